@@ -1,0 +1,170 @@
+#include "platform/dir_search.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+
+#include "platform/cp437.h"
+#include "platform/drives.h"
+
+namespace {
+
+bool native_order(const std::string& a, const std::string& b) {
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        auto ca = static_cast<unsigned char>(a[i]);
+        auto cb = static_cast<unsigned char>(b[i]);
+        if (ca >= 'A' && ca <= 'Z') {
+            ca = static_cast<unsigned char>(ca + 32);
+        }
+        if (cb >= 'A' && cb <= 'Z') {
+            cb = static_cast<unsigned char>(cb + 32);
+        }
+        if (ca != cb) {
+            return ca < cb;
+        }
+    }
+    if (a.size() != b.size()) {
+        return a.size() < b.size();
+    }
+    return a < b;
+}
+
+uint8_t attribute_of(const std::string& name, const struct stat& st) {
+    uint8_t attr = 0;
+    if (S_ISDIR(st.st_mode)) {
+        attr |= attr_bits::directory;
+    } else if (S_ISREG(st.st_mode)) {
+        attr |= attr_bits::archive;
+    } else if (!S_ISLNK(st.st_mode)) {
+        attr |= attr_bits::system;
+    }
+    if (!name.empty() && name[0] == '.') {
+        attr |= attr_bits::hidden;
+    }
+    if ((st.st_mode & S_IWUSR) == 0 && !S_ISLNK(st.st_mode)) {
+        attr |= attr_bits::read_only;
+    }
+    return attr;
+}
+
+} // namespace
+
+std::vector<DirEntry> list_directory_fd(int dir_fd, bool with_dots) {
+    std::vector<DirEntry> entries;
+    struct stat self {};
+    if (fstat(dir_fd, &self) != 0) {
+        return entries;
+    }
+    int own_fd = dup(dir_fd);
+    if (own_fd < 0) {
+        return entries;
+    }
+    DIR* dir = fdopendir(own_fd);
+    if (dir == nullptr) {
+        close(own_fd);
+        return entries;
+    }
+    rewinddir(dir);
+    std::vector<DirEntry> found;
+    while (true) {
+        errno = 0;
+        struct dirent* item = readdir(dir);
+        if (item == nullptr) {
+            break;
+        }
+        const char* raw = item->d_name;
+        if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0) {
+            continue;
+        }
+        struct stat st {};
+        if (fstatat(dir_fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            continue; // vanished between readdir and stat
+        }
+        DirEntry entry;
+        entry.native_name = raw;
+        entry.attr = attribute_of(entry.native_name, st);
+        entry.size = S_ISDIR(st.st_mode) ? 0 : static_cast<int64_t>(st.st_size);
+        entry.mount_point = S_ISDIR(st.st_mode) && st.st_dev != self.st_dev;
+        found.push_back(std::move(entry));
+    }
+    closedir(dir);
+
+    std::sort(found.begin(), found.end(), [](const DirEntry& a, const DirEntry& b) {
+        return native_order(a.native_name, b.native_name);
+    });
+
+    if (with_dots) {
+        for (const char* dots : {".", ".."}) {
+            DirEntry entry;
+            entry.name = dots;
+            entry.native_name = dots;
+            entry.attr = attr_bits::directory;
+            entries.push_back(std::move(entry));
+        }
+    }
+    std::unordered_set<std::string> given;
+    for (DirEntry& entry : found) {
+        std::string dos = cp437_from_utf8(entry.native_name);
+        if (given.count(dos) != 0) {
+            for (int k = 2;; ++k) {
+                std::string candidate = dos + "~" + std::to_string(k);
+                if (given.count(candidate) == 0) {
+                    dos = candidate;
+                    break;
+                }
+            }
+        }
+        given.insert(dos);
+        entry.name = std::move(dos);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::vector<DirEntry> list_directory(const std::string& native_dir, bool with_dots) {
+    int fd = open(native_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return {};
+    }
+    auto entries = list_directory_fd(fd, with_dots);
+    close(fd);
+    return entries;
+}
+
+bool DirSearch::find_first(std::string_view pattern, uint8_t attr_mask, DirEntry& entry) {
+    entries_.clear();
+    next_ = 0;
+    mask_ = attr_mask;
+    std::string_view dir = pattern;
+    if (dir.size() >= 3 && dir.substr(dir.size() - 3) == "*.*") {
+        dir.remove_suffix(3);
+    }
+    if (!dir.empty() && dir.back() == '\\') {
+        dir.remove_suffix(1);
+    }
+    bool is_root = dir.size() == 2 && dir[1] == ':';
+    std::string native = native_path(dir);
+    if (native.empty()) {
+        return false;
+    }
+    entries_ = list_directory(native, !is_root);
+    return find_next(entry);
+}
+
+bool DirSearch::find_next(DirEntry& entry) {
+    const uint8_t special = attr_bits::hidden | attr_bits::system | attr_bits::directory;
+    while (next_ < entries_.size()) {
+        const DirEntry& candidate = entries_[next_++];
+        if ((candidate.attr & special & ~mask_) == 0) {
+            entry = candidate;
+            return true;
+        }
+    }
+    return false;
+}

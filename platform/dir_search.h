@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// DOS attribute bits as the directory search reports them.
+namespace attr_bits {
+constexpr uint8_t read_only = 0x01; ///< the owner's write bit is clear
+constexpr uint8_t hidden = 0x02;    ///< the name starts with "."
+constexpr uint8_t system = 0x04;    ///< neither a regular file, a directory nor a link
+constexpr uint8_t volume = 0x08;    ///< never reported on Linux
+constexpr uint8_t directory = 0x10;
+constexpr uint8_t archive = 0x20; ///< regular files only
+} // namespace attr_bits
+
+/// One entry of a directory listing.
+struct DirEntry {
+    std::string name;        ///< DOS name in code page 437, unique byte for byte in its listing
+    std::string native_name; ///< the entry's real name, to reach it whatever its DOS name
+    uint8_t attr = 0;        ///< DOS attribute byte; a directory reports 0x10 to 0x17
+    int64_t size = 0;        ///< apparent size (st_size); 0 for directories and for "." and ".."
+    bool mount_point = false; ///< a directory on another file system than its parent
+};
+
+/// Lists a native directory in the order a sorted file system gives: by native name with ASCII
+/// letters compared without case, ties by the native bytes. With with_dots, "." and ".." come
+/// first, as DOS lists them in every directory but the root. Symbolic links are never followed
+/// (a link is an entry of its own size). A directory that cannot be opened lists nothing; a
+/// read error ends the listing with what was read before it.
+std::vector<DirEntry> list_directory(const std::string& native_dir, bool with_dots);
+
+/// Same, for a directory already open as a file descriptor (which stays open and owned by the
+/// caller); parent_dev is the device of the directory itself, for the mount-point test.
+std::vector<DirEntry> list_directory_fd(int dir_fd, bool with_dots);
+
+/// True when the entry's attribute byte marks a directory that the walk records: 0x10 to 0x17
+/// or 0x30 to 0x37.
+inline bool is_recorded_directory(uint8_t attr) {
+    return (attr >= 0x10 && attr <= 0x17) || (attr >= 0x30 && attr <= 0x37);
+}
+
+/// The DOS find-first / find-next search over one listing. The pattern is a DOS directory path
+/// followed by "\*.*" (for a root, "C:\*.*"). An entry is reported unless it has a hidden,
+/// system or directory bit that the attribute mask lacks. Each search object has its own state.
+class DirSearch {
+  public:
+    /// Starts the search; false when nothing matches (no more files) or the directory cannot be
+    /// searched.
+    bool find_first(std::string_view dos_pattern, uint8_t attr_mask, DirEntry& entry);
+    /// The next matching entry; false at the end of the listing.
+    bool find_next(DirEntry& entry);
+
+  private:
+    std::vector<DirEntry> entries_;
+    size_t next_ = 0;
+    uint8_t mask_ = 0;
+};

@@ -1,0 +1,291 @@
+#include "platform/drives.h"
+
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/dir_search.h"
+#include "platform/io_codes.h"
+
+namespace {
+
+std::optional<DriveMap>& map_in_force() {
+    static std::optional<DriveMap> map;
+    return map;
+}
+
+DiskSpaceQuery& disk_space_query() {
+    static DiskSpaceQuery query;
+    return query;
+}
+
+std::string trim_root(std::string root) {
+    while (root.size() > 1 && root.back() == '/') {
+        root.pop_back();
+    }
+    return root;
+}
+
+// Decodes the octal escapes (\040 for a space) of /proc/self/mountinfo.
+std::string unescape_mount_field(const std::string& field) {
+    std::string out;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() &&
+            std::isdigit(static_cast<unsigned char>(field[i + 1]))) {
+            out += static_cast<char>(std::stoi(field.substr(i + 1, 3), nullptr, 8));
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+bool is_virtual_file_system(const std::string& type) {
+    static const std::set<std::string> virtual_types = {
+        "proc",      "sysfs",     "cgroup",   "cgroup2",    "devpts",     "devtmpfs",
+        "tmpfs",     "mqueue",    "debugfs",  "tracefs",    "securityfs", "pstore",
+        "bpf",       "autofs",    "hugetlbfs", "configfs",  "fusectl",    "binfmt_misc",
+        "efivarfs",  "ramfs",     "rpc_pipefs", "nsfs",     "overlay",    "squashfs",
+        "fuse.portal", "fuse.gvfsd-fuse", "selinuxfs", "none"};
+    return virtual_types.count(type) != 0;
+}
+
+std::optional<DiskSpace> statvfs_space(const std::string& root) {
+    struct statvfs vfs {};
+    if (statvfs(root.c_str(), &vfs) != 0) {
+        return std::nullopt;
+    }
+    const auto unit = static_cast<int64_t>(vfs.f_frsize ? vfs.f_frsize : vfs.f_bsize);
+    return DiskSpace{static_cast<int64_t>(vfs.f_bavail) * unit,
+                     static_cast<int64_t>(vfs.f_blocks) * unit};
+}
+
+std::optional<DiskSpace> space_of_drive(int drive) {
+    char letter;
+    if (drive == 0) {
+        letter = startup_directory()[0];
+    } else if (drive >= 1 && drive <= 26) {
+        letter = static_cast<char>('A' + drive - 1);
+    } else {
+        return std::nullopt;
+    }
+    auto root = drive_root(letter);
+    if (!root) {
+        return std::nullopt;
+    }
+    auto& query = disk_space_query();
+    return query ? query(*root) : statvfs_space(*root);
+}
+
+bool is_dos_path(std::string_view dos) {
+    return dos.size() >= 2 && std::isalpha(static_cast<unsigned char>(dos[0])) && dos[1] == ':';
+}
+
+std::string native_child(const std::string& parent, const std::string& dos_name) {
+    std::string direct = utf8_from_cp437(dos_name);
+    std::string candidate = parent == "/" ? "/" + direct : parent + "/" + direct;
+    struct stat st {};
+    if (lstat(candidate.c_str(), &st) == 0) {
+        return candidate;
+    }
+    for (const DirEntry& entry : list_directory(parent, false)) {
+        if (entry.name == dos_name) {
+            return parent == "/" ? "/" + entry.native_name : parent + "/" + entry.native_name;
+        }
+    }
+    return candidate;
+}
+
+} // namespace
+
+DriveMap parse_drive_map(std::string_view text) {
+    DriveMap map;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(';', start);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        std::string_view item = text.substr(start, end - start);
+        while (!item.empty() && std::isspace(static_cast<unsigned char>(item.front()))) {
+            item.remove_prefix(1);
+        }
+        if (item.size() >= 3 && std::isalpha(static_cast<unsigned char>(item[0])) &&
+            item[1] == '=' && item[2] == '/') {
+            char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(item[0])));
+            map[letter] = trim_root(std::string(item.substr(2)));
+        }
+        start = end + 1;
+    }
+    return map;
+}
+
+DriveMap default_drive_map() {
+    DriveMap map;
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') {
+        map['C'] = trim_root(home);
+    }
+    map.insert_or_assign('D', std::string(1, '/'));
+    std::set<std::string> taken;
+    for (auto& [letter, root] : map) {
+        taken.insert(root);
+    }
+    std::ifstream mountinfo("/proc/self/mountinfo");
+    std::string line;
+    char next = 'E';
+    while (next <= 'Z' && std::getline(mountinfo, line)) {
+        // Fields: id parent major:minor root mount-point options [optional...] - type source ...
+        std::istringstream fields(line);
+        std::vector<std::string> parts;
+        std::string part;
+        while (fields >> part) {
+            parts.push_back(part);
+        }
+        auto dash = std::find(parts.begin(), parts.end(), "-");
+        if (parts.size() < 5 || dash == parts.end() || dash + 1 == parts.end()) {
+            continue;
+        }
+        std::string mount_point = unescape_mount_field(parts[4]);
+        const std::string& type = *(dash + 1);
+        if (is_virtual_file_system(type) || mount_point.rfind("/proc", 0) == 0 ||
+            mount_point.rfind("/sys", 0) == 0 || mount_point.rfind("/dev", 0) == 0 ||
+            taken.count(mount_point) != 0) {
+            continue;
+        }
+        taken.insert(mount_point);
+        map[next++] = mount_point;
+    }
+    return map;
+}
+
+const DriveMap& drive_map() {
+    auto& map = map_in_force();
+    if (!map) {
+        const char* text = std::getenv("BRIMVIEW_DRIVES");
+        map = text != nullptr ? parse_drive_map(text) : default_drive_map();
+    }
+    return *map;
+}
+
+void set_drive_map(DriveMap map) { map_in_force() = std::move(map); }
+
+std::optional<std::string> drive_root(char letter) {
+    char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    const auto& map = drive_map();
+    auto it = map.find(upper);
+    if (it == map.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+std::string native_path(std::string_view dos) {
+    if (!is_dos_path(dos)) {
+        return {};
+    }
+    auto root = drive_root(dos[0]);
+    if (!root) {
+        return {};
+    }
+    std::string path = *root;
+    std::string_view rest = dos.substr(2);
+    size_t start = 0;
+    while (start < rest.size()) {
+        size_t end = rest.find('\\', start);
+        if (end == std::string_view::npos) {
+            end = rest.size();
+        }
+        if (end > start) {
+            path = native_child(path, std::string(rest.substr(start, end - start)));
+        }
+        start = end + 1;
+    }
+    return path;
+}
+
+std::optional<std::string> dos_path_of(std::string_view native) {
+    std::optional<std::pair<char, std::string>> best;
+    for (const auto& [letter, root] : drive_map()) {
+        bool inside = native == root ||
+                      (native.size() > root.size() && native.substr(0, root.size()) == root &&
+                       (root == "/" || native[root.size()] == '/'));
+        if (inside && (!best || root.size() > best->second.size())) {
+            best = std::make_pair(letter, root);
+        }
+    }
+    if (!best) {
+        return std::nullopt;
+    }
+    std::string dos = std::string(1, best->first) + ":\\";
+    std::string_view rest = native.substr(best->second.size());
+    bool first = true;
+    size_t start = 0;
+    while (start < rest.size()) {
+        size_t end = rest.find('/', start);
+        if (end == std::string_view::npos) {
+            end = rest.size();
+        }
+        if (end > start) {
+            if (!first) {
+                dos += '\\';
+            }
+            dos += cp437_from_utf8(rest.substr(start, end - start));
+            first = false;
+        }
+        start = end + 1;
+    }
+    return dos;
+}
+
+std::string startup_directory() {
+    std::vector<char> buffer(PATH_MAX + 1);
+    if (getcwd(buffer.data(), buffer.size()) == nullptr) {
+        return "C:\\";
+    }
+    auto dos = dos_path_of(buffer.data());
+    return dos ? *dos : "C:\\";
+}
+
+int64_t disk_free(int drive) {
+    auto space = space_of_drive(drive);
+    return space ? space->free_bytes : -1;
+}
+
+int64_t disk_size(int drive) {
+    auto space = space_of_drive(drive);
+    return space ? space->total_bytes : -1;
+}
+
+void set_disk_space_query(DiskSpaceQuery query) { disk_space_query() = std::move(query); }
+
+int make_directory(std::string_view dos_path) {
+    std::string native = native_path(dos_path);
+    if (native.empty()) {
+        return io::path_not_found;
+    }
+    if (mkdir(native.c_str(), 0777) == 0) {
+        return io::ok;
+    }
+    switch (errno) {
+    case ENOENT:
+    case ENOTDIR:
+        return io::path_not_found;
+    case ENOSPC:
+        return io::write_error;
+    default:
+        return io::access_denied;
+    }
+}

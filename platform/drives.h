@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+/// A drive is a letter A to Z mapped to a native directory, its root. DOS paths ("C:\WORK")
+/// name places below a root; only this layer converts between the two forms.
+using DriveMap = std::map<char, std::string>;
+
+/// Parses "C=/home/ann;D=/;E=/media/usb". Letters are taken in either case and stored upper
+/// case; entries without a letter, an '=' or an absolute directory are skipped; a trailing '/'
+/// of a root is dropped (except for "/" itself). A later entry for a letter replaces an earlier.
+DriveMap parse_drive_map(std::string_view text);
+
+/// C is the home directory, D is "/", E onward are the other mounted real file systems in mount
+/// order (no proc, sys, cgroup, devpts, tmpfs and the like). A and B are never mapped.
+DriveMap default_drive_map();
+
+/// The map in force: BRIMVIEW_DRIVES when set, else the default map; settled on first use.
+const DriveMap& drive_map();
+
+/// Replaces the map in force (tests, and brimscan when it scans a directory as drive C).
+void set_drive_map(DriveMap map);
+
+/// The native root of a drive letter (either case), or nothing when the letter is not mapped.
+std::optional<std::string> drive_root(char letter);
+
+/// The native path of a DOS path such as "C:\WORK\SRC" or "C:" (the root). Each component is
+/// the code page 437 name of an entry; a component that exists natively under its UTF-8 form is
+/// taken as it is, otherwise the entry whose DOS name matches is looked up in the parent's
+/// listing, and a component that matches nothing keeps its UTF-8 form (a place to be created).
+/// Empty when the letter is not mapped or the text is not a DOS path.
+std::string native_path(std::string_view dos_path);
+
+/// The DOS form of a native absolute path on the drive with the longest root that contains it;
+/// nothing when no drive contains it.
+std::optional<std::string> dos_path_of(std::string_view native);
+
+/// The current directory of the current drive: the working directory in DOS form, always
+/// starting with an upper-case letter, a colon and a backslash; "C:\" when the working
+/// directory lies outside every drive or cannot be read.
+std::string startup_directory();
+
+/// Free bytes and total bytes of a drive. drive 0 is the default drive (the drive of the
+/// start-up directory), 1 is A, 3 is C, up to 26 for Z. −1 when the drive is not mapped or its
+/// file system cannot be read. Free bytes are those available to an ordinary user.
+int64_t disk_free(int drive);
+int64_t disk_size(int drive);
+
+/// The query behind disk_free and disk_size: free and total bytes of a native root, nothing
+/// when it cannot be read. Replaceable so that tests control what the drives report.
+struct DiskSpace {
+    int64_t free_bytes;
+    int64_t total_bytes;
+};
+using DiskSpaceQuery = std::function<std::optional<DiskSpace>(const std::string& native_root)>;
+void set_disk_space_query(DiskSpaceQuery query); ///< an empty function restores statvfs
+
+/// Makes the directory of a DOS path; an I/O code (0, 3 when the parent is missing, 5 when it
+/// exists already or may not be made).
+int make_directory(std::string_view dos_path);

@@ -1,0 +1,193 @@
+#include "platform/record_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/drives.h"
+#include "platform/io_codes.h"
+
+namespace {
+
+int code_of_errno(int error, bool parent_exists) {
+    switch (error) {
+    case ENOENT:
+        return parent_exists ? io::file_not_found : io::path_not_found;
+    case ENOTDIR:
+        return io::path_not_found;
+    case EMFILE:
+    case ENFILE:
+        return io::too_many_open_files;
+    case ENOSPC:
+    case EDQUOT:
+        return io::write_error;
+    default:
+        return io::access_denied; // EACCES, EPERM, EROFS, ELOOP (a link), EISDIR, ...
+    }
+}
+
+} // namespace
+
+RecordFile::~RecordFile() { close(); }
+
+int RecordFile::open_at(const std::string& native, int flags) {
+    close();
+    size_t slash = native.rfind('/');
+    if (native.empty() || native[0] != '/' || slash == std::string::npos ||
+        slash + 1 == native.size()) {
+        return io::path_not_found;
+    }
+    std::string parent = slash == 0 ? "/" : native.substr(0, slash);
+    std::string name = native.substr(slash + 1);
+    // The holding directory must itself be a real directory, not a link to one.
+    int dir_fd = ::open(parent.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dir_fd < 0) {
+        int error = errno;
+        struct stat st {};
+        if ((error == ENOTDIR || error == ELOOP) && lstat(parent.c_str(), &st) == 0) {
+            return io::access_denied; // a link or a file stands where the directory should be
+        }
+        return error == ENOENT || error == ENOTDIR ? io::path_not_found
+                                                   : code_of_errno(error, true);
+    }
+    int fd = ::openat(dir_fd, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
+    int error = errno;
+    ::close(dir_fd);
+    if (fd < 0) {
+        return code_of_errno(error, true);
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return io::access_denied;
+    }
+    // Regular files never block; the flag only guarded the open against FIFOs.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    fd_ = fd;
+    position_ = 0;
+    return io::ok;
+}
+
+int RecordFile::create(std::string_view dos_path) {
+    std::string native = native_path(dos_path);
+    return native.empty() ? io::path_not_found : create_native(native);
+}
+
+int RecordFile::open(std::string_view dos_path, bool read_only) {
+    std::string native = native_path(dos_path);
+    return native.empty() ? io::path_not_found : open_native(native, read_only);
+}
+
+int RecordFile::create_native(const std::string& native) {
+    // Truncation happens only after the checks, so a FIFO or a link is never emptied or blocked on.
+    int code = open_at(native, O_RDWR | O_CREAT);
+    if (code != io::ok) {
+        return code;
+    }
+    if (ftruncate(fd_, 0) != 0) {
+        int error = errno;
+        close();
+        return code_of_errno(error, true);
+    }
+    return io::ok;
+}
+
+int RecordFile::open_native(const std::string& native, bool read_only) {
+    return open_at(native, read_only ? O_RDONLY : O_RDWR);
+}
+
+int RecordFile::seek(int64_t record) {
+    if (fd_ < 0) {
+        return io::not_open;
+    }
+    if (record < 0 || record > size()) {
+        return io::read_error;
+    }
+    position_ = record;
+    return io::ok;
+}
+
+int RecordFile::read(void* record) {
+    size_t got = 0;
+    int code = read_many(record, 1, got);
+    return code != io::ok ? code : (got == 1 ? io::ok : io::read_error);
+}
+
+int RecordFile::read_many(void* records, size_t count, size_t& count_read) {
+    count_read = 0;
+    if (fd_ < 0) {
+        return io::not_open;
+    }
+    const size_t want = count * record_size_;
+    size_t done = 0;
+    auto* out = static_cast<char*>(records);
+    while (done < want) {
+        ssize_t n = pread(fd_, out + done, want - done,
+                          static_cast<off_t>(position_ * record_size_ + done));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return io::read_error;
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    count_read = done / record_size_;
+    position_ += static_cast<int64_t>(count_read);
+    return count_read == count ? io::ok : io::read_error;
+}
+
+int RecordFile::write(const void* record) { return write_many(record, 1); }
+
+int RecordFile::write_many(const void* records, size_t count) {
+    if (fd_ < 0) {
+        return io::not_open;
+    }
+    const size_t want = count * record_size_;
+    size_t done = 0;
+    const auto* in = static_cast<const char*>(records);
+    while (done < want) {
+        ssize_t n = pwrite(fd_, in + done, want - done,
+                           static_cast<off_t>(position_ * record_size_ + done));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno == EBADF ? io::access_denied : io::write_error;
+        }
+        if (n == 0) {
+            return io::write_error;
+        }
+        done += static_cast<size_t>(n);
+    }
+    position_ += static_cast<int64_t>(count);
+    return io::ok;
+}
+
+int64_t RecordFile::size() const {
+    if (fd_ < 0) {
+        return -1;
+    }
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) {
+        return -1;
+    }
+    return static_cast<int64_t>(st.st_size) / static_cast<int64_t>(record_size_);
+}
+
+bool RecordFile::eof() const { return fd_ < 0 || position_ >= size(); }
+
+int RecordFile::close() {
+    if (fd_ < 0) {
+        return io::not_open;
+    }
+    int result = ::close(fd_);
+    fd_ = -1;
+    position_ = 0;
+    return result == 0 ? io::ok : io::write_error;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+/// A file of fixed-size records, addressed by record number, with DOS I/O result codes
+/// (platform/io_codes.h). The file and the directory that holds it are opened without following
+/// symbolic links: a link planted in either place gives code 5, as does anything that is not a
+/// regular file (a directory, a FIFO). Not copyable; closes itself when destroyed.
+class RecordFile {
+  public:
+    explicit RecordFile(size_t record_size) : record_size_(record_size) {}
+    ~RecordFile();
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+
+    /// Creates the file, or truncates it to no records; open for reading and writing at record 0.
+    int create(std::string_view dos_path);
+    /// Opens an existing file at record 0, for reading and writing unless read_only.
+    int open(std::string_view dos_path, bool read_only = false);
+    /// The same two for a native path (brimscan and tests).
+    int create_native(const std::string& native_path);
+    int open_native(const std::string& native_path, bool read_only = false);
+
+    /// Moves to record k; 100 when k lies beyond the end of the file or is negative.
+    int seek(int64_t record);
+    /// Reads the record at the position and moves past it; 100 at the end or on a short record.
+    int read(void* record);
+    /// Reads up to count records; count_read tells how many whole records came.
+    int read_many(void* records, size_t count, size_t& count_read);
+    /// Writes the record at the position and moves past it; 101 when the disk is full.
+    int write(const void* record);
+    int write_many(const void* records, size_t count);
+    /// Number of whole records in the file; −1 when not open.
+    int64_t size() const;
+    /// True when the position is at or beyond the last whole record.
+    bool eof() const;
+    int64_t position() const { return position_; }
+    bool is_open() const { return fd_ >= 0; }
+    size_t record_size() const { return record_size_; }
+    int close();
+
+  private:
+    int open_at(const std::string& native_path, int flags);
+
+    size_t record_size_;
+    int fd_ = -1;
+    int64_t position_ = 0;
+};

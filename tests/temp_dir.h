@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+/// A fresh directory under the system's temporary directory, removed with everything in it
+/// (read-only parts included) when the object goes.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    /// path() + "/" + relative
+    std::string operator/(const std::string& relative) const { return path_ + "/" + relative; }
+
+    /// Makes the directories of a relative path (like mkdir -p).
+    void make_dirs(const std::string& relative) const;
+    /// Writes a file of the given size (zero bytes), making its directories.
+    void make_file(const std::string& relative, size_t size = 0) const;
+
+  private:
+    std::string path_;
+};
