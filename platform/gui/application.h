@@ -1,0 +1,71 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class Dialog;
+class Window;
+
+/// The application object: one per program, made after the QApplication. It installs the
+/// platform's window services for the core (the message pump used during scans, the message
+/// box, the run-time error box, the text output window) when it is constructed.
+///
+/// run() asks init_main_window for the main window, creates it and runs the message loop until
+/// the main window closes; it returns the exit code (0). When the main window cannot be made
+/// (nullptr, or create() fails), it shows "Error code = %d. Continue?" under "Application
+/// Error" with Yes and No and returns 1 without running the loop.
+///
+/// The main window is owned by the application; at the end of run() it is destroyed (its MDI
+/// children first). main_window() is nullptr before run() made it and after it is gone.
+class Application {
+public:
+    explicit Application(std::string_view name);
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+    virtual ~Application();
+
+    /// The one application object, or nullptr.
+    static Application* instance();
+    const std::string& name() const { return name_; }
+
+    Window* main_window() const { return main_window_; }
+    /// Makes w the main window without running (tests; run() calls it too). Takes ownership.
+    void set_main_window(Window* w);
+
+    int run();
+
+    /// Creates a window object (Window::create). On failure shows the error box with the
+    /// window's status (−1 when it had none), deletes the object and returns nullptr; when the
+    /// user answers No, the message loop ends.
+    Window* make_window(Window* w);
+    /// Runs a dialog modally and deletes it; the closing id, or −1 when it could not be made
+    /// (reported like make_window).
+    int exec_dialog(Dialog* d);
+
+    /// Shows the framework's error box for the code; true when the user answers Yes.
+    static bool error_box(int code);
+
+    /// Destroys the main window now (its children first); the end of run() does this.
+    void destroy_main_window();
+
+protected:
+    /// Makes the main window object (not yet created); nullptr when it cannot be made.
+    virtual Window* init_main_window() = 0;
+
+private:
+    std::string name_;
+    Window* main_window_ = nullptr;
+};
+
+/// Sends a command to the application's main window; false (and nothing happens) when there
+/// is no main window or it is being destroyed.
+bool send_to_main_window(int command);
+
+/// Installs the window services for the core (host.h pump and message box, run_time.h error
+/// box, text_output.h sink). The Application constructor calls it; tests without an
+/// Application may call it themselves. Needs a QApplication.
+void install_platform_hooks();
+
+/// The message pump of the scans: processes the pending events at most once every 10 ms.
+/// When the main window was closed meanwhile, the program ends at once with exit code 0.
+void pump_gui_messages();
