@@ -1,0 +1,41 @@
+#pragma once
+
+#include "views/pie/size_table.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+/// The 16 slices of a pie chart. Row k of the legend shows percentages[k],
+/// names[k] and byte_counts[k]; percentages and names are ordered together,
+/// descending by percentage, while the byte counts are ordered descending by
+/// themselves. A row that received no directory holds 0, " " and 0.
+/// Names are code page 437 text of at most 30 characters: "(ROOT)", a path
+/// without its drive prefix, or "ALL OTHER (n)" in the gathering slot.
+struct PieSelection {
+    static constexpr int slots = 16;
+    std::array<double, slots> percentages{};
+    std::array<std::string, slots> names;
+    std::array<int64_t, slots> byte_counts{};
+
+    PieSelection() { names.fill(" "); }
+};
+
+/// Longest name a slot keeps.
+inline constexpr size_t pie_name_capacity = 30;
+
+/// Share of one sorted entry in percent: size / total * 100 in double
+/// arithmetic, or an equal share of 100 / count when total is 0.
+double slice_percentage(int64_t size, int64_t total, int64_t count);
+
+/// Fills the 16 slots from a size table already sorted by `sort_size_table`.
+/// `total` is the sum of all sizes. Up to 16 directories fill one slot each;
+/// beyond that slots 1 to 15 hold the largest and slot 16, named
+/// "ALL OTHER (" count - 15 ")", gathers the rest. A further directory that ties
+/// with the smallest kept slot takes that slot (the lowest-numbered one holding
+/// the smallest share) and the displaced share moves to slot 16.
+/// `name_of(record)` gives the display name of a record; it is called only for
+/// the directories that end up in a slot, once each.
+PieSelection select_slices(const SizeTable& sorted, int64_t total,
+                           const std::function<std::string(int32_t record)>& name_of);
