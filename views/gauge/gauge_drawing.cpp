@@ -1,0 +1,86 @@
+#include "views/gauge/gauge_drawing.h"
+
+#include "platform/drives.h"
+#include "platform/gui/device_context.h"
+#include "views/gauge/gauge_texts.h"
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+void paint_gauges(DeviceContext& dc, const GaugeTable& table, int scale_factor)
+{
+    // A scale of 0 would pile every gauge into the top-left corner; screen scale at least
+    // keeps the page readable.
+    const int s = scale_factor < 1 ? 1 : scale_factor;
+    const int dial_width = s > 1 ? 150 * s : 150;
+    const int dial_height = s > 1 ? 100 * s : 100;
+
+    int y = 0;
+    for (int i = 1; i <= table.gauge_count; ++i) {
+        const GaugeEntry& entry = table.entries[static_cast<size_t>(i - 1)];
+        const double percentage = entry.free_percentage;
+
+        dc.set_text_color(rgb(0, 0, 255));
+        dc.set_bk_color(rgb(180, 180, 180));
+
+        // 0 % free points the boundary at the dial's right-hand end, 100 % at its left.
+        const double theta = percentage * 1.8 * std::numbers::pi / 180.0;
+        const int dx = static_cast<int>(std::cos(theta) * (dial_width / 2));
+        const int dy = static_cast<int>(std::sin(theta) * (dial_height / 2));
+
+        const bool left_column = i % 2 == 1;
+        const int x0 = (left_column ? 40 : 240) * s;
+        if (left_column) {
+            y = ((i + 1) / 2 - 1) * 150 * s + 20;
+            if (s > 1)
+                y += 20 * s;
+        }
+
+        dc.text_out(x0 + 50 * s, y + 105 * s, std::string("Drive ") + entry.drive_letter);
+        dc.rectangle(x0 - 5 * s, y, x0 + 155 * s, y + 100 * s);
+
+        const int boundary_x = x0 + 75 * s + dx;
+        const int boundary_y = y + 96 * s - dy;
+        const int left = x0 + 5 * s;
+        const int top = y + 20 * s;
+        const int right = x0 + 145 * s;
+        const int bottom = y + 175 * s;
+
+        if (s == 1 || percentage > 1.0) {
+            const Brush previous = dc.select_object(Brush::solid(rgb(0, 255, 0)));
+            dc.pie(left, top, right, bottom, x0 + 140 * s, y + 97 * s, boundary_x, boundary_y);
+            dc.select_object(previous);
+        }
+        {
+            const Brush previous = dc.select_object(Brush::solid(rgb(255, 0, 255)));
+            dc.pie(left, top, right, bottom, boundary_x, boundary_y, x0 + 5 * s, y + 97 * s);
+            dc.select_object(previous);
+        }
+
+        dc.set_text_color(rgb(0, 0, 0));
+        dc.set_bk_color(rgb(255, 255, 255));
+
+        // "100.0%" is one character wider than any other figure.
+        const int percentage_x = percentage == 100.0 ? x0 + 50 * s : x0 + 55 * s;
+        dc.text_out(percentage_x, y + 3 * s, free_percentage_text(percentage));
+
+        dc.text_out(x0 - 5 * s, y + 100 * s, "E");
+        dc.text_out(x0 + 145 * s, y + 100 * s, "F");
+
+        const int drive = drive_number(entry.drive_letter);
+        const std::string free_text = free_space_text(disk_free(drive));
+        if (s == 1)
+            dc.text_out(x0 + 45, y - 18, free_text);
+        else
+            dc.text_out(x0 + 45 * s, y - 10 * s, free_text);
+
+        // Right-aligned at x0 + 150 × s for 8-pixel digits.
+        const std::string size_text = drive_size_text(disk_size(drive));
+        dc.text_out(x0 + (150 - 8 * static_cast<int>(size_text.size())) * s, y + 113 * s,
+                    size_text);
+
+        // Both radial points at one place: the whole small ellipse, the dial's hub.
+        dc.chord(x0 + 71 * s, y + 92 * s, x0 + 79 * s, y + 100 * s, 5 * s, 5 * s, 5 * s, 5 * s);
+    }
+}

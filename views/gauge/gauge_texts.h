@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+/// The figures a gauge writes beside its dial, shared by the window, the printout and brimscan.
+
+/// A free percentage with one decimal, at least 3 characters, and no "%": "45.3", "5.0",
+/// "100.0".
+std::string free_percentage_figure(double free_percentage);
+
+/// The percentage text drawn above a dial: the figure followed by "%" ("45.3%").
+std::string free_percentage_text(double free_percentage);
+
+/// Whole decimal megabytes (1,000,000 bytes) of a byte count, truncated, without separators or
+/// leading blanks. A drive that cannot be read (−1 bytes) counts as 0.
+int64_t whole_megabytes(int64_t bytes);
+
+/// The free text below a dial's top: "(" + free megabytes + "M free)", e.g. "(1234M free)".
+std::string free_space_text(int64_t free_bytes);
+
+/// The size text under a dial: total megabytes followed by "M", e.g. "20000M".
+std::string drive_size_text(int64_t total_bytes);
