@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// The longest DOS path a record holds. A directory whose path would be longer gets no record:
+/// what it holds is added to its nearest recorded ancestor.
+constexpr size_t max_record_path = 66;
+
+/// Bytes of the entries listed in a DOS directory ("C:" for a root, "C:\DOS" below it), summed
+/// in 64 bits: files of any attribute; directory entries add their listed size of 0. A
+/// directory that cannot be listed gives 0.
+int64_t dir_size(std::string_view dos_dir);
+
+/// Entries of a DOS directory other than ".", "..", the volume label and the directories that
+/// the walk records. A trailing backslash is dropped first ("C:\" is the root). Not saturated.
+int64_t count_files(std::string_view dos_dir);
+
+/// A subdirectory that gets a record of its own.
+struct RecordedSubdir {
+    std::string dos_path;    ///< at most max_record_path characters
+    std::string native_path; ///< where it really is
+    uint8_t attr = 0;        ///< 0x10 to 0x17 or 0x30 to 0x37
+    bool mount_point = false; ///< another file system: recorded, but nothing below it is listed
+};
+
+/// One directory as the walk sees it, from a single listing.
+struct DirectorySummary {
+    /// Bytes of every entry, plus everything below the subdirectories too deep for a record.
+    int64_t own_bytes = 0;
+    /// Files as count_files counts them, plus the files below those subdirectories.
+    int64_t files = 0;
+    /// The subdirectories that get records, in listing order.
+    std::vector<RecordedSubdir> subdirs;
+};
+
+/// Lists the directory once and sums it. dos_dir is its path ("C:\" for a root); a directory
+/// that vanished or cannot be read gives what was listed before the failure (usually nothing).
+DirectorySummary summarize_directory(const std::string& dos_dir, const std::string& native_dir);

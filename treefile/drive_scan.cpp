@@ -1,0 +1,191 @@
+#include "treefile/drive_scan.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/drives.h"
+#include "platform/host.h"
+#include "platform/io_codes.h"
+#include "platform/run_time.h"
+#include "platform/text_output.h"
+#include "treefile/dir_totals.h"
+#include "treefile/record_blocks.h"
+#include "treefile/scan_host.h"
+#include "treefile/scan_pump.h"
+#include "treefile/shared_state.h"
+#include "treefile/shared_tree_file.h"
+#include "treefile/size_pass.h"
+#include "treefile/tree_format.h"
+#include "treefile/tree_paths.h"
+#include "treefile/tree_walk.h"
+
+namespace {
+
+constexpr char progress_mark = '\x9D';
+constexpr size_t progress_marks = 30;
+constexpr int64_t least_free_bytes = 100'000;
+
+void report(ScanStage stage, std::string_view text, int64_t directories) {
+    if (ScanListener* listener = scan_host().listener) {
+        listener->scan_progress(ScanProgress{stage, text, directories});
+    }
+}
+
+// One mark more for every directory visited, starting again after 30.
+void advance_progress_line(int64_t directories) {
+    std::string& line = shared_state().progress_line;
+    if (line.size() >= progress_marks) {
+        line.clear();
+    } else {
+        line += progress_mark;
+    }
+    report(ScanStage::walking, line, directories);
+}
+
+// Appends the walk's directories to the tree file, in blocks, as records with provisional
+// lines. The start directory becomes record 0 (the root) or, below a root, is only visited.
+class RecordAppender final : public WalkSink {
+  public:
+    enum class Start { root_record, visit_only };
+
+    RecordAppender(TreeFile& file, Start start) : file_(file), start_(start) {
+        next_record_ = file_.count();
+        if (next_record_ < 0) {
+            run_time_error(io::not_open);
+        }
+    }
+
+    void directory(const WalkedDirectory& found) override {
+        scan_pump();
+        const bool is_start = first_;
+        first_ = false;
+        if (!is_start || start_ == Start::root_record) {
+            append(found, is_start);
+        }
+        advance_progress_line(next_record_ + static_cast<int64_t>(pending_.size()));
+    }
+
+    void finished() override { flush(); }
+    void waiting() override { scan_pump(); }
+
+  private:
+    void append(const WalkedDirectory& found, bool root) {
+        TreeRecord& record = pending_.emplace_back();
+        if (root) {
+            record.tree_line.set("\\ (ROOT)");
+            record.attr.set(" ");
+        } else {
+            record.tree_line.set(provisional_tree_line(path_depth(found.dos_path),
+                                                       last_component(found.dos_path)));
+            record.attr.set(std::string(1, static_cast<char>(found.attr)));
+        }
+        record.path.set(found.dos_path);
+        const int64_t k = next_record_ + static_cast<int64_t>(pending_.size()) - 1;
+        record.own_size.set(saturate_size(found.own_bytes));
+        if (found.own_bytes > max_field_size) {
+            oversized_own_sizes()[k] = found.own_bytes;
+        }
+        // The walk's listing already holds the file count; the size pass keeps it.
+        record.file_count.set(saturate_count(found.files));
+        if (pending_.size() == records_per_block) {
+            flush();
+        }
+    }
+
+    void flush() {
+        if (!pending_.empty()) {
+            write_block(file_, next_record_, pending_);
+            next_record_ += static_cast<int64_t>(pending_.size());
+            pending_.clear();
+        }
+    }
+
+    TreeFile& file_;
+    Start start_;
+    bool first_ = true;
+    int64_t next_record_ = 0;
+    std::vector<TreeRecord> pending_;
+};
+
+[[noreturn]] void halt_cannot_create_tree_file(int code) {
+    text_output_write_line("Fatal error trying to create TREE MAP FILE. Error code " +
+                           std::to_string(code));
+    text_output_write_line("You may be running on a disk that has no free space available.");
+    text_output_write_line("If so, free up some space and try again.");
+    text_output_write_line("");
+    text_output_write_line("If you are running on a network drive, you may not have");
+    text_output_write_line("rights to the Root Directory. Create a BRIM directory \"MD BRIM\"");
+    text_output_write_line("and try again.");
+    text_output_write_line("");
+    text_output_end(scan_host().failure_exit_code);
+}
+
+void check(int code) {
+    if (code != io::ok) {
+        run_time_error(code);
+    }
+}
+
+// The directory of a search pattern, as the walk names it: "C:\" for a root, "C:\DOS" below.
+std::string pattern_directory(std::string_view pattern) {
+    std::string dir(pattern.substr(0, pattern.size() >= 3 ? pattern.size() - 3 : 0));
+    if (dir.size() > 3 && dir.back() == '\\') {
+        dir.pop_back();
+    }
+    return dir;
+}
+
+} // namespace
+
+void halt_cannot_create_brim() {
+    show_message_box(cannot_create_brim_text, cannot_create_brim_caption);
+    end_program(scan_host().failure_exit_code);
+}
+
+void walk_tree(std::string_view pattern) {
+    const std::string dir = pattern_directory(pattern);
+    const std::string native = native_path(is_root_path(dir) ? dir.substr(0, 2) : dir);
+    RecordAppender sink(shared_tree_file(), RecordAppender::Start::visit_only);
+    walk_directories(dir, native, 0x10, sink, walk_thread_count(scan_host().walk_threads));
+}
+
+void scan_drive() {
+    SharedState& state = shared_state();
+    if (state.current_drive_letter.empty()) {
+        state.current_drive_letter = "C";
+    }
+    const char letter = state.current_drive_letter[0];
+    TreeFile& file = shared_tree_file();
+
+    int code = file.create(letter);
+    if (code == io::ok && disk_free(0) < least_free_bytes) {
+        code = io::low_space; // a failed query gives −1, which counts as too little
+    }
+    if (code == io::path_not_found) {
+        if (make_directory(tree_dir_path(letter)) != io::ok) {
+            halt_cannot_create_brim();
+        }
+        code = file.create(letter);
+    }
+    if (code != io::ok) {
+        halt_cannot_create_tree_file(code);
+    }
+
+    oversized_own_sizes().clear();
+    const std::string root = std::string(1, letter) + ":\\";
+    {
+        RecordAppender sink(file, RecordAppender::Start::root_record);
+        walk_directories(root, drive_root(letter).value_or(""), ' ', sink,
+                         walk_thread_count(scan_host().walk_threads));
+    }
+
+    const int64_t n = file.count();
+    report(ScanStage::formatting, "Formatting Tree...", n);
+    format_tree(file, n);
+    check(file.close());
+    check(file.open(letter));
+
+    report(ScanStage::sizing, "Calculating Sizes...", n);
+    calc_sizes(file, letter, n);
+    report(ScanStage::finished, "", n);
+}

@@ -1,0 +1,6 @@
+#include "treefile/scan_host.h"
+
+ScanHost& scan_host() {
+    static ScanHost host;
+    return host;
+}

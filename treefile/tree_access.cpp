@@ -1,0 +1,55 @@
+#include "treefile/tree_access.h"
+
+#include "platform/drives.h"
+#include "platform/io_codes.h"
+#include "platform/run_time.h"
+#include "platform/text_output.h"
+#include "treefile/drive_scan.h"
+#include "treefile/scan_host.h"
+#include "treefile/shared_tree_file.h"
+#include "treefile/tree_paths.h"
+
+void open_or_scan(TreeFile& file, char drive_letter) {
+    int code = file.open(drive_letter);
+    if (code == io::path_not_found && make_directory(tree_dir_path(drive_letter)) != io::ok) {
+        halt_cannot_create_brim();
+    }
+    if (code != io::ok) {
+        if (scan_host().before_scan) {
+            scan_host().before_scan();
+        }
+        scan_drive();
+        code = file.open(drive_letter);
+        if (code != io::ok) {
+            run_time_error(code);
+        }
+    }
+}
+
+std::string get_dir_name(int64_t k) {
+    TreeFile& file = shared_tree_file();
+    check_io(file.seek(k), k, "seek");
+    TreeRecord record;
+    check_io(file.read_next(record), k, "read in get_dir_name");
+    const std::string_view path = record.path.view();
+    return path.size() < 4 ? std::string("(ROOT)") : std::string(path.substr(3));
+}
+
+bool is_top_level(int64_t k) {
+    TreeRecord record;
+    if (int code = shared_tree_file().read(k, record); code != io::ok) {
+        run_time_error(code);
+    }
+    const std::string_view path = record.path.view();
+    return path.size() == 3 || count_char('\\', path) == 1;
+}
+
+void check_io(int code, int64_t record, std::string_view operation) {
+    if (code <= 0) {
+        return;
+    }
+    text_output_write_line("halting on " + std::string(operation) + "of rec " +
+                           std::to_string(record) + " err = " + std::to_string(code));
+    text_output_read_line();
+    text_output_end(scan_host().failure_exit_code);
+}

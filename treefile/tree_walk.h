@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+/// One directory found by the walk.
+struct WalkedDirectory {
+    const std::string& dos_path; ///< "C:\" for a root; at most 66 characters below it
+    uint8_t attr;                ///< the attribute byte the directory search reported
+    int64_t own_bytes;           ///< see DirectorySummary::own_bytes
+    int64_t files;               ///< see DirectorySummary::files
+};
+
+/// Receives what the walk finds. Call order: directory() once for the start directory, then
+/// once for every directory below it in pre-order (a directory, then its whole subtree, then
+/// its next sibling; siblings in listing order); then finished() once. Calls come on the thread
+/// that runs walk_directories.
+class WalkSink {
+  public:
+    virtual ~WalkSink() = default;
+    virtual void directory(const WalkedDirectory& found) = 0;
+    virtual void finished() {}
+    /// Called now and then while the walk waits for listings made by other threads.
+    virtual void waiting() {}
+};
+
+/// Walks the tree below a directory, listing every directory exactly once; directories too deep
+/// for a record and mount points are handled as summarize_directory says. threads == 0 lists on
+/// the calling thread; otherwise that many worker threads list ahead, and the sink still sees
+/// the same calls in the same order. start_attr is reported for the start directory.
+void walk_directories(const std::string& start_dos_dir, const std::string& start_native_dir,
+                      uint8_t start_attr, WalkSink& sink, int threads);
+
+/// The number of listing threads that walk_threads asks for (see ScanHost).
+int walk_thread_count(int walk_threads);
