@@ -1,0 +1,22 @@
+#include "cli/gauges_command.h"
+
+#include "platform/drives.h"
+#include "views/gauge/gauge_table.h"
+#include "views/gauge/gauge_texts.h"
+
+#include <ostream>
+
+int gauges_command(std::ostream& out)
+{
+    fill_gauge_table();
+    const GaugeTable& table = gauge_table();
+    for (int k = 0; k < table.gauge_count; ++k) {
+        const GaugeEntry& entry = table.entries[static_cast<size_t>(k)];
+        const int drive = drive_number(entry.drive_letter);
+        out << entry.drive_letter << '\t' << free_percentage_figure(entry.free_percentage) << '\t'
+            << whole_megabytes(disk_free(drive)) << '\t' << whole_megabytes(disk_size(drive))
+            << '\n';
+    }
+    out.flush();
+    return 0;
+}
