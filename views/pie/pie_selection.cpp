@@ -31,7 +31,7 @@ void take_entry(Slot& slot, const SizeEntry& entry, double percentage) {
 
 PieSelection select_slices(const SizeTable& sorted, int64_t total,
                            const std::function<std::string(int32_t record)>& name_of) {
-    constexpr int n_slots = PieSelection::slots;
+    constexpr int n_slots = PieSelection::slot_count;
     std::array<Slot, n_slots> slot; // slot[s - 1] is slot s
     const auto count = static_cast<int64_t>(sorted.size());
     int used = 0;

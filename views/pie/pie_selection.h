@@ -14,10 +14,10 @@
 /// Names are code page 437 text of at most 30 characters: "(ROOT)", a path
 /// without its drive prefix, or "ALL OTHER (n)" in the gathering slot.
 struct PieSelection {
-    static constexpr int slots = 16;
-    std::array<double, slots> percentages{};
-    std::array<std::string, slots> names;
-    std::array<int64_t, slots> byte_counts{};
+    static constexpr int slot_count = 16;
+    std::array<double, slot_count> percentages{};
+    std::array<std::string, slot_count> names;
+    std::array<int64_t, slot_count> byte_counts{};
 
     PieSelection() { names.fill(" "); }
 };

@@ -1,0 +1,106 @@
+#include "views/bar/bar_drawing.h"
+
+#include "platform/io_codes.h"
+#include "platform/run_time.h"
+#include "treefile/formatting.h"
+#include "treefile/tree_file.h"
+#include "views/pie/chart_colours.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Bars far taller than the reference lie left of the visible area (they come
+// before the reference in the table); their height is cut where no pixel of
+// them can be seen, so coordinates stay small.
+constexpr int tallest_drawn_bar = 100000;
+
+} // namespace
+
+int bar_height(int64_t size, int64_t reference) {
+    if (reference == 0) {
+        return 1;
+    }
+    const double h = std::trunc(150.0 * (static_cast<double>(size) / static_cast<double>(reference)));
+    if (!(h >= 1.0)) {
+        return 1;
+    }
+    return h > tallest_drawn_bar ? tallest_drawn_bar : static_cast<int>(h);
+}
+
+std::string bar_label(const std::string& path) {
+    size_t first = 0;
+    while (first < path.size() &&
+           (static_cast<unsigned char>(path[first]) < 33 || static_cast<unsigned char>(path[first]) > 122)) {
+        ++first;
+    }
+    first += 3;
+    if (first >= path.size()) {
+        return "ROOT";
+    }
+    return path.substr(first);
+}
+
+int64_t draw_bar_graph(DeviceContext& dc, const BarGraphView& view, const Rect& update) {
+    const SizeTable& bars = *view.bars;
+    const int64_t count = static_cast<int64_t>(bars.size());
+
+    dc.set_text_color(view.text_colour);
+    dc.set_bk_color(get_sys_color(COLOR_WINDOW));
+    const int kept_mode = dc.set_map_mode(MM_TEXT);
+    const Font kept_font = dc.select_object(Font::from_logfont(view.font));
+
+    TreeFile file;
+    if (int code = file.open(view.drive_letter, true); code != io::ok) {
+        run_time_error(code);
+    }
+    const int64_t records = file.count();
+
+    const int64_t reference_index = view.scroll_x / 3;
+    const int64_t reference =
+        reference_index < count ? bars[static_cast<size_t>(reference_index)].size : 0;
+    std::string legend = "Scale " + std::to_string(reference);
+    insert_commas(legend);
+
+    const int p = static_cast<int>(8 * view.scroll_x);
+    dc.move_to(p + 20, 7);
+    dc.line_to(p + 200, 7);
+    dc.text_out(p + 50, 0, legend);
+
+    // Bar i covers x from 20i to 20i + 18 and its label's cells from 20i + 5
+    // to at most 20i + 5 + the widest character; those that can reach the
+    // update area are drawn, in table order as a full paint would.
+    const int widest = std::max(dc.get_text_metrics().tmMaxCharWidth, 18);
+    const int64_t first = std::max<int64_t>(0, (int64_t{update.left} - 5 - widest) / bar_pitch);
+    const int64_t last = std::min<int64_t>(count - 1, (int64_t{update.right} - 1) / bar_pitch);
+
+    TreeRecord record;
+    for (int64_t i = first; i <= last; ++i) {
+        const SizeEntry& bar = bars[static_cast<size_t>(i)];
+        const int height = bar_height(bar.size, reference);
+        const int left = static_cast<int>(i * bar_pitch);
+        const ColorRef fill = height == 1 ? chart_colours[0] : chart_colours[static_cast<size_t>(i % 16)];
+        const Brush kept_brush = dc.select_object(Brush::solid(fill));
+        dc.rectangle(left, bar_baseline - height, left + 18, bar_baseline);
+        dc.select_object(kept_brush);
+
+        if (bar.record < 0 || bar.record >= records) {
+            continue;
+        }
+        if (int code = file.read(bar.record, record); code != io::ok) {
+            run_time_error(code);
+        }
+        const std::string label = bar_label(record.path.str());
+        for (size_t j = 1; j <= label.size(); ++j) {
+            dc.text_out(left + 5, 150 + 9 * static_cast<int>(j), std::string_view(&label[j - 1], 1));
+        }
+    }
+
+    if (int code = file.close(); code != io::ok) {
+        run_time_error(code);
+    }
+    dc.select_object(kept_font);
+    dc.set_map_mode(kept_mode);
+    return reference;
+}

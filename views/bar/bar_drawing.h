@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/gui/device_context.h"
+#include "views/pie/size_table.h"
+
+#include <cstdint>
+#include <string>
+
+/// What one paint of the bar graph needs: the bars sorted largest first, the
+/// drive whose tree file holds their labels, the colours and font the window
+/// chose at construction, and the horizontal scroll position in 8-pixel units.
+struct BarGraphView {
+    const SizeTable* bars = nullptr;
+    char drive_letter = 'C';
+    ColorRef text_colour = 0;
+    LogFont font;
+    long scroll_x = 0;
+};
+
+/// Geometry of bar i, in the graph's own coordinates (the caller's device
+/// context has its origin moved by the scroll position): left edge 20 × i,
+/// 18 pixels wide, standing on y = 155; label character j (from 1) at
+/// (20 × i + 5, 150 + 9 × j).
+inline constexpr int bar_pitch = 20;
+inline constexpr int bar_baseline = 155;
+inline constexpr int bar_full_height = 150;
+
+/// Height in pixels of a bar of `size` against the reference size: the integer
+/// part of 150 × size / reference, at least 1. A reference of 0 gives 1.
+int bar_height(int64_t size, int64_t reference);
+
+/// The label of a directory's bar from its `path`: leading characters outside
+/// "!" to "z" dropped, then the drive prefix (three characters); "ROOT" when
+/// nothing is left.
+std::string bar_label(const std::string& path);
+
+/// Paints the bar graph: the scale legend ("Scale " and the reference size,
+/// the size of bar scroll_x div 3, with commas) fixed at the top of the client
+/// area, then the bars with their vertical labels, each bar filled with chart
+/// colour i mod 16, or black when it is 1 pixel tall. Only the bars that meet
+/// `update` (in graph coordinates) are drawn and only their labels are read,
+/// so the cost does not grow with the number of bars; the pixels inside
+/// `update` are those of drawing every bar. The tree file is opened for the
+/// paint and closed again; a record number beyond its end (a file regenerated
+/// since the window was built) gives an empty label. Returns the reference size.
+/// An I/O error on the tree file ends the program with the run-time error report.
+int64_t draw_bar_graph(DeviceContext& dc, const BarGraphView& view, const Rect& update);

@@ -1,0 +1,83 @@
+#include "views/bar/bar_window.h"
+
+#include "platform/gui/scroller.h"
+#include "platform/io_codes.h"
+#include "platform/run_time.h"
+#include "treefile/shared_state.h"
+#include "treefile/tree_access.h"
+#include "treefile/tree_file.h"
+
+#include <algorithm>
+#include <vector>
+
+BarWindow::BarWindow(Window* parent, std::string_view cp437_title, Printer*)
+    : MdiChild(parent, cp437_title) {
+    text_colour_ = get_sys_color(COLOR_WINDOWTEXT);
+    point_size_ = 7;
+    drive_letter_ = shared_state().drive();
+
+    attributes().style = WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL;
+    attributes().w = 500;
+    attributes().h = 300;
+
+    TreeFile file;
+    open_or_scan(file, drive_letter_);
+    const int64_t n = std::max<int64_t>(file.count(), 0);
+    bars_.resize(static_cast<size_t>(n));
+    if (int code = file.seek(0); code != io::ok && n > 0) {
+        run_time_error(code);
+    }
+    std::vector<TreeRecord> block;
+    constexpr int64_t per_read = 4096;
+    for (int64_t i = 0; i < n;) {
+        block.resize(static_cast<size_t>(std::min(per_read, n - i)));
+        size_t got = 0;
+        if (int code = file.records().read_many(block.data(), block.size(), got); code != io::ok) {
+            run_time_error(code);
+        }
+        for (size_t b = 0; b < got; ++b, ++i) {
+            bars_[static_cast<size_t>(i)] = {static_cast<int32_t>(i), block[b].own_size.get()};
+        }
+    }
+    if (int code = file.close(); code != io::ok) {
+        run_time_error(code);
+    }
+
+    create_scroller(8, 15, static_cast<long>(n / 6 + 2 * n), 30);
+    sort_size_table(bars_, 0, n - 1);
+}
+
+BarWindow::~BarWindow() = default;
+
+void BarWindow::get_window_class(WindowClass& wc) const {
+    MdiChild::get_window_class(wc);
+    wc.icon = 1108;
+}
+
+void BarWindow::setup_window() {
+    MdiChild::setup_window();
+    int dots_per_inch = 96;
+    if (auto dc = get_dc()) {
+        dots_per_inch = dc->get_device_caps(LOGPIXELSY);
+    }
+    bar_font_ = LogFont{};
+    // Negative: the character height in pixels, 9 at 96 dots per inch.
+    bar_font_.height = -((point_size_ * dots_per_inch + 36) / 72);
+    bar_font_.weight = FW_MEDIUM;
+    bar_font_.char_set = 0;
+    bar_font_.out_precision = 0;
+    bar_font_.clip_precision = 0;
+    bar_font_.quality = PROOF_QUALITY;
+    bar_font_.pitch_and_family = VARIABLE_PITCH;
+    bar_font_.face_name = "Arial";
+}
+
+void BarWindow::paint(DeviceContext& dc, const Rect& update) {
+    BarGraphView view;
+    view.bars = &bars_;
+    view.drive_letter = drive_letter_;
+    view.text_colour = text_colour_;
+    view.font = bar_font_;
+    view.scroll_x = scroller() ? scroller()->x_pos() : 0;
+    reference_size_ = draw_bar_graph(dc, view, update);
+}

@@ -1,0 +1,124 @@
+#include "views/pie/pie_drawing.h"
+
+#include "views/pie/chart_colours.h"
+#include "views/pie/pie_legend_text.h"
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+namespace {
+
+// Rounded to the nearest integer, halves away from zero. Angles that are not
+// finite (a damaged selection whose shares sum to 0) count as 0.
+int64_t rounded(double v) {
+    if (!std::isfinite(v) || std::fabs(v) > 1e15) {
+        return 0;
+    }
+    return std::llround(v);
+}
+
+struct Centre {
+    double radius = 0; // the real radius R; points on the rim use it
+    int r = 0;         // R rounded; the bounding boxes use it
+    int cx = 0;
+    int cy = 0;
+};
+
+Point rim_point(const Centre& c, double degrees) {
+    const int64_t d = std::llabs(rounded(degrees) % 360);
+    const double theta = static_cast<double>(d) * std::numbers::pi / 180.0;
+    return {static_cast<int>(rounded(std::cos(theta) * c.radius)) + c.cx,
+            static_cast<int>(rounded(std::sin(theta) * c.radius)) + c.cy};
+}
+
+} // namespace
+
+int64_t draw_pie(DeviceContext& dc, const PieSelection& rows, const PieGeometry& g) {
+    const int s = g.scale_factor;
+    Centre c;
+    c.radius = (g.client_height - 40) / 2.0;
+    c.r = static_cast<int>(rounded(c.radius));
+    c.cx = c.r + 10;
+    c.cy = g.client_height / 2;
+    if (s > 1) {
+        c.cy += 5 * s;
+        c.cx += 100 * s;
+    }
+    const int lx = c.cx + c.r + 20 * s;
+    const bool small_window = g.client_width < 180 || g.client_height < 150;
+
+    double sum = 0.0;
+    for (double p : rows.percentages) {
+        sum += p;
+    }
+
+    double start = 0.0;
+    int ly = 20;
+    for (int i = 0; i < PieSelection::slot_count; ++i) {
+        const auto row = static_cast<size_t>(i);
+        const double f = sum != 0.0 ? rows.percentages[row] / sum : 0.0;
+        // Modulo 360 the end lies f × 360 degrees counter-clockwise of the
+        // start; only the last row closes the circle exactly.
+        const double end = i == 15 ? 360.0 : (100.0 - f) * 360.0 + start;
+        ly = 14 * i * s + 20;
+
+        if (rows.percentages[row] > 0) {
+            if (s == 1) {
+                dc.text_out(lx + 35, ly - 2, rows.names[row]);
+                dc.text_out(lx + 235, ly - 2, pie_percentage_text(rows.percentages[row], s));
+                dc.text_out(lx + 315, ly - 2, pie_byte_count_text(rows.byte_counts[row], s));
+            } else {
+                dc.text_out(12 * s, 300 * s + ly, rows.names[row]);
+                dc.text_out(150 * s, 300 * s + ly, pie_percentage_text(rows.percentages[row], s));
+                dc.text_out(300 * s, 300 * s + ly, pie_byte_count_text(rows.byte_counts[row], s));
+            }
+
+            const Brush kept =
+                dc.select_object(Brush::solid(chart_colours[static_cast<size_t>((i + 2) % 16)]));
+            if (s == 1) {
+                dc.rectangle(lx + 10, ly, lx + 26, ly + 12);
+            } else {
+                dc.rectangle(3, 300 * s + ly, 10 * s, 310 * s + ly);
+            }
+
+            int e = i == 0 ? 20 : 0;
+            if (small_window) {
+                e = 6;
+            }
+            const int t = e / 8;
+            const Point from = rim_point(c, start);
+            const Point to = rim_point(c, end + t);
+            if (to.x == from.x && to.y == from.y - t) {
+                // Start and end coincide: a pie would fill the whole ellipse.
+                dc.move_to(c.cx, c.cy);
+                dc.line_to(from.x, from.y - t);
+            } else {
+                dc.pie(c.cx - c.r, c.cy - c.r, c.cx + c.r + e, c.cy + c.r - e / 2, from.x,
+                       from.y - t, to.x, to.y);
+            }
+            dc.select_object(kept);
+        }
+        start = end;
+    }
+
+    int64_t total = 0;
+    for (int64_t b : rows.byte_counts) {
+        total += b;
+    }
+    const std::string total_text = pie_total_text(total);
+    if (s == 1) {
+        dc.move_to(lx + 35, ly + 19);
+        dc.line_to(lx + 420, ly + 19);
+        dc.text_out(lx + 35, ly + 25, "Total Bytes Used");
+        dc.text_out(lx + 230, ly + 25, "100.00 %");
+        dc.text_out(lx + 315, ly + 25, total_text);
+    } else {
+        dc.move_to(6 * s, 310 * s + ly);
+        dc.line_to(420 * s, 310 * s + ly);
+        dc.text_out(12 * s, 320 * s + ly, "Total Bytes Used");
+        dc.text_out(150 * s, 320 * s + ly, "100.00 %");
+        dc.text_out(300 * s, 320 * s + ly, total_text);
+    }
+    return total;
+}

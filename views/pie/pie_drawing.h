@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/gui/device_context.h"
+#include "views/pie/pie_selection.h"
+
+#include <cstdint>
+
+/// The geometry a pie is drawn with: the client size captured when its window
+/// was set up (the printout scales it for the page) and the scale factor.
+/// Scale factor 1 is the screen layout, legend to the right of the pie; any
+/// other value is the printed layout: pie moved right and down, legend below
+/// it, the legend's distances multiplied by the scale factor.
+struct PieGeometry {
+    int client_width = 0;
+    int client_height = 0;
+    int scale_factor = 1;
+};
+
+/// Draws the pie of the 16 rows, their legend and the total line on `dc` in
+/// MM_TEXT units. A row with a percentage of 0 or less draws neither slice nor
+/// legend line, but keeps its place in the legend. Slices start at three
+/// o'clock and follow each other counter-clockwise; row 0 is drawn on a wider,
+/// flatter box so that it stands out (every row on a box widened by 6 when the
+/// client was smaller than 180 × 150). Each slice selects a brush of its own
+/// and puts the previous one back; pen, font, colours and background mode are
+/// used as `dc` has them. Returns the total bytes: the sum of the 16 byte
+/// counts, as shown on the total line.
+int64_t draw_pie(DeviceContext& dc, const PieSelection& rows, const PieGeometry& geometry);

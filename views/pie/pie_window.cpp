@@ -1,0 +1,106 @@
+#include "views/pie/pie_window.h"
+
+#include "platform/gui/application.h"
+#include "platform/gui/printer.h"
+#include "platform/gui/scroller.h"
+#include "platform/io_codes.h"
+#include "platform/run_time.h"
+#include "treefile/shared_state.h"
+#include "treefile/shared_tree_file.h"
+#include "treefile/tree_access.h"
+#include "views/pie/pie_printout.h"
+#include "views/pie/select_largest.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int print_state_update = 1104;
+constexpr int print_request = 510;
+
+} // namespace
+
+PieWindow::PieWindow(Window* parent, std::string_view cp437_title, Printer* printer)
+    : MdiChild(parent, cp437_title) {
+    ++shared_state().printable_view_count;
+    send_to_main_window(print_state_update);
+
+    attributes().style |= WS_HSCROLL | WS_VSCROLL;
+    attributes().w = 360;
+    attributes().h = 330;
+    create_scroller(8, 15, 68, 15);
+    drive_letter_ = shared_state().drive();
+    printer_ = printer;
+
+    // The size table is taken before the tree file is opened, which may scan
+    // the drive first, and dropped as soon as the selection is copied.
+    {
+        SizeTable table;
+        TreeFile& file = shared_tree_file();
+        open_or_scan(file, drive_letter_);
+        rows_ = select_largest(table);
+        if (int code = file.close(); code != io::ok) {
+            run_time_error(code);
+        }
+    }
+    geometry_.scale_factor = 1;
+
+    on_command(print_request, [this] { print(); });
+}
+
+PieWindow::~PieWindow() {
+    --shared_state().printable_view_count;
+    send_to_main_window(print_state_update);
+    release_scroller();
+}
+
+void PieWindow::get_window_class(WindowClass& wc) const {
+    MdiChild::get_window_class(wc);
+    wc.icon = 1103;
+}
+
+void PieWindow::setup_window() {
+    MdiChild::setup_window();
+    const Rect client = client_rect();
+    geometry_.client_width = client.right;
+    geometry_.client_height = client.bottom;
+}
+
+void PieWindow::paint(DeviceContext& dc, const Rect&) {
+    total_bytes_ = draw_pie(dc, rows_, geometry_);
+}
+
+void PieWindow::on_size(int w, int h) {
+    // The content is about 90 units of 8 pixels across and 20 of 15 down.
+    int x_range = std::max(90 - w / 8, 0);
+    int y_range = 20 - h / 15;
+    if (y_range < 0) {
+        y_range = 10;
+    }
+    if (Scroller* s = scroller()) {
+        s->set_range(x_range, y_range);
+        s->set_page_size(w / 8, h / 15);
+        s->recompute_page_size();
+    }
+}
+
+void PieWindow::draw_printed(DeviceContext& dc, int char_width, int line_height) {
+    // The window's own geometry is left as it is, so a repaint on the screen
+    // while the job runs still draws the screen layout. A printer font under
+    // 6 units wide would give scale factor 0 and pile every legend text on
+    // the left edge; it prints the screen layout instead.
+    PieGeometry page = geometry_;
+    page.client_width = geometry_.client_width * (char_width / 15);
+    page.client_height = geometry_.client_height * (line_height / 10);
+    page.scale_factor = std::max(char_width / 6, 1);
+    total_bytes_ = draw_pie(dc, rows_, page);
+}
+
+void PieWindow::print() {
+    if (printer_ == nullptr) {
+        return;
+    }
+    PiePrintout printout(*this);
+    printout.set_banding(true);
+    printer_->print(this, printout);
+}

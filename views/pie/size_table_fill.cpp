@@ -1,0 +1,109 @@
+#include "views/pie/size_table_fill.h"
+
+#include "platform/io_codes.h"
+#include "platform/run_time.h"
+#include "treefile/tree_paths.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t records_per_read = 4096;
+
+// Reads the whole file in order, a block at a time, and hands each record to
+// `use(r, record)`.
+template <typename Use> void for_each_record(TreeFile& file, Use use) {
+    const int64_t count = file.count();
+    if (count < 0) {
+        run_time_error(io::not_open);
+    }
+    if (int code = file.seek(0); code != io::ok && count > 0) {
+        run_time_error(code);
+    }
+    std::vector<TreeRecord> block(static_cast<size_t>(std::min<int64_t>(count, records_per_read)));
+    int64_t r = 0;
+    while (r < count) {
+        const auto want = static_cast<size_t>(std::min<int64_t>(count - r, records_per_read));
+        size_t got = 0;
+        if (int code = file.records().read_many(block.data(), want, got); code != io::ok) {
+            run_time_error(code);
+        }
+        for (size_t b = 0; b < got; ++b, ++r) {
+            use(r, block[b]);
+        }
+    }
+}
+
+// One open run of `subtree_total` for the top-level directories whose path is
+// `prefix`. Directories with the same path share the run: from the later
+// one's record on they sum the same records, so each member only remembers
+// where the run's sum stood when it joined.
+struct Run {
+    std::string prefix;
+    int64_t sum = 0;
+    std::vector<std::pair<int64_t, int64_t>> members; // (record, sum before it)
+};
+
+// The root and the top-level directories: exactly 3 characters or exactly one
+// backslash.
+bool is_top_level_path(const std::string& path) {
+    return path.size() == 3 || count_char('\\', path) == 1;
+}
+
+} // namespace
+
+int64_t fill_size_table(TreeFile& file, Weighing weighing, SizeTable& table) {
+    const int64_t count = std::max<int64_t>(file.count(), 0);
+    table.assign(static_cast<size_t>(count), SizeEntry{});
+
+    if (weighing == Weighing::own_size) {
+        for_each_record(file, [&](int64_t r, const TreeRecord& rec) {
+            table[static_cast<size_t>(r)] = {static_cast<int32_t>(r), rec.own_size.get()};
+        });
+    } else {
+        std::vector<Run> open_runs;
+        auto close_run = [&](Run& run) {
+            for (auto [record, before] : run.members) {
+                table[static_cast<size_t>(record)].size = run.sum - before;
+            }
+        };
+        for_each_record(file, [&](int64_t r, const TreeRecord& rec) {
+            const std::string path = rec.path.str();
+            const int64_t own = rec.own_size.get();
+            table[static_cast<size_t>(r)] = {static_cast<int32_t>(r), r == 0 ? own : 0};
+
+            // A run ends at the first record outside its subtree.
+            for (size_t i = 0; i < open_runs.size();) {
+                if (in_subtree(open_runs[i].prefix, path)) {
+                    open_runs[i].sum += own;
+                    ++i;
+                } else {
+                    close_run(open_runs[i]);
+                    open_runs.erase(open_runs.begin() + static_cast<std::ptrdiff_t>(i));
+                }
+            }
+            if (r == 0 || !is_top_level_path(path)) {
+                return;
+            }
+            // The directory itself is the first record of its own run.
+            auto same = std::find_if(open_runs.begin(), open_runs.end(),
+                                     [&](const Run& run) { return run.prefix == path; });
+            if (same != open_runs.end()) {
+                same->members.emplace_back(r, same->sum - own);
+            } else {
+                open_runs.push_back(Run{path, own, {{r, 0}}});
+            }
+        });
+        for (Run& run : open_runs) {
+            close_run(run);
+        }
+    }
+
+    int64_t total = 0;
+    for (const SizeEntry& e : table) {
+        total += e.size;
+    }
+    return total;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "treefile/tree_file.h"
+#include "views/pie/size_table.h"
+
+#include <cstdint>
+
+/// How a directory is weighed in the size table.
+enum class Weighing {
+    /// Every directory by its `own_size`.
+    own_size,
+    /// The root by its `own_size`, each top-level directory by the bytes of its
+    /// whole subtree, every deeper directory by 0: the weights do not overlap
+    /// and add up to the whole drive.
+    cumulative,
+};
+
+/// Fills `table` with one entry per record of the open tree file: entry r is
+/// (r, weight of record r). The file is read once, from record 0 in order,
+/// whatever the weighing; it is left positioned after the last record. Returns the sum of all weights (64-bit: it never wraps).
+///
+/// The cumulative weight of a top-level directory k is what `subtree_total(k)`
+/// gives: the own sizes of records k, k + 1, ... up to the first one that
+/// `in_subtree` rejects for the path of k. It is computed in the same single
+/// pass, so a damaged file cannot make it quadratic.
+/// A failed read ends the program with the run-time error report.
+int64_t fill_size_table(TreeFile& file, Weighing weighing, SizeTable& table);
