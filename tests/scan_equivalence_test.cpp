@@ -1,0 +1,54 @@
+// The program's scan (one listing per directory, block-wise passes from the end) against the
+// literal one, byte for byte, on random trees, with the walk on one thread and on several.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "scan_fixture.h"
+#include "scan_oracle.h"
+#include "scan_random_tree.h"
+#include "treefile/drive_scan.h"
+#include "treefile/scan_host.h"
+
+namespace {
+
+int tree_count() {
+    const char* text = std::getenv("BRIM_RANDOM_TREES");
+    return text != nullptr ? std::atoi(text) : 2000;
+}
+
+// Tells which record differs first, for a readable failure.
+std::string first_difference(const std::string& expected, const std::string& actual) {
+    if (expected.size() != actual.size()) {
+        return "sizes " + std::to_string(expected.size()) + " and " + std::to_string(actual.size());
+    }
+    for (size_t i = 0; i < expected.size(); ++i) {
+        if (expected[i] != actual[i]) {
+            return "record " + std::to_string(i / 157) + ", byte " + std::to_string(i % 157);
+        }
+    }
+    return "none";
+}
+
+TEST(ScanEquivalence, RandomTreesGiveTheLiteralBytes) {
+    const int trees = tree_count();
+    for (int seed = 1; seed <= trees; ++seed) {
+        ScanDrive drive;
+        build_random_tree(drive.root(), static_cast<uint32_t>(seed));
+
+        scan_drive();
+        const std::string sequential = drive.tree_bytes();
+        scan_host().walk_threads = 4;
+        scan_drive();
+        const std::string parallel = drive.tree_bytes();
+        oracle_scan_drive();
+        const std::string literal = drive.tree_bytes();
+
+        ASSERT_EQ(literal, sequential) << "seed " << seed << ": "
+                                       << first_difference(literal, sequential);
+        ASSERT_EQ(literal, parallel) << "seed " << seed << " (parallel walk): "
+                                     << first_difference(literal, parallel);
+    }
+}
+
+} // namespace

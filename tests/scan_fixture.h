@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "temp_dir.h"
+#include "treefile/tree_record.h"
+
+// A drive C mapped to a fresh directory, the current drive letter C, and the scan hooks at
+// their defaults with the walk on the test's own thread.
+class ScanDrive {
+  public:
+    ScanDrive();
+    ~ScanDrive();
+
+    const std::string& root() const { return root_; }
+    std::string operator/(const std::string& relative) const { return root_ + "/" + relative; }
+
+    void dir(const std::string& relative) const;
+    // A file of the given apparent size (sparse, so that gigabytes cost nothing).
+    void file(const std::string& relative, int64_t size) const;
+
+    // The tree file's bytes, or its records, as the last scan left them.
+    std::string tree_bytes() const;
+    std::vector<TreeRecord> records() const;
+
+  private:
+    TempDir temp_;
+    std::string root_;
+};
+
+// The bytes of a record laid out field by field, independent of TreeRecord.
+std::string record_bytes(const std::string& tree_line, const std::string& path, int32_t own_size,
+                         const std::string& cum_size_text, char attr, int16_t file_count,
+                         int16_t subtree_count);
+
+// Tree lines written with the box-drawing characters as text: "|-" for ├─, "`-" for └─ and
+// "| " for │ and a space.
+std::string line(const std::string& drawn);
