@@ -1,0 +1,84 @@
+#include "resources/dialog_resources.h"
+
+#include "platform/gui/dialog_resource.h"
+#include "platform/gui/window_styles.h"
+
+namespace {
+
+constexpr std::uint32_t push_button = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+
+DialogResource drive_selection()
+{
+    DialogResource r;
+    r.name = "USEROPTS";
+    r.caption = "Select Drive Letter";
+    r.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    r.x = 79;
+    r.y = 79;
+    r.w = 142;
+    r.h = 77;
+    r.controls = {
+        {1, "BorBtn", "&Ok", 15, 55, 32, 20, push_button},
+        {2, "BorBtn", "&Cancel", 90, 55, 32, 20, push_button},
+        {-1, "static", "Select Drive", 20, 8, 40, 8, WS_CHILD | WS_VISIBLE | SS_LEFT},
+        {drive_list_id, "listbox", "", 85, 5, 49, 40,
+         WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED |
+             LBS_HASSTRINGS},
+    };
+    return r;
+}
+
+DialogResource wait_message()
+{
+    DialogResource r;
+    r.name = "WAITMSG";
+    r.class_name = "bordlg";
+    r.caption = "Patience !!!!!";
+    r.style = WS_VISIBLE | WS_CAPTION | DS_MODALFRAME; // no system menu: it cannot be closed
+    r.x = 82;
+    r.y = 79;
+    r.w = 138;
+    r.h = 52;
+    r.controls = {
+        {101, "BorShade", "", 30, 5, 95, 40, WS_CHILD | WS_VISIBLE | BSS_GROUP},
+        {-1, "static", "#1102", 5, 5, 16, 16, WS_CHILD | WS_VISIBLE | SS_ICON},
+        {-1, "static", "Generating Tree Map", 40, 10, 75, 10, WS_CHILD | WS_VISIBLE | SS_CENTER},
+        {-1, "static", "Please Wait", 45, 20, 65, 8, WS_CHILD | WS_VISIBLE | SS_CENTER},
+        {wait_progress_id, "static", "", 40, 35, 80, 8, WS_CHILD | WS_VISIBLE | SS_LEFT},
+    };
+    return r;
+}
+
+DialogResource about_box()
+{
+    DialogResource r;
+    r.name = "ABOUT3";
+    r.class_name = "bordlg";
+    r.caption = "Brimview";
+    r.style = WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    r.x = 70;
+    r.y = 24;
+    r.w = 138;
+    r.h = 107;
+    r.controls = {
+        {-1, "static", "#1102", 5, 5, 16, 16, WS_CHILD | WS_VISIBLE | SS_ICON},
+        {about_version_id, "static", "Brimview Version 1.01", 31, 10, 90, 8,
+         WS_CHILD | WS_VISIBLE | SS_CENTER},
+        {102, "BorShade", "", 0, 39, 140, 5, WS_CHILD | WS_VISIBLE | BSS_HDIP},
+        {101, "BorShade", "", 19, 44, 100, 40, WS_CHILD | WS_VISIBLE | BSS_GROUP},
+        {-1, "static", "Where the space", 35, 49, 70, 10, WS_CHILD | WS_VISIBLE | SS_LEFT},
+        {-1, "static", "on your drives", 35, 59, 70, 8, WS_CHILD | WS_VISIBLE | SS_LEFT},
+        {-1, "static", "has gone.", 35, 69, 70, 8, WS_CHILD | WS_VISIBLE | SS_LEFT},
+        {1, "BorBtn", "&Ok", 55, 85, 32, 20, push_button},
+    };
+    return r;
+}
+
+} // namespace
+
+void register_dialog_resources()
+{
+    register_dialog_resource(drive_selection());
+    register_dialog_resource(wait_message());
+    register_dialog_resource(about_box());
+}

@@ -1,0 +1,36 @@
+#include "resources/menu_100.h"
+
+const MenuDescription& menu_100()
+{
+    static const MenuDescription menu = {
+        {"&File",
+         {
+             {"Print &Setup", cmd::print_setup},
+             {"&Exit", cmd::exit},
+         }},
+        {"&Window",
+         {
+             {"&Cascade", CM_CASCADECHILDREN},
+             {"&Tile", CM_TILECHILDREN},
+             {"Arrange &Icons", CM_ARRANGEICONS},
+             {"Close &all", CM_CLOSECHILDREN},
+         }},
+        {"&Options",
+         {
+             {"&Pie Chart", cmd::pie_chart},
+             {"&Cum. Pie Chart", cmd::cum_pie_chart},
+             {"&Tree Map", cmd::tree_map},
+             {"&Regen Tree", cmd::regen_tree},
+             {"Bar &Graph", cmd::bar_graph},
+             {"&Disk Gauges", cmd::disk_gauges},
+             {"pri&Nt", cmd::print, true},
+             {"&Help", cmd::help},
+         }},
+        {"&Help",
+         {
+             {"Help &Index", cmd::help},
+             {"&About", cmd::about},
+         }},
+    };
+    return menu;
+}
