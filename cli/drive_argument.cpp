@@ -1,0 +1,47 @@
+#include "cli/drive_argument.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+
+#include "platform/drives.h"
+#include "treefile/shared_state.h"
+
+namespace {
+
+bool is_letter_argument(const std::string& argument) {
+    return (argument.size() == 1 || (argument.size() == 2 && argument[1] == ':')) &&
+           std::isalpha(static_cast<unsigned char>(argument[0])) != 0;
+}
+
+} // namespace
+
+std::optional<char> select_drive(const std::string& argument, std::string& error) {
+    char letter = 'C';
+    if (is_letter_argument(argument)) {
+        letter = static_cast<char>(std::toupper(static_cast<unsigned char>(argument[0])));
+        if (!drive_root(letter)) {
+            error = "drive " + std::string(1, letter) +
+                    ": is not mapped (see BRIMVIEW_DRIVES); give a directory to scan it as C:";
+            return std::nullopt;
+        }
+    } else {
+        char resolved[PATH_MAX];
+        struct stat st {};
+        if (realpath(argument.c_str(), resolved) == nullptr || stat(resolved, &st) != 0) {
+            error = argument + ": no such directory";
+            return std::nullopt;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            error = argument + ": not a directory";
+            return std::nullopt;
+        }
+        DriveMap map = drive_map();
+        map['C'] = resolved;
+        set_drive_map(std::move(map));
+    }
+    shared_state().current_drive_letter = std::string(1, letter);
+    return letter;
+}

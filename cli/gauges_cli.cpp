@@ -1,0 +1,25 @@
+// brimscan gauges: the command itself is cli/gauges_command.cpp.
+#include <iostream>
+
+#include "cli/cli_command.h"
+#include "cli/gauges_command.h"
+
+namespace {
+
+int run(const std::vector<std::string>& args) {
+    if (!args.empty()) {
+        std::cerr << "brimscan gauges: takes no arguments\n";
+        return usage_exit_code;
+    }
+    return gauges_command(std::cout);
+}
+
+} // namespace
+
+extern const CliCommand gauges_cli{
+    "gauges", "free and total space of every drive from C to Z, one line each",
+    "Usage: brimscan gauges\n"
+    "\n"
+    "Writes one line per drive of the disk gauges, tab-separated: the drive letter, the free\n"
+    "percentage, the free megabytes and the total megabytes.\n",
+    run};

@@ -1,0 +1,79 @@
+// brimscan, the command-line companion of Brimview: scans drives and prints what their tree
+// files hold, for people without a display and for scripts.
+//
+// Adding a subcommand NAME takes one line: add X(NAME) to BRIMSCAN_COMMANDS below. The command
+// itself lives in cli/NAME_cli.cpp (or any cli/*.cpp: cli/CMakeLists.txt builds them all) and
+// defines
+//     extern const CliCommand NAME_cli{"NAME", "one-line summary", "usage text\n", run};
+// with run an int(const std::vector<std::string>&) that gets the arguments after NAME (see
+// cli/cli_command.h). "--help" is answered here from the usage text. A command that needs a
+// library links it in cli/CMakeLists.txt.
+#include <algorithm>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/cli_command.h"
+
+#define BRIMSCAN_COMMANDS(X)                                                                     \
+    X(scan)                                                                                      \
+    X(tree)                                                                                      \
+    X(gauges)
+
+#define BRIMSCAN_DECLARE(name) extern const CliCommand name##_cli;
+BRIMSCAN_COMMANDS(BRIMSCAN_DECLARE)
+#undef BRIMSCAN_DECLARE
+
+namespace {
+
+#define BRIMSCAN_ENTRY(name) &name##_cli,
+const CliCommand* const commands[] = {BRIMSCAN_COMMANDS(BRIMSCAN_ENTRY)};
+#undef BRIMSCAN_ENTRY
+
+bool is_help(const std::string& arg) { return arg == "--help" || arg == "-h"; }
+
+void print_overview(std::ostream& out) {
+    out << "Usage: brimscan COMMAND [ARGUMENTS]\n"
+           "\n"
+           "Shows where the space on a drive goes, from the same tree files as Brimview.\n"
+           "A drive is a letter of the drive map (BRIMVIEW_DRIVES, for example\n"
+           "\"C=/home/ann;D=/\"; by default C is the home directory and D is /), or a\n"
+           "directory given on the command line, which is then drive C: for the run.\n"
+           "\n"
+           "Commands:\n";
+    for (const CliCommand* command : commands) {
+        std::string name = command->name;
+        name.resize(std::max<size_t>(name.size() + 2, 10), ' ');
+        out << "  " << name << command->summary << '\n';
+    }
+    out << "\n\"brimscan COMMAND --help\" tells more about each.\n";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        print_overview(std::cerr);
+        return usage_exit_code;
+    }
+    if (is_help(args[0])) {
+        print_overview(std::cout);
+        return 0;
+    }
+    for (const CliCommand* command : commands) {
+        if (args[0] != command->name) {
+            continue;
+        }
+        std::vector<std::string> rest(args.begin() + 1, args.end());
+        for (const std::string& arg : rest) {
+            if (is_help(arg)) {
+                std::cout << command->usage;
+                return 0;
+            }
+        }
+        return command->run(rest);
+    }
+    std::cerr << "brimscan: unknown command \"" << args[0] << "\" (see brimscan --help)\n";
+    return usage_exit_code;
+}

@@ -1,0 +1,15 @@
+#include "cli/scan_setup.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "cli/cli_command.h"
+#include "cli/terminal_progress.h"
+#include "treefile/scan_host.h"
+
+void prepare_scan_for_terminal() {
+    static TerminalProgress progress(stderr);
+    scan_host().failure_exit_code = scan_failure_exit_code;
+    scan_host().listener = isatty(STDERR_FILENO) != 0 ? &progress : nullptr;
+}
