@@ -1,0 +1,197 @@
+// The gauge paint, read back from the pixels of an image: where each gauge stands, how the
+// dial splits into free and used parts, where its texts go, and the scale factor rules.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "gauge_drives.h"
+#include "platform/gui/device_context.h"
+#include "views/gauge/gauge_drawing.h"
+#include "views/gauge/gauge_table.h"
+
+namespace {
+
+// Neither white, black nor any colour of the gauges, so that every drawn pixel stands out.
+// Colours as 0xRRGGBB, without the alpha byte of QRgb.
+constexpr QRgb colour(int r, int g, int b) { return static_cast<QRgb>(r << 16 | g << 8 | b); }
+const QRgb backdrop = colour(0x20, 0x60, 0xA0);
+const QRgb white = colour(255, 255, 255);
+const QRgb black = colour(0, 0, 0);
+const QRgb green = colour(0, 255, 0);
+const QRgb magenta = colour(255, 0, 255);
+const QRgb blue = colour(0, 0, 255);
+const QRgb label_grey = colour(180, 180, 180);
+
+GaugeTable table_of(const std::vector<std::pair<char, double>>& gauges) {
+    GaugeTable table;
+    for (const auto& [letter, percentage] : gauges) {
+        table.entries[static_cast<size_t>(table.gauge_count++)] = {letter, percentage};
+    }
+    return table;
+}
+
+// Paints the gauges on a fresh image. With hollow frames the frames are drawn with a null
+// brush, so that the white cells of the texts inside them show against the backdrop.
+QImage painted(const GaugeTable& table, int scale_factor, int width, int height,
+               bool hollow_frames = false) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(backdrop | 0xFF000000);
+    DeviceContext dc(image);
+    if (hollow_frames) {
+        dc.select_object(Brush::stock(NULL_BRUSH));
+    }
+    paint_gauges(dc, table, scale_factor);
+    return image;
+}
+
+QRgb at(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
+
+// A text cell (filled with its background colour) whose top-left corner is exactly (x, y).
+::testing::AssertionResult cell_starts_at(const QImage& image, int x, int y, QRgb c) {
+    // The top row of a cell is above every glyph, so it shows the cell's colour only.
+    if (at(image, x, y) == c && at(image, x + 1, y) == c && at(image, x - 1, y) != c &&
+        at(image, x, y - 1) != c) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "no text cell starts at (" << x << ", " << y << ")";
+}
+
+int count_of(const QImage& image, QRgb c) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            n += at(image, x, y) == c;
+        }
+    }
+    return n;
+}
+
+// When GAUGE_TEST_IMAGES names a directory, the test pictures are kept there to look at.
+void keep(const QImage& image, const std::string& name) {
+    if (const char* dir = std::getenv("GAUGE_TEST_IMAGES")) {
+        image.save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
+    }
+}
+
+} // namespace
+
+TEST(GaugeDrawing, ThreeGaugesStandTwoToARow) {
+    GaugeDrives drives;
+    drives.set_first(3, 20'000'000'000, 50);
+    const QImage image = painted(table_of({{'C', 50}, {'D', 25}, {'E', 75}}), 1, 450, 330);
+    keep(image, "three_gauges");
+
+    struct Origin { int x0, y; };
+    for (const Origin o : {Origin{40, 20}, Origin{240, 20}, Origin{40, 170}}) {
+        SCOPED_TRACE(testing::Message() << "gauge at " << o.x0 << ", " << o.y);
+        // The frame from (x0 − 5, y) to (x0 + 155, y + 100), right and bottom outside.
+        EXPECT_EQ(at(image, o.x0 - 5, o.y), black);
+        EXPECT_EQ(at(image, o.x0 + 154, o.y + 99), black);
+        EXPECT_EQ(at(image, o.x0 - 6, o.y + 50), backdrop);
+        EXPECT_EQ(at(image, o.x0 + 155, o.y + 50), backdrop);
+        EXPECT_EQ(at(image, o.x0, o.y + 10), white); // the frame's inside, beside the dial
+        // "Drive X" in blue on grey below the frame.
+        EXPECT_TRUE(cell_starts_at(image, o.x0 + 50, o.y + 105, label_grey));
+    }
+    // Nothing stands right of the third gauge.
+    EXPECT_EQ(at(image, 235, 170), backdrop);
+    EXPECT_EQ(at(image, 300, 220), backdrop);
+
+    int blue_ink = 0;
+    for (int x = 90; x < 150; ++x) {
+        for (int y = 125; y < 140; ++y) {
+            blue_ink += at(image, x, y) == blue;
+        }
+    }
+    EXPECT_GT(blue_ink, 20) << "the drive label is written in blue";
+}
+
+TEST(GaugeDrawing, DialSplitsIntoFreeAndUsedParts) {
+    GaugeDrives drives;
+    drives.set('C', 0, 1'000'000'000);
+    // Centre of the dial: (115, 117). Points left and right of it in the upper half, and two
+    // close beside the top, where half free puts the boundary.
+    struct Case {
+        double percentage;
+        QRgb right, near_top_right, near_top_left, left;
+    };
+    const std::vector<Case> cases = {
+        {0.0, magenta, magenta, magenta, magenta},
+        {25.0, green, magenta, magenta, magenta},
+        {50.0, green, green, magenta, magenta},
+        {75.0, green, green, green, magenta},
+        {100.0, green, green, green, green},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.percentage << " % free");
+        const QImage image = painted(table_of({{'C', c.percentage}}), 1, 450, 330);
+        keep(image, "dial_" + std::to_string(static_cast<int>(c.percentage)));
+        EXPECT_EQ(at(image, 170, 105), c.right);
+        EXPECT_EQ(at(image, 118, 50), c.near_top_right);
+        EXPECT_EQ(at(image, 112, 50), c.near_top_left);
+        EXPECT_EQ(at(image, 60, 105), c.left);
+        // Only the upper half of the ellipse is a dial; below its rays the frame stays white.
+        EXPECT_EQ(at(image, 60, 118), white);
+        EXPECT_EQ(at(image, 170, 118), white);
+        // The hub: a small white circle outlined in black at the dial's centre.
+        EXPECT_EQ(at(image, 115, 113), white);
+        EXPECT_EQ(at(image, 111, 116), black);
+    }
+}
+
+TEST(GaugeDrawing, TextsStandAtTheirPlaces) {
+    GaugeDrives drives;
+    drives.set('C', 1'234'567'890, 20'000'000'000); // "(1234M free)", "20000M"
+    drives.set('D', 5'000'000, 5'000'000);          // "(5M free)", "5M"
+    struct Case {
+        double percentage;
+        int percentage_x; // relative to x0
+    };
+    // Exactly 100.0 % moves its wider text 5 pixels left; 99.96 % reads the same but stays.
+    for (const Case c : {Case{0.0, 55}, Case{45.3, 55}, Case{100.0, 50}, Case{99.96, 55}}) {
+        SCOPED_TRACE(testing::Message() << c.percentage << " % free");
+        const QImage image =
+            painted(table_of({{'C', c.percentage}, {'D', c.percentage}}), 1, 450, 330, true);
+        for (const int x0 : {40, 240}) {
+            const int y = 20;
+            EXPECT_TRUE(cell_starts_at(image, x0 + c.percentage_x, y + 3, white));
+            EXPECT_TRUE(cell_starts_at(image, x0 - 5, y + 100, white));   // "E"
+            EXPECT_TRUE(cell_starts_at(image, x0 + 145, y + 100, white)); // "F"
+            EXPECT_TRUE(cell_starts_at(image, x0 + 45, y - 18, white));   // free text
+        }
+        // The size text is right-aligned at x0 + 150 for 8-pixel characters.
+        EXPECT_TRUE(cell_starts_at(image, 40 + 150 - 8 * 6, 20 + 113, white));  // "20000M"
+        EXPECT_TRUE(cell_starts_at(image, 240 + 150 - 8 * 2, 20 + 113, white)); // "5M"
+    }
+}
+
+TEST(GaugeDrawing, ScaleFactorZeroDrawsLikeTheScreen) {
+    GaugeDrives drives;
+    drives.set_first(3, 20'000'000'000, 30);
+    const GaugeTable table = table_of({{'C', 30}, {'D', 0.5}, {'E', 100}});
+    EXPECT_EQ(painted(table, 0, 450, 330), painted(table, 1, 450, 330));
+}
+
+TEST(GaugeDrawing, AboveScreenScaleAlmostFullDrivesShowNoFreePart) {
+    GaugeDrives drives;
+    drives.set('C', 10'000'000, 1'000'000'000);
+    struct Case {
+        int scale_factor;
+        double percentage;
+        bool free_part;
+    };
+    for (const Case c : {Case{2, 1.0, false}, Case{2, 1.1, true}, Case{5, 0.0, false},
+                         Case{5, 1.05, true}, Case{1, 1.0, true}}) {
+        SCOPED_TRACE(testing::Message() << "scale " << c.scale_factor << ", " << c.percentage
+                                        << " % free");
+        const QImage image =
+            painted(table_of({{'C', c.percentage}}), c.scale_factor, 450 * c.scale_factor,
+                    200 * c.scale_factor);
+        EXPECT_EQ(count_of(image, green) > 0, c.free_part);
+        EXPECT_GT(count_of(image, magenta), 0);
+    }
+}
