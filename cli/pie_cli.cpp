@@ -1,0 +1,56 @@
+// brimscan pie X [--cumulative]: the command itself is cli/pie_command.cpp.
+#include <iostream>
+
+#include "cli/cli_command.h"
+#include "cli/drive_argument.h"
+#include "cli/pie_command.h"
+#include "cli/scan_setup.h"
+
+namespace {
+
+int run(const std::vector<std::string>& args) {
+    std::optional<std::string> drive;
+    bool cumulative = false;
+    for (const std::string& arg : args) {
+        if (arg == "--cumulative") {
+            cumulative = true;
+        } else if (!drive && !arg.starts_with("-")) {
+            drive = arg;
+        } else {
+            drive.reset();
+            break;
+        }
+    }
+    if (!drive) {
+        std::cerr << "brimscan pie: give one drive letter or directory, optionally --cumulative "
+                     "(see brimscan pie --help)\n";
+        return usage_exit_code;
+    }
+    std::string error;
+    const std::optional<char> letter = select_drive(*drive, error);
+    if (!letter) {
+        std::cerr << "brimscan pie: " << error << '\n';
+        return usage_exit_code;
+    }
+    prepare_scan_for_terminal();
+    return pie_command(std::cout, *letter, cumulative);
+}
+
+} // namespace
+
+extern const CliCommand pie_cli{
+    "pie", "the 16 slices of the pie chart of a drive or a directory",
+    "Usage: brimscan pie DRIVE|DIRECTORY [--cumulative]\n"
+    "\n"
+    "Writes the legend of the drive's pie chart, the same selection as Brimview's Pie Chart\n"
+    "window: the 16 largest directories by their own size, or with --cumulative those of\n"
+    "the Cum. Pie Chart, where the root counts its own files and each top-level directory\n"
+    "everything below it. Directories beyond the 15th that do not fit are gathered in an\n"
+    "\"ALL OTHER (n)\" row. One line per row, in legend order, tab-separated: the percentage\n"
+    "with two decimals, the name and the byte count. Empty rows read 0.00, a space and 0.\n"
+    "When the drive has no tree file yet it is scanned first, as \"brimscan scan\" does.\n"
+    "DRIVE and DIRECTORY are taken as by \"brimscan scan\".\n"
+    "\n"
+    "Exit status: 0 after the rows, 1 when a needed tree file cannot be created,\n"
+    "2 for a wrong command line, the I/O error number when the file fails.\n",
+    run};

@@ -1,0 +1,32 @@
+// brimscan pie: the 16 legend rows as tab-separated lines, from the same
+// selection as the window.
+#include "cli/pie_command.h"
+#include "pie_tree_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+TEST(PieCommand, WritesSixteenRowsInLegendOrder) {
+    FixtureDrive drive;
+    drive.write({{"C:\\", 3}, {"C:\\A", 5000}, {"C:\\A\\B", 300}, {"C:\\\x82T\xC9", 100}});
+    std::ostringstream plain;
+    EXPECT_EQ(pie_command(plain, 'C', false), 0);
+    std::string want = "92.54\tA\t5000\n"
+                       "5.55\tA\\B\t300\n"
+                       "1.85\t\xC3\xA9T\xE2\x95\x94\t100\n" // code page 437 shown as UTF-8
+                       "0.06\t(ROOT)\t3\n";
+    for (int i = 0; i < 12; ++i) {
+        want += "0.00\t \t0\n";
+    }
+    EXPECT_EQ(plain.str(), want);
+
+    std::ostringstream cumulative;
+    EXPECT_EQ(pie_command(cumulative, 'C', true), 0);
+    EXPECT_EQ(cumulative.str().substr(0, 14), "98.09\tA\t5300\n1");
+    EXPECT_FALSE(shared_state().cumulative_mode);
+}
+
+} // namespace
