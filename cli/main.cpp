@@ -18,7 +18,8 @@
 #define BRIMSCAN_COMMANDS(X)                                                                     \
     X(scan)                                                                                      \
     X(tree)                                                                                      \
-    X(gauges)
+    X(gauges)                                                                                    \
+    X(pie)
 
 #define BRIMSCAN_DECLARE(name) extern const CliCommand name##_cli;
 BRIMSCAN_COMMANDS(BRIMSCAN_DECLARE)
