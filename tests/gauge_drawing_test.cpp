@@ -4,27 +4,16 @@
 
 #include <QImage>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "gauge_drives.h"
+#include "gauge_pixels.h"
 #include "platform/gui/device_context.h"
 #include "views/gauge/gauge_drawing.h"
 #include "views/gauge/gauge_table.h"
 
 namespace {
-
-// Neither white, black nor any colour of the gauges, so that every drawn pixel stands out.
-// Colours as 0xRRGGBB, without the alpha byte of QRgb.
-constexpr QRgb colour(int r, int g, int b) { return static_cast<QRgb>(r << 16 | g << 8 | b); }
-const QRgb backdrop = colour(0x20, 0x60, 0xA0);
-const QRgb white = colour(255, 255, 255);
-const QRgb black = colour(0, 0, 0);
-const QRgb green = colour(0, 255, 0);
-const QRgb magenta = colour(255, 0, 255);
-const QRgb blue = colour(0, 0, 255);
-const QRgb label_grey = colour(180, 180, 180);
 
 GaugeTable table_of(const std::vector<std::pair<char, double>>& gauges) {
     GaugeTable table;
@@ -46,35 +35,6 @@ QImage painted(const GaugeTable& table, int scale_factor, int width, int height,
     }
     paint_gauges(dc, table, scale_factor);
     return image;
-}
-
-QRgb at(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
-
-// A text cell (filled with its background colour) whose top-left corner is exactly (x, y).
-::testing::AssertionResult cell_starts_at(const QImage& image, int x, int y, QRgb c) {
-    // The top row of a cell is above every glyph, so it shows the cell's colour only.
-    if (at(image, x, y) == c && at(image, x + 1, y) == c && at(image, x - 1, y) != c &&
-        at(image, x, y - 1) != c) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "no text cell starts at (" << x << ", " << y << ")";
-}
-
-int count_of(const QImage& image, QRgb c) {
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            n += at(image, x, y) == c;
-        }
-    }
-    return n;
-}
-
-// When GAUGE_TEST_IMAGES names a directory, the test pictures are kept there to look at.
-void keep(const QImage& image, const std::string& name) {
-    if (const char* dir = std::getenv("GAUGE_TEST_IMAGES")) {
-        image.save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
-    }
 }
 
 } // namespace
