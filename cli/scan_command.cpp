@@ -1,14 +1,47 @@
 // brimscan scan X: regenerates the tree file of a drive or of a directory scanned as C:.
+#include <cstdlib>
 #include <iostream>
 
 #include "cli/cli_command.h"
 #include "cli/drive_argument.h"
 #include "cli/scan_setup.h"
 #include "treefile/drive_scan.h"
+#include "treefile/scan_host.h"
 
 namespace {
 
-int run(const std::vector<std::string>& args) {
+// Takes "--threads N" or "--threads=N" out of the arguments; false when N is not a number.
+bool take_threads(std::vector<std::string>& args, int& threads) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string value;
+        size_t taken = 1;
+        if (args[i] == "--threads" && i + 1 < args.size()) {
+            value = args[i + 1];
+            taken = 2;
+        } else if (args[i].starts_with("--threads=")) {
+            value = args[i].substr(10);
+        } else {
+            continue;
+        }
+        char* end = nullptr;
+        const long number = std::strtol(value.c_str(), &end, 10);
+        if (value.empty() || *end != '\0' || number < 0 || number > 256) {
+            return false;
+        }
+        threads = static_cast<int>(number);
+        args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i + taken));
+        return true;
+    }
+    return true;
+}
+
+int run(const std::vector<std::string>& given) {
+    std::vector<std::string> args = given;
+    int threads = -1;
+    if (!take_threads(args, threads)) {
+        std::cerr << "brimscan scan: --threads takes a number from 0 to 256\n";
+        return usage_exit_code;
+    }
     if (args.size() != 1) {
         std::cerr << "brimscan scan: give one drive letter or directory (see brimscan scan --help)\n";
         return usage_exit_code;
@@ -19,6 +52,7 @@ int run(const std::vector<std::string>& args) {
         return usage_exit_code;
     }
     prepare_scan_for_terminal();
+    scan_host().walk_threads = threads;
     scan_drive();
     return 0;
 }
@@ -27,13 +61,15 @@ int run(const std::vector<std::string>& args) {
 
 extern const CliCommand scan_cli{
     "scan", "regenerate the tree file of a drive or a directory",
-    "Usage: brimscan scan DRIVE|DIRECTORY\n"
+    "Usage: brimscan scan [--threads N] DRIVE|DIRECTORY\n"
     "\n"
     "Walks the whole drive and writes its tree file, BRIM\\BRV32.TRE on the drive itself,\n"
     "replacing the one that is there. DRIVE is a letter of the drive map (\"D\" or \"D:\";\n"
     "BRIMVIEW_DRIVES sets the map). Any other argument is a directory, which is scanned as\n"
     "drive C: for this run, so \"brimscan scan ~/src\" writes ~/src/BRIM/BRV32.TRE.\n"
     "\n"
+    "--threads N lists directories with N threads besides the one that writes the file\n"
+    "(0: that one alone; by default one per processor, up to 8). The file is the same.\n"
     "On a terminal a progress line shows the directories found and the time taken.\n"
     "Exit status: 0 when the tree file is complete, 1 when it cannot be created,\n"
     "2 for a wrong command line, the I/O error number when the file fails later.\n",

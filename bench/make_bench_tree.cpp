@@ -1,0 +1,66 @@
+// Makes the benchmark tree: DIRECTORIES directories holding FILES files in all, below ROOT,
+// the same tree for the same numbers. Directories get between 0 and 24 subdirectories, so the
+// tree is a few levels deep and wide at the bottom; files are spread evenly over the
+// directories with sizes up to 64 KiB (sparse: the tree costs inodes, not blocks).
+//
+//   make_bench_tree ROOT DIRECTORIES FILES
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <random>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: make_bench_tree ROOT DIRECTORIES FILES\n");
+        return 2;
+    }
+    const std::string root = argv[1];
+    const long directories = std::atol(argv[2]);
+    const long files = std::atol(argv[3]);
+    std::mt19937 random(20261218);
+    if (mkdir(root.c_str(), 0755) != 0) {
+        std::perror(root.c_str());
+        return 1;
+    }
+    std::vector<std::string> made;
+    made.reserve(static_cast<size_t>(directories));
+    std::deque<std::string> growing{root};
+    // Breadth first, so that the tree fills level by level up to the wanted count.
+    while (static_cast<long>(made.size()) < directories && !growing.empty()) {
+        const std::string parent = growing.front();
+        growing.pop_front();
+        const int children = std::uniform_int_distribution<int>(0, 24)(random);
+        for (int i = 0; i < children && static_cast<long>(made.size()) < directories; ++i) {
+            const std::string dir = parent + "/dir" + std::to_string(i) +
+                                    (i % 3 == 0 ? "-data" : i % 3 == 1 ? ".cache" : "");
+            if (mkdir(dir.c_str(), 0755) != 0) {
+                std::perror(dir.c_str());
+                return 1;
+            }
+            made.push_back(dir);
+            growing.push_back(dir);
+        }
+        if (growing.empty() && static_cast<long>(made.size()) < directories) {
+            growing.push_back(made.back()); // a run of no children ended the growth early
+        }
+    }
+    std::uniform_int_distribution<int> size(0, 65536);
+    for (long f = 0; f < files; ++f) {
+        const std::string& dir = made[static_cast<size_t>(f % static_cast<long>(made.size()))];
+        const std::string path = dir + "/file" + std::to_string(f) + ".dat";
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ftruncate(fd, size(random)) != 0) {
+            std::perror(path.c_str());
+            return 1;
+        }
+        close(fd);
+    }
+    std::printf("%zu directories, %ld files below %s\n", made.size(), files, root.c_str());
+    return 0;
+}
