@@ -47,6 +47,8 @@ public:
 
     /// Destroys the main window now (its children first); the end of run() does this.
     void destroy_main_window();
+    /// The main window is going (its destructor tells): main_window() becomes nullptr.
+    void forget_main_window() { main_window_ = nullptr; }
 
 protected:
     /// Makes the main window object (not yet created); nullptr when it cannot be made.

@@ -25,6 +25,7 @@ public:
     QWidget* widget() override { return this; }
     bool create() override;
     int id() const { return id_; }
+    int control_id() const override { return id_; }
     bool is_default() const { return default_; }
     void set_default(bool d);
 
@@ -66,6 +67,7 @@ public:
     QWidget* widget() override { return this; }
     bool create() override;
     int id() const { return id_; }
+    int control_id() const override { return id_; }
     /// The text (WM_SETTEXT); shown at the next paint.
     void set_text(std::string_view cp437_text);
     std::string text() const { return text_; }
@@ -84,6 +86,7 @@ public:
     QWidget* widget() override { return this; }
     bool create() override;
     int id() const { return id_; }
+    int control_id() const override { return id_; }
     std::uint32_t shade_style() const { return style_; }
 
 protected:
@@ -102,13 +105,14 @@ private:
 /// the highlight colours.
 ///
 /// Notifications to the parent (with LBS_NOTIFY): LBN_SELCHANGE when the user changes the
-/// selection, LBN_DBLCLK on a double click on an item. Enter in the list also sends LBN_DBLCLK.
+/// selection, LBN_DBLCLK on a double click on an item.
 class ListBox : public QAbstractScrollArea, public Window {
 public:
     ListBox(Window* parent, int id, int x, int y, int w, int h, std::uint32_t style);
     QWidget* widget() override { return this; }
     bool create() override;
     int id() const { return id_; }
+    int control_id() const override { return id_; }
     std::uint32_t list_style() const { return style_; }
 
     /// Appends (or inserts in order with LBS_SORT); the index of the new string.
@@ -139,11 +143,16 @@ protected:
     bool viewportEvent(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
     void user_select(int index);
     void update_bar();
-    void paint_items(QPainter& p, const QRect& update);
+    void paint_items(QPaintEvent* e);
+    int index_at(int y) const;
+    void notify(int code);
+    int selection_was_ = -2; ///< the selection before a change not yet painted (−2: none)
     int id_;
     std::uint32_t style_;
     std::vector<std::string> items_;

@@ -64,4 +64,7 @@ private:
     bool visible_style_ = false;
     bool modal_ = false;
     bool placed_ = false;
+    bool ending_ = false;
+    bool prepared_ = false;
+    void prepare();
 };

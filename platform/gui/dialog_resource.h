@@ -12,7 +12,8 @@
 /// bitmaps id + 1000 / + 3000 / + 5000, or a plain push button when there are none), "static"
 /// (text, or with SS_ICON an icon named "#n", the resource ":/icons/<n>.png"), "listbox",
 /// "BorShade" (style 1 recessed group box, 2 horizontal dip line, 3 vertical dip line),
-/// "edit" (one line of text input). An id of −1 names no control.
+/// An id of −1 names no control. Every control of a dialog is shown, whatever its style's
+/// WS_VISIBLE bit says.
 struct ControlResource {
     int id = -1;
     std::string class_name;

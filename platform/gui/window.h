@@ -90,6 +90,10 @@ public:
     const std::vector<Window*>& child_windows() const { return children_; }
     /// The child window with the control id (controls) or nullptr.
     Window* child_with_id(int id) const;
+    /// The control id of a control; −1 for other windows.
+    virtual int control_id() const { return -1; }
+    /// True from the moment the window's destruction started (it ignores commands then).
+    bool being_destroyed() const { return destroying_; }
 
     WindowAttributes& attributes() { return attr_; }
     const WindowAttributes& attributes() const { return attr_; }
@@ -159,7 +163,6 @@ protected:
     /// Called by the concrete classes when their widget is about to go, before any child is
     /// destroyed: from then on commands are ignored.
     void begin_destruction();
-    bool being_destroyed() const { return destroying_; }
     void mark_created() { created_ = true; }
     /// Creates the children that are not created yet (create() of each).
     void create_children();
@@ -205,6 +208,14 @@ public:
     void scrolled_by(long dx, long dy);
 
 protected:
+    /// For MdiChild: a window that is not put into its parent's client area.
+    ChildWindow(Window* parent, std::string_view cp437_title, bool in_parent_client);
+    /// Applies the creation attributes and class to the widget (frame, scroll bars, name).
+    void apply_attributes();
+    void paint_now(QPaintEvent* e);
+    /// The class attributes asked when the window was created.
+    const WindowClass& window_class() const { return class_; }
+
     virtual void paint(DeviceContext& dc, const Rect& update) {
         (void)dc;
         (void)update;
@@ -224,6 +235,8 @@ protected:
 private:
     std::unique_ptr<Scroller> scroller_;
     bool in_size_ = false;
+    bool size_again_ = false;
+    WindowClass class_;
 };
 
 /// An MDI child window: created inside the frame's MDI client (the parent must be the
@@ -243,6 +256,9 @@ public:
     MdiFrame* frame() const;
     /// The sub-window that carries this child in the MDI client (nullptr before create()).
     QMdiSubWindow* sub_window() const { return sub_; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     friend class MdiFrame;
@@ -323,6 +339,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    friend class MdiChild;
     void build_menu(const MenuDescription& menu);
     void fill_window_list();
     QWidget* client_area_ = nullptr;

@@ -1,0 +1,130 @@
+#include "platform/gui/application.h"
+
+#include "platform/gui/dialog.h"
+#include "platform/gui/message_box.h"
+#include "platform/gui/pump_state.h"
+#include "platform/gui/text_output_window.h"
+#include "platform/gui/window.h"
+#include "platform/host.h"
+#include "platform/run_time.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+namespace {
+Application* the_application = nullptr;
+int pump_depth = 0;
+} // namespace
+
+Application::Application(std::string_view name) : name_(name) {
+    the_application = this;
+    install_platform_hooks();
+}
+
+Application::~Application() {
+    destroy_main_window();
+    if (the_application == this)
+        the_application = nullptr;
+}
+
+Application* Application::instance() { return the_application; }
+
+void Application::set_main_window(Window* w) { main_window_ = w; }
+
+int Application::run() {
+    Window* w = main_window_ ? main_window_ : init_main_window();
+    if (!w) {
+        error_box(-1);
+        return 1;
+    }
+    main_window_ = w;
+    if (!w->is_created() && !w->create()) {
+        int code = w->status() != 0 ? w->status() : -1;
+        destroy_main_window();
+        error_box(code);
+        return 1;
+    }
+    int rc = QApplication::exec();
+    destroy_main_window();
+    return rc;
+}
+
+Window* Application::make_window(Window* w) {
+    if (!w)
+        return nullptr;
+    if (w->create())
+        return w;
+    int code = w->status() != 0 ? w->status() : -1;
+    delete w;
+    if (!error_box(code))
+        QCoreApplication::quit();
+    return nullptr;
+}
+
+int Application::exec_dialog(Dialog* d) {
+    if (!d)
+        return -1;
+    if (d->status() != 0) {
+        int code = d->status();
+        delete d;
+        if (!error_box(code))
+            QCoreApplication::quit();
+        return -1;
+    }
+    int result = d->execute();
+    delete d;
+    return result;
+}
+
+bool Application::error_box(int code) {
+    std::string text = "Error code = " + std::to_string(code) + ". Continue?";
+    return message_box(nullptr, text, "Application Error", MB_YESNO | MB_ICONSTOP) == IDYES;
+}
+
+void Application::destroy_main_window() {
+    Window* w = main_window_;
+    if (!w)
+        return;
+    // Its destructor clears main_window_ too; the views it destroys find no main window or
+    // one that ignores them.
+    delete w;
+    main_window_ = nullptr;
+}
+
+bool send_to_main_window(int command) {
+    Application* app = Application::instance();
+    Window* w = app ? app->main_window() : nullptr;
+    if (!w || w->being_destroyed())
+        return false;
+    return w->send_command(command);
+}
+
+bool gui_pump_active() { return pump_depth > 0; }
+
+void pump_gui_messages() {
+    using clock = std::chrono::steady_clock;
+    static clock::time_point last{};
+    clock::time_point now = clock::now();
+    if (last != clock::time_point{} && now - last < std::chrono::milliseconds(10))
+        return;
+    last = now;
+    ++pump_depth;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    --pump_depth;
+    last = clock::now();
+}
+
+void install_platform_hooks() {
+    set_message_pump([] { pump_gui_messages(); });
+    set_message_box([](std::string_view text, std::string_view caption) {
+        Application* app = Application::instance();
+        message_box(app ? app->main_window() : nullptr, text, caption, MB_OK);
+    });
+    set_run_time_error_box(
+        [](const std::string& text) { message_box(nullptr, text, "Error", MB_OK | MB_ICONSTOP); });
+    set_text_output_sink(&text_output_window());
+}

@@ -1,0 +1,244 @@
+#include "platform/gui/printer.h"
+
+#include "platform/cp437.h"
+#include "platform/gui/device_context_impl.h"
+#include "platform/gui/message_box.h"
+#include "platform/gui/printout.h"
+#include "platform/gui/window.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+constexpr int printer_dpi = 300;
+
+QString qstr(std::string_view cp437) { return QString::fromStdString(utf8_from_cp437(cp437)); }
+
+// BRIMVIEW_PRINT_TO names a PDF file that every print goes to, with no dialogs.
+QString print_to_file() {
+    const char* v = std::getenv("BRIMVIEW_PRINT_TO");
+    return v && *v ? QString::fromLocal8Bit(v) : QString();
+}
+
+// A PDF file in the working directory named after the job, never one that exists already.
+QString free_pdf_name(const std::string& title) {
+    QString base = qstr(title).trimmed();
+    base.replace(QLatin1Char('/'), QLatin1Char('_'));
+    if (base.isEmpty())
+        base = QStringLiteral("Brimview");
+    QDir dir = QDir::current();
+    QString name = dir.filePath(base + QStringLiteral(".pdf"));
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = dir.filePath(QStringLiteral("%1 (%2).pdf").arg(base).arg(n));
+    return name;
+}
+
+// The abort dialog: shown while the pages print; Cancel stops the job after the page that is
+// printing.
+class AbortDialog : public QDialog {
+public:
+    AbortDialog(QWidget* parent, const QString& title, const QString& device) : QDialog(parent) {
+        setObjectName(QStringLiteral("AbortDialog"));
+        setWindowTitle(QStringLiteral("Printing"));
+        auto* layout = new QVBoxLayout(this);
+        auto* what = new QLabel(QStringLiteral("Printing \"%1\"\non %2").arg(title, device), this);
+        page_ = new QLabel(this);
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+        cancel->setObjectName(QStringLiteral("AbortCancel"));
+        layout->addWidget(what);
+        layout->addWidget(page_);
+        layout->addWidget(cancel);
+        connect(cancel, &QPushButton::clicked, this, [this] { aborted_ = true; });
+    }
+    void set_page(int page) { page_->setText(QStringLiteral("Page %1").arg(page)); }
+    bool aborted() const { return aborted_; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override {
+        aborted_ = true;
+        QDialog::closeEvent(e);
+    }
+
+private:
+    QLabel* page_ = nullptr;
+    bool aborted_ = false;
+};
+
+} // namespace
+
+Printer::Printer() = default;
+Printer::~Printer() = default;
+
+void Printer::choose_device(const std::string& title) {
+    if (!printer_) {
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer_->setResolution(printer_dpi);
+        printer_->setFullPage(false);
+    }
+    QString file = print_to_file();
+    if (!file.isEmpty()) {
+        printer_->setOutputFormat(QPrinter::PdfFormat);
+        printer_->setOutputFileName(file);
+        return;
+    }
+    if (chosen_by_user_)
+        return;
+    QPrinterInfo def = QPrinterInfo::defaultPrinter();
+    if (!def.isNull()) {
+        printer_->setOutputFormat(QPrinter::NativeFormat);
+        printer_->setPrinterName(def.printerName());
+    } else {
+        printer_->setOutputFormat(QPrinter::PdfFormat);
+        printer_->setOutputFileName(free_pdf_name(title.empty() ? "Brimview" : title));
+    }
+}
+
+std::string Printer::device_name() const {
+    if (!printer_)
+        return {};
+    if (printer_->outputFormat() == QPrinter::PdfFormat)
+        return printer_->outputFileName().toStdString();
+    return printer_->printerName().toStdString();
+}
+
+void Printer::setup(Window* parent) {
+    choose_device("Brimview");
+    if (!print_to_file().isEmpty())
+        return; // answered with its defaults
+    QPrintDialog dialog(printer_.get(), parent ? parent->widget()->window() : nullptr);
+    dialog.setWindowTitle(QStringLiteral("Print Setup"));
+    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    if (dialog.exec() == QDialog::Accepted)
+        chosen_by_user_ = true;
+}
+
+bool Printer::print(Window* parent, Printout& printout, bool prompt) {
+    error_ = 0;
+    choose_device(printout.title());
+    QPrinter& pr = *printer_;
+    const bool unattended = !print_to_file().isEmpty();
+    pr.setDocName(qstr(printout.title()));
+    pr.setCreator(QStringLiteral("Brimview"));
+    pr.setResolution(printer_dpi);
+    pr.setPrintRange(QPrinter::AllPages);
+
+    // The context is an information context until the job starts; the printout reads its
+    // metrics in set_print_params.
+    auto impl = std::make_unique<DeviceContext::Impl>();
+    impl->kind = DeviceContext::Impl::Kind::printer;
+    impl->dpi = printer_dpi;
+    impl->device = &pr;
+    impl->default_font = printer_default_font();
+    DeviceContext dc(std::move(impl));
+    Size page{pr.width(), pr.height()};
+    printout.set_print_params(&dc, page);
+
+    int min_page = 1, max_page = 1, from_page = 1, to_page = 1;
+    bool want_dialog = printout.get_dialog_info(min_page, max_page, from_page, to_page);
+    if (max_page <= 0)
+        max_page = INT_MAX / 2; // unknown: the printout's has_next_page ends the job
+    min_page = std::max(1, min_page);
+    from_page = std::clamp(from_page, min_page, max_page);
+    to_page = std::clamp(std::max(to_page, from_page), from_page, max_page);
+    if (max_page == INT_MAX / 2 && to_page == from_page)
+        to_page = max_page;
+
+    QWidget* parent_widget = parent ? parent->widget()->window() : nullptr;
+    if (want_dialog && prompt && !unattended) {
+        QPrintDialog dialog(&pr, parent_widget);
+        dialog.setMinMax(min_page, std::min(max_page, 9999));
+        dialog.setFromTo(from_page, std::min(to_page, 9999));
+        dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
+                          QAbstractPrintDialog::PrintShowPageSize);
+        if (dialog.exec() != QDialog::Accepted) {
+            error_ = 1;
+            return false;
+        }
+        if (pr.printRange() == QPrinter::PageRange) {
+            from_page = std::clamp(pr.fromPage(), min_page, max_page);
+            to_page = std::clamp(pr.toPage(), from_page, max_page);
+        }
+        // The page size may have changed in the dialog.
+        page = Size{pr.width(), pr.height()};
+        printout.set_print_params(&dc, page);
+    }
+
+    // The parent window takes no input while the job runs.
+    QWidget* disabled = parent ? parent->widget() : nullptr;
+    bool was_enabled = disabled && disabled->isEnabled();
+    if (disabled)
+        disabled->setEnabled(false);
+    auto restore = [&] {
+        if (disabled && was_enabled)
+            disabled->setEnabled(true);
+    };
+
+    QPainter painter;
+    if (!painter.begin(&pr)) {
+        error_ = 2;
+        restore();
+        message_box(parent,
+                    "The print job \"" + printout.title() + "\" could not be started on " +
+                        cp437_from_utf8(device_name()) + ".",
+                    "Printer Error", MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    dc.d_->attach(&painter);
+
+    AbortDialog abort_dialog(parent_widget, qstr(printout.title()),
+                             QString::fromStdString(device_name()));
+    abort_dialog.show();
+    QCoreApplication::processEvents();
+
+    printout.begin_printing();
+    printout.begin_document(from_page, to_page, 0);
+    bool printed_any = false;
+    for (int p = from_page; p <= to_page; ++p) {
+        if (p > from_page && !pr.newPage()) {
+            error_ = 2;
+            break;
+        }
+        abort_dialog.set_page(p);
+        // This platform's devices do not band: the band is the whole page.
+        Rect band{0, 0, page.cx, page.cy};
+        printout.print_page(p, band, 0);
+        printed_any = true;
+        QCoreApplication::processEvents();
+        if (abort_dialog.aborted()) {
+            error_ = 1;
+            break;
+        }
+        if (!printout.has_next_page(p))
+            break;
+    }
+    printout.end_document();
+    printout.end_printing();
+    dc.d_->detach();
+    if (error_ == 1)
+        pr.abort();
+    painter.end();
+    abort_dialog.hide();
+    restore();
+    if (error_ == 2) {
+        message_box(parent, "The printer reported an error while printing \"" +
+                                printout.title() + "\".",
+                    "Printer Error", MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    if (!printed_any && error_ == 0)
+        error_ = 3;
+    return error_ == 0;
+}
