@@ -1,0 +1,43 @@
+#include "scan_child.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+
+ChildEnd run_in_child(const std::function<void()>& body, bool as_nobody) {
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0) {
+        return {};
+    }
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipe_ends[0]);
+        dup2(pipe_ends[1], STDERR_FILENO);
+        close(pipe_ends[1]);
+        if (as_nobody && geteuid() == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0) {
+                _exit(98);
+            }
+        }
+        body();
+        std::fflush(nullptr);
+        _exit(99);
+    }
+    close(pipe_ends[1]);
+    ChildEnd end;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(pipe_ends[0], buffer, sizeof buffer)) > 0) {
+        end.error_output.append(buffer, static_cast<size_t>(n));
+    }
+    close(pipe_ends[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    end.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return end;
+}

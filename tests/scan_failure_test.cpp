@@ -1,0 +1,151 @@
+// The scan's expected failures, through the texts the user gets and the exit codes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/drives.h"
+#include "scan_child.h"
+#include "scan_fixture.h"
+#include "treefile/drive_scan.h"
+#include "treefile/scan_host.h"
+
+namespace {
+
+const std::string brim_box =
+    "Big error: You cannot create a BRIM Directory -     [may not have network rights!]\n";
+
+std::string creation_lines(int code) {
+    return "Fatal error trying to create TREE MAP FILE. Error code " + std::to_string(code) +
+           "\n"
+           "You may be running on a disk that has no free space available.\n"
+           "If so, free up some space and try again.\n"
+           "\n"
+           "If you are running on a network drive, you may not have\n"
+           "rights to the Root Directory. Create a BRIM directory \"MD BRIM\"\n"
+           "and try again.\n"
+           "\n";
+}
+
+void free_space(std::optional<int64_t> bytes) {
+    set_disk_space_query([bytes](const std::string&) -> std::optional<DiskSpace> {
+        if (!bytes) {
+            return std::nullopt;
+        }
+        return DiskSpace{*bytes, int64_t{1} << 40};
+    });
+}
+
+TEST(ScanFailure, BrimDirectoryThatCannotBeMadeShowsTheMessageBox) {
+    ScanDrive drive;
+    if (geteuid() == 0) {
+        // Reachable for nobody, but not writable.
+        for (auto dir = std::filesystem::path(drive.root()); dir != "/"; dir = dir.parent_path()) {
+            if (dir.string().starts_with("/tmp/")) {
+                chmod(dir.c_str(), 0755);
+            }
+        }
+    } else {
+        chmod(drive.root().c_str(), 0555);
+    }
+    const ChildEnd end = run_in_child([] { scan_drive(); }, true);
+    EXPECT_EQ(end.error_output, brim_box);
+    EXPECT_EQ(end.exit_code, 0);
+    EXPECT_FALSE(std::filesystem::exists(drive / "BRIM"));
+}
+
+TEST(ScanFailure, DriveRootThatIsGoneShowsTheMessageBoxWithTheChosenExitCode) {
+    ScanDrive drive;
+    set_drive_map(DriveMap{{'C', drive / "gone"}});
+    for (int exit_code : {0, 1}) {
+        scan_host().failure_exit_code = exit_code;
+        const ChildEnd end = run_in_child([] { scan_drive(); });
+        EXPECT_EQ(end.error_output, brim_box);
+        EXPECT_EQ(end.exit_code, exit_code);
+    }
+}
+
+TEST(ScanFailure, BrimNameTakenByAFileEndsWithTheCreationLines) {
+    ScanDrive drive;
+    drive.file("BRIM", 10);
+    const ChildEnd end = run_in_child([] { scan_drive(); });
+    EXPECT_EQ(end.error_output, creation_lines(5));
+    EXPECT_EQ(end.exit_code, 0);
+    EXPECT_EQ(std::filesystem::file_size(drive / "BRIM"), 10u);
+}
+
+TEST(ScanFailure, LowSpaceOnTheDefaultDriveEndsWithCode150AndLeavesTheEmptyFile) {
+    struct Case {
+        std::optional<int64_t> free;
+        const char* what;
+    };
+    for (const Case& c : {Case{99'999, "just under 100,000 bytes"}, Case{0, "a full disk"},
+                          Case{std::nullopt, "a failed free-space query"}}) {
+        ScanDrive drive;
+        drive.dir("BRIM");
+        drive.file("DATA/file", 5000);
+        free_space(c.free);
+        const ChildEnd end = run_in_child([] { scan_drive(); });
+        EXPECT_EQ(end.error_output, creation_lines(150)) << c.what;
+        EXPECT_EQ(end.exit_code, 0) << c.what;
+        ASSERT_TRUE(std::filesystem::exists(drive / "BRIM/BRV32.TRE")) << c.what;
+        EXPECT_EQ(std::filesystem::file_size(drive / "BRIM/BRV32.TRE"), 0u) << c.what;
+    }
+}
+
+TEST(ScanFailure, EnoughSpaceIsAtLeast100000Bytes) {
+    ScanDrive drive;
+    drive.dir("BRIM");
+    free_space(100'000);
+    scan_drive();
+    EXPECT_EQ(drive.records().size(), 2u);
+}
+
+TEST(ScanFailure, SpaceIsNotAskedWhenTheScanHadToMakeBrim) {
+    ScanDrive drive; // no BRIM yet: the second creation is not followed by the test
+    free_space(10);
+    scan_drive();
+    EXPECT_EQ(drive.records().size(), 2u);
+}
+
+TEST(ScanFailure, PlantedLinksAreNeverFollowed) {
+    struct Case {
+        const char* what;
+        std::function<void(const ScanDrive&)> plant;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"the tree file is a link to another file",
+         [](const ScanDrive& d) {
+             d.dir("BRIM");
+             symlink((d / "victim").c_str(), (d / "BRIM/BRV32.TRE").c_str());
+         },
+         creation_lines(5)},
+        {"the tree file is a dangling link",
+         [](const ScanDrive& d) {
+             d.dir("BRIM");
+             symlink((d / "nowhere").c_str(), (d / "BRIM/BRV32.TRE").c_str());
+         },
+         creation_lines(5)},
+        {"BRIM is a link to another directory",
+         [](const ScanDrive& d) {
+             d.dir("elsewhere");
+             symlink((d / "elsewhere").c_str(), (d / "BRIM").c_str());
+         },
+         creation_lines(5)},
+    };
+    for (const Case& c : cases) {
+        ScanDrive drive;
+        drive.file("victim", 1234);
+        c.plant(drive);
+        const ChildEnd end = run_in_child([] { scan_drive(); });
+        EXPECT_EQ(end.error_output, c.expected) << c.what;
+        EXPECT_EQ(end.exit_code, 0) << c.what;
+        EXPECT_EQ(std::filesystem::file_size(drive / "victim"), 1234u) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(drive / "nowhere")) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(drive / "elsewhere/BRV32.TRE")) << c.what;
+    }
+}
+
+} // namespace
