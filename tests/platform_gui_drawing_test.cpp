@@ -61,8 +61,9 @@ TEST(DeviceContextLines, LineToDrawsFromTheCurrentPositionButNotTheEndPoint) {
         SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2);
         EXPECT_EQ(count(img, black), c.pixels);
         EXPECT_EQ(at(img, c.x2, c.y2), white) << "end point drawn";
-        if (c.pixels > 0)
+        if (c.pixels > 0) {
             EXPECT_EQ(at(img, c.x1, c.y1), black) << "start point missing";
+        }
     }
 }
 
