@@ -1,0 +1,171 @@
+// The disk gauge window: what its construction fills and counts, its scrolling, and what it
+// shows on the screen.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+
+#include <string>
+#include <vector>
+
+#include "gauge_drives.h"
+#include "gauge_pixels.h"
+#include "platform/gui/application.h"
+#include "platform/gui/scroller.h"
+#include "platform/gui/window.h"
+#include "treefile/shared_state.h"
+#include "views/gauge/gauge_table.h"
+#include "views/gauge/gauge_window.h"
+
+namespace {
+
+class TestApplication : public Application {
+  public:
+    TestApplication() : Application("Brimview") {}
+
+  protected:
+    Window* init_main_window() override { return nullptr; }
+};
+
+void settle() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+// A main frame window that records the printable view count at every print state update.
+class GaugeWindowTest : public ::testing::Test {
+  protected:
+    GaugeWindowTest() {
+        shared_state() = SharedState{};
+        frame_ = new MdiFrame("Brimview", MenuDescription{});
+        app_.set_main_window(frame_);
+        frame_->create();
+        frame_->resize(900, 700);
+        frame_->on_command(1104, [this] { updates_.push_back(shared_state().printable_view_count); });
+    }
+    ~GaugeWindowTest() override {
+        app_.destroy_main_window();
+        settle();
+    }
+
+    GaugeWindow* open_window() {
+        auto* window = new GaugeWindow(frame_, "Free Space by Drive", nullptr);
+        EXPECT_EQ(app_.make_window(window), window);
+        settle();
+        return window;
+    }
+
+    // What the window's client area shows, at w × h client pixels.
+    static QImage client_picture(GaugeWindow* window, int w, int h) {
+        window->resize_client(w, h);
+        settle();
+        return window->client_widget()->grab().toImage();
+    }
+
+    TestApplication app_;
+    MdiFrame* frame_ = nullptr;
+    std::vector<int> updates_;
+};
+
+} // namespace
+
+TEST_F(GaugeWindowTest, ConstructionFillsTheTableAndCountsAsPrintableView) {
+    GaugeDrives drives;
+    drives.set_first(3, 20'000'000'000, 50);
+    auto* window = new GaugeWindow(frame_, "Free Space by Drive", nullptr);
+    EXPECT_EQ(updates_, std::vector<int>{1});
+    EXPECT_EQ(gauge_table().gauge_count, 3);
+
+    EXPECT_EQ(window->class_name(), "BRVGAUGEWIN");
+    WindowClass wc;
+    window->get_window_class(wc);
+    EXPECT_EQ(wc.icon, 1105);
+    EXPECT_EQ(window->attributes().w, 450);
+    EXPECT_EQ(window->attributes().h, 190);
+    EXPECT_EQ(window->attributes().style & (WS_HSCROLL | WS_VSCROLL), WS_HSCROLL | WS_VSCROLL);
+    ASSERT_NE(window->scroller(), nullptr);
+    EXPECT_EQ(window->scroller()->x_unit(), 8);
+    EXPECT_EQ(window->scroller()->y_unit(), 15);
+    EXPECT_EQ(window->scroller()->x_range(), 40);
+    EXPECT_EQ(window->scroller()->y_range(), 7); // 5 × 3 − 8
+    EXPECT_EQ(window->scale_factor(), 1);
+
+    ASSERT_EQ(app_.make_window(window), window);
+    settle();
+    EXPECT_EQ(window->sub_window()->windowTitle(), "Free Space by Drive");
+    EXPECT_EQ(window->sub_window()->size(), QSize(450, 190));
+
+    // A second window counts too; closing each lowers the count with another update.
+    GaugeWindow* second = open_window();
+    EXPECT_EQ(updates_, (std::vector<int>{1, 2}));
+    window->close_window();
+    settle();
+    second->close_window();
+    settle();
+    EXPECT_EQ(updates_, (std::vector<int>{1, 2, 1, 0}));
+    EXPECT_EQ(shared_state().printable_view_count, 0);
+}
+
+TEST_F(GaugeWindowTest, VerticalRangeFollowsTheGaugeCount) {
+    struct Case {
+        int drives;
+        long y_range;
+    };
+    // 5 × count − 8 below 5 drives, − 4 from 5 to 9, − 2 from 10 on; one drive scrolls not.
+    for (const Case c : {Case{0, 0}, Case{1, 0}, Case{2, 2}, Case{4, 12}, Case{5, 21},
+                         Case{9, 41}, Case{10, 48}, Case{24, 118}}) {
+        SCOPED_TRACE(testing::Message() << c.drives << " drives");
+        GaugeDrives drives;
+        drives.set_first(c.drives, 1'000'000'000, 40);
+        GaugeWindow* window = open_window();
+        EXPECT_EQ(window->scroller()->y_range(), c.y_range);
+        EXPECT_EQ(window->scroller()->x_range(), 40);
+        window->scroller()->scroll_to(0, 1000);
+        EXPECT_EQ(window->scroller()->y_pos(), c.y_range);
+        window->close_window();
+        settle();
+    }
+}
+
+TEST_F(GaugeWindowTest, ShowsTheGaugesAndScrollsToTheLaterRows) {
+    GaugeDrives drives;
+    drives.set_first(3, 20'000'000'000, 50);
+    GaugeWindow* window = open_window();
+
+    QImage picture = client_picture(window, 450, 150);
+    keep(picture, "window_top");
+    EXPECT_EQ(at(picture, 35, 20), black);  // C's frame
+    EXPECT_EQ(at(picture, 235, 20), black); // D's frame
+    EXPECT_EQ(at(picture, 118, 70), green); // C half free: the right half of the dial
+    EXPECT_EQ(at(picture, 112, 70), magenta);
+    EXPECT_EQ(at(picture, 34, 20), white); // the window's background
+
+    // Seven lines of 15 pixels down, E's frame at y = 170 comes to 65.
+    window->scroller()->scroll_to(0, 7);
+    settle();
+    picture = window->client_widget()->grab().toImage();
+    keep(picture, "window_scrolled");
+    EXPECT_EQ(at(picture, 35, 65), black);
+    EXPECT_EQ(at(picture, 118, 115), green);
+    EXPECT_EQ(at(picture, 235, 65), white); // no fourth gauge
+}
+
+TEST_F(GaugeWindowTest, KeepsTheConstructionPercentagesWhenDrivesChangeOrGo) {
+    GaugeDrives drives;
+    drives.set('C', 5'000'000'000, 10'000'000'000);
+    drives.set('D', 5'000'000'000, 10'000'000'000);
+    GaugeWindow* window = open_window();
+    drives.set('C', 0, 10'000'000'000); // filled up after construction
+    drives.remove('D');                 // gone after construction
+    const QImage picture = client_picture(window, 450, 150);
+    keep(picture, "window_changed_drives");
+    // Both dials still show half free, and D's gauge is still there.
+    EXPECT_EQ(at(picture, 118, 70), green);
+    EXPECT_EQ(at(picture, 318, 70), green);
+    EXPECT_EQ(at(picture, 235, 20), black);
+    EXPECT_EQ(gauge_table().entries[1].free_percentage, 50.0);
+}
