@@ -60,8 +60,9 @@ int64_t draw_bar_graph(DeviceContext& dc, const BarGraphView& view, const Rect& 
     const int64_t reference_index = view.scroll_x / 3;
     const int64_t reference =
         reference_index < count ? bars[static_cast<size_t>(reference_index)].size : 0;
-    std::string legend = "Scale " + std::to_string(reference);
-    insert_commas(legend);
+    std::string figure = std::to_string(reference);
+    insert_commas(figure);
+    const std::string legend = "Scale " + figure;
 
     const int p = static_cast<int>(8 * view.scroll_x);
     dc.move_to(p + 20, 7);
