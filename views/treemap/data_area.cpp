@@ -1,0 +1,84 @@
+#include "views/treemap/data_area.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/gui/application.h"
+#include "platform/gui/scroller.h"
+#include "platform/io_codes.h"
+#include "platform/run_time.h"
+#include "treefile/tree_access.h"
+#include "treefile/shared_state.h"
+#include "treefile/tree_file.h"
+#include "views/treemap/heading_area.h"
+#include "views/treemap/tree_row.h"
+#include "views/treemap/visible_records.h"
+
+namespace {
+
+constexpr int print_state_update = 1104;
+constexpr int initial_width = 530;
+/// Columns of the listing: the horizontal range is what of them the client area does not show.
+constexpr long listing_columns = 70;
+
+/// Records read from the file at a time while painting.
+constexpr size_t read_block = 64;
+
+} // namespace
+
+DataArea::DataArea(Window* parent, std::string_view cp437_title)
+    : ChildWindow(parent, cp437_title), drive_(shared_state().drive()) {
+    ++shared_state().printable_view_count;
+    send_to_main_window(print_state_update);
+    attributes().style = WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL;
+    attributes().w = initial_width;
+
+    TreeFile file;
+    open_or_scan(file, drive_);
+    count_ = std::max<int64_t>(file.count(), 0);
+    file.close();
+    create_scroller(screen_cell_width, screen_row_height, 30, static_cast<long>(count_));
+}
+
+DataArea::~DataArea() {
+    --shared_state().printable_view_count;
+    send_to_main_window(print_state_update);
+    release_scroller();
+}
+
+void DataArea::on_size(int w, int h) {
+    (void)h;
+    scroller()->set_range(std::max<long>(0, listing_columns - w / screen_cell_width),
+                          static_cast<long>(count_));
+}
+
+void DataArea::paint(DeviceContext& dc, const Rect& update) {
+    if (heading_ != nullptr) {
+        heading_->invalidate();
+    }
+    TreeFile file;
+    const int code = file.open(drive_, true);
+    if (code != io::ok) {
+        run_time_error(code);
+    }
+    // Only the rows that meet the update rectangle are read and drawn; a row's text may hang
+    // below its 15 pixels, which the extent allows for.
+    const int extent = std::max(screen_row_height, dc.get_text_metrics().tmHeight);
+    const RecordSpan span = records_meeting(update.top, update.bottom, file.count(), extent);
+    if (!span.empty() && file.seek(span.first) == io::ok) {
+        std::array<TreeRecord, read_block> records;
+        int64_t k = span.first;
+        while (k <= span.last) {
+            const auto wanted = static_cast<size_t>(std::min<int64_t>(span.last - k + 1, read_block));
+            size_t got = 0;
+            file.records().read_many(records.data(), wanted, got);
+            for (size_t i = 0; i < got; ++i, ++k) {
+                draw_screen_row(dc, records[i], static_cast<int>(screen_row_height * (k + 1)));
+            }
+            if (got < wanted) {
+                break; // the file ended early
+            }
+        }
+    }
+    file.close();
+}

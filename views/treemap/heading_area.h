@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/gui/window.h"
+
+class DataArea;
+
+/// The caption line of the tree map: "Drive C Directory ... Subdirs" followed by 35 spaces, so
+/// that the grey band reaches past the last column.
+std::string heading_caption(char drive_letter);
+
+/// The 20-pixel strip above the data area with the column captions, white on grey (120, 120,
+/// 120). It follows the data area's horizontal scroll position: the caption is drawn shifted
+/// left by that position × 8 pixels. No scroll bars of its own.
+class HeadingArea : public ChildWindow {
+  public:
+    /// Copies the current drive letter; data is the data area whose scroll position the
+    /// captions follow (not owned, may be nullptr before it is given).
+    HeadingArea(Window* parent, std::string_view cp437_title, DataArea* data);
+
+    char drive() const { return drive_; }
+
+  protected:
+    void paint(DeviceContext& dc, const Rect& update) override;
+
+  private:
+    DataArea* data_;
+    char drive_;
+};

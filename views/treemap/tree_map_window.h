@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/gui/window.h"
+
+class DataArea;
+class HeadingArea;
+class Printer;
+
+/// The tree map window ("BRVTREEMAP", icon 1104, 440 × 300): an MDI child holding the heading
+/// area (20 pixels of captions at the top) and the data area (the scrolling listing below it).
+/// Command 510 prints the listing through the printer object given at construction; without one
+/// it does nothing.
+class TreeMapWindow : public MdiChild {
+  public:
+    /// Builds the data area (which opens the tree file of the current drive, scanning the
+    /// drive first when it has none) and the heading area. printer is not owned; may be null.
+    TreeMapWindow(Window* parent, std::string_view cp437_title, Printer* printer);
+    ~TreeMapWindow() override;
+
+    std::string class_name() const override { return "BRVTREEMAP"; }
+    void get_window_class(WindowClass& wc) const override;
+
+    DataArea* data_area() const { return data_; }
+    HeadingArea* heading_area() const { return heading_; }
+
+  protected:
+    void on_size(int w, int h) override;
+
+  private:
+    void print();
+
+    Printer* printer_;
+    DataArea* data_ = nullptr;
+    HeadingArea* heading_ = nullptr;
+};

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/gui/printout.h"
+
+class DataArea;
+
+/// The printed tree listing ("BRIM Print"): on every page the heading "Brimview for Windows",
+/// the column captions, then as many records as fit, each drawn by print_line in the printer
+/// font's character width and line height.
+///
+/// Pages: lines per page = page height div line height − 5 (at least 1, so that a font taller
+/// than the page still prints one row a page); the page count offered in the print dialog is
+/// record count div lines per page + 1, which is one more than is printed when the count is a
+/// multiple of the lines per page: has_next_page ends the job after the last record.
+///
+/// The tree file is reopened for every page; one that cannot be opened ends the program with
+/// the run time's error report. A file that has become shorter prints the records it still
+/// has.
+class TreePrintout : public Printout {
+  public:
+    /// Prints the tree file of the data area's drive, as many records as the area counted.
+    TreePrintout(std::string_view cp437_title, const DataArea& data);
+    /// The same for a drive and record count given directly.
+    TreePrintout(std::string_view cp437_title, char drive_letter, int64_t count);
+
+    void set_print_params(DeviceContext* dc, Size page_size) override;
+    bool get_dialog_info(int& min_page, int& max_page, int& from_page, int& to_page) override;
+    void print_page(int page, Rect& band, unsigned flags) override;
+    bool has_next_page(int page) override;
+
+    int char_width() const { return char_width_; }
+    int line_height() const { return line_height_; }
+    int lines_per_page() const { return lines_per_page_; }
+    /// The number of pages the print dialog offers.
+    int page_count() const;
+    int64_t first_row() const { return first_row_; }
+    int64_t last_row() const { return last_row_; }
+
+  private:
+    char drive_;
+    int64_t count_;
+    int char_width_ = 0;
+    int line_height_ = 0;
+    int lines_per_page_ = 1;
+    int64_t first_row_ = 0;
+    int64_t last_row_ = -1;
+};
