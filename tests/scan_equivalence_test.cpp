@@ -30,10 +30,13 @@ std::string first_difference(const std::string& expected, const std::string& act
     return "none";
 }
 
-TEST(ScanEquivalence, RandomTreesGiveTheLiteralBytes) {
-    const int trees = tree_count();
-    for (int seed = 1; seed <= trees; ++seed) {
-        ScanDrive drive;
+// Four runs of seeds, so that the test runner can take them side by side.
+class ScanEquivalence : public ::testing::TestWithParam<int> {};
+
+TEST_P(ScanEquivalence, RandomTreesGiveTheLiteralBytes) {
+    const int per_run = tree_count() / 4;
+    for (int seed = GetParam() * per_run + 1; seed <= (GetParam() + 1) * per_run; ++seed) {
+        ScanDrive drive(true);
         build_random_tree(drive.root(), static_cast<uint32_t>(seed));
 
         scan_drive();
@@ -50,5 +53,7 @@ TEST(ScanEquivalence, RandomTreesGiveTheLiteralBytes) {
                                      << first_difference(literal, parallel);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ScanEquivalence, ::testing::Values(0, 1, 2, 3));
 
 } // namespace

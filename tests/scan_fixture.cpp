@@ -1,6 +1,7 @@
 #include "scan_fixture.h"
 
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,8 +16,11 @@
 #include "treefile/shared_state.h"
 #include "treefile/shared_tree_file.h"
 
-ScanDrive::ScanDrive() : root_(temp_ / "drive") {
+ScanDrive::ScanDrive(bool in_memory) : root_(temp_ / "drive") {
     std::filesystem::create_directories(root_);
+    if (in_memory) {
+        mounted_ = mount("brimtest", root_.c_str(), "tmpfs", 0, "size=4g,nr_inodes=4m,mode=0755") == 0;
+    }
     set_drive_map(DriveMap{{'C', root_}});
     set_disk_space_query({});
     shared_state().current_drive_letter = "C";
@@ -28,6 +32,9 @@ ScanDrive::ScanDrive() : root_(temp_ / "drive") {
 ScanDrive::~ScanDrive() {
     shared_tree_file().close();
     scan_host() = ScanHost{};
+    if (mounted_) {
+        umount2(root_.c_str(), MNT_DETACH);
+    }
 }
 
 void ScanDrive::dir(const std::string& relative) const {

@@ -11,7 +11,9 @@
 // their defaults with the walk on the test's own thread.
 class ScanDrive {
   public:
-    ScanDrive();
+    // in_memory puts the drive on a tmpfs of its own when the test may mount one (root), so
+    // that trees of tens of thousands of directories are made and removed quickly.
+    explicit ScanDrive(bool in_memory = false);
     ~ScanDrive();
 
     const std::string& root() const { return root_; }
@@ -28,6 +30,7 @@ class ScanDrive {
   private:
     TempDir temp_;
     std::string root_;
+    bool mounted_ = false;
 };
 
 // The bytes of a record laid out field by field, independent of TreeRecord.
