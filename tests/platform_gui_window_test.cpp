@@ -1,0 +1,314 @@
+// Windows of the framework: command tables, the scroller, the MDI frame and its children, and
+// what happens when the frame goes while its views still report to it.
+#include "platform/gui/application.h"
+#include "platform/gui/scroller.h"
+#include "platform/gui/window.h"
+#include "platform/host.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QImage>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QTimer>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TestApplication : public Application {
+public:
+    TestApplication() : Application("DEVOV") {}
+
+protected:
+    Window* init_main_window() override { return nullptr; }
+};
+
+// A painted child that records what its paint was given.
+class ProbeWindow : public ChildWindow {
+public:
+    explicit ProbeWindow(Window* parent = nullptr) : ChildWindow(parent, "Probe") {}
+    Point last_origin{-1, -1};
+    Rect last_update;
+    int sizes = 0;
+    int last_w = -1, last_h = -1;
+
+protected:
+    void paint(DeviceContext& dc, const Rect& update) override {
+        last_origin = dc.viewport_org();
+        last_update = update;
+        // A black square at (100, 100) of the whole picture.
+        dc.fill_rect({100, 100, 104, 104}, Brush::stock(BLACK_BRUSH));
+    }
+    void on_size(int w, int h) override {
+        ++sizes;
+        last_w = w;
+        last_h = h;
+    }
+};
+
+TEST(WindowCommands, SendCommandRunsTheHandlerBeforeItReturns) {
+    ProbeWindow w;
+    std::vector<std::string> log;
+    w.on_command(1021, [&] { log.push_back("bar graph"); });
+    w.on_notification(113, [&](int code) { log.push_back("list " + std::to_string(code)); });
+    w.on_command(113, [&] { log.push_back("list command"); });
+
+    EXPECT_TRUE(w.send_command(1021));
+    ASSERT_EQ(log, (std::vector<std::string>{"bar graph"}));
+    EXPECT_TRUE(w.send_command(113, 2)); // a notification code goes to the notification handler
+    EXPECT_FALSE(w.send_command(4711));  // no handler: ignored
+    EXPECT_FALSE(w.send_command(1021, 1)); // a code other than 0 is no plain command
+    EXPECT_EQ(log, (std::vector<std::string>{"bar graph", "list 2"}));
+}
+
+TEST(WindowCommands, AHandlerMayReplaceItselfWhileRunning) {
+    ProbeWindow w;
+    int first = 0, second = 0;
+    w.on_command(1, [&] {
+        ++first;
+        w.on_command(1, [&] { ++second; });
+    });
+    w.send_command(1);
+    w.send_command(1);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+}
+
+TEST(Scroller, PageSizesFollowTheClientAreaAndTheOriginFollowsThePosition) {
+    ProbeWindow w;
+    w.attributes().style |= WS_HSCROLL | WS_VSCROLL;
+    w.attributes().w = 300;
+    w.attributes().h = 200;
+    Scroller* s = w.create_scroller(8, 15, 30, 100);
+    ASSERT_TRUE(w.create());
+    QApplication::processEvents();
+
+    Rect client = w.client_rect();
+    // Both scroll bars are needed, so the client area is smaller than the window.
+    EXPECT_LT(client.width(), 300);
+    EXPECT_LT(client.height(), 200);
+    EXPECT_EQ(s->x_page(), (client.width() + 1) / 8 - 1);
+    EXPECT_EQ(s->y_page(), (client.height() + 1) / 15 - 1);
+    EXPECT_EQ(w.last_w, client.width());
+
+    w.resize(400, 320);
+    QApplication::processEvents();
+    client = w.client_rect();
+    EXPECT_EQ(s->x_page(), (client.width() + 1) / 8 - 1);
+    EXPECT_EQ(s->y_page(), (client.height() + 1) / 15 - 1);
+    EXPECT_EQ(w.last_h, client.height());
+
+    s->scroll_to(3, 2);
+    EXPECT_EQ(s->x_pos(), 3);
+    EXPECT_EQ(s->y_pos(), 2);
+    QImage shot = w.viewport()->grab().toImage();
+    EXPECT_EQ(w.last_origin, (Point{-24, -30}));
+    EXPECT_EQ(w.last_update.left, 24);
+    EXPECT_EQ(w.last_update.top, 30);
+    // The square of the whole picture at (100, 100) shows at (76, 70) of the client area.
+    EXPECT_EQ(shot.pixel(76, 70), qRgb(0, 0, 0));
+    EXPECT_EQ(shot.pixel(75, 70), qRgb(255, 255, 255));
+    EXPECT_EQ(shot.pixel(80, 74), qRgb(255, 255, 255));
+
+    s->scroll_to(1000, -5);
+    EXPECT_EQ(s->x_pos(), 30);
+    EXPECT_EQ(s->y_pos(), 0);
+    s->set_range(10, 0);
+    EXPECT_EQ(s->x_pos(), 10);
+}
+
+TEST(Scroller, RangeZeroHidesTheBarAndPageSizeIsAtLeastOne) {
+    ProbeWindow w;
+    w.attributes().style |= WS_HSCROLL | WS_VSCROLL;
+    w.attributes().w = 120;
+    w.attributes().h = 100;
+    Scroller* s = w.create_scroller(8, 15, 0, 0);
+    ASSERT_TRUE(w.create());
+    QApplication::processEvents();
+    EXPECT_EQ(w.client_rect().width(), 120);
+    EXPECT_EQ(w.client_rect().height(), 100);
+    EXPECT_EQ(s->x_page(), 121 / 8 - 1);
+    EXPECT_EQ(s->y_page(), 101 / 15 - 1);
+    s->scroll_by(1, 1);
+    EXPECT_EQ(s->x_pos(), 0);
+    w.resize(5, 5);
+    QApplication::processEvents();
+    EXPECT_EQ(s->x_page(), 1);
+    EXPECT_EQ(s->y_page(), 1);
+}
+
+const MenuDescription test_menu = {
+    {"&File", {{"Print &Setup", 1103}, {"&Exit", 101}}},
+    {"&Window", {{"&Cascade", 24337}, {"&Tile", 24336}, {"Arrange &Icons", 24335}, {"Close &all", 24338}}},
+    {"&Options", {{"pri&Nt", 1026, true}}},
+};
+
+int print_updates = 0;
+int views_destroyed = 0;
+
+class TestFrame : public MdiFrame {
+public:
+    TestFrame() : MdiFrame("Brimview", test_menu, 0) {
+        on_command(1104, [this] { ++print_updates, ++own_updates; });
+    }
+    std::string class_name() const override { return "BrvWindow"; }
+    int own_updates = 0;
+};
+
+// A view that reports to the main window from its constructor and destructor, like the
+// printable views.
+class TestView : public MdiChild {
+public:
+    TestView(Window* parent, std::string_view title) : MdiChild(parent, title) {
+        attributes().w = 360;
+        attributes().h = 330;
+        send_to_main_window(1104);
+    }
+    ~TestView() override {
+        ++views_destroyed;
+        send_to_main_window(1104);
+    }
+    std::string class_name() const override { return "BRVTEST"; }
+    bool allow_close = true;
+    bool can_close() override { return allow_close; }
+};
+
+std::vector<std::string> window_list(TestFrame& f) {
+    QMenu* file = f.menu()->actions().at(0)->menu();
+    emit file->aboutToShow();
+    std::vector<std::string> out;
+    bool after_separator = false;
+    for (QAction* a : file->actions()) {
+        if (a->isSeparator())
+            after_separator = true;
+        else if (after_separator)
+            out.push_back(a->text().toStdString());
+    }
+    return out;
+}
+
+TEST(MdiFrame, ChildrenOpenActiveListedAndClosable) {
+    TestApplication app;
+    auto* frame = new TestFrame;
+    app.set_main_window(frame);
+    ASSERT_TRUE(frame->create());
+    EXPECT_EQ(frame->objectName().toStdString(), "BrvWindow");
+    EXPECT_FALSE(frame->menu_item_enabled(1026));
+    frame->enable_menu_item(1026, true);
+    EXPECT_TRUE(frame->menu_item_enabled(1026));
+    EXPECT_EQ(frame->active_child(), nullptr);
+
+    // The default size handling fits the MDI client to the client area.
+    frame->resize_client(600, 300);
+    QApplication::processEvents();
+    EXPECT_EQ(frame->client_rect(), (Rect{0, 0, 600, 300}));
+    EXPECT_EQ(frame->mdi_client()->window_rect(), (Rect{0, 0, 600, 300}));
+
+    print_updates = 0;
+    auto* a = new TestView(frame, "Drive C Largest 16 Directories");
+    EXPECT_EQ(print_updates, 1); // sent from the constructor, handled at once
+    ASSERT_EQ(app.make_window(a), a);
+    auto* b = static_cast<TestView*>(app.make_window(new TestView(frame, "Tree Map (C)")));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(frame->active_child(), b);
+    EXPECT_EQ(a->sub_window()->size(), QSize(360, 330));
+    EXPECT_EQ(a->objectName().toStdString(), "BRVTEST");
+    EXPECT_EQ(frame->mdi_children(), (std::vector<MdiChild*>{a, b}));
+    EXPECT_EQ(window_list(*frame),
+              (std::vector<std::string>{"&1 Drive C Largest 16 Directories", "&2 Tree Map (C)"}));
+
+    // Close all asks every child first; one refusal keeps them all.
+    a->allow_close = false;
+    EXPECT_TRUE(frame->send_command(CM_CLOSECHILDREN));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frame->mdi_children().size(), 2u);
+    a->allow_close = true;
+    views_destroyed = 0;
+    frame->send_command(CM_CASCADECHILDREN);
+    frame->send_command(CM_TILECHILDREN);
+    frame->send_command(CM_ARRANGEICONS);
+    frame->send_command(CM_CLOSECHILDREN);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(views_destroyed, 2);
+    EXPECT_EQ(frame->mdi_children().size(), 0u);
+    EXPECT_EQ(frame->active_child(), nullptr);
+    EXPECT_TRUE(window_list(*frame).empty());
+    app.destroy_main_window();
+}
+
+TEST(MdiFrame, ViewsDestroyedWithTheFrameMaySendItCommands) {
+    TestApplication app;
+    auto* frame = new TestFrame;
+    app.set_main_window(frame);
+    ASSERT_TRUE(frame->create());
+    app.make_window(new TestView(frame, "one"));
+    app.make_window(new TestView(frame, "two"));
+    print_updates = 0;
+    views_destroyed = 0;
+    app.destroy_main_window();
+    EXPECT_EQ(views_destroyed, 2);
+    EXPECT_EQ(print_updates, 0); // the frame was already ignoring its commands
+    EXPECT_EQ(app.main_window(), nullptr);
+    EXPECT_FALSE(send_to_main_window(1104));
+}
+
+TEST(MdiFrame, MenuItemsSendTheirCommandsToTheFrame) {
+    TestApplication app;
+    auto* frame = new TestFrame;
+    app.set_main_window(frame);
+    ASSERT_TRUE(frame->create());
+    int exits = 0;
+    frame->on_command(101, [&] { ++exits; });
+    QMenu* file = frame->menu()->actions().at(0)->menu();
+    ASSERT_EQ(file->actions().size(), 2);
+    EXPECT_EQ(file->actions().at(1)->text().toStdString(), "&Exit");
+    file->actions().at(1)->trigger();
+    EXPECT_EQ(exits, 1);
+    app.destroy_main_window();
+}
+
+TEST(MessagePump, PumpsAtMostOnceEveryTenMilliseconds) {
+    install_platform_hooks();
+    pump_messages(); // settles the clock
+    std::this_thread::sleep_for(std::chrono::milliseconds(12));
+    int ran = 0;
+    QTimer::singleShot(0, qApp, [&] { ++ran; });
+    pump_messages();
+    EXPECT_EQ(ran, 1);
+    QTimer::singleShot(0, qApp, [&] { ++ran; });
+    pump_messages(); // too soon
+    EXPECT_EQ(ran, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(12));
+    pump_messages();
+    EXPECT_EQ(ran, 2);
+}
+
+TEST(MessagePumpDeathTest, ClosingTheMainWindowDuringAScanEndsTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            TestApplication app;
+            auto* frame = new TestFrame;
+            app.set_main_window(frame);
+            frame->create();
+            QTimer::singleShot(0, frame, [frame] { frame->close(); });
+            // The scan: pumps for as long as it is allowed to run.
+            for (int i = 0; i < 200; ++i) {
+                pump_messages();
+                std::this_thread::sleep_for(std::chrono::milliseconds(11));
+            }
+            std::exit(3);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+} // namespace
