@@ -1,0 +1,14 @@
+#include "shell/brim_application.h"
+
+#include "resources/dialog_resources.h"
+#include "shell/main_frame.h"
+
+BrimApplication::BrimApplication() : Application("DEVOV")
+{
+    register_dialog_resources();
+}
+
+Window* BrimApplication::init_main_window()
+{
+    return new MainFrame();
+}

@@ -1,0 +1,147 @@
+#include "shell/drive_dialog.h"
+
+#include "platform/drives.h"
+#include "resources/dialog_resources.h"
+#include "treefile/shared_state.h"
+
+#include <cctype>
+
+namespace {
+
+// The entries' colours, as the default palette gives its entries 4, 2 and 15.
+constexpr ColorRef selected_text = rgb(0, 0, 128);       // dark blue
+constexpr ColorRef selected_background = rgb(0, 128, 0); // dark green
+constexpr ColorRef unselected_background = rgb(255, 255, 0); // yellow
+
+constexpr int fallback_item_height = 20;
+
+} // namespace
+
+std::vector<std::string> drive_list_entries()
+{
+    std::vector<std::string> entries;
+    for (const auto& [letter, root] : drive_map()) {
+        (void)root;
+        const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+        entries.push_back(std::string("[-") + lower + "-]");
+    }
+    return entries;
+}
+
+std::string drive_display_text(const std::string& entry)
+{
+    std::string text = entry;
+    for (size_t i = 0; i < text.size() && i < 13; ++i)
+        if (text[i] == '-' || text[i] == '[' || text[i] == ']')
+            text[i] = ' ';
+    if (text.size() >= 5)
+        text[4] = ':';
+    return text;
+}
+
+DriveDialog::DriveDialog(Window* parent)
+    : Dialog(parent, "USEROPTS"), list_(item<ListBox>(drive_list_id)),
+      drive_bitmap_(Bitmap::load(103))
+{
+    if (list_ != nullptr)
+        on_notification(drive_list_id, [this](int code) {
+            if (code == LBN_DBLCLK) {
+                const int sel = list_->get_sel_index();
+                if (sel >= 0 && list_->get_string_len(sel) < 11) {
+                    choose_selected();
+                    close_window(IDOK);
+                }
+            }
+        });
+}
+
+DriveDialog::~DriveDialog() = default;
+
+void DriveDialog::setup_window()
+{
+    Dialog::setup_window();
+    if (list_ == nullptr)
+        return;
+    for (const std::string& entry : drive_list_entries())
+        list_->add_string(entry);
+    // Floppy drives are never offered: drop A and then B when they head the list.
+    list_->set_sel_index(0);
+    if (list_->get_sel_string().find('a') != std::string::npos)
+        list_->delete_string(0);
+    list_->set_sel_index(0);
+    if (list_->get_sel_string().find('b') != std::string::npos)
+        list_->delete_string(0);
+    list_->set_sel_index(0);
+}
+
+void DriveDialog::choose_selected()
+{
+    if (list_ == nullptr || list_->get_sel_index() < 0)
+        return;
+    const std::string entry = list_->get_sel_string();
+    if (entry.size() < 3)
+        return;
+    const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(entry[2])));
+    shared_state().current_drive_letter = std::string(1, letter);
+}
+
+void DriveDialog::ok()
+{
+    choose_selected();
+    close_window(IDOK);
+}
+
+void DriveDialog::measure_item(MeasureItem& mi)
+{
+    std::unique_ptr<DeviceContext> dc = get_dc();
+    const TextMetrics tm = dc ? dc->get_text_metrics() : TextMetrics{};
+    mi.item_height =
+        tm.tmHeight > 0 ? tm.tmHeight + tm.tmExternalLeading : fallback_item_height;
+}
+
+void DriveDialog::draw_item(DrawItem& di)
+{
+    if (di.dc == nullptr || di.list == nullptr)
+        return;
+    if ((di.item_action & (ODA_DRAWENTIRE | ODA_SELECT)) == 0)
+        return; // a change of focus alone draws nothing
+    DeviceContext& dc = *di.dc;
+    const int n = di.list->count();
+    const bool selected = (di.item_state & ODS_SELECTED) != 0;
+    ColorRef old_text = 0;
+    ColorRef old_background = 0;
+    Brush brush;
+    if (selected) {
+        old_text = dc.set_text_color(selected_text);
+        old_background = dc.set_bk_color(selected_background);
+        brush = Brush::solid(selected_background);
+    } else {
+        brush = Brush::solid(unselected_background);
+    }
+    dc.fill_rect(di.rect, brush);
+    // A short list takes the unselected colour below its last entry too.
+    if (!selected && n < 5)
+        dc.fill_rect(Rect{0, 15 * n + 1, 120, 200}, brush);
+    draw_entry_contents(di);
+    if (selected) {
+        dc.set_text_color(old_text);
+        dc.set_bk_color(old_background);
+    }
+}
+
+void DriveDialog::draw_entry_contents(DrawItem& di)
+{
+    DeviceContext& dc = *di.dc;
+    dc.set_bk_mode(TRANSPARENT);
+    if (di.item_id < 0)
+        return;
+    const std::string text = drive_display_text(di.list->get_string(di.item_id));
+    dc.text_out(di.rect.left + 30, di.rect.top, text);
+    if (drive_bitmap_.empty())
+        return;
+    std::unique_ptr<DeviceContext> memory = dc.create_compatible();
+    const Bitmap previous = memory->select_object(drive_bitmap_);
+    dc.bit_blt(di.rect.left + 10, di.rect.top + 4, drive_bitmap_.width(),
+               drive_bitmap_.height() - 9, *memory, 0, 0, SRCCOPY);
+    memory->select_object(previous);
+}

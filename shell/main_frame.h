@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/gui/window.h"
+
+#include <memory>
+
+class Dialog;
+class Printer;
+class Ribbon;
+class WaitProgress;
+
+/// The main frame window "Brimview" (class "BrvWindow"): the MDI frame with menu 100, the
+/// ribbon across the top of its client area and the MDI client below it. Every command of the
+/// menu and the ribbon arrives here by number and is carried out before send_command returns.
+///
+/// - View commands (1021 to 1025) build the title from the current drive letter, construct the
+///   view through view_factory.h, have the framework create it as an MDI child and close the
+///   wait dialog where the command calls for it.
+/// - 1102 shows the modeless wait dialog "Patience !!!!!", whose control 2099 receives the
+///   scan's progress; 1104 keeps pri&Nt and the ribbon's print button slot in step with the
+///   printable view count.
+/// - While one of the commands that read or write the tree file runs (a view command, Regen
+///   Tree, Select Drive, Print), a second one is refused: it can only arrive through the
+///   message pump of a scan running inside the first, and would open a view of, print, scan
+///   or change the drive under the file being written. Exit, help, About, Print Setup and the
+///   window commands still work; closing the frame then ends the program at once.
+///
+/// Owns the ribbon (as its child window) and the printer object. While it exists the scan's
+/// listener and its before-scan hook (scan_host.h) point at this frame.
+class MainFrame : public MdiFrame {
+public:
+    MainFrame();
+    ~MainFrame() override;
+
+    std::string class_name() const override { return "BrvWindow"; }
+    void get_window_class(WindowClass& wc) const override;
+
+    Ribbon* ribbon() const { return ribbon_; }
+    Printer* printer() const { return printer_.get(); }
+    /// The wait dialog while it is shown, else nullptr.
+    Dialog* wait_dialog() const { return wait_dialog_; }
+    /// True while a command that reads or writes the tree file runs; the others of its kind
+    /// are refused meanwhile.
+    bool busy() const { return busy_; }
+
+    /// The regenerate flow of Regen Tree and of the ribbon's Tree2 button: the drive selection
+    /// dialog (with dialog_parent as its parent), then on OK the wait dialog, the scan of the
+    /// chosen drive and the tree map of the new tree file. Nothing happens after Cancel, or
+    /// while a scan runs already.
+    void regenerate(Window* dialog_parent);
+
+    /// Closes the wait dialog when it is shown (and clears the wait dialog flag).
+    void close_wait_dialog();
+
+protected:
+    void on_size(int w, int h) override;
+
+private:
+    void show_wait_dialog();
+    void print_state_update();
+    void print_active_view();
+    void select_drive();
+    /// Creates a constructed view as an MDI child (the framework reports a failure).
+    void open_view(MdiChild* view);
+    /// Registers a command that reads or writes the tree file: it is refused while another
+    /// such command runs.
+    void on_guarded_command(int id, std::function<void()> handler);
+
+    Ribbon* ribbon_ = nullptr; // a child window: destroyed with the frame's widget
+    std::unique_ptr<Printer> printer_;
+    std::unique_ptr<WaitProgress> wait_progress_;
+    Dialog* wait_dialog_ = nullptr;
+    bool busy_ = false;
+};

@@ -1,0 +1,84 @@
+#include "shell/ribbon.h"
+
+#include "platform/gui/application.h"
+#include "platform/gui/controls.h"
+#include "resources/commands.h"
+#include "shell/main_frame.h"
+
+namespace {
+
+constexpr int button_y = 3;
+constexpr int button_w = 65;
+constexpr int button_h = 40;
+constexpr int print_slot_x = 455;
+constexpr int print1_id = 214;
+constexpr int print2_id = 219;
+
+} // namespace
+
+Ribbon::Ribbon(MainFrame* frame) : ChildWindow(frame), frame_(frame)
+{
+    attributes().style = WS_CHILD | WS_VISIBLE | WS_BORDER;
+
+    struct Button {
+        int id;
+        const char* text;
+        int x;
+        int command; // 0: handled by the ribbon itself
+    };
+    static constexpr Button buttons[] = {
+        {218, "Pie", 0, cmd::select_drive},   {201, "Pie1", 65, cmd::pie_chart},
+        {211, "Pie2", 130, cmd::cum_pie_chart}, {202, "Tree1", 195, cmd::tree_map},
+        {213, "Tree2", 260, 0},                {203, "Bar", 325, cmd::bar_graph},
+        {204, "Gauge", 390, cmd::disk_gauges},
+    };
+    for (const Button& b : buttons) {
+        add_button(b.id, b.text, b.x);
+        if (b.command != 0)
+            on_command(b.id, [command = b.command] { send_to_main_window(command); });
+    }
+    on_command(213, [this] { frame_->regenerate(this); });
+
+    print2_ = add_button(print2_id, "Print2", print_slot_x);
+    add_button(216, "Help1", 530);
+
+    on_command(216, [] { send_to_main_window(cmd::help); });
+    on_command(print1_id, [] { send_to_main_window(cmd::print); });
+    // The grey printer does nothing at all: it has no handler.
+}
+
+Ribbon::~Ribbon() = default;
+
+void Ribbon::get_window_class(WindowClass& wc) const
+{
+    wc.background = rgb(192, 192, 192); // the stock light grey brush
+}
+
+BitmapButton* Ribbon::add_button(int id, const char* text, int x)
+{
+    auto* b = new BitmapButton(this, id, text, x, button_y, button_w, button_h, false);
+    b->attributes().style = WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP;
+    return b;
+}
+
+void Ribbon::show_print1()
+{
+    if (print1_ != nullptr)
+        return;
+    if (print2_ != nullptr)
+        static_cast<Window*>(print2_)->destroy();
+    print2_ = nullptr;
+    print1_ = add_button(print1_id, "Print1", print_slot_x);
+    print1_->create();
+}
+
+void Ribbon::show_print2()
+{
+    if (print2_ != nullptr)
+        return;
+    if (print1_ != nullptr)
+        static_cast<Window*>(print1_)->destroy();
+    print1_ = nullptr;
+    print2_ = add_button(print2_id, "Print2", print_slot_x);
+    print2_->create();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+class MdiChild;
+class MdiFrame;
+class Printer;
+
+/// The constructions behind the view commands. Each builds its view with the main frame
+/// window as parent, the title (code page 437) and the frame's printer object, and returns
+/// it constructed but not yet created: the frame has the framework create it as an MDI child.
+/// A view that reads the tree file opens it (scanning the drive under the wait dialog when it
+/// has none) during construction. The tree map, the pie chart and the disk gauges raise the
+/// printable view count and send 1104 when constructed, and lower it and send 1104 when
+/// destroyed; the bar graph does not count.
+
+/// The tree map window of the current drive (command 1023).
+MdiChild* make_tree_map(MdiFrame* frame, const std::string& title, Printer* printer);
+/// The pie chart window of the current drive (commands 1024 and 1025; the cumulative mode
+/// flag chooses which chart).
+MdiChild* make_pie_chart(MdiFrame* frame, const std::string& title, Printer* printer);
+/// The bar graph window of the current drive (command 1021).
+MdiChild* make_bar_graph(MdiFrame* frame, const std::string& title, Printer* printer);
+/// The disk gauge window (command 1022).
+MdiChild* make_disk_gauges(MdiFrame* frame, const std::string& title, Printer* printer);

@@ -1,0 +1,108 @@
+#include "shell_fixture.h"
+
+#include "platform/drives.h"
+#include "platform/gui/controls.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/message_box.h"
+#include "treefile/shared_state.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+ShellFixture::ShellFixture()
+{
+    set_drive_map({{'C', c_.path()}, {'D', d_.path()}});
+    shared_state() = SharedState{};
+    shared_state().startup_directory = "C:\\";
+    shared_state().current_drive_letter = "C";
+    app_ = std::make_unique<BrimApplication>();
+    frame_ = new MainFrame();
+    app_->set_main_window(frame_);
+    if (!frame_->is_created())
+        frame_->create();
+    settle();
+}
+
+ShellFixture::~ShellFixture()
+{
+    set_message_box_answerer({});
+    app_->destroy_main_window();
+    settle();
+    app_.reset();
+}
+
+void ShellFixture::settle()
+{
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+}
+
+void ShellFixture::answer_next_modal(std::function<void(QWidget* modal)> answer)
+{
+    auto* timer = new QTimer();
+    auto elapsed = std::make_shared<QElapsedTimer>();
+    elapsed->start();
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer, elapsed] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible()) {
+            if (elapsed->elapsed() > 10000) {
+                ADD_FAILURE() << "no modal window appeared";
+                timer->deleteLater();
+                timer->stop();
+            }
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        answer(modal);
+    });
+    timer->start();
+}
+
+QMenu* ShellFixture::popup(const QString& text) const
+{
+    for (QAction* a : frame_->menu()->actions())
+        if (a->text() == text)
+            return a->menu();
+    return nullptr;
+}
+
+QAction* ShellFixture::menu_item(const QString& popup_text, const QString& item_text) const
+{
+    QMenu* m = popup(popup_text);
+    if (m == nullptr)
+        return nullptr;
+    for (QAction* a : m->actions())
+        if (a->text() == item_text)
+            return a;
+    return nullptr;
+}
+
+int ShellFixture::visible_windows_titled(const QString& text)
+{
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == text)
+            ++n;
+    return n;
+}
+
+void click_dialog_button(QWidget* dialog, int id)
+{
+    auto* d = dynamic_cast<Dialog*>(dialog);
+    ASSERT_NE(d, nullptr) << "not a dialog";
+    auto* button = d->item<PushButton>(id);
+    ASSERT_NE(button, nullptr) << "no button " << id;
+    QTest::mouseClick(button, Qt::LeftButton);
+}

@@ -1,0 +1,144 @@
+// The main frame window: its creation attributes, the size handling that places the ribbon
+// and the MDI client, Print with no active window, About and the view titles.
+
+#include "shell_fixture.h"
+
+#include "platform/gui/controls.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/message_box.h"
+#include "platform/gui/text_output_window.h"
+#include "platform/text_output.h"
+#include "shell/ribbon.h"
+#include "treefile/shared_state.h"
+
+#include <QMdiSubWindow>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+TEST(ShellFrame, CreatedAsTheBrimviewFrame)
+{
+    ShellFixture shell;
+    MainFrame* f = shell.frame();
+    EXPECT_EQ(f->widget()->windowTitle(), "Brimview");
+    EXPECT_EQ(f->widget()->objectName(), "BrvWindow");
+    EXPECT_EQ(f->ribbon()->widget()->objectName(), "Ribbon");
+    const WindowAttributes& a = f->attributes();
+    EXPECT_EQ(a.x, 15);
+    EXPECT_EQ(a.y, 20);
+    EXPECT_EQ(a.w, 605);
+    EXPECT_EQ(a.h, 400 + get_system_metrics(SM_CYCAPTION));
+    EXPECT_EQ(a.style, WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN);
+    EXPECT_TRUE(f->widget()->isVisible());
+    WindowClass wc;
+    f->get_window_class(wc);
+    EXPECT_EQ(wc.icon, 1102);
+}
+
+TEST(ShellFrame, SizeHandlingPlacesRibbonAndClient)
+{
+    struct Case {
+        int w, h;
+        Rect ribbon, client;
+    };
+    const Case cases[] = {
+        {600, 300, {-1, -1, 601, 47}, {0, 47, 600, 300}},
+        {800, 500, {-1, -1, 801, 47}, {0, 47, 800, 500}},
+        {400, 30, {-1, -1, 401, 47}, {0, 47, 400, 47}}, // too low: the client is clamped to 0
+    };
+    ShellFixture shell;
+    for (const Case& c : cases) {
+        shell.frame()->resize_client(c.w, c.h);
+        ShellFixture::settle();
+        ASSERT_EQ(shell.frame()->client_rect(), (Rect{0, 0, c.w, c.h}));
+        EXPECT_EQ(shell.frame()->ribbon()->window_rect(), c.ribbon) << c.w << "x" << c.h;
+        EXPECT_EQ(shell.frame()->mdi_client()->window_rect(), c.client) << c.w << "x" << c.h;
+    }
+}
+
+TEST(ShellFrame, PrintWithoutActiveWindowShowsInfoAndNothingElse)
+{
+    ShellFixture shell;
+    std::vector<MessageBoxRequest> asked;
+    set_message_box_answerer([&asked](const MessageBoxRequest& r) {
+        asked.push_back(r);
+        return IDOK;
+    });
+    shell.frame()->enable_menu_item(1026, true); // reach the handler as the menu would
+    shell.frame()->send_command(1026);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "This option prints the ACTIVE Window. Currently no window is open.");
+    EXPECT_EQ(asked[0].caption, "INFO");
+    EXPECT_EQ(asked[0].type, MB_OK);
+    EXPECT_EQ(asked[0].owner, shell.frame());
+    EXPECT_TRUE(shell.frame()->mdi_children().empty());
+    EXPECT_EQ(shared_state().printable_view_count, 0);
+}
+
+TEST(ShellFrame, PrintGoesToTheActiveView)
+{
+    ShellFixture shell;
+    shell.frame()->send_command(1021); // a bar graph: it has no printout
+    shell.frame()->send_command(1022);
+    ShellFixture::settle();
+    MdiChild* active = shell.frame()->active_child();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->title(), "Free Space by Drive");
+    int requests = 0;
+    active->on_command(510, [&requests] { ++requests; });
+    set_message_box_answerer([](const MessageBoxRequest& r) {
+        ADD_FAILURE() << "unexpected box " << r.text;
+        return IDOK;
+    });
+    shell.frame()->send_command(1026);
+    EXPECT_EQ(requests, 1);
+}
+
+TEST(ShellFrame, ViewCommandsTitleTheirWindowsWithTheDriveLetter)
+{
+    ShellFixture shell;
+    shared_state().current_drive_letter = "D";
+    const std::pair<int, const char*> views[] = {
+        {1024, "Drive D Largest 16 Directories"},
+        {1025, "Drive D Largest Cumulative Directories"},
+        {1023, "Tree Map (D)"},
+        {1021, "Drive D All Directories"},
+        {1022, "Free Space by Drive"},
+    };
+    for (const auto& [command, title] : views) {
+        const size_t before = shell.frame()->mdi_children().size();
+        shell.frame()->send_command(command);
+        ShellFixture::settle();
+        ASSERT_EQ(shell.frame()->mdi_children().size(), before + 1) << title;
+        EXPECT_EQ(shell.frame()->active_child()->title(), title);
+    }
+    // Every command opens a new window, also for a kind that is open already.
+    shell.frame()->send_command(1022);
+    EXPECT_EQ(shell.frame()->mdi_children().size(), 6u);
+    EXPECT_FALSE(shared_state().wait_dialog_shown);
+}
+
+TEST(ShellFrame, AboutShowsVersionAndClosesWithEsc)
+{
+    ShellFixture shell;
+    std::string version;
+    std::string caption;
+    ShellFixture::answer_next_modal([&](QWidget* modal) {
+        caption = modal->windowTitle().toStdString();
+        auto* d = dynamic_cast<Dialog*>(modal);
+        ASSERT_NE(d, nullptr);
+        version = d->item_text(1201);
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    shell.frame()->send_command(1100);
+    EXPECT_EQ(caption, "Brimview");
+    EXPECT_NE(version.find("1.01"), std::string::npos) << version;
+}
+
+TEST(ShellFrame, TextOutputGoesToItsWindow)
+{
+    ShellFixture shell;
+    text_output_write_line("Fatal error trying to create TREE MAP FILE. Error code 150");
+    EXPECT_NE(text_output_window().text().find("Error code 150"), std::string::npos);
+    ASSERT_NE(text_output_window().window(), nullptr);
+}

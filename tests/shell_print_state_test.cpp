@@ -1,0 +1,118 @@
+// The print state machine: pri&Nt and the ribbon's print button slot follow the printable
+// view count through command 1104, and always agree.
+
+#include "shell_fixture.h"
+
+#include "platform/gui/controls.h"
+#include "shell/ribbon.h"
+#include "treefile/shared_state.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The visible print state: the menu item and the button in the slot must tell the same story.
+void expect_print_state(ShellFixture& shell, bool printable, const std::string& step)
+{
+    MainFrame* f = shell.frame();
+    EXPECT_EQ(f->menu_item_enabled(1026), printable) << step;
+    ASSERT_NE(f->ribbon()->print_button(), nullptr) << step;
+    EXPECT_EQ(f->ribbon()->print_button()->id(), printable ? 214 : 219) << step;
+    EXPECT_EQ(f->ribbon()->print_button()->title(), printable ? "Print1" : "Print2") << step;
+    EXPECT_TRUE(f->ribbon()->print_button()->widget()->isVisible()) << step;
+    EXPECT_EQ(f->ribbon()->print_button()->window_rect(), (Rect{455, 3, 520, 43})) << step;
+    // exactly one button in the slot
+    int in_slot = 0;
+    for (Window* w : f->ribbon()->child_windows())
+        if (auto* b = dynamic_cast<BitmapButton*>(w);
+            b != nullptr && !b->widget()->isHidden() && (b->id() == 214 || b->id() == 219))
+            ++in_slot;
+    EXPECT_EQ(in_slot, 1) << step;
+}
+
+MdiChild* child_titled(MainFrame* f, const std::string& title)
+{
+    for (MdiChild* c : f->mdi_children())
+        if (c->title() == title)
+            return c;
+    return nullptr;
+}
+
+void close_child(MainFrame* f, const std::string& title)
+{
+    MdiChild* c = child_titled(f, title);
+    ASSERT_NE(c, nullptr) << title;
+    c->close_window();
+    ShellFixture::settle();
+}
+
+} // namespace
+
+TEST(ShellPrintState, FollowsPrintableViewsOpeningAndClosing)
+{
+    ShellFixture shell;
+    MainFrame* f = shell.frame();
+    expect_print_state(shell, false, "start");
+
+    f->send_command(1021);
+    ShellFixture::settle();
+    expect_print_state(shell, false, "bar graph only");
+
+    f->send_command(1024);
+    ShellFixture::settle();
+    expect_print_state(shell, true, "first pie chart");
+    EXPECT_EQ(shared_state().printable_view_count, 1);
+
+    f->send_command(1024);
+    f->send_command(1022);
+    ShellFixture::settle();
+    expect_print_state(shell, true, "second pie and gauges");
+    EXPECT_EQ(shared_state().printable_view_count, 3);
+
+    close_child(f, "Free Space by Drive");
+    close_child(f, "Drive C Largest 16 Directories");
+    expect_print_state(shell, true, "one pie left");
+    close_child(f, "Drive C Largest 16 Directories");
+    expect_print_state(shell, false, "all printable views closed");
+    EXPECT_EQ(shared_state().printable_view_count, 0);
+    EXPECT_EQ(shared_state().last_printable_view_count, 0);
+    EXPECT_EQ(f->mdi_children().size(), 1u) << "the bar graph stays";
+
+    f->send_command(1023);
+    ShellFixture::settle();
+    expect_print_state(shell, true, "tree map after all closed");
+    f->send_command(24338); // close all
+    ShellFixture::settle();
+    expect_print_state(shell, false, "close all");
+}
+
+TEST(ShellPrintState, NegativeCountIsPutBackToZero)
+{
+    ShellFixture shell;
+    shared_state().printable_view_count = -1;
+    shell.frame()->send_command(1104);
+    EXPECT_EQ(shared_state().printable_view_count, 0);
+    EXPECT_EQ(shared_state().last_printable_view_count, 0);
+    expect_print_state(shell, false, "after a negative count");
+    // and the next printable view still switches printing on
+    shell.frame()->send_command(1022);
+    ShellFixture::settle();
+    expect_print_state(shell, true, "gauges after the repair");
+}
+
+TEST(ShellPrintState, GreyPrinterDoesNothingBluePrinterPrints)
+{
+    ShellFixture shell;
+    MainFrame* f = shell.frame();
+    int print_commands = 0;
+    f->on_command(1026, [&print_commands] { ++print_commands; });
+    QTest::mouseClick(f->ribbon()->print_button(), Qt::LeftButton);
+    EXPECT_EQ(print_commands, 0);
+
+    f->send_command(1022);
+    ShellFixture::settle();
+    QTest::mouseClick(f->ribbon()->print_button(), Qt::LeftButton);
+    EXPECT_EQ(print_commands, 1);
+}

@@ -1,0 +1,217 @@
+// The regenerate flow and the wait dialog: Regen Tree and the ribbon's Tree2 button ask for a
+// drive, scan it under the wait dialog and open the tree map of the new file; a scan in
+// progress refuses the commands that would use the file it is writing.
+
+#include "shell_fixture.h"
+
+#include "platform/gui/controls.h"
+#include "platform/gui/dialog.h"
+#include "shell/drive_dialog.h"
+#include "shell/ribbon.h"
+#include "treefile/scan_host.h"
+#include "treefile/shared_state.h"
+#include "treefile/tree_record.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Notes what the user sees of the wait dialog at every progress report, then passes the
+// report on to the frame's own listener; optionally runs a command in the middle of the scan,
+// as the message pump would.
+class WatchingListener : public ScanListener {
+public:
+    explicit WatchingListener(MainFrame* frame) : frame_(frame), inner_(scan_host().listener)
+    {
+        scan_host().listener = this;
+    }
+    ~WatchingListener() override { scan_host().listener = inner_; }
+
+    void scan_progress(const ScanProgress& p) override
+    {
+        if (inner_ != nullptr)
+            inner_->scan_progress(p);
+        ++reports;
+        Dialog* d = frame_->wait_dialog();
+        if (d != nullptr && d->isVisible() && d->windowTitle() == "Patience !!!!!")
+            ++with_dialog;
+        if (d != nullptr && p.stage != ScanStage::finished)
+            texts.push_back(d->item_text(2099));
+        if (during_scan && !ran) {
+            ran = true;
+            during_scan();
+        }
+    }
+
+    int reports = 0;
+    int with_dialog = 0;
+    std::vector<std::string> texts;
+    std::function<void()> during_scan;
+    bool ran = false;
+
+private:
+    MainFrame* frame_;
+    ScanListener* inner_;
+};
+
+void choose_entry_and_ok(QWidget* modal, int index)
+{
+    auto* d = dynamic_cast<DriveDialog*>(modal);
+    ASSERT_NE(d, nullptr);
+    d->drive_list()->set_sel_index(index);
+    click_dialog_button(modal, 1);
+}
+
+} // namespace
+
+TEST(ShellRegen, CancelDoesNothing)
+{
+    ShellFixture shell;
+    WatchingListener watch(shell.frame());
+    ShellFixture::answer_next_modal([](QWidget* modal) { click_dialog_button(modal, 2); });
+    shell.frame()->send_command(1031);
+    EXPECT_EQ(watch.reports, 0) << "no scan";
+    EXPECT_TRUE(shell.frame()->mdi_children().empty());
+    EXPECT_EQ(shared_state().current_drive_letter, "C");
+    EXPECT_FALSE(std::filesystem::exists(shell.drive_c() / "BRIM"));
+    EXPECT_FALSE(std::filesystem::exists(shell.drive_d() / "BRIM"));
+    EXPECT_EQ(shell.frame()->wait_dialog(), nullptr);
+}
+
+TEST(ShellRegen, OkScansTheChosenDriveUnderTheWaitDialog)
+{
+    ShellFixture shell;
+    shell.drive_d().make_dirs("alpha/one");
+    shell.drive_d().make_dirs("beta");
+    shell.drive_d().make_file("alpha/one/data.bin", 5000);
+    // an old tree file that the scan must replace
+    shell.drive_d().make_dirs("BRIM");
+    { std::ofstream(shell.drive_d() / "BRIM/BRV32.TRE") << "stale"; }
+
+    WatchingListener watch(shell.frame());
+    ShellFixture::answer_next_modal([](QWidget* modal) { choose_entry_and_ok(modal, 1); });
+    shell.frame()->send_command(1031);
+
+    EXPECT_EQ(shared_state().current_drive_letter, "D");
+    ASSERT_GT(watch.reports, 0);
+    EXPECT_EQ(watch.with_dialog, watch.reports) << "the wait dialog is up for the whole scan";
+    ASSERT_FALSE(watch.texts.empty());
+    EXPECT_EQ(watch.texts.back(), "Calculating Sizes...");
+
+    const std::string file = read_file(shell.drive_d() / "BRIM/BRV32.TRE");
+    ASSERT_EQ(file.size() % sizeof(TreeRecord), 0u);
+    EXPECT_EQ(file.size() / sizeof(TreeRecord), 5u) << "root, alpha, one, beta, BRIM";
+    TreeRecord root;
+    std::memcpy(&root, file.data(), sizeof root);
+    EXPECT_EQ(root.path.str(), "D:\\");
+
+    EXPECT_EQ(shell.frame()->wait_dialog(), nullptr);
+    EXPECT_FALSE(shared_state().wait_dialog_shown);
+    EXPECT_EQ(ShellFixture::visible_windows_titled("Patience !!!!!"), 0);
+    ASSERT_EQ(shell.frame()->mdi_children().size(), 1u);
+    EXPECT_EQ(shell.frame()->active_child()->title(), "Tree Map (D)");
+    EXPECT_FALSE(shell.frame()->busy());
+}
+
+TEST(ShellRegen, Tree2ButtonRunsTheSameFlowWithTheRibbonAsParent)
+{
+    ShellFixture shell;
+    Window* parent = nullptr;
+    ShellFixture::answer_next_modal([&parent](QWidget* modal) {
+        parent = dynamic_cast<Window*>(modal)->parent_window();
+        choose_entry_and_ok(modal, 0);
+    });
+    QTest::mouseClick(shell.frame()->ribbon()->child_with_id(213)->widget(), Qt::LeftButton);
+    EXPECT_EQ(parent, shell.frame()->ribbon());
+    EXPECT_TRUE(std::filesystem::exists(shell.drive_c() / "BRIM/BRV32.TRE"));
+    ASSERT_EQ(shell.frame()->mdi_children().size(), 1u);
+    EXPECT_EQ(shell.frame()->active_child()->title(), "Tree Map (C)");
+}
+
+TEST(ShellRegen, WaitDialogShowsProgressUntilTheViewCommandClosesIt)
+{
+    ShellFixture shell;
+    shell.frame()->send_command(1102);
+    Dialog* d = shell.frame()->wait_dialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(d->windowTitle(), "Patience !!!!!");
+    EXPECT_FALSE(d->windowFlags() & Qt::WindowCloseButtonHint) << "it cannot be closed";
+    EXPECT_TRUE(shared_state().wait_dialog_shown);
+    EXPECT_EQ(d->item_text(2099), "");
+    std::vector<std::string> statics;
+    for (Window* w : d->child_windows())
+        if (auto* s = dynamic_cast<StaticText*>(w))
+            statics.push_back(s->text());
+    EXPECT_EQ(statics, (std::vector<std::string>{"#1102", "Generating Tree Map", "Please Wait", ""}));
+
+    const std::string marks(3, '\x9D');
+    scan_host().listener->scan_progress({ScanStage::walking, marks, 3});
+    EXPECT_EQ(d->item_text(2099), marks);
+    scan_host().listener->scan_progress({ScanStage::finished, "", 3});
+    EXPECT_EQ(d->item_text(2099), marks) << "the last text stays";
+
+    shell.frame()->send_command(1021); // a view command closes it once its window exists
+    ShellFixture::settle();
+    EXPECT_EQ(shell.frame()->wait_dialog(), nullptr);
+    EXPECT_FALSE(shared_state().wait_dialog_shown);
+    EXPECT_EQ(ShellFixture::visible_windows_titled("Patience !!!!!"), 0);
+}
+
+TEST(ShellRegen, CommandsArrivingDuringAScanAreRefused)
+{
+    ShellFixture shell;
+    shell.drive_c().make_dirs("a/b/c");
+    WatchingListener watch(shell.frame());
+    size_t children_during = 99;
+    bool second_dialog = false;
+    std::string letter_during;
+    watch.during_scan = [&] {
+        // what the pump could deliver while the scan writes the file
+        EXPECT_TRUE(shell.frame()->busy());
+        shell.frame()->send_command(1024);
+        shell.frame()->send_command(1023);
+        shell.frame()->send_command(1021);
+        // a second regenerate flow would show a second drive dialog: cancel it if it comes
+        QTimer::singleShot(0, [&second_dialog] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                second_dialog = true;
+                click_dialog_button(modal, 2);
+            }
+        });
+        shell.frame()->send_command(1031);
+        shell.frame()->send_command(1028);
+        shell.frame()->send_command(1026);
+        children_during = shell.frame()->mdi_children().size();
+        letter_during = shared_state().current_drive_letter;
+    };
+    ShellFixture::answer_next_modal([](QWidget* modal) { choose_entry_and_ok(modal, 0); });
+    shell.frame()->send_command(1031);
+    ASSERT_TRUE(watch.ran);
+    EXPECT_FALSE(second_dialog);
+    EXPECT_EQ(children_during, 0u);
+    EXPECT_EQ(letter_during, "C");
+    // after the scan only the flow's own tree map opened
+    ASSERT_EQ(shell.frame()->mdi_children().size(), 1u);
+    EXPECT_EQ(shell.frame()->active_child()->title(), "Tree Map (C)");
+    // and commands work again
+    shell.frame()->send_command(1021);
+    EXPECT_EQ(shell.frame()->mdi_children().size(), 2u);
+}

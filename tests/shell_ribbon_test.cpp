@@ -1,0 +1,107 @@
+// The ribbon: its nine buttons with their ids, texts, places and faces, and what pressing each
+// one sends to the frame.
+
+#include "shell_fixture.h"
+
+#include "platform/gui/controls.h"
+#include "shell/ribbon.h"
+
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct ButtonRow {
+    int id;
+    const char* text;
+    int x;
+    int command; // what the frame receives; 0 for nothing
+    bool focus_face;
+};
+
+const std::vector<ButtonRow> buttons = {
+    {218, "Pie", 0, 1028, false},   {201, "Pie1", 65, 1024, true},
+    {211, "Pie2", 130, 1025, true}, {202, "Tree1", 195, 1023, true},
+    {213, "Tree2", 260, 0, false},  {203, "Bar", 325, 1021, true},
+    {204, "Gauge", 390, 1022, true}, {219, "Print2", 455, 0, false},
+    {216, "Help1", 530, 1027, false},
+};
+
+BitmapButton* button(Ribbon* r, int id)
+{
+    return dynamic_cast<BitmapButton*>(r->child_with_id(id));
+}
+
+} // namespace
+
+TEST(ShellRibbon, ButtonsInOrderWithTheirPlacesAndFaces)
+{
+    ShellFixture shell;
+    Ribbon* r = shell.frame()->ribbon();
+    std::vector<int> order;
+    for (Window* w : r->child_windows())
+        if (auto* b = dynamic_cast<BitmapButton*>(w))
+            order.push_back(b->id());
+    EXPECT_EQ(order, (std::vector<int>{218, 201, 211, 202, 213, 203, 204, 219, 216}));
+    EXPECT_EQ(r->attributes().style, WS_CHILD | WS_VISIBLE | WS_BORDER);
+    EXPECT_TRUE(r->title().empty());
+
+    for (const ButtonRow& row : buttons) {
+        BitmapButton* b = button(r, row.id);
+        ASSERT_NE(b, nullptr) << row.id;
+        EXPECT_EQ(b->title(), row.text);
+        EXPECT_EQ(b->window_rect(), (Rect{row.x, 3, row.x + 65, 43})) << row.text;
+        EXPECT_FALSE(b->is_default()) << row.text;
+        EXPECT_TRUE(b->has_faces()) << row.text;
+        EXPECT_EQ(b->attributes().style, WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP);
+        for (int face : {1000, 3000, 5000}) {
+            QImage img(QString(":/bitmaps/%1.png").arg(row.id + face));
+            if (face == 5000 && !row.focus_face) {
+                EXPECT_TRUE(img.isNull()) << row.id + face;
+                continue;
+            }
+            ASSERT_FALSE(img.isNull()) << row.id + face;
+            EXPECT_EQ(img.size(), QSize(63, 39)) << row.id + face;
+            EXPECT_LE(img.colorCount(), 16) << row.id + face;
+        }
+    }
+    EXPECT_EQ(button(r, 214), nullptr) << "Print1 is made only with the first printable view";
+    for (int face : {1214, 3214, 5214})
+        EXPECT_EQ(QImage(QString(":/bitmaps/%1.png").arg(face)).size(), QSize(63, 39));
+}
+
+TEST(ShellRibbon, EachButtonSendsItsMenuCommand)
+{
+    ShellFixture shell;
+    MainFrame* f = shell.frame();
+    std::vector<int> sent;
+    for (int c : {1021, 1022, 1023, 1024, 1025, 1026, 1027, 1028, 1031})
+        f->on_command(c, [&sent, c] { sent.push_back(c); });
+    for (const ButtonRow& row : buttons) {
+        if (row.id == 213)
+            continue; // Tree2 runs the regenerate flow: its own tests
+        sent.clear();
+        QTest::mouseClick(button(f->ribbon(), row.id), Qt::LeftButton);
+        if (row.command == 0)
+            EXPECT_TRUE(sent.empty()) << row.text;
+        else
+            EXPECT_EQ(sent, std::vector<int>{row.command}) << row.text;
+    }
+}
+
+TEST(ShellRibbon, IconsAndDriveBitmapAreThere)
+{
+    for (int icon : {1102, 1103, 1104, 1105, 1108}) {
+        QImage img(QString(":/icons/%1.png").arg(icon));
+        ASSERT_FALSE(img.isNull()) << icon;
+        EXPECT_EQ(img.size(), QSize(32, 32)) << icon;
+        EXPECT_LE(img.colorCount(), 17) << icon; // 16 colours and transparency
+    }
+    QImage drive(":/bitmaps/103.png");
+    EXPECT_EQ(drive.size(), QSize(18, 18));
+    EXPECT_LE(drive.colorCount(), 16);
+}
