@@ -1,0 +1,220 @@
+// brimscan, run as a program: what it writes to its output and its error output, its exit
+// status, and the tree files it leaves.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "temp_dir.h"
+
+namespace {
+
+struct ProgramRun {
+    int exit_code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string read_all(int fd) {
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    return text;
+}
+
+// Runs brimscan with the arguments, its output and error output on pipes (or its error output
+// on a terminal), BRIMVIEW_DRIVES set to drives when given.
+ProgramRun brimscan(const std::vector<std::string>& args, const std::string& drives = "",
+             bool error_on_terminal = false) {
+    std::vector<std::string> argv_text{BRIMSCAN_PATH};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : argv_text) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    int out_pipe[2];
+    int err_pipe[2];
+    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
+        return {};
+    }
+    int terminal = -1;
+    int terminal_side = -1;
+    if (error_on_terminal && openpty(&terminal, &terminal_side, nullptr, nullptr, nullptr) != 0) {
+        return {};
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out_pipe[1], STDOUT_FILENO);
+        dup2(error_on_terminal ? terminal_side : err_pipe[1], STDERR_FILENO);
+        int nothing = open("/dev/null", O_RDONLY);
+        dup2(nothing, STDIN_FILENO);
+        if (drives.empty()) {
+            unsetenv("BRIMVIEW_DRIVES");
+        } else {
+            setenv("BRIMVIEW_DRIVES", drives.c_str(), 1);
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    ProgramRun run;
+    run.out = read_all(out_pipe[0]);
+    close(out_pipe[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (error_on_terminal) {
+        close(terminal_side);
+        run.err = read_all(terminal); // ends with EIO once the child has gone
+        close(terminal);
+    } else {
+        run.err = read_all(err_pipe[0]);
+    }
+    close(err_pipe[0]);
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+void sized_file(const std::string& path, off_t size) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary).close();
+    std::filesystem::resize_file(path, static_cast<uintmax_t>(size));
+}
+
+// The example drive, with a read-only directory and a name beyond ASCII.
+class ExampleDirectory : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        sized_file(root + "/AUTOEXEC.BAT", 112);
+        sized_file(root + "/CONFIG.SYS", 48);
+        sized_file(root + "/DOS/COMMAND.COM", 54645);
+        sized_file(root + "/WINDOWS/WIN.INI", 1234);
+        sized_file(root + "/WINDOWS/SYSTEM/USER.EXE", 264016);
+        sized_file(root + "/WINDOWS/SYSTEM/GDI.EXE", 220800);
+        std::filesystem::create_directories(root + "/WINDOWS/TEMP");
+        std::filesystem::create_directories(root + "/café");
+        chmod((root + "/DOS").c_str(), 0555);
+    }
+    TempDir temp;
+    const std::string root = temp / "work";
+};
+
+const std::string example_listing =
+        "Directory              Size           Cum. Size     Files  Subdirs\n"
+        "\\ (ROOT)                   160           541,954         2       7\n"
+        "├─BRIM                   1,099                           1\n"
+        "├─café                       0                           0\n"
+        "├─DOS (R)               54,645                           1\n"
+        "└─WINDOWS                1,234           486,050         1       3\n"
+        "  ├─SYSTEM             484,816                           2\n"
+        "  └─TEMP                     0                           0\n";
+
+TEST_F(ExampleDirectory, ScanOnAPipeWritesTheTreeFileAndNothingElse) {
+    const ProgramRun run = brimscan({"scan", root});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(std::filesystem::file_size(root + "/BRIM/BRV32.TRE"), 7u * 157);
+}
+
+TEST_F(ExampleDirectory, TreeScansFirstWhenThereIsNoTreeFileThenPrintsTheListing) {
+    const ProgramRun run = brimscan({"tree", root});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, example_listing);
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(ExampleDirectory, TreeOfADriveLetterUsesTheExistingFileAsItIs) {
+    ASSERT_EQ(brimscan({"scan", root}).exit_code, 0);
+    sized_file(root + "/DOS/NEW.EXE", 5000); // not in the tree file until the next scan
+    for (const char* letter : {"E", "e:"}) {
+        const ProgramRun run = brimscan({"tree", letter}, "C=/nowhere;E=" + root);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(run.out, example_listing) << letter;
+    }
+}
+
+TEST_F(ExampleDirectory, ProgressIsShownOnATerminal) {
+    const ProgramRun run = brimscan({"scan", root}, "", true);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_NE(run.err.find("Scanned 7 directories in 0:0"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Calculating Sizes... 7 directories"), std::string::npos) << run.err;
+}
+
+TEST_F(ExampleDirectory, ThreadsGiveTheSameFile) {
+    auto bytes = [&] {
+        std::ifstream in(root + "/BRIM/BRV32.TRE", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    ASSERT_EQ(brimscan({"scan", "--threads", "0", root}).exit_code, 0);
+    const std::string alone = bytes();
+    ASSERT_EQ(brimscan({"scan", "--threads=5", root}).exit_code, 0);
+    EXPECT_EQ(bytes(), alone);
+}
+
+TEST(Brimscan, HelpForEachCommand) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* begins;
+    };
+    for (const Case& c : {Case{{"--help"}, "Usage: brimscan COMMAND"},
+                          Case{{"-h"}, "Usage: brimscan COMMAND"},
+                          Case{{"scan", "--help"}, "Usage: brimscan scan [--threads N] DRIVE|DIRECTORY\n"},
+                          Case{{"tree", "-h"}, "Usage: brimscan tree DRIVE|DIRECTORY\n"},
+                          Case{{"gauges", "--help"}, "Usage: brimscan gauges\n"}}) {
+        const ProgramRun run = brimscan(c.args);
+        EXPECT_EQ(run.exit_code, 0) << c.args[0];
+        EXPECT_TRUE(run.out.starts_with(c.begins)) << run.out;
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+TEST(Brimscan, FailuresExplainThemselvesOnStandardErrorWithANonZeroStatus) {
+    TempDir temp;
+    const std::string file = temp / "file";
+    sized_file(file, 3);
+    std::filesystem::create_directories(temp / "taken");
+    sized_file(temp / "taken/BRIM", 1); // BRIM cannot be a directory
+    struct Case {
+        std::vector<std::string> args;
+        int exit_code;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {{}, 2, "Usage: brimscan COMMAND"},
+        {{"frobnicate"}, 2, "brimscan: unknown command \"frobnicate\" (see brimscan --help)\n"},
+        {{"scan"}, 2, "brimscan scan: give one drive letter or directory"},
+        {{"tree", "a", "b"}, 2, "brimscan tree: give one drive letter or directory"},
+        {{"scan", temp / "missing"}, 2, "brimscan scan: " + (temp / "missing") + ": no such directory\n"},
+        {{"tree", file}, 2, "brimscan tree: " + file + ": not a directory\n"},
+        {{"scan", "Q"}, 2, "brimscan scan: drive Q: is not mapped"},
+        {{"scan", "--threads", "many", temp.path()}, 2, "brimscan scan: --threads takes a number"},
+        {{"scan", temp / "taken"}, 1, "Fatal error trying to create TREE MAP FILE. Error code 5\n"},
+        {{"gauges", "extra"}, 2, "brimscan gauges: takes no arguments\n"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = brimscan(c.args, "C=" + temp.path());
+        EXPECT_EQ(run.exit_code, c.exit_code) << (c.args.empty() ? "" : c.args[0]) << run.err;
+        EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST(Brimscan, BrimDirectoryThatCannotBeMadeExitsWithStatus1) {
+    TempDir temp;
+    const ProgramRun run = brimscan({"scan", "C"}, "C=" + (temp / "gone"));
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err,
+              "Big error: You cannot create a BRIM Directory -     [may not have network rights!]\n");
+}
+
+} // namespace
