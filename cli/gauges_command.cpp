@@ -6,8 +6,7 @@
 
 #include <ostream>
 
-int gauges_command(std::ostream& out)
-{
+int gauges_command(std::ostream& out) {
     fill_gauge_table();
     const GaugeTable& table = gauge_table();
     for (int k = 0; k < table.gauge_count; ++k) {

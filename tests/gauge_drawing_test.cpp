@@ -1,17 +1,15 @@
 // The gauge paint, read back from the pixels of an image: where each gauge stands, how the
 // dial splits into free and used parts, where its texts go, and the scale factor rules.
-#include <gtest/gtest.h>
-
-#include <QImage>
-
-#include <string>
-#include <vector>
-
 #include "gauge_drives.h"
 #include "gauge_pixels.h"
 #include "platform/gui/device_context.h"
 #include "views/gauge/gauge_drawing.h"
 #include "views/gauge/gauge_table.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -45,7 +43,9 @@ TEST(GaugeDrawing, ThreeGaugesStandTwoToARow) {
     const QImage image = painted(table_of({{'C', 50}, {'D', 25}, {'E', 75}}), 1, 450, 330);
     keep(image, "three_gauges");
 
-    struct Origin { int x0, y; };
+    struct Origin {
+        int x0, y;
+    };
     for (const Origin o : {Origin{40, 20}, Origin{240, 20}, Origin{40, 170}}) {
         SCOPED_TRACE(testing::Message() << "gauge at " << o.x0 << ", " << o.y);
         // The frame from (x0 − 5, y) to (x0 + 155, y + 100), right and bottom outside.
@@ -80,10 +80,8 @@ TEST(GaugeDrawing, DialSplitsIntoFreeAndUsedParts) {
         QRgb right, near_top_right, near_top_left, left;
     };
     const std::vector<Case> cases = {
-        {0.0, magenta, magenta, magenta, magenta},
-        {25.0, green, magenta, magenta, magenta},
-        {50.0, green, green, magenta, magenta},
-        {75.0, green, green, green, magenta},
+        {0.0, magenta, magenta, magenta, magenta}, {25.0, green, magenta, magenta, magenta},
+        {50.0, green, green, magenta, magenta},    {75.0, green, green, green, magenta},
         {100.0, green, green, green, green},
     };
     for (const Case& c : cases) {
@@ -146,11 +144,10 @@ TEST(GaugeDrawing, AboveScreenScaleAlmostFullDrivesShowNoFreePart) {
     };
     for (const Case c : {Case{2, 1.0, false}, Case{2, 1.1, true}, Case{5, 0.0, false},
                          Case{5, 1.05, true}, Case{1, 1.0, true}}) {
-        SCOPED_TRACE(testing::Message() << "scale " << c.scale_factor << ", " << c.percentage
-                                        << " % free");
-        const QImage image =
-            painted(table_of({{'C', c.percentage}}), c.scale_factor, 450 * c.scale_factor,
-                    200 * c.scale_factor);
+        SCOPED_TRACE(testing::Message()
+                     << "scale " << c.scale_factor << ", " << c.percentage << " % free");
+        const QImage image = painted(table_of({{'C', c.percentage}}), c.scale_factor,
+                                     450 * c.scale_factor, 200 * c.scale_factor);
         EXPECT_EQ(count_of(image, green) > 0, c.free_part);
         EXPECT_GT(count_of(image, magenta), 0);
     }

@@ -5,10 +5,14 @@
 #include <optional>
 
 namespace {
-std::string fake_root(char letter) { return std::string("/gauge-drive/") + letter; }
+std::string fake_root(char letter) {
+    return std::string("/gauge-drive/") + letter;
+}
 } // namespace
 
-GaugeDrives::GaugeDrives() { apply(); }
+GaugeDrives::GaugeDrives() {
+    apply();
+}
 
 GaugeDrives::~GaugeDrives() {
     set_disk_space_query({});

@@ -1,15 +1,15 @@
 #pragma once
 
 #include <QImage>
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 
 /// Reading gauge pictures back: colours as 0xRRGGBB and the places where text cells start.
 
-constexpr QRgb colour(int r, int g, int b) { return static_cast<QRgb>(r << 16 | g << 8 | b); }
+constexpr QRgb colour(int r, int g, int b) {
+    return static_cast<QRgb>(r << 16 | g << 8 | b);
+}
 
 // Neither white, black nor any colour of the gauges, so that every drawn pixel stands out.
 constexpr QRgb backdrop = colour(0x20, 0x60, 0xA0);

@@ -1,20 +1,5 @@
 // The gauge printout: the page's geometry for printer fonts of several widths, drawn on an
 // image, and a real print to a PDF file read back as text.
-#include <gtest/gtest.h>
-
-#include <QCoreApplication>
-#include <QFile>
-#include <QImage>
-#include <QProcess>
-#include <QRegularExpression>
-
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
-#include <map>
-#include <string>
-#include <vector>
-
 #include "gauge_drives.h"
 #include "gauge_pixels.h"
 #include "platform/gui/application.h"
@@ -25,6 +10,19 @@
 #include "treefile/shared_state.h"
 #include "views/gauge/gauge_printout.h"
 #include "views/gauge/gauge_window.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -141,8 +139,8 @@ TEST_F(GaugePrintoutTest, PageGeometryFollowsThePrinterFontWidth) {
         const int s = c.s;
         const int y1 = c.first_row;
         const int y2 = c.first_row + c.row_step;
-        for (const auto& [x0, y] : {std::pair{40 * s, y1}, std::pair{240 * s, y1},
-                                   std::pair{40 * s, y2}}) {
+        for (const auto& [x0, y] :
+             {std::pair{40 * s, y1}, std::pair{240 * s, y1}, std::pair{40 * s, y2}}) {
             SCOPED_TRACE(testing::Message() << "gauge at " << x0 << ", " << y);
             EXPECT_EQ(at(page, x0 - 5 * s, y), black);
             EXPECT_EQ(at(page, x0 - 5 * s - 1, y), backdrop);
@@ -191,8 +189,8 @@ TEST_F(GaugePrintoutTest, PrintsOnePageToThePdfFile) {
     for (const PdfWord& w : pdf_words(pdf)) {
         words[w.text].push_back(w);
     }
-    for (const char* text : {"Brimview", "Windows", "50.0%", "25.0%", "100.0%", "(10000M",
-                             "(0M", "(1000M", "20000M", "0M", "1000M"}) {
+    for (const char* text : {"Brimview", "Windows", "50.0%", "25.0%", "100.0%", "(10000M", "(0M",
+                             "(1000M", "20000M", "0M", "1000M"}) {
         EXPECT_EQ(words[text].size(), 1u) << text;
     }
     EXPECT_EQ(words["Drive"].size(), 3u);

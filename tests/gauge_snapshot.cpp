@@ -5,6 +5,11 @@
 //
 // Run it on a real X server (xvfb-run) so that the picture shows the frame as drawn on the
 // screen; turn the PDF into a picture with pdftoppm.
+#include "platform/gui/application.h"
+#include "platform/gui/window.h"
+#include "shell/brim_application.h"
+#include "treefile/shared_state.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -12,14 +17,8 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
-
 #include <cstdio>
 #include <cstdlib>
-
-#include "platform/gui/application.h"
-#include "platform/gui/window.h"
-#include "shell/brim_application.h"
-#include "treefile/shared_state.h"
 
 namespace {
 

@@ -1,13 +1,12 @@
 // The gauge table: which drives get a gauge, their free percentages, and the figures written
 // beside each dial.
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
-
 #include "gauge_drives.h"
 #include "views/gauge/gauge_table.h"
 #include "views/gauge/gauge_texts.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 std::string letters_of(const GaugeTable& table) {
@@ -27,7 +26,7 @@ TEST(GaugeTable, TakesDrivesCToZThatReportASizeInOrder) {
     drives.set('F', 250, 1000);
     drives.set('C', 500, 1000);
     drives.set('D', 500, 1000);
-    drives.remove('D'); // mapped but unreadable: −1
+    drives.remove('D');    // mapped but unreadable: −1
     drives.set('E', 0, 0); // reports no size
     fill_gauge_table();
 
@@ -65,7 +64,7 @@ TEST(GaugeTable, PercentagesComeFromTheFullSixtyFourBitFigures) {
 
 TEST(GaugeTexts, PercentageHasOneDecimalAndAPercentSign) {
     const std::vector<std::pair<double, std::string>> cases = {
-        {45.3, "45.3%"}, {5.0, "5.0%"}, {100.0, "100.0%"}, {0.0, "0.0%"},
+        {45.3, "45.3%"}, {5.0, "5.0%"},     {100.0, "100.0%"},    {0.0, "0.0%"},
         {0.04, "0.0%"},  {99.96, "100.0%"}, {33.333333, "33.3%"}, {12.25, "12.3%"},
     };
     for (const auto& [percentage, text] : cases) {

@@ -1,15 +1,5 @@
 // The disk gauge window: what its construction fills and counts, its scrolling, and what it
 // shows on the screen.
-#include <gtest/gtest.h>
-
-#include <QCoreApplication>
-#include <QImage>
-#include <QMdiSubWindow>
-#include <QScrollBar>
-
-#include <string>
-#include <vector>
-
 #include "gauge_drives.h"
 #include "gauge_pixels.h"
 #include "platform/gui/application.h"
@@ -18,6 +8,14 @@
 #include "treefile/shared_state.h"
 #include "views/gauge/gauge_table.h"
 #include "views/gauge/gauge_window.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -45,7 +43,8 @@ class GaugeWindowTest : public ::testing::Test {
         app_.set_main_window(frame_);
         frame_->create();
         frame_->resize(900, 700);
-        frame_->on_command(1104, [this] { updates_.push_back(shared_state().printable_view_count); });
+        frame_->on_command(1104,
+                           [this] { updates_.push_back(shared_state().printable_view_count); });
     }
     ~GaugeWindowTest() override {
         app_.destroy_main_window();
@@ -116,8 +115,8 @@ TEST_F(GaugeWindowTest, VerticalRangeFollowsTheGaugeCount) {
         long y_range;
     };
     // 5 × count − 8 below 5 drives, − 4 from 5 to 9, − 2 from 10 on; one drive scrolls not.
-    for (const Case c : {Case{0, 0}, Case{1, 0}, Case{2, 2}, Case{4, 12}, Case{5, 21},
-                         Case{9, 41}, Case{10, 48}, Case{24, 118}}) {
+    for (const Case c : {Case{0, 0}, Case{1, 0}, Case{2, 2}, Case{4, 12}, Case{5, 21}, Case{9, 41},
+                         Case{10, 48}, Case{24, 118}}) {
         SCOPED_TRACE(testing::Message() << c.drives << " drives");
         GaugeDrives drives;
         drives.set_first(c.drives, 1'000'000'000, 40);

@@ -8,8 +8,7 @@
 #include <numbers>
 #include <string>
 
-void paint_gauges(DeviceContext& dc, const GaugeTable& table, int scale_factor)
-{
+void paint_gauges(DeviceContext& dc, const GaugeTable& table, int scale_factor) {
     // A scale of 0 would pile every gauge into the top-left corner; screen scale at least
     // keeps the page readable.
     const int s = scale_factor < 1 ? 1 : scale_factor;

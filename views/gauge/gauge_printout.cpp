@@ -3,24 +3,19 @@
 #include "views/gauge/gauge_window.h"
 
 GaugePrintout::GaugePrintout(std::string_view cp437_title, GaugeWindow& window)
-    : Printout(cp437_title), window_(window)
-{
-}
+    : Printout(cp437_title), window_(window) {}
 
-void GaugePrintout::set_print_params(DeviceContext* printer_dc, Size size)
-{
+void GaugePrintout::set_print_params(DeviceContext* printer_dc, Size size) {
     Printout::set_print_params(printer_dc, size);
     character_width_ = static_cast<int16_t>(printer_dc->get_text_metrics().tmAveCharWidth);
 }
 
-bool GaugePrintout::get_dialog_info(int& min_page, int& max_page, int& from_page, int& to_page)
-{
+bool GaugePrintout::get_dialog_info(int& min_page, int& max_page, int& from_page, int& to_page) {
     min_page = max_page = from_page = to_page = 1;
     return true;
 }
 
-void GaugePrintout::print_page(int page, Rect& band, unsigned flags)
-{
+void GaugePrintout::print_page(int page, Rect& band, unsigned flags) {
     (void)page;
     (void)band;
     (void)flags;
@@ -30,8 +25,7 @@ void GaugePrintout::print_page(int page, Rect& band, unsigned flags)
     window_.set_scale_factor(1);
 }
 
-bool GaugePrintout::has_next_page(int page)
-{
+bool GaugePrintout::has_next_page(int page) {
     (void)page;
     return false;
 }

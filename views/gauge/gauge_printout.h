@@ -12,7 +12,7 @@ class GaugeWindow;
 /// factor character width div 6 (5 for the printer's 30-unit default font). Gauges that fall
 /// below the end of the page are cut off; there is never a second page.
 class GaugePrintout : public Printout {
-public:
+  public:
     /// The window is drawn, not owned, and must outlive the printout.
     GaugePrintout(std::string_view cp437_title, GaugeWindow& window);
 
@@ -26,7 +26,7 @@ public:
     void print_page(int page, Rect& band, unsigned flags) override;
     bool has_next_page(int page) override;
 
-private:
+  private:
     GaugeWindow& window_;
     int16_t character_width_ = 0;
 };

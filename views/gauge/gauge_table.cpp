@@ -2,14 +2,12 @@
 
 #include "platform/drives.h"
 
-GaugeTable& gauge_table()
-{
+GaugeTable& gauge_table() {
     static GaugeTable table;
     return table;
 }
 
-void fill_gauge_table()
-{
+void fill_gauge_table() {
     GaugeTable& table = gauge_table();
     int16_t count = 0;
     for (int drive = 3; drive <= 26; ++drive) {

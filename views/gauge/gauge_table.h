@@ -11,13 +11,13 @@
 
 /// One gauge: a drive from C to Z that reported a total size above 0 when the table was filled.
 struct GaugeEntry {
-    char drive_letter = 0;       ///< 'C' to 'Z'
-    double free_percentage = 0;  ///< 100 × free bytes ÷ total bytes at fill time
+    char drive_letter = 0;      ///< 'C' to 'Z'
+    double free_percentage = 0; ///< 100 × free bytes ÷ total bytes at fill time
 };
 
 /// Gauges in alphabetical order of their drive letters; entries past gauge_count are unused.
 struct GaugeTable {
-    int16_t gauge_count = 0;  ///< 0 to 24
+    int16_t gauge_count = 0; ///< 0 to 24
     std::array<GaugeEntry, 24> entries{};
 };
 
@@ -31,4 +31,6 @@ GaugeTable& gauge_table();
 void fill_gauge_table();
 
 /// The drive number of a drive letter: 'A' is 1, 'C' is 3, 'Z' is 26.
-constexpr int drive_number(char drive_letter) { return drive_letter - 64; }
+constexpr int drive_number(char drive_letter) {
+    return drive_letter - 64;
+}

@@ -15,17 +15,15 @@ namespace {
 constexpr int print_request = 510;
 constexpr int print_state_update = 1104;
 
-}  // namespace
+} // namespace
 
-long gauge_vertical_range(int gauge_count)
-{
+long gauge_vertical_range(int gauge_count) {
     const int a = gauge_count < 5 ? 8 : gauge_count < 10 ? 4 : 2;
     return 5L * gauge_count - a;
 }
 
 GaugeWindow::GaugeWindow(Window* parent, std::string_view cp437_title, Printer* printer)
-    : MdiChild(parent, cp437_title)
-{
+    : MdiChild(parent, cp437_title) {
     ++shared_state().printable_view_count;
     send_to_main_window(print_state_update);
 
@@ -42,33 +40,28 @@ GaugeWindow::GaugeWindow(Window* parent, std::string_view cp437_title, Printer* 
     on_command(print_request, [this] { print_gauges(); });
 }
 
-GaugeWindow::~GaugeWindow()
-{
+GaugeWindow::~GaugeWindow() {
     --shared_state().printable_view_count;
     send_to_main_window(print_state_update);
     release_scroller();
 }
 
-void GaugeWindow::get_window_class(WindowClass& wc) const
-{
+void GaugeWindow::get_window_class(WindowClass& wc) const {
     MdiChild::get_window_class(wc);
     wc.icon = 1105;
     wc.background = get_sys_color(COLOR_WINDOW);
 }
 
-void GaugeWindow::draw_gauges(DeviceContext& dc)
-{
+void GaugeWindow::draw_gauges(DeviceContext& dc) {
     paint_gauges(dc, gauge_table(), scale_factor_);
 }
 
-void GaugeWindow::paint(DeviceContext& dc, const Rect& update)
-{
+void GaugeWindow::paint(DeviceContext& dc, const Rect& update) {
     (void)update;
     draw_gauges(dc);
 }
 
-void GaugeWindow::print_gauges()
-{
+void GaugeWindow::print_gauges() {
     if (!printer_)
         return;
     GaugePrintout printout("BRIM Gauge Print", *this);

@@ -23,7 +23,7 @@ long gauge_vertical_range(int gauge_count);
 /// prints the gauges on one page through the printer object given at construction (none: the
 /// command does nothing).
 class GaugeWindow : public MdiChild {
-public:
+  public:
     /// parent is the main frame window; the title is in code page 437 ("Free Space by Drive");
     /// printer may be nullptr and is not owned.
     GaugeWindow(Window* parent, std::string_view cp437_title, Printer* printer);
@@ -43,10 +43,10 @@ public:
     /// The print request (command 510).
     void print_gauges();
 
-protected:
+  protected:
     void paint(DeviceContext& dc, const Rect& update) override;
 
-private:
+  private:
     int16_t scale_factor_ = 1;
     Printer* printer_ = nullptr;
 };
