@@ -24,6 +24,8 @@ public:
                bool is_default = false);
     QWidget* widget() override { return this; }
     bool create() override;
+    using Window::destroy;
+    using Window::show;
     int id() const { return id_; }
     int control_id() const override { return id_; }
     bool is_default() const { return default_; }
@@ -66,6 +68,8 @@ public:
                std::uint32_t style = SS_LEFT);
     QWidget* widget() override { return this; }
     bool create() override;
+    using Window::destroy;
+    using Window::show;
     int id() const { return id_; }
     int control_id() const override { return id_; }
     /// The text (WM_SETTEXT); shown at the next paint.
@@ -85,6 +89,8 @@ public:
     Shade(Window* parent, int id, int x, int y, int w, int h, std::uint32_t style);
     QWidget* widget() override { return this; }
     bool create() override;
+    using Window::destroy;
+    using Window::show;
     int id() const { return id_; }
     int control_id() const override { return id_; }
     std::uint32_t shade_style() const { return style_; }
@@ -111,6 +117,8 @@ public:
     ListBox(Window* parent, int id, int x, int y, int w, int h, std::uint32_t style);
     QWidget* widget() override { return this; }
     bool create() override;
+    using Window::destroy;
+    using Window::show;
     int id() const { return id_; }
     int control_id() const override { return id_; }
     std::uint32_t list_style() const { return style_; }

@@ -37,6 +37,7 @@ public:
     /// Creates it modeless.
     bool create() override;
     void destroy() override;
+    using Window::show;
     /// Ends a modal run with the result, or destroys a modeless dialog.
     void close_window(int result);
     bool close_window() override; ///< as cancel()

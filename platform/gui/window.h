@@ -197,6 +197,8 @@ public:
     QWidget* widget() override { return this; }
     QWidget* client_widget() override;
     bool create() override;
+    using Window::destroy;
+    using Window::show;
 
     /// Makes the scroller (owned by the window; replaces one made before).
     Scroller* create_scroller(int x_unit, int y_unit, long x_range, long y_range);
@@ -273,6 +275,8 @@ public:
     ~MdiClient() override;
     QWidget* widget() override { return this; }
     bool create() override;
+    using Window::destroy;
+    using Window::show;
 };
 
 /// A menu bar described as data: popups of items. Texts in code page 437 with "&" before the
@@ -313,6 +317,8 @@ public:
     QWidget* client_widget() override { return client_area_; }
     bool create() override;
     bool can_close() override;
+    using Window::destroy;
+    using Window::show;
 
     MdiClient* mdi_client() const { return mdi_client_; }
     /// The active (current) MDI child, or nullptr when none is open.
