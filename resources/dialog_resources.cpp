@@ -20,7 +20,9 @@ DialogResource drive_selection()
     r.controls = {
         {1, "BorBtn", "&Ok", 15, 55, 32, 20, push_button},
         {2, "BorBtn", "&Cancel", 90, 55, 32, 20, push_button},
-        {-1, "static", "Select Drive", 20, 8, 40, 8, WS_CHILD | WS_VISIBLE | SS_LEFT},
+        // 48 units wide rather than 40: the label is 89 pixels long in the system font and
+        // would otherwise wrap and lose its second word.
+        {-1, "static", "Select Drive", 20, 8, 48, 8, WS_CHILD | WS_VISIBLE | SS_LEFT},
         {drive_list_id, "listbox", "", 85, 5, 49, 40,
          WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_OWNERDRAWFIXED |
              LBS_HASSTRINGS},

@@ -4,6 +4,7 @@
 #include "resources/dialog_resources.h"
 #include "treefile/shared_state.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -119,9 +120,11 @@ void DriveDialog::draw_item(DrawItem& di)
         brush = Brush::solid(unselected_background);
     }
     dc.fill_rect(di.rect, brush);
-    // A short list takes the unselected colour below its last entry too.
+    // A short list takes the unselected colour below its last entry too. The fill starts
+    // right under the entries: a fixed 15 pixels a row would leave a stripe of the list's
+    // own background between them whenever a row is not 16 pixels high.
     if (!selected && n < 5)
-        dc.fill_rect(Rect{0, 15 * n + 1, 120, 200}, brush);
+        dc.fill_rect(Rect{0, std::min(15 * n + 1, n * di.list->item_height()), 120, 200}, brush);
     draw_entry_contents(di);
     if (selected) {
         dc.set_text_color(old_text);

@@ -18,7 +18,7 @@ trap 'rm -rf "$tree"' EXIT
 for i in $(seq -w 1 20); do
   for j in $(seq -w 1 20); do
     mkdir -p "$tree/project$i/module$j"/{a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q,r,s,t,u,v,w,x,y}
-    head -c $((i * j * 100)) /dev/zero > "$tree/project$i/module$j/data.bin"
+    head -c $((10#$i * 10#$j * 100)) /dev/zero > "$tree/project$i/module$j/data.bin"
   done
 done
 

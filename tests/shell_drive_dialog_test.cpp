@@ -196,8 +196,10 @@ TEST(ShellDriveDialog, EntriesAreDrawnWithPictureTextAndColours)
         }
     }
 
-    // a short list takes the unselected colour below its entries
-    EXPECT_EQ(img.pixel(5, second.bottom + 6), yellow);
+    // a short list takes the unselected colour below its entries, from the first row under
+    // them on
+    for (int y = second.bottom; y < second.bottom + 20; ++y)
+        EXPECT_EQ(img.pixel(5, y), yellow) << "row " << y;
 }
 
 TEST(ShellDriveDialog, SingleSelectedEntryKeepsTheListBackgroundBelow)
