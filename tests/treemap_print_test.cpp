@@ -170,6 +170,20 @@ TEST_F(PrintToPdf, ExactMultipleOfLinesPerPageOffersOneMorePageThanItPrints) {
     EXPECT_EQ(names.back(), row_name_of(2 * lpp - 1));
 }
 
+TEST_F(PrintToPdf, TreeFileShorterThanCountedPrintsWhatItHasAndEnds) {
+    Printer printer;
+    install_tree_file(root, flat_drive(1));
+    const int lpp = lines_per_page(printer, frame);
+    install_tree_file(root, flat_drive(5));
+    std::remove(pdf.c_str());
+
+    TreePrintout printout("BRIM Print", 'C', 2 * lpp + 7); // counted before the file shrank
+    ASSERT_TRUE(printer.print(frame, printout));
+    EXPECT_EQ(pdf_pages(pdf), 1);
+    EXPECT_EQ(row_names(page_text(pdf, 1)),
+              (std::vector<std::string>{"ROOT", "D000001", "D000002", "D000003", "D000004"}));
+}
+
 TEST(TreePrintoutWithoutPrinter, PrintRequestDoesNothing) {
     TempDir root;
     install_tree_file(root, flat_drive(3));

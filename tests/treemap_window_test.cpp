@@ -191,6 +191,15 @@ TEST(TreeMapDataArea, DamagedTreeFileStillPaints) {
     }
 }
 
+TEST(TreeMapDataAreaDeathTest, TreeFileGoneAtPaintEndsWithTheRunTimeErrorReport) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempDir root;
+    const std::string file = install_tree_file(root, example_drive());
+    PaintableDataArea area;
+    std::filesystem::remove(file);
+    EXPECT_EXIT(paint_band(area, 560, 0, 100), ::testing::ExitedWithCode(2), "Runtime error 2");
+}
+
 TEST(TreeMapWindow, SecondWindowOnTheSameDriveKeepsWorkingWhenTheFirstCloses) {
     TempDir root;
     install_tree_file(root, example_drive());

@@ -24,6 +24,7 @@ TreeMapWindow::TreeMapWindow(Window* parent, std::string_view cp437_title, Print
 
 TreeMapWindow::~TreeMapWindow() {
     // The heading goes first: it reads the data area's scroll position while it paints.
+    data_->set_heading(nullptr);
     delete heading_;
     heading_ = nullptr;
     delete data_;
