@@ -188,6 +188,33 @@ TEST(OpenOrScan, BrimThatCannotBeMadeEndsWithTheMessageBox) {
     EXPECT_EQ(end.exit_code, 0);
 }
 
+TEST(WalkTree, AppendsTheDirectoriesBelowAPatternInPreOrderWithProvisionalLines) {
+    ScanDrive drive;
+    drive.file("DOS/A/x", 5);
+    drive.dir("DOS/A/B");
+    drive.dir("DOS/C");
+    drive.dir("OTHER");
+    drive.dir("BRIM");
+    TreeFile& file = shared_tree_file();
+    ASSERT_EQ(file.create('C'), 0);
+    walk_tree("C:\\DOS\\*.*");
+    file.close();
+    EXPECT_EQ(drive.tree_bytes(),
+              record_bytes(line("| |-A"), "C:\\DOS\\A", 5, "", 0x10, 1, 0) +
+                  record_bytes(line("| | |-B"), "C:\\DOS\\A\\B", 0, "", 0x10, 0, 0) +
+                  record_bytes(line("| |-C"), "C:\\DOS\\C", 0, "", 0x10, 0, 0));
+
+    ASSERT_EQ(file.create('C'), 0);
+    walk_tree("C:\\*.*");
+    file.close();
+    std::vector<std::string> paths;
+    for (const TreeRecord& record : drive.records()) {
+        paths.push_back(record.path.str());
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{"C:\\BRIM", "C:\\DOS", "C:\\DOS\\A", "C:\\DOS\\A\\B",
+                                               "C:\\DOS\\C", "C:\\OTHER"}));
+}
+
 struct Report {
     ScanStage stage;
     std::string text;
