@@ -1,7 +1,9 @@
 #include "shell/view_factory.h"
 
 #include "shell/placeholder_view.h"
+#include "views/bar/bar_window.h"
 #include "views/gauge/gauge_window.h"
+#include "views/pie/pie_window.h"
 #include "views/treemap/tree_map_window.h"
 
 // Each view's own window replaces its placeholder here, in the body of its function: the tree
@@ -15,14 +17,12 @@ MdiChild* make_tree_map(MdiFrame* frame, const std::string& title, Printer* prin
 
 MdiChild* make_pie_chart(MdiFrame* frame, const std::string& title, Printer* printer)
 {
-    (void)printer;
-    return new PlaceholderView(frame, title, true);
+    return new PieWindow(frame, title, printer);
 }
 
 MdiChild* make_bar_graph(MdiFrame* frame, const std::string& title, Printer* printer)
 {
-    (void)printer;
-    return new PlaceholderView(frame, title, false);
+    return new BarWindow(frame, title, printer);
 }
 
 MdiChild* make_disk_gauges(MdiFrame* frame, const std::string& title, Printer* printer)

@@ -14,6 +14,7 @@ struct PieGeometry {
     int client_width = 0;
     int client_height = 0;
     int scale_factor = 1;
+    friend bool operator==(const PieGeometry&, const PieGeometry&) = default;
 };
 
 /// Draws the pie of the 16 rows, their legend and the total line on `dc` in

@@ -1,0 +1,223 @@
+// The pie chart window on the offscreen platform: construction from the tree
+// file (or a scan when there is none), the printable view count, the scroll
+// ranges of the size handling, the client size kept from set-up, and printing
+// to a PDF that is read back, after which the screen shows the same picture.
+#include "pie_tree_fixture.h"
+#include "pie_window_fixture.h"
+#include "platform/gui/device_context.h"
+#include "platform/gui/printer.h"
+#include "platform/gui/scroller.h"
+#include "treefile/scan_host.h"
+#include "treefile/shared_state.h"
+#include "treefile/shared_tree_file.h"
+#include "views/pie/pie_drawing.h"
+#include "views/pie/pie_window.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::vector<FixtureDir> sample_drive() {
+    return {{"C:\\", 2000},         {"C:\\DOS", 150000},   {"C:\\WINDOWS", 50000},
+            {"C:\\WINDOWS\\SYSTEM", 1234567}, {"C:\\WINDOWS\\TEMP", 0}, {"C:\\BRIM", 4000}};
+}
+
+std::string run(const std::string& command) {
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::array<char, 4096> buf{};
+    while (pipe && fgets(buf.data(), buf.size(), pipe.get())) {
+        out += buf.data();
+    }
+    return out;
+}
+
+PieWindow* open_pie(ViewTestApp& app, bool cumulative, Printer* printer = nullptr) {
+    shared_state().cumulative_mode = cumulative;
+    auto* w = new PieWindow(app.frame, "Drive C Largest 16 Directories", printer);
+    EXPECT_TRUE(w->create());
+    settle();
+    return w;
+}
+
+TEST(PieWindow, BuildsItsSelectionAndCountsAsPrintable) {
+    FixtureDrive drive;
+    drive.write(sample_drive());
+    ViewTestApp app;
+    const int before = shared_state().printable_view_count;
+    PieWindow* w = open_pie(app, false);
+
+    EXPECT_EQ(w->class_name(), "BRVPIEWIN");
+    WindowClass wc;
+    w->get_window_class(wc);
+    EXPECT_EQ(wc.icon, 1103);
+    EXPECT_EQ(w->attributes().w, 360);
+    EXPECT_EQ(w->attributes().h, 330);
+    EXPECT_TRUE(w->attributes().style & WS_HSCROLL);
+    EXPECT_TRUE(w->attributes().style & WS_VSCROLL);
+    EXPECT_EQ(w->scroller()->x_unit(), 8);
+    EXPECT_EQ(w->scroller()->y_unit(), 15);
+
+    EXPECT_EQ(w->rows().names[0], "WINDOWS\\SYSTEM");
+    EXPECT_EQ(w->rows().names[1], "DOS");
+    EXPECT_EQ(w->rows().byte_counts[0], 1234567);
+    EXPECT_EQ(shared_state().printable_view_count, before + 1);
+    EXPECT_EQ(app.print_state_updates, 1);
+    EXPECT_FALSE(shared_tree_file().is_open());
+
+    const Rect client = w->client_rect();
+    EXPECT_EQ(w->screen_geometry().client_width, client.right);
+    EXPECT_EQ(w->screen_geometry().client_height, client.bottom);
+    client_picture(w);
+    EXPECT_EQ(w->total_bytes(), 2000 + 150000 + 50000 + 1234567 + 4000);
+
+    w->close_window();
+    settle();
+    EXPECT_EQ(shared_state().printable_view_count, before);
+    EXPECT_EQ(app.print_state_updates, 2);
+}
+
+TEST(PieWindow, CumulativeWindowWeighsTopLevelDirectories) {
+    FixtureDrive drive;
+    drive.write(sample_drive());
+    ViewTestApp app;
+    PieWindow* w = open_pie(app, true);
+    EXPECT_EQ(w->rows().names[0], "WINDOWS");
+    EXPECT_EQ(w->rows().byte_counts[0], 50000 + 1234567);
+    EXPECT_FALSE(shared_state().cumulative_mode);
+    w->close_window();
+    settle();
+}
+
+TEST(PieWindow, ADriveWithoutATreeFileIsScannedFirst) {
+    FixtureDrive drive;
+    drive.dir().make_file("DATA/big.bin", 300000);
+    int scans = 0;
+    scan_host().before_scan = [&] { ++scans; };
+    ViewTestApp app;
+    PieWindow* w = open_pie(app, false);
+    scan_host().before_scan = nullptr;
+    EXPECT_EQ(scans, 1);
+    EXPECT_EQ(w->rows().names[0], "DATA");
+    EXPECT_EQ(w->rows().byte_counts[0], 300000);
+    w->close_window();
+    settle();
+}
+
+// The size handler as the framework calls it, with the new client size.
+class SizedPieWindow : public PieWindow {
+public:
+    using PieWindow::PieWindow;
+    using PieWindow::on_size;
+};
+
+TEST(PieWindow, SizeHandlingSetsTheScrollRanges) {
+    FixtureDrive drive;
+    drive.write(sample_drive());
+    ViewTestApp app;
+    shared_state().cumulative_mode = false;
+    auto* w = new SizedPieWindow(app.frame, "Drive C Largest 16 Directories", nullptr);
+    ASSERT_TRUE(w->create());
+    settle();
+    const PieGeometry kept = w->screen_geometry();
+    struct Case { int w, h; long x_range, y_range; };
+    // 90 - w div 8 (never below 0); 20 - h div 15, but 10 when that is negative.
+    for (Case c : {Case{352, 300, 46, 0}, Case{728, 315, 0, 10}, Case{727, 314, 0, 0},
+                   Case{100, 100, 78, 14}, Case{400, 299, 40, 1}, Case{0, 0, 90, 20}}) {
+        w->on_size(c.w, c.h);
+        EXPECT_EQ(w->scroller()->x_range(), c.x_range) << c.w << " x " << c.h;
+        EXPECT_EQ(w->scroller()->y_range(), c.y_range) << c.w << " x " << c.h;
+    }
+    // Through the framework: a large window can scroll 10 units down only.
+    w->resize_client(800, 600);
+    settle();
+    EXPECT_EQ(w->scroller()->x_range(), 0);
+    EXPECT_EQ(w->scroller()->y_range(), 10);
+    // Enlarging the window does not enlarge the pie.
+    EXPECT_EQ(w->screen_geometry(), kept);
+    w->close_window();
+    settle();
+}
+
+TEST(PieWindow, ASmallWindowKeepsTheSmallDrawingWhenEnlarged) {
+    FixtureDrive drive;
+    drive.write(sample_drive());
+    ViewTestApp app;
+    shared_state().cumulative_mode = false;
+    auto* w = new PieWindow(app.frame, "Drive C Largest 16 Directories", nullptr);
+    w->attributes().w = 170;
+    w->attributes().h = 150;
+    ASSERT_TRUE(w->create());
+    settle();
+    const PieGeometry small = w->screen_geometry();
+    EXPECT_LT(small.client_width, 180);
+    w->resize_client(700, 500);
+    w->scroller()->scroll_to(0, 0);
+    const QImage shown = client_picture(w);
+
+    QImage expected(shown.size(), QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    {
+        DeviceContext dc(expected);
+        draw_pie(dc, w->rows(), small);
+    }
+    EXPECT_EQ(shown, expected);
+    w->close_window();
+    settle();
+}
+
+TEST(PieWindow, PrintsOnePageAndPaintsTheScreenAsBefore) {
+    FixtureDrive drive;
+    drive.write(sample_drive());
+    const std::string pdf = drive.dir() / "pie.pdf";
+    setenv("BRIMVIEW_PRINT_TO", pdf.c_str(), 1);
+    ViewTestApp app;
+    Printer printer;
+    PieWindow* w = open_pie(app, false, &printer);
+    const QImage before = client_picture(w);
+    const PieGeometry geometry = w->screen_geometry();
+
+    EXPECT_TRUE(w->send_command(510));
+    settle();
+    unsetenv("BRIMVIEW_PRINT_TO");
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+
+    EXPECT_EQ(w->screen_geometry(), geometry);
+    w->invalidate();
+    EXPECT_EQ(client_picture(w), before);
+
+    const std::string info = run("pdfinfo '" + pdf + "'");
+    EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("BRIM Pie Print"), std::string::npos) << info;
+    const std::string text = run("pdftotext -layout '" + pdf + "' -");
+    for (const char* want : {"Brimview for Windows", "WINDOWS\\SYSTEM", "85.70 %", "1,234,567",
+                             "DOS", "10.41 %", "150,000", "(ROOT)", " 0.14 %", "2,000",
+                             "Total Bytes Used", "100.00 %", "1,440,567"}) {
+        EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
+    }
+    // The empty row TEMP (0 bytes) is not printed.
+    EXPECT_EQ(text.find("TEMP"), std::string::npos);
+    w->close_window();
+    settle();
+}
+
+TEST(PieWindow, WithoutAPrinterThePrintRequestDoesNothing) {
+    FixtureDrive drive;
+    drive.write(sample_drive());
+    ViewTestApp app;
+    PieWindow* w = open_pie(app, false, nullptr);
+    const QImage before = client_picture(w);
+    EXPECT_TRUE(w->send_command(510));
+    EXPECT_EQ(client_picture(w), before);
+    w->close_window();
+    settle();
+}
+
+} // namespace
