@@ -1,0 +1,199 @@
+// Printing through the printer object to a PDF file (BRIMVIEW_PRINT_TO), read back with
+// pdftotext and pdfinfo.
+#include "platform/gui/message_box.h"
+#include "platform/gui/printer.h"
+#include "platform/gui/printout.h"
+#include "platform/gui/window.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Lines of text on every page; page p holds "page p line k" for k up to its line count.
+class ListPrintout : public Printout {
+public:
+    ListPrintout(int pages, int last_page) : Printout("BRIM Test Print With A Very Long Title"),
+                                             pages_(pages), last_page_(last_page) {}
+    void set_print_params(DeviceContext* d, Size size) override {
+        Printout::set_print_params(d, size);
+        TextMetrics tm = d->get_text_metrics();
+        char_width = tm.tmAveCharWidth;
+        line_height = tm.tmHeight;
+        dpi = d->get_device_caps(LOGPIXELSY);
+        page = size;
+    }
+    bool get_dialog_info(int& min_page, int& max_page, int& from, int& to) override {
+        min_page = from = 1;
+        max_page = to = pages_;
+        return true;
+    }
+    void print_page(int p, Rect& band, unsigned flags) override {
+        (void)flags;
+        bands.push_back(band);
+        printed.push_back(p);
+        dc->text_out(28 * char_width, 0, "Brimview for Windows");
+        for (int k = 1; k <= 3; ++k)
+            dc->text_out(6, (k + 1) * line_height,
+                         "page " + std::to_string(p) + " line " + std::to_string(k));
+    }
+    bool has_next_page(int p) override { return p < last_page_; }
+
+    int char_width = 0, line_height = 0, dpi = 0;
+    Size page;
+    std::vector<int> printed;
+    std::vector<Rect> bands;
+
+private:
+    int pages_, last_page_;
+};
+
+std::string run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(30000);
+    return p.readAllStandardOutput().toStdString();
+}
+
+int pdf_pages(const QString& pdf) {
+    std::string info = run(QStringLiteral("pdfinfo"), {pdf});
+    auto at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+// The left edge, in points, of the first word on page 1 that reads `word`; −1 when none does.
+double word_x(const QString& pdf, const std::string& word) {
+    std::string html = run(QStringLiteral("pdftotext"),
+                           {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                            QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
+    std::smatch m;
+    std::regex re("<word xMin=\"([0-9.]+)\"[^>]*>" + word + "</word>");
+    return std::regex_search(html, m, re) ? std::stod(m[1].str()) : -1;
+}
+
+std::string page_text(const QString& pdf, int page) {
+    return run(QStringLiteral("pdftotext"),
+               {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
+                QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
+}
+
+class PrintTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        pdf = dir.filePath(QStringLiteral("out.pdf"));
+        setenv("BRIMVIEW_PRINT_TO", pdf.toLocal8Bit().constData(), 1);
+        set_message_box_answerer([this](const MessageBoxRequest& r) {
+            boxes.push_back(r);
+            return IDOK;
+        });
+    }
+    void TearDown() override {
+        unsetenv("BRIMVIEW_PRINT_TO");
+        set_message_box_answerer({});
+    }
+    QTemporaryDir dir;
+    QString pdf;
+    std::vector<MessageBoxRequest> boxes;
+};
+
+TEST_F(PrintTest, TwoPagesReachThePdfWithTheirTextAndTheJobTitle) {
+    Printer printer;
+    ListPrintout out(2, 2);
+    out.set_banding(true);
+    ASSERT_TRUE(printer.print(nullptr, out));
+    EXPECT_EQ(printer.error(), 0);
+    EXPECT_TRUE(boxes.empty());
+
+    // 300 dots per inch, a 10-pitch font: 30 device units a character.
+    EXPECT_EQ(out.dpi, 300);
+    EXPECT_EQ(out.char_width, 30);
+    EXPECT_GT(out.line_height, 40);
+    EXPECT_GT(out.page.cx, 2000);
+    EXPECT_GT(out.page.cy, 3000);
+    // Banding was asked for but the device prints each page once, the whole page as band.
+    EXPECT_EQ(out.printed, (std::vector<int>{1, 2}));
+    ASSERT_EQ(out.bands.size(), 2u);
+    EXPECT_EQ(out.bands[0], (Rect{0, 0, out.page.cx, out.page.cy}));
+
+    EXPECT_EQ(pdf_pages(pdf), 2);
+    // The job title keeps 32 characters.
+    std::string info = run(QStringLiteral("pdfinfo"), {pdf});
+    EXPECT_NE(info.find("BRIM Test Print With A Very Long\n"), std::string::npos) << info;
+
+    for (int p = 1; p <= 2; ++p) {
+        std::string text = page_text(pdf, p);
+        SCOPED_TRACE(text);
+        EXPECT_NE(text.find("Brimview for Windows"), std::string::npos);
+        for (int k = 1; k <= 3; ++k)
+            EXPECT_NE(text.find("page " + std::to_string(p) + " line " + std::to_string(k)),
+                      std::string::npos);
+        EXPECT_EQ(text.find("page " + std::to_string(3 - p)), std::string::npos);
+    }
+    // The heading starts 28 characters in, 28 × 30 device units; the lines start at 6. At 300
+    // dots per inch that is (840 − 6) / 300 × 72 points apart.
+    double heading = word_x(pdf, "Brimview"), lines = word_x(pdf, "page");
+    ASSERT_GE(heading, 0);
+    ASSERT_GE(lines, 0);
+    EXPECT_NEAR(heading - lines, (840 - 6) / 300.0 * 72, 0.5);
+}
+
+TEST_F(PrintTest, HasNextPageEndsTheJobBeforeTheLastPageOfTheRange) {
+    // The page count says 3, the printout runs out after 2 (a record count that is an exact
+    // multiple of the lines per page).
+    Printer printer;
+    ListPrintout out(3, 2);
+    ASSERT_TRUE(printer.print(nullptr, out));
+    EXPECT_EQ(out.printed, (std::vector<int>{1, 2}));
+    EXPECT_EQ(pdf_pages(pdf), 2);
+}
+
+TEST_F(PrintTest, ParentIsDisabledWhileTheJobRunsAndEnabledAfter) {
+    class Parent : public ChildWindow {
+    public:
+        Parent() : ChildWindow(nullptr, "") {}
+    } parent;
+    class Probe : public ListPrintout {
+    public:
+        explicit Probe(Window* w) : ListPrintout(1, 1), window(w) {}
+        void print_page(int p, Rect& band, unsigned flags) override {
+            enabled_while_printing = window->is_enabled();
+            ListPrintout::print_page(p, band, flags);
+        }
+        Window* window;
+        bool enabled_while_printing = true;
+    } out(&parent);
+    Printer printer;
+    ASSERT_TRUE(printer.print(&parent, out));
+    EXPECT_FALSE(out.enabled_while_printing);
+    EXPECT_TRUE(parent.is_enabled());
+}
+
+TEST_F(PrintTest, AFileThatCannotBeWrittenIsReportedByThePrinter) {
+    setenv("BRIMVIEW_PRINT_TO", dir.filePath(QStringLiteral("missing/dir/out.pdf")).toLocal8Bit().constData(), 1);
+    Printer printer;
+    ListPrintout out(1, 1);
+    EXPECT_FALSE(printer.print(nullptr, out));
+    EXPECT_EQ(printer.error(), 2);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Printer Error");
+    EXPECT_NE(boxes[0].text.find("BRIM Test Print"), std::string::npos);
+    EXPECT_TRUE(out.printed.empty());
+}
+
+TEST_F(PrintTest, SetupIsAnsweredWithItsDefaultsAndKeepsTheDevice) {
+    Printer printer;
+    printer.setup(nullptr);
+    EXPECT_EQ(printer.device_name(), pdf.toStdString());
+}
+
+} // namespace
