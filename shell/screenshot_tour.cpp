@@ -2,6 +2,7 @@
 
 #include "platform/gui/application.h"
 #include "platform/gui/dialog.h"
+#include "platform/gui/help_window.h"
 #include "resources/commands.h"
 #include "shell/main_frame.h"
 #include "treefile/scan_host.h"
@@ -113,6 +114,12 @@ void tour(const QString& dir)
             d->close_window(IDOK);
     });
     frame->send_command(cmd::about);
+
+    frame->send_command(cmd::help);
+    if (QWidget* help = HelpWindow::window()) {
+        save_picture(help, help, dir + "/help.png");
+        help->close();
+    }
 
     {
         WaitDialogCamera camera(frame, dir + "/wait_dialog.png");

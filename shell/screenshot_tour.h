@@ -8,6 +8,7 @@
 ///   frame.png         the main frame window with its ribbon, as started;
 ///   drive_dialog.png  the drive selection dialog over the frame (then cancelled);
 ///   about.png         the About box (then closed);
+///   help.png          the help window at the help file's index (then closed);
 ///   wait_dialog.png   the wait dialog during the scan that a tree map of a drive without
 ///                     tree file starts (taken once the walk has recorded 200 directories);
 ///   tree_map.png      the frame with the tree map that opens after the scan;
