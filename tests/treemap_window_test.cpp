@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QImage>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -189,6 +190,31 @@ TEST(TreeMapDataArea, DamagedTreeFileStillPaints) {
             ASSERT_EQ(image.pixel(x, y), qRgb(255, 255, 255)) << x << ", " << y;
         }
     }
+}
+
+TEST(TreeMapWindow, EnormousSparseTreeFileScrollsToTheLastRowThatFitsAndPaints) {
+    TempDir root;
+    const std::string file = install_tree_file(root, example_drive());
+    std::filesystem::resize_file(file, 157LL * 200000000); // 200 million records, nearly all holes
+    Frame f;
+    TreeMapWindow* window = open_tree_map(f.frame);
+    DataArea* data = window->data_area();
+    EXPECT_EQ(data->count(), 200000000);
+    const long last = data->scroller()->y_range();
+    EXPECT_EQ(last, INT_MAX / 15 - 1000);
+    data->scroller()->scroll_to(0, last - 1);
+    settle();
+    // The top row is an all-zero record from a hole: no name but " ?", own size 0.
+    const QImage image = data->client_widget()->grab().toImage();
+    bool drawn = false;
+    for (int x = 190; x < 285 && !drawn; ++x) {
+        for (int y = 0; y < 15 && !drawn; ++y) {
+            drawn = image.pixel(x, y) != qRgb(255, 255, 255);
+        }
+    }
+    EXPECT_TRUE(drawn);
+    window->close_window();
+    settle();
 }
 
 TEST(TreeMapDataAreaDeathTest, TreeFileGoneAtPaintEndsWithTheRunTimeErrorReport) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 
 #include "platform/gui/application.h"
 #include "platform/gui/scroller.h"
@@ -24,6 +25,13 @@ constexpr long listing_columns = 70;
 /// Records read from the file at a time while painting.
 constexpr size_t read_block = 64;
 
+/// Rows lie at y = 15 × row in pixel coordinates of 32 bits; a file that claims more records
+/// than fit (a damaged or sparse one) scrolls only as far as the rows that do, with a screenful
+/// to spare.
+constexpr int64_t max_scroll_rows = INT_MAX / screen_row_height - 1000;
+
+long scroll_rows(int64_t count) { return static_cast<long>(std::min(count, max_scroll_rows)); }
+
 } // namespace
 
 DataArea::DataArea(Window* parent, std::string_view cp437_title)
@@ -37,7 +45,7 @@ DataArea::DataArea(Window* parent, std::string_view cp437_title)
     open_or_scan(file, drive_);
     count_ = std::max<int64_t>(file.count(), 0);
     file.close();
-    create_scroller(screen_cell_width, screen_row_height, 30, static_cast<long>(count_));
+    create_scroller(screen_cell_width, screen_row_height, 30, scroll_rows(count_));
 }
 
 DataArea::~DataArea() {
@@ -49,7 +57,7 @@ DataArea::~DataArea() {
 void DataArea::on_size(int w, int h) {
     (void)h;
     scroller()->set_range(std::max<long>(0, listing_columns - w / screen_cell_width),
-                          static_cast<long>(count_));
+                          scroll_rows(count_));
 }
 
 void DataArea::paint(DeviceContext& dc, const Rect& update) {
