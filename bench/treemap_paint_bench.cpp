@@ -1,6 +1,7 @@
-// Paint cost of the tree map's data area on a tree file of 1,000,000 records: a full window
-// repainted at the top, in the middle and at the end of the listing. Each paint must stay
-// within 5 ms whatever the size of the tree; prints the median and the slowest of each.
+// Paint cost of the tree map's data area: a full window repainted at the top, in the middle and
+// at the end of a tree file of 1,000 records and of one of 1,000,000. Each paint must stay
+// within 5 ms whatever the size of the tree; prints the median and the slowest of each place
+// and the ratio of the largest medians. Exit code 1 when a median of the large tree is above.
 #include <QApplication>
 #include <QWidget>
 
@@ -25,12 +26,11 @@
 
 namespace {
 
-constexpr int record_count = 1000000;
 constexpr int runs = 101;
 constexpr double limit_ms = 5.0;
 
 /// A deep and wide tree: every record has a prefix of up to 12 columns, names and all columns.
-void write_tree_file(const std::string& file) {
+void write_tree_file(const std::string& file, int record_count) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     std::vector<TreeRecord> block(4096);
     for (int k = 0; k < record_count;) {
@@ -72,16 +72,13 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-
-    const std::filesystem::path root =
-        std::filesystem::temp_directory_path() / ("brim-treemap-bench-" + std::to_string(getpid()));
+/// Paints a full tree map window over a tree file of `count` records at the top, in the middle
+/// and at the end; prints the figures and gives back the largest median.
+double bench_tree(int count) {
+    const std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                       ("brim-treemap-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(root / "BRIM");
-    write_tree_file((root / "BRIM" / "BRV32.TRE").string());
+    write_tree_file((root / "BRIM" / "BRV32.TRE").string(), count);
     set_drive_map(DriveMap{{'C', root.string()}});
     shared_state().current_drive_letter.assign(1, 'C');
 
@@ -93,7 +90,7 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     DataArea* data = window->data_area();
     QWidget* surface = data->client_widget();
-    std::printf("tree file: %d records; data area %d x %d pixels\n",
+    std::printf("tree file of %d records; data area %d x %d pixels\n",
                 static_cast<int>(data->count()), surface->width(), surface->height());
 
     struct Place {
@@ -102,11 +99,11 @@ int main(int argc, char** argv) {
     };
     const Place places[] = {
         {"top", 0},
-        {"middle", record_count / 2},
+        {"middle", count / 2},
         // The last screenful: the last record on the bottom row.
         {"end", data->scroller()->y_range() - data->scroller()->y_page() + 1},
     };
-    bool within = true;
+    double largest = 0;
     for (const Place& place : places) {
         data->scroller()->scroll_to(0, place.row);
         QApplication::processEvents();
@@ -119,12 +116,25 @@ int main(int argc, char** argv) {
         }
         const double m = median(times);
         const double worst = *std::max_element(times.begin(), times.end());
-        std::printf("%-6s (row %7ld): median %.3f ms, slowest %.3f ms over %d paints\n",
+        std::printf("  %-6s (row %7ld): median %.3f ms, slowest %.3f ms over %d paints\n",
                     place.name, data->scroller()->y_pos(), m, worst, runs);
-        within = within && m <= limit_ms;
+        largest = std::max(largest, m);
     }
     delete frame;
     std::filesystem::remove_all(root);
+    return largest;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    const double small = bench_tree(1000);
+    const double large = bench_tree(1000000);
+    std::printf("largest median: %.3f ms for 1,000 records, %.3f ms for 1,000,000 (ratio %.2f)\n",
+                small, large, large / small);
+    const bool within = large <= limit_ms;
     std::printf("%s\n", within ? "every median within 5 ms" : "a median above 5 ms");
     return within ? 0 : 1;
 }
