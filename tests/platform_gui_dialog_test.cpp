@@ -78,7 +78,7 @@ public:
     void draw_item(DrawItem& di) override {
         actions.push_back(di.item_action);
         bool selected = di.item_state & ODS_SELECTED;
-        di.dc->fill_rect(di.rect, Brush::solid(selected ? palette_index(4) : palette_index(11)));
+        di.dc->fill_rect(di.rect, Brush::solid(selected ? palette_index(4) : palette_index(15)));
         di.dc->set_bk_mode(TRANSPARENT);
         di.dc->text_out(di.rect.left + 30, di.rect.top, di.list->get_string(di.item_id));
     }

@@ -332,11 +332,13 @@ TEST(DeviceContextObjects, SelectingGivesBackThePreviousObject) {
     EXPECT_EQ(dc.set_map_mode(MM_TEXT), MM_TEXT);
 }
 
-TEST(DeviceContextObjects, PaletteIndexesAreTheSixteenVgaColours) {
+TEST(DeviceContextObjects, PaletteIndexesNameTheDefaultPalette) {
+    // The drive list's colours: dark blue text on dark green, yellow for the others.
     EXPECT_EQ(resolve_color(palette_index(2)), rgb(0, 128, 0));
     EXPECT_EQ(resolve_color(palette_index(4)), rgb(0, 0, 128));
-    EXPECT_EQ(resolve_color(palette_index(15)), rgb(255, 255, 255));
-    EXPECT_EQ(resolve_color(palette_index(11)), rgb(255, 255, 0));
+    EXPECT_EQ(resolve_color(palette_index(15)), rgb(255, 255, 0));
+    EXPECT_EQ(resolve_color(palette_index(19)), rgb(255, 255, 255));
+    EXPECT_EQ(resolve_color(palette_index(20)), rgb(0, 0, 0));
     EXPECT_EQ(resolve_color(rgb(1, 2, 3)), rgb(1, 2, 3));
 }
 

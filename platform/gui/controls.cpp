@@ -32,7 +32,15 @@ QString without_mnemonic_marks(const QString& s) {
     return out;
 }
 
-QFont control_font() { return qfont_for(Font::stock(SYSTEM_FONT), false); }
+// Controls write in the plain face of the system font (the bold one is wider than the
+// dialog units that the resources measure their texts in).
+QFont control_font() {
+    LogFont lf;
+    lf.face_name = "MS Sans Serif";
+    lf.height = -12;
+    lf.weight = FW_NORMAL;
+    return qfont_for(Font::from_logfont(lf), false);
+}
 
 QWidget* client_of(Window* parent) { return parent ? parent->client_widget() : nullptr; }
 
@@ -175,21 +183,23 @@ StaticText::StaticText(Window* parent, int id, std::string_view text, int x, int
     setFont(control_font());
     setGeometry(x, y, w, h);
     setAttribute(Qt::WA_TranslucentBackground);
+    // A text one line high is cut at its right edge rather than wrapped out of sight.
+    bool lines = h >= 2 * QFontMetrics(font()).height();
     switch (style & 0xF) {
     case SS_CENTER:
         setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        setWordWrap(true);
+        setWordWrap(lines);
         break;
     case SS_RIGHT:
         setAlignment(Qt::AlignRight | Qt::AlignTop);
-        setWordWrap(true);
+        setWordWrap(lines);
         break;
     case SS_ICON:
         setAlignment(Qt::AlignLeft | Qt::AlignTop);
         break;
     default:
         setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        setWordWrap(true);
+        setWordWrap(lines);
         break;
     }
     set_text(text);

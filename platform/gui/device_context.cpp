@@ -24,11 +24,14 @@
 
 namespace {
 
-constexpr ColorRef vga_colors[16] = {
-    rgb(0, 0, 0),       rgb(128, 0, 0),     rgb(0, 128, 0),   rgb(128, 128, 0),
-    rgb(0, 0, 128),     rgb(128, 0, 128),   rgb(0, 128, 128), rgb(192, 192, 192),
-    rgb(128, 128, 128), rgb(255, 0, 0),     rgb(0, 255, 0),   rgb(255, 255, 0),
-    rgb(0, 0, 255),     rgb(255, 0, 255),   rgb(0, 255, 255), rgb(255, 255, 255),
+// The default palette: the eight dark VGA colours, four pale shades, then the eight bright
+// VGA colours.
+constexpr ColorRef default_palette[20] = {
+    rgb(0, 0, 0),       rgb(128, 0, 0),     rgb(0, 128, 0),     rgb(128, 128, 0),
+    rgb(0, 0, 128),     rgb(128, 0, 128),   rgb(0, 128, 128),   rgb(192, 192, 192),
+    rgb(192, 220, 192), rgb(166, 202, 240), rgb(255, 251, 240), rgb(160, 160, 164),
+    rgb(128, 128, 128), rgb(255, 0, 0),     rgb(0, 255, 0),     rgb(255, 255, 0),
+    rgb(0, 0, 255),     rgb(255, 0, 255),   rgb(0, 255, 255),   rgb(255, 255, 255),
 };
 
 QColor qcolor(ColorRef c) {
@@ -41,7 +44,7 @@ QColor qcolor(ColorRef c) {
 ColorRef resolve_color(ColorRef c) {
     if ((c & 0xFF000000u) == 0x01000000u) {
         unsigned index = c & 0xFFFF;
-        return index < 16 ? vga_colors[index] : rgb(0, 0, 0);
+        return index < 20 ? default_palette[index] : rgb(0, 0, 0);
     }
     return c & 0x00FFFFFFu;
 }

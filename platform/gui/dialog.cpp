@@ -108,12 +108,19 @@ void Dialog::prepare() {
         child->widget()->show();
     mark_created();
     place();
-    // The first button that takes the focus gets it, as in a dialog of the system.
-    for (Window* child : child_windows())
-        if (auto* list = dynamic_cast<ListBox*>(child)) {
-            list->setFocus();
+    // The first control with a tab stop takes the focus; without one, the first list box.
+    QWidget* first = nullptr;
+    for (Window* child : child_windows()) {
+        bool takes_focus = dynamic_cast<PushButton*>(child) || dynamic_cast<ListBox*>(child);
+        if (takes_focus && (child->attributes().style & WS_TABSTOP)) {
+            first = child->widget();
             break;
         }
+        if (!first && dynamic_cast<ListBox*>(child))
+            first = child->widget();
+    }
+    if (first)
+        first->setFocus();
     setup_window();
 }
 

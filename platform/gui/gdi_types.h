@@ -36,7 +36,7 @@ struct Rect {
 };
 
 /// A colour reference: 0x00BBGGRR for an explicit colour, 0x01000000 | index for an entry of
-/// the device context's palette (the 16 standard VGA colours).
+/// the device context's palette (see resolve_color).
 using ColorRef = std::uint32_t;
 
 constexpr ColorRef rgb(int r, int g, int b) {
@@ -49,10 +49,11 @@ constexpr int get_r_value(ColorRef c) { return static_cast<int>(c & 0xFF); }
 constexpr int get_g_value(ColorRef c) { return static_cast<int>((c >> 8) & 0xFF); }
 constexpr int get_b_value(ColorRef c) { return static_cast<int>((c >> 16) & 0xFF); }
 
-/// The explicit colour of a colour reference: palette indexes 0 to 15 become the standard VGA
-/// colours (0 black, 1 dark red, 2 dark green, 3 dark yellow, 4 dark blue, 5 dark magenta,
-/// 6 dark cyan, 7 light grey, 8 dark grey, 9 red, 10 green, 11 yellow, 12 blue, 13 magenta,
-/// 14 cyan, 15 white); other indexes become black.
+/// The explicit colour of a colour reference. Palette indexes name entries of the default
+/// palette, which holds the 16 standard VGA colours and four pale shades: 0 black, 1 dark red,
+/// 2 dark green, 3 dark yellow, 4 dark blue, 5 dark magenta, 6 dark cyan, 7 light grey,
+/// 8 (192, 220, 192), 9 (166, 202, 240), 10 (255, 251, 240), 11 (160, 160, 164), 12 dark grey,
+/// 13 red, 14 green, 15 yellow, 16 blue, 17 magenta, 18 cyan, 19 white; other indexes are black.
 ColorRef resolve_color(ColorRef c);
 
 // Background modes.

@@ -321,8 +321,8 @@ void ChildWindow::scrolled_by(long dx, long dy) {
     long py = dy * scroller_->y_unit();
     QWidget* vp = viewport();
     // Small moves shift what is on the screen and paint only the uncovered strip; the rest
-    // repaints in full.
-    if (std::labs(px) < vp->width() && std::labs(py) < vp->height() && children().size() <= 1)
+    // repaints in full. Child windows do not move with the picture.
+    if (std::labs(px) < vp->width() && std::labs(py) < vp->height() && vp->children().isEmpty())
         vp->scroll(static_cast<int>(-px), static_cast<int>(-py));
     else
         vp->update();
