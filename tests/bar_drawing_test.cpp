@@ -5,6 +5,7 @@
 #include "pie_tree_fixture.h"
 #include "platform/gui/device_context.h"
 #include "views/bar/bar_drawing.h"
+#include "views/bar/label_glyphs.h"
 #include "views/pie/chart_colours.h"
 
 #include <QImage>
@@ -213,6 +214,35 @@ TEST_F(BarDrawing, PaintingPartOfTheGraphGivesTheSamePixelsThere) {
         if (update.left > 100) {
             EXPECT_EQ(pixel(part.image, 9, 100), white);
         }
+    }
+}
+
+// Label characters are copied from a bitmap where each was drawn once; the
+// copies must be exactly what text_out draws, for every byte a path can hold,
+// on both kinds of surface a paint meets.
+TEST(LabelGlyphs, CopiesAreExactlyWhatTextOutDraws) {
+    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+        QImage copied(1400, 400, format);
+        QImage written(1400, 400, format);
+        copied.fill(Qt::white);
+        written.fill(Qt::white);
+        {
+            DeviceContext a(copied);
+            DeviceContext b(written);
+            for (DeviceContext* dc : {&a, &b}) {
+                dc->select_object(Font::from_logfont(bar_font()));
+                dc->set_text_color(rgb(0, 0, 0));
+            }
+            LabelGlyphs glyphs(a);
+            for (int c = 1; c < 256; ++c) {
+                // Columns of 30 characters, 9 pixels apart, as the labels stand.
+                const int x = 20 * (c / 30) + 5;
+                const int y = 159 + 9 * (c % 30) - 150;
+                glyphs.draw(x, y, static_cast<unsigned char>(c));
+                b.text_out(x, y, std::string(1, static_cast<char>(c)));
+            }
+        }
+        ASSERT_EQ(copied, written) << "format " << format;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/run_time.h"
 #include "treefile/formatting.h"
 #include "treefile/tree_file.h"
+#include "views/bar/label_glyphs.h"
 #include "views/pie/chart_colours.h"
 
 #include <algorithm>
@@ -72,10 +73,12 @@ int64_t draw_bar_graph(DeviceContext& dc, const BarGraphView& view, const Rect& 
     // Bar i covers x from 20i to 20i + 18 and its label's cells from 20i + 5
     // to at most 20i + 5 + the widest character; those that can reach the
     // update area are drawn, in table order as a full paint would.
-    const int widest = std::max(dc.get_text_metrics().tmMaxCharWidth, 18);
+    const TextMetrics metrics = dc.get_text_metrics();
+    const int widest = std::max(metrics.tmMaxCharWidth, 18);
     const int64_t first = std::max<int64_t>(0, (int64_t{update.left} - 5 - widest) / bar_pitch);
     const int64_t last = std::min<int64_t>(count - 1, (int64_t{update.right} - 1) / bar_pitch);
 
+    LabelGlyphs glyphs(dc);
     TreeRecord record;
     for (int64_t i = first; i <= last; ++i) {
         const SizeEntry& bar = bars[static_cast<size_t>(i)];
@@ -92,9 +95,18 @@ int64_t draw_bar_graph(DeviceContext& dc, const BarGraphView& view, const Rect& 
         if (int code = file.read(bar.record, record); code != io::ok) {
             run_time_error(code);
         }
+        // Character j's cell runs from 150 + 9j down for a line height; the
+        // characters whose cells miss the update area are skipped.
         const std::string label = bar_label(record.path.str());
         for (size_t j = 1; j <= label.size(); ++j) {
-            dc.text_out(left + 5, 150 + 9 * static_cast<int>(j), std::string_view(&label[j - 1], 1));
+            const int top = 150 + 9 * static_cast<int>(j);
+            if (top >= update.bottom) {
+                break;
+            }
+            if (top + metrics.tmHeight <= update.top) {
+                continue;
+            }
+            glyphs.draw(left + 5, top, static_cast<unsigned char>(label[j - 1]));
         }
     }
 
