@@ -18,8 +18,19 @@
 #include <gtest/gtest.h>
 
 ShellFixture::ShellFixture()
+    : c_(std::make_unique<TempDir>()), d_(std::make_unique<TempDir>())
 {
-    set_drive_map({{'C', c_.path()}, {'D', d_.path()}});
+    start({{'C', c_->path()}, {'D', d_->path()}});
+}
+
+ShellFixture::ShellFixture(const DriveMap& drives)
+{
+    start(drives);
+}
+
+void ShellFixture::start(const DriveMap& drives)
+{
+    set_drive_map(drives);
     shared_state() = SharedState{};
     shared_state().startup_directory = "C:\\";
     shared_state().current_drive_letter = "C";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/drives.h"
 #include "shell/brim_application.h"
 #include "shell/main_frame.h"
 #include "temp_dir.h"
@@ -13,17 +14,19 @@
 class QAction;
 class QMenu;
 
-/// A running shell for one test: drives C and D mapped to fresh temporary directories (more
-/// through the map given to start), the application object "DEVOV" and its main frame window
-/// created and shown on the offscreen platform, the current drive letter C.
+/// A running shell for one test: drives C and D mapped to fresh temporary directories (or
+/// the drive map given), the application object "DEVOV" and its main frame window created and
+/// shown on the offscreen platform, the current drive letter C.
 class ShellFixture {
 public:
     ShellFixture();
+    explicit ShellFixture(const DriveMap& drives);
     ~ShellFixture();
 
     MainFrame* frame() const { return frame_; }
-    const TempDir& drive_c() const { return c_; }
-    const TempDir& drive_d() const { return d_; }
+    /// The temporary drives (only when no drive map was given).
+    const TempDir& drive_c() const { return *c_; }
+    const TempDir& drive_d() const { return *d_; }
 
     /// Processes pending events for a moment, so that geometry and paints settle.
     static void settle();
@@ -41,8 +44,9 @@ public:
     static int visible_windows_titled(const QString& text);
 
 private:
-    TempDir c_;
-    TempDir d_;
+    void start(const DriveMap& drives);
+    std::unique_ptr<TempDir> c_;
+    std::unique_ptr<TempDir> d_;
     std::unique_ptr<BrimApplication> app_;
     MainFrame* frame_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "shell_fixture.h"
 
 #include "platform/gui/controls.h"
+#include "platform/host.h"
 #include "platform/gui/dialog.h"
 #include "shell/drive_dialog.h"
 #include "shell/ribbon.h"
@@ -14,14 +15,17 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -214,4 +218,43 @@ TEST(ShellRegen, CommandsArrivingDuringAScanAreRefused)
     // and commands work again
     shell.frame()->send_command(1021);
     EXPECT_EQ(shell.frame()->mdi_children().size(), 2u);
+}
+
+TEST(ShellRegenDeathTest, ClosingTheFrameDuringAScanEndsTheProgramAtOnce)
+{
+    // The child that dies runs this test again from the top: it finds the drive that the
+    // parent made in the environment.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::optional<TempDir> own;
+    std::string root;
+    if (const char* inherited = std::getenv("BRIM_SHELL_DEATH_DRIVE")) {
+        root = inherited;
+    } else {
+        own.emplace();
+        own->make_dirs("a/b/c");
+        own->make_dirs("d/e");
+        root = own->path();
+        setenv("BRIM_SHELL_DEATH_DRIVE", root.c_str(), 1);
+    }
+    EXPECT_EXIT(
+        {
+            ShellFixture shell(DriveMap{{'C', root}});
+            WatchingListener watch(shell.frame());
+            watch.during_scan = [&shell] {
+                // the user closes the frame; the scan's next pump delivers it
+                QTimer::singleShot(0, shell.frame()->widget(), [&shell] {
+                    shell.frame()->send_command(101);
+                });
+                QThread::msleep(20);
+                pump_messages();
+            };
+            shell.frame()->send_command(1023);
+            std::exit(3); // the scan went on: not what closing the frame does
+        },
+        ::testing::ExitedWithCode(0), "");
+    unsetenv("BRIM_SHELL_DEATH_DRIVE");
+    // the partial tree file stays on the disk, whole records only
+    const std::string file = root + "/BRIM/BRV32.TRE";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(std::filesystem::file_size(file) % sizeof(TreeRecord), 0u);
 }
