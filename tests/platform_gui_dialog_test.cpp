@@ -239,6 +239,35 @@ TEST_F(DialogTest, ButtonsSendTheirIdToTheirParent) {
     EXPECT_FALSE(b->has_faces());
 }
 
+TEST_F(DialogTest, BitmapButtonShowsTheFaceOfItsState) {
+    class Strip : public ChildWindow {
+    public:
+        Strip() : ChildWindow(nullptr, "") {}
+    } strip;
+    auto* b = new BitmapButton(&strip, 901, "Pie1", 0, 3, 65, 40);
+    auto* other = new PushButton(&strip, 902, "x", 100, 3, 65, 40);
+    strip.attributes().w = 200;
+    strip.attributes().h = 48;
+    ASSERT_TRUE(strip.create());
+    strip.show();
+    QApplication::setActiveWindow(&strip);
+    ASSERT_TRUE(b->has_faces());
+    other->setFocus();
+    auto centre = [&] { return b->grab().toImage().pixel(32, 20); };
+    EXPECT_EQ(centre(), qRgb(255, 0, 0));
+    b->setDown(true);
+    EXPECT_EQ(centre(), qRgb(0, 255, 0));
+    b->setDown(false);
+    b->setFocus();
+    ASSERT_TRUE(b->hasFocus());
+    EXPECT_EQ(centre(), qRgb(0, 0, 255));
+    // The 63 × 39 face is centred on the 65 × 40 button.
+    QImage face = b->grab().toImage();
+    EXPECT_EQ(face.pixel(0, 20), qRgb(192, 192, 192));
+    EXPECT_NE(face.pixel(1, 20), qRgb(192, 192, 192));
+    EXPECT_EQ(face.pixel(64, 20), qRgb(192, 192, 192));
+}
+
 TEST_F(DialogTest, MessageBoxIsAnsweredByTheInstalledAnswerer) {
     std::vector<MessageBoxRequest> asked;
     set_message_box_answerer([&](const MessageBoxRequest& r) {
