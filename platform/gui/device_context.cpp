@@ -263,11 +263,11 @@ double cell_per_em(const QFont& f) {
 // advance exactly 8 pixels and its space 4, which the right-aligned columns of padded numbers
 // need (at 13 pixels the bold digits advance 9 and the space 5).
 constexpr int system_font_pixels = 12;
-// The printer's default font: 12 points at 300 dpi is 50 pixels; DejaVu Sans Mono advances
+// The printer's default font: 12 points, 50 pixels at 300 dpi; DejaVu Sans Mono advances
 // 0.602 em, so 10 characters per inch (30 pixels each).
-constexpr int printer_font_pixels = 50;
+int printer_font_pixels(int dpi) { return static_cast<int>(std::lround(12.0 * dpi / 72.0)); }
 
-QFont qfont_for(const Font& font, bool printer) {
+QFont qfont_for(const Font& font, bool printer, int printer_dpi) {
     LogFont lf = font.empty() ? Font::stock(SYSTEM_FONT).logfont() : font.logfont();
     if (lf.face_name == system_face && printer)
         lf.face_name = printer_face;
@@ -277,7 +277,7 @@ QFont qfont_for(const Font& font, bool printer) {
     QFont f;
     if (lf.face_name == printer_face) {
         f = QFont(QStringLiteral("DejaVu Sans Mono"));
-        f.setPixelSize(printer_font_pixels);
+        f.setPixelSize(printer_font_pixels(printer_dpi));
         f.setWeight(QFont::Normal);
         f.setFixedPitch(true);
         return f;
@@ -301,7 +301,7 @@ QFont qfont_for(const Font& font, bool printer) {
         else if (lf.height > 0)
             px = std::max(1, static_cast<int>(std::lround(lf.height / cell_per_em(f))));
         else
-            px = printer ? printer_font_pixels : system_font_pixels;
+            px = printer ? printer_font_pixels(printer_dpi) : system_font_pixels;
         f.setPixelSize(std::max(1, px));
     }
     f.setHintingPreference(QFont::PreferFullHinting);
@@ -346,7 +346,7 @@ void DeviceContext::Impl::apply_origin() {
 
 const QFont& DeviceContext::Impl::resolved_font() {
     if (!qfont)
-        qfont = qfont_for(font, is_printer());
+        qfont = qfont_for(font, is_printer(), dpi);
     return *qfont;
 }
 

@@ -49,8 +49,8 @@ struct DeviceContext::Impl {
     void detach();
 };
 
-/// The QFont that a Font becomes on a device of the given resolution (printer: true for the
-/// printer's default face and size).
-QFont qfont_for(const Font& font, bool printer);
+/// The QFont that a Font becomes on a device (printer: true for the printer's default face,
+/// sized for the printer's dots per inch).
+QFont qfont_for(const Font& font, bool printer, int printer_dpi = 300);
 /// The printer's default font (DejaVu Sans Mono, 10 characters per inch at 300 dpi).
 Font printer_default_font();

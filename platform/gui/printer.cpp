@@ -139,7 +139,9 @@ bool Printer::print(Window* parent, Printout& printout, bool prompt) {
     // metrics in set_print_params.
     auto impl = std::make_unique<DeviceContext::Impl>();
     impl->kind = DeviceContext::Impl::Kind::printer;
-    impl->dpi = printer_dpi;
+    // A printer that cannot do 300 dots per inch keeps its own resolution; the default font
+    // follows it.
+    impl->dpi = pr.resolution() > 0 ? pr.resolution() : printer_dpi;
     impl->device = &pr;
     impl->default_font = printer_default_font();
     DeviceContext dc(std::move(impl));

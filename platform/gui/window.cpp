@@ -211,6 +211,12 @@ void Window::update_window() {
     QCoreApplication::sendPostedEvents(widget()->window(), QEvent::UpdateLater);
 }
 
+void Window::set_redraw(bool on) { widget()->setUpdatesEnabled(on); }
+
+void Window::redraw_now(const Rect& r) {
+    client_widget()->repaint(QRect(r.left, r.top, r.width(), r.height()));
+}
+
 std::unique_ptr<DeviceContext> Window::get_dc() { return DeviceContext::info_for(client_widget()); }
 
 // ---------------------------------------------------------------------------------------------

@@ -152,6 +152,11 @@ public:
     void invalidate_rect(const Rect& r);
     /// Paints the marked parts now.
     void update_window();
+    /// Turns the window's painting off and on again (WM_SETREDRAW); while off, nothing of it
+    /// or its children is painted.
+    void set_redraw(bool on);
+    /// Repaints the rectangle (client coordinates) at once, children included.
+    void redraw_now(const Rect& r);
     /// An information context of the window (metrics and capabilities, no drawing).
     std::unique_ptr<DeviceContext> get_dc();
 
