@@ -19,6 +19,6 @@ int main(int argc, char** argv)
     BrimApplication app;
     if (const char* dir = std::getenv("BRIMVIEW_SCREENSHOT"); dir != nullptr && *dir != '\0')
         schedule_screenshot_tour(dir);
-    app.run();
-    return 0;
+    // 0 after the main window closed; not 0 when it could not be made.
+    return app.run();
 }

@@ -5,12 +5,14 @@
 
 #include "platform/gui/controls.h"
 #include "platform/gui/dialog.h"
+#include "platform/gui/help_window.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/text_output_window.h"
 #include "platform/text_output.h"
 #include "shell/ribbon.h"
 #include "treefile/shared_state.h"
 
+#include <QDir>
 #include <QMdiSubWindow>
 #include <QTest>
 
@@ -141,4 +143,18 @@ TEST(ShellFrame, TextOutputGoesToItsWindow)
     text_output_write_line("Fatal error trying to create TREE MAP FILE. Error code 150");
     EXPECT_NE(text_output_window().text().find("Error code 150"), std::string::npos);
     ASSERT_NE(text_output_window().window(), nullptr);
+}
+
+TEST(ShellFrame, HelpOpensTheHelpFileAtItsIndex)
+{
+    ShellFixture shell;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(QString(BRIM_TEST_DATA) + "/../../resources"); // where BRVW.HLP lives
+    shell.frame()->send_command(1027);
+    QDir::setCurrent(before);
+    ASSERT_NE(HelpWindow::window(), nullptr);
+    EXPECT_TRUE(HelpWindow::window()->isVisible());
+    const std::string shown = HelpWindow::shown_file();
+    EXPECT_EQ(shown.substr(shown.size() >= 8 ? shown.size() - 8 : 0), "BRVW.HLP") << shown;
+    HelpWindow::window()->close();
 }
