@@ -208,6 +208,36 @@ TEST(PieWindow, PrintsOnePageAndPaintsTheScreenAsBefore) {
     settle();
 }
 
+TEST(PieWindow, PrinterFontsScaleThePage) {
+    FixtureDrive drive;
+    drive.write(sample_drive());
+    ViewTestApp app;
+    PieWindow* w = open_pie(app, false);
+    const PieGeometry screen = w->screen_geometry();
+    struct Case { int char_width, line_height; PieGeometry page; };
+    // Client width times char width div 15, height times line height div 10,
+    // scale factor char width div 6; below 6 units the screen layout is kept
+    // rather than a scale factor of 0 that piles every row on the left edge.
+    for (Case c : {Case{30, 50, {screen.client_width * 2, screen.client_height * 5, 5}},
+                   Case{8, 12, {0, screen.client_height, 1}},
+                   Case{5, 12, {0, screen.client_height, 1}}}) {
+        QImage printed(2000, 2600, QImage::Format_RGB32);
+        QImage expected(2000, 2600, QImage::Format_RGB32);
+        printed.fill(Qt::white);
+        expected.fill(Qt::white);
+        {
+            DeviceContext dc(printed);
+            w->draw_printed(dc, c.char_width, c.line_height);
+            DeviceContext want(expected);
+            draw_pie(want, w->rows(), c.page);
+        }
+        EXPECT_EQ(printed, expected) << "character width " << c.char_width;
+        EXPECT_EQ(w->screen_geometry(), screen);
+    }
+    w->close_window();
+    settle();
+}
+
 TEST(PieWindow, WithoutAPrinterThePrintRequestDoesNothing) {
     FixtureDrive drive;
     drive.write(sample_drive());
