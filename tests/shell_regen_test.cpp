@@ -258,3 +258,27 @@ TEST(ShellRegenDeathTest, ClosingTheFrameDuringAScanEndsTheProgramAtOnce)
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(std::filesystem::file_size(file) % sizeof(TreeRecord), 0u);
 }
+
+TEST(ShellRegen, ViewOfADriveWithoutTreeFileScansUnderTheWaitDialog)
+{
+    for (int command : {1024, 1025, 1023, 1021}) {
+        ShellFixture shell;
+        shell.drive_c().make_dirs("docs/old");
+        {
+            WatchingListener watch(shell.frame());
+            shell.frame()->send_command(command);
+            ShellFixture::settle();
+            EXPECT_GT(watch.reports, 0) << command << ": no scan";
+            EXPECT_EQ(watch.with_dialog, watch.reports) << command;
+            EXPECT_EQ(shell.frame()->wait_dialog(), nullptr) << command;
+            EXPECT_FALSE(shared_state().wait_dialog_shown) << command;
+            EXPECT_EQ(ShellFixture::visible_windows_titled("Patience !!!!!"), 0) << command;
+            EXPECT_EQ(shell.frame()->mdi_children().size(), 1u) << command;
+        }
+        // the tree file exists now: the same command shows no wait dialog at all
+        WatchingListener again(shell.frame());
+        shell.frame()->send_command(command);
+        EXPECT_EQ(again.reports, 0) << command;
+        EXPECT_EQ(shell.frame()->mdi_children().size(), 2u) << command;
+    }
+}
