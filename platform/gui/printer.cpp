@@ -178,8 +178,11 @@ bool Printer::print(Window* parent, Printout& printout, bool prompt) {
         printout.set_print_params(&dc, page);
     }
 
-    // The parent window takes no input while the job runs.
+    // The parent window takes no input while the job runs, its MDI frame (and close box)
+    // included.
     QWidget* disabled = parent ? parent->widget() : nullptr;
+    if (auto* child = dynamic_cast<MdiChild*>(parent); child && child->sub_window())
+        disabled = child->sub_window();
     bool was_enabled = disabled && disabled->isEnabled();
     if (disabled)
         disabled->setEnabled(false);
