@@ -1,6 +1,7 @@
 // Windows of the framework: command tables, the scroller, the MDI frame and its children, and
 // what happens when the frame goes while its views still report to it.
 #include "platform/gui/application.h"
+#include "platform/gui/message_box.h"
 #include "platform/gui/scroller.h"
 #include "platform/gui/window.h"
 #include "platform/host.h"
@@ -274,6 +275,48 @@ TEST(MdiFrame, MenuItemsSendTheirCommandsToTheFrame) {
     file->actions().at(1)->trigger();
     EXPECT_EQ(exits, 1);
     app.destroy_main_window();
+}
+
+TEST(ApplicationRun, AMainWindowThatCannotBeMadeShowsTheErrorBoxInsteadOfTheLoop) {
+    struct Case {
+        const char* what;
+        int status; // 0: no window at all
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"no window", 0, "Error code = -1. Continue?"},
+        {"failed window", -4, "Error code = -4. Continue?"},
+    };
+    for (const Case& c : cases) {
+        class FailingApplication : public Application {
+        public:
+            explicit FailingApplication(int status) : Application("DEVOV"), status_(status) {}
+
+        protected:
+            Window* init_main_window() override {
+                if (status_ == 0)
+                    return nullptr;
+                auto* f = new TestFrame;
+                f->set_status(status_);
+                return f;
+            }
+
+        private:
+            int status_;
+        } app(c.status);
+        std::vector<MessageBoxRequest> asked;
+        set_message_box_answerer([&](const MessageBoxRequest& r) {
+            asked.push_back(r);
+            return IDNO;
+        });
+        EXPECT_EQ(app.run(), 1) << c.what;
+        set_message_box_answerer({});
+        ASSERT_EQ(asked.size(), 1u) << c.what;
+        EXPECT_EQ(asked[0].text, c.text);
+        EXPECT_EQ(asked[0].caption, "Application Error");
+        EXPECT_EQ(asked[0].type & 0xF, MB_YESNO);
+        EXPECT_EQ(app.main_window(), nullptr);
+    }
 }
 
 TEST(MessagePump, PumpsAtMostOnceEveryTenMilliseconds) {
