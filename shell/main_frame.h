@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/gui/dialog.h"
 #include "platform/gui/window.h"
+
+#include <QPointer>
 
 #include <memory>
 
-class Dialog;
 class Printer;
 class Ribbon;
 class WaitProgress;
@@ -69,6 +71,6 @@ private:
     Ribbon* ribbon_ = nullptr; // a child window: destroyed with the frame's widget
     std::unique_ptr<Printer> printer_;
     std::unique_ptr<WaitProgress> wait_progress_;
-    Dialog* wait_dialog_ = nullptr;
+    QPointer<Dialog> wait_dialog_; // cleared should anything else ever take the dialog away
     bool busy_ = false;
 };

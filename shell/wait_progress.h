@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/gui/dialog.h"
 #include "treefile/scan_listener.h"
 
-class Dialog;
+#include <QPointer>
 
 /// Carries the scan's progress into the wait dialog: every report's text goes into the
 /// dialog's control 2099. While no dialog is attached the reports go nowhere; the last text
@@ -14,5 +15,5 @@ public:
     void scan_progress(const ScanProgress& progress) override;
 
 private:
-    Dialog* dialog_ = nullptr;
+    QPointer<Dialog> dialog_;
 };
