@@ -1,0 +1,69 @@
+// brimscan on directory names that hold control characters: an escape sequence must not reach
+// the terminal and a newline must not split a row, so every control character prints as '?'.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "temp_dir.h"
+
+namespace {
+
+std::string run(const std::string& command, const std::string& dir) {
+    std::vector<char*> argv;
+    std::string program = BRIMSCAN_PATH, cmd = command, where = dir;
+    argv = {program.data(), cmd.data(), where.data(), nullptr};
+    int out[2];
+    EXPECT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
+    return text;
+}
+
+TEST(BrimscanNames, ControlCharactersInNamesPrintAsQuestionMarks) {
+    TempDir dir;
+    dir.make_dirs("a\x1b[2Jb");      // clears the screen if printed as it is
+    dir.make_dirs("line\nbreak");
+    dir.make_dirs("bell\x07tab\tdel\x7f");
+    struct Case {
+        const char* command;
+        size_t lines;
+        std::string allowed; // control characters that belong to the layout
+    };
+    for (const Case& c : {Case{"tree", 1 + 5, "\n"}, Case{"pie", 16, "\t\n"}}) {
+        const std::string text = run(c.command, dir.path());
+        EXPECT_EQ(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')), c.lines)
+            << c.command << ":\n" << text;
+        for (char ch : text) {
+            const auto u = static_cast<unsigned char>(ch);
+            if ((u < 0x20 || u == 0x7f) && c.allowed.find(ch) == std::string::npos) {
+                ADD_FAILURE() << c.command << " printed control character " << int(u);
+            }
+        }
+        EXPECT_NE(text.find("a?[2Jb"), std::string::npos) << c.command;
+        EXPECT_NE(text.find("line?break"), std::string::npos) << c.command;
+        EXPECT_NE(text.find("bell?tab?del?"), std::string::npos) << c.command;
+    }
+}
+
+} // namespace
