@@ -9,6 +9,8 @@ set -euo pipefail
 mode="$1" target="$2" corpus="$3"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:halt_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
+# Fontconfig keeps what it loads for the font cache; only such libraries are suppressed.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$(cd "$(dirname "$0")/.." && pwd)/lsan.supp:print_suppressions=0}"
 common=(-rss_limit_mb=2048 -timeout=10 -malloc_limit_mb=512)
 case "$mode" in
   replay)
