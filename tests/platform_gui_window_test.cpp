@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QScreen>
 #include <QTimer>
 
 #include <chrono>
@@ -125,6 +126,38 @@ TEST(Scroller, PageSizesFollowTheClientAreaAndTheOriginFollowsThePosition) {
     EXPECT_EQ(s->y_pos(), 0);
     s->set_range(10, 0);
     EXPECT_EQ(s->x_pos(), 10);
+}
+
+// Draws a mark that stays at x 50 of the client area whatever the scroll position, as the bar
+// graph's scale legend does.
+class LegendWindow : public ChildWindow {
+public:
+    LegendWindow() : ChildWindow(nullptr, "Legend") {}
+
+protected:
+    void paint(DeviceContext& dc, const Rect& update) override {
+        (void)update;
+        int p = static_cast<int>(scroller()->x_pos()) * 8;
+        dc.fill_rect({p + 50, 10, p + 52, 12}, Brush::stock(BLACK_BRUSH));
+    }
+};
+
+TEST(Scroller, ScrollingRepaintsPicturesThatDependOnThePosition) {
+    LegendWindow w;
+    w.attributes().style |= WS_HSCROLL;
+    w.attributes().w = 200;
+    w.attributes().h = 100;
+    w.create_scroller(8, 15, 40, 0);
+    ASSERT_TRUE(w.create());
+    w.show();
+    QApplication::processEvents();
+    w.scroller()->scroll_to(3, 0);
+    QApplication::processEvents();
+    // What is on the screen now, not a fresh rendering.
+    QImage screen = w.screen()->grabWindow(w.winId()).toImage();
+    QPoint at = w.viewport()->mapTo(&w, QPoint(0, 0));
+    EXPECT_EQ(screen.pixel(at + QPoint(50, 10)), qRgb(0, 0, 0));
+    EXPECT_EQ(screen.pixel(at + QPoint(26, 10)), qRgb(255, 255, 255));
 }
 
 TEST(Scroller, RangeZeroHidesTheBarAndPageSizeIsAtLeastOne) {

@@ -321,17 +321,12 @@ void ChildWindow::apply_scroll_bars() {
 }
 
 void ChildWindow::scrolled_by(long dx, long dy) {
-    if (!scroller_)
-        return;
-    long px = dx * scroller_->x_unit();
-    long py = dy * scroller_->y_unit();
-    QWidget* vp = viewport();
-    // Small moves shift what is on the screen and paint only the uncovered strip; the rest
-    // repaints in full. Child windows do not move with the picture.
-    if (std::labs(px) < vp->width() && std::labs(py) < vp->height() && vp->children().isEmpty())
-        vp->scroll(static_cast<int>(-px), static_cast<int>(-py));
-    else
-        vp->update();
+    (void)dx;
+    (void)dy;
+    // The whole client area repaints: some pictures depend on the scroll position itself (a
+    // legend that stays in place, bars scaled to the first visible entry), so shifting the old
+    // pixels would leave them stale.
+    viewport()->update();
 }
 
 void ChildWindow::scrollContentsBy(int dx, int dy) {
