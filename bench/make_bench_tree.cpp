@@ -1,6 +1,6 @@
 // Makes the benchmark tree: DIRECTORIES directories holding FILES files in all, below ROOT,
 // the same tree for the same numbers. Directories get between 0 and 24 subdirectories, so the
-// tree is a few levels deep and wide at the bottom; files are spread evenly over the
+// tree is a few levels deep and wide at the bottom, and every directory gets a record; files are spread evenly over the
 // directories with sizes up to 64 KiB (sparse: the tree costs inodes, not blocks).
 //
 //   make_bench_tree ROOT DIRECTORIES FILES
@@ -37,8 +37,9 @@ int main(int argc, char** argv) {
         growing.pop_front();
         const int children = std::uniform_int_distribution<int>(0, 24)(random);
         for (int i = 0; i < children && static_cast<long>(made.size()) < directories; ++i) {
-            const std::string dir = parent + "/dir" + std::to_string(i) +
-                                    (i % 3 == 0 ? "-data" : i % 3 == 1 ? ".cache" : "");
+            // Short names keep every path within the 66 characters of a record.
+            const std::string dir = parent + "/d" + std::to_string(i) +
+                                    (i % 3 == 0 ? "-x" : i % 3 == 1 ? ".c" : "");
             if (mkdir(dir.c_str(), 0755) != 0) {
                 std::perror(dir.c_str());
                 return 1;
