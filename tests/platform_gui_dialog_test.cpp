@@ -11,11 +11,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -58,7 +56,7 @@ void register_test_dialogs() {
 
 // The owner-drawn list: selected entries blue, the others yellow, each 20 pixels high.
 class PickDialog : public Dialog {
-public:
+  public:
     explicit PickDialog(Window* parent) : Dialog(parent, "pickone") {
         list = item<ListBox>(113);
         on_notification(113, [this](int code) {
@@ -88,7 +86,7 @@ public:
 };
 
 class DialogTest : public testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { register_test_dialogs(); }
     void TearDown() override { set_message_box_answerer({}); }
 };
@@ -121,9 +119,9 @@ TEST_F(DialogTest, OwnerDrawnListDrawsEachItemInItsRectangle) {
 
     QImage shot = d.list->viewport()->grab().toImage();
     const QRgb blue = qRgb(0, 0, 128), yellow = qRgb(255, 255, 0);
-    EXPECT_EQ(shot.pixel(2, 2), blue);    // entry 0, selected
-    EXPECT_EQ(shot.pixel(2, 22), yellow); // entry 1
-    EXPECT_EQ(shot.pixel(2, 59), yellow); // entry 2, last row
+    EXPECT_EQ(shot.pixel(2, 2), blue);                 // entry 0, selected
+    EXPECT_EQ(shot.pixel(2, 22), yellow);              // entry 1
+    EXPECT_EQ(shot.pixel(2, 59), yellow);              // entry 2, last row
     EXPECT_EQ(shot.pixel(2, 61), qRgb(255, 255, 255)); // below the entries
 
     // A user's change of selection redraws the two entries with ODA_SELECT.
@@ -160,13 +158,17 @@ TEST_F(DialogTest, ModalRunReturnsTheClosingId) {
         int result;
     };
     const std::vector<Case> cases = {
-        {"Ok button", [](PickDialog& d) { QTest::mouseClick(d.item<PushButton>(1), Qt::LeftButton); }, IDOK},
-        {"Cancel button", [](PickDialog& d) { QTest::mouseClick(d.item<PushButton>(2), Qt::LeftButton); }, IDCANCEL},
+        {"Ok button",
+         [](PickDialog& d) { QTest::mouseClick(d.item<PushButton>(1), Qt::LeftButton); }, IDOK},
+        {"Cancel button",
+         [](PickDialog& d) { QTest::mouseClick(d.item<PushButton>(2), Qt::LeftButton); }, IDCANCEL},
         {"Esc", [](PickDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); }, IDCANCEL},
         {"close box", [](PickDialog& d) { d.close(); }, IDCANCEL},
-        {"double click", [](PickDialog& d) {
+        {"double click",
+         [](PickDialog& d) {
              QTest::mouseDClick(d.list->viewport(), Qt::LeftButton, {}, QPoint(5, 25));
-         }, IDOK},
+         },
+         IDOK},
     };
     for (const Case& c : cases) {
         auto* d = new PickDialog(nullptr);
@@ -208,7 +210,7 @@ TEST_F(DialogTest, UnknownResourceIsReportedAndRefused) {
         return IDYES;
     });
     class App : public Application {
-    public:
+      public:
         App() : Application("DEVOV") {}
         Window* init_main_window() override { return nullptr; }
     } app;
@@ -222,7 +224,7 @@ TEST_F(DialogTest, UnknownResourceIsReportedAndRefused) {
 TEST_F(DialogTest, ButtonsSendTheirIdToTheirParent) {
     // A ribbon-like plain window with a bitmap button that has no faces yet.
     class Strip : public ChildWindow {
-    public:
+      public:
         Strip() : ChildWindow(nullptr, "") {}
     } strip;
     auto* b = new BitmapButton(&strip, 201, "Pie1", 65, 3, 65, 40);
@@ -241,7 +243,7 @@ TEST_F(DialogTest, ButtonsSendTheirIdToTheirParent) {
 
 TEST_F(DialogTest, BitmapButtonShowsTheFaceOfItsState) {
     class Strip : public ChildWindow {
-    public:
+      public:
         Strip() : ChildWindow(nullptr, "") {}
     } strip;
     auto* b = new BitmapButton(&strip, 901, "Pie1", 0, 3, 65, 40);
@@ -274,7 +276,8 @@ TEST_F(DialogTest, MessageBoxIsAnsweredByTheInstalledAnswerer) {
         asked.push_back(r);
         return IDOK;
     });
-    EXPECT_EQ(message_box(nullptr, "This option prints the ACTIVE Window. Currently no window is open.",
+    EXPECT_EQ(message_box(nullptr,
+                          "This option prints the ACTIVE Window. Currently no window is open.",
                           "INFO", MB_OK),
               IDOK);
     ASSERT_EQ(asked.size(), 1u);

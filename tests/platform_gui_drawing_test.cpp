@@ -2,11 +2,9 @@
 #include "platform/gui/device_context.h"
 
 #include <QImage>
-
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -187,9 +185,9 @@ TEST(DeviceContextShapes, PieAnglesFollowTheBoxNotTheCircle) {
         dc.select_object(Brush::stock(BLACK_BRUSH));
         dc.pie(0, 0, 200, 100, 200, 50, 200, 0);
     }
-    EXPECT_EQ(at(img, 150, 30), black);  // below the diagonal (y 25 at x 150)
-    EXPECT_EQ(at(img, 140, 15), white);  // above it
-    EXPECT_EQ(at(img, 150, 60), white);  // below the centre line
+    EXPECT_EQ(at(img, 150, 30), black); // below the diagonal (y 25 at x 150)
+    EXPECT_EQ(at(img, 140, 15), white); // above it
+    EXPECT_EQ(at(img, 150, 60), white); // below the centre line
 }
 
 TEST(DeviceContextShapes, ChordWithCoincidingPointsIsTheWholeEllipse) {
@@ -247,7 +245,8 @@ TEST(DeviceContextText, TextSitsAtItsTopLeftOnAnOpaqueBackground) {
         }
     EXPECT_GT(ink, 10);
     // "H" has its stem in the first columns of the cell, from the top of the capitals on.
-    EXPECT_EQ(count(img, black, 10, 20, 13, 20 + tm.tmAscent), count(img, black, 10, 20, 13, 20 + tm.tmHeight));
+    EXPECT_EQ(count(img, black, 10, 20, 13, 20 + tm.tmAscent),
+              count(img, black, 10, 20, 13, 20 + tm.tmHeight));
     EXPECT_GT(count(img, black, 10, 20, 13, 20 + tm.tmAscent), 0);
     EXPECT_EQ(extent.cy, tm.tmHeight);
 }

@@ -9,21 +9,20 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <regex>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace {
 
 // Lines of text on every page; page p holds "page p line k" for k up to its line count.
 class ListPrintout : public Printout {
-public:
-    ListPrintout(int pages, int last_page) : Printout("BRIM Test Print With A Very Long Title"),
-                                             pages_(pages), last_page_(last_page) {}
+  public:
+    ListPrintout(int pages, int last_page)
+        : Printout("BRIM Test Print With A Very Long Title"), pages_(pages), last_page_(last_page) {
+    }
     void set_print_params(DeviceContext* d, Size size) override {
         Printout::set_print_params(d, size);
         TextMetrics tm = d->get_text_metrics();
@@ -53,7 +52,7 @@ public:
     std::vector<int> printed;
     std::vector<Rect> bands;
 
-private:
+  private:
     int pages_, last_page_;
 };
 
@@ -87,7 +86,7 @@ std::string page_text(const QString& pdf, int page) {
 }
 
 class PrintTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         pdf = dir.filePath(QStringLiteral("out.pdf"));
@@ -159,11 +158,11 @@ TEST_F(PrintTest, HasNextPageEndsTheJobBeforeTheLastPageOfTheRange) {
 
 TEST_F(PrintTest, ParentIsDisabledWhileTheJobRunsAndEnabledAfter) {
     class Parent : public ChildWindow {
-    public:
+      public:
         Parent() : ChildWindow(nullptr, "") {}
     } parent;
     class Probe : public ListPrintout {
-    public:
+      public:
         explicit Probe(Window* w) : ListPrintout(1, 1), window(w) {}
         void print_page(int p, Rect& band, unsigned flags) override {
             enabled_while_printing = window->is_enabled();
@@ -179,7 +178,8 @@ TEST_F(PrintTest, ParentIsDisabledWhileTheJobRunsAndEnabledAfter) {
 }
 
 TEST_F(PrintTest, AFileThatCannotBeWrittenIsReportedByThePrinter) {
-    setenv("BRIMVIEW_PRINT_TO", dir.filePath(QStringLiteral("missing/dir/out.pdf")).toLocal8Bit().constData(), 1);
+    setenv("BRIMVIEW_PRINT_TO",
+           dir.filePath(QStringLiteral("missing/dir/out.pdf")).toLocal8Bit().constData(), 1);
     Printer printer;
     ListPrintout out(1, 1);
     EXPECT_FALSE(printer.print(nullptr, out));

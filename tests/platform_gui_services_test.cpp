@@ -11,9 +11,7 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QWidget>
-
 #include <cstdlib>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,7 +53,7 @@ TEST(TextOutputWindowDeathTest, EndingWithoutADisplayEndsAtOnceWithTheCode) {
 }
 
 class HelpTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         old_cwd = QDir::currentPath();

@@ -16,34 +16,32 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
-
 #include <chrono>
+#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 namespace {
 
 class TestApplication : public Application {
-public:
+  public:
     TestApplication() : Application("DEVOV") {}
 
-protected:
+  protected:
     Window* init_main_window() override { return nullptr; }
 };
 
 // A painted child that records what its paint was given.
 class ProbeWindow : public ChildWindow {
-public:
+  public:
     explicit ProbeWindow(Window* parent = nullptr) : ChildWindow(parent, "Probe") {}
     Point last_origin{-1, -1};
     Rect last_update;
     int sizes = 0;
     int last_w = -1, last_h = -1;
 
-protected:
+  protected:
     void paint(DeviceContext& dc, const Rect& update) override {
         last_origin = dc.viewport_org();
         last_update = update;
@@ -66,8 +64,8 @@ TEST(WindowCommands, SendCommandRunsTheHandlerBeforeItReturns) {
 
     EXPECT_TRUE(w.send_command(1021));
     ASSERT_EQ(log, (std::vector<std::string>{"bar graph"}));
-    EXPECT_TRUE(w.send_command(113, 2)); // a notification code goes to the notification handler
-    EXPECT_FALSE(w.send_command(4711));  // no handler: ignored
+    EXPECT_TRUE(w.send_command(113, 2));   // a notification code goes to the notification handler
+    EXPECT_FALSE(w.send_command(4711));    // no handler: ignored
     EXPECT_FALSE(w.send_command(1021, 1)); // a code other than 0 is no plain command
     EXPECT_EQ(log, (std::vector<std::string>{"bar graph", "list 2"}));
 }
@@ -131,10 +129,10 @@ TEST(Scroller, PageSizesFollowTheClientAreaAndTheOriginFollowsThePosition) {
 // Draws a mark that stays at x 50 of the client area whatever the scroll position, as the bar
 // graph's scale legend does.
 class LegendWindow : public ChildWindow {
-public:
+  public:
     LegendWindow() : ChildWindow(nullptr, "Legend") {}
 
-protected:
+  protected:
     void paint(DeviceContext& dc, const Rect& update) override {
         (void)update;
         int p = static_cast<int>(scroller()->x_pos()) * 8;
@@ -182,7 +180,8 @@ TEST(Scroller, RangeZeroHidesTheBarAndPageSizeIsAtLeastOne) {
 
 const MenuDescription test_menu = {
     {"&File", {{"Print &Setup", 1103}, {"&Exit", 101}}},
-    {"&Window", {{"&Cascade", 24337}, {"&Tile", 24336}, {"Arrange &Icons", 24335}, {"Close &all", 24338}}},
+    {"&Window",
+     {{"&Cascade", 24337}, {"&Tile", 24336}, {"Arrange &Icons", 24335}, {"Close &all", 24338}}},
     {"&Options", {{"pri&Nt", 1026, true}}},
 };
 
@@ -190,7 +189,7 @@ int print_updates = 0;
 int views_destroyed = 0;
 
 class TestFrame : public MdiFrame {
-public:
+  public:
     TestFrame() : MdiFrame("Brimview", test_menu, 0) {
         on_command(1104, [this] { ++print_updates, ++own_updates; });
     }
@@ -201,7 +200,7 @@ public:
 // A view that reports to the main window from its constructor and destructor, like the
 // printable views.
 class TestView : public MdiChild {
-public:
+  public:
     TestView(Window* parent, std::string_view title) : MdiChild(parent, title) {
         attributes().w = 360;
         attributes().h = 330;
@@ -322,10 +321,10 @@ TEST(ApplicationRun, AMainWindowThatCannotBeMadeShowsTheErrorBoxInsteadOfTheLoop
     };
     for (const Case& c : cases) {
         class FailingApplication : public Application {
-        public:
+          public:
             explicit FailingApplication(int status) : Application("DEVOV"), status_(status) {}
 
-        protected:
+          protected:
             Window* init_main_window() override {
                 if (status_ == 0)
                     return nullptr;
@@ -334,7 +333,7 @@ TEST(ApplicationRun, AMainWindowThatCannotBeMadeShowsTheErrorBoxInsteadOfTheLoop
                 return f;
             }
 
-        private:
+          private:
             int status_;
         } app(c.status);
         std::vector<MessageBoxRequest> asked;

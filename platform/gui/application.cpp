@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -31,9 +30,13 @@ Application::~Application() {
         the_application = nullptr;
 }
 
-Application* Application::instance() { return the_application; }
+Application* Application::instance() {
+    return the_application;
+}
 
-void Application::set_main_window(Window* w) { main_window_ = w; }
+void Application::set_main_window(Window* w) {
+    main_window_ = w;
+}
 
 int Application::run() {
     Window* w = main_window_ ? main_window_ : init_main_window();
@@ -103,7 +106,9 @@ bool send_to_main_window(int command) {
     return w->send_command(command);
 }
 
-bool gui_pump_active() { return pump_depth > 0; }
+bool gui_pump_active() {
+    return pump_depth > 0;
+}
 
 void pump_gui_messages() {
     using clock = std::chrono::steady_clock;

@@ -18,7 +18,7 @@ class Window;
 /// The main window is owned by the application; at the end of run() it is destroyed (its MDI
 /// children first). main_window() is nullptr before run() made it and after it is gone.
 class Application {
-public:
+  public:
     explicit Application(std::string_view name);
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;
@@ -50,11 +50,11 @@ public:
     /// The main window is going (its destructor tells): main_window() becomes nullptr.
     void forget_main_window() { main_window_ = nullptr; }
 
-protected:
+  protected:
     /// Makes the main window object (not yet created); nullptr when it cannot be made.
     virtual Window* init_main_window() = 0;
 
-private:
+  private:
     std::string name_;
     Window* main_window_ = nullptr;
 };

@@ -10,12 +10,13 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
-
 #include <algorithm>
 
 namespace {
 
-QString qstr(std::string_view cp437) { return QString::fromStdString(utf8_from_cp437(cp437)); }
+QString qstr(std::string_view cp437) {
+    return QString::fromStdString(utf8_from_cp437(cp437));
+}
 
 // Control texts mark their mnemonic with "&"; "&&" is a literal "&". Labels drawn by hand show
 // the text without the marks.
@@ -42,7 +43,9 @@ QFont control_font() {
     return qfont_for(Font::from_logfont(lf), false);
 }
 
-QWidget* client_of(Window* parent) { return parent ? parent->client_widget() : nullptr; }
+QWidget* client_of(Window* parent) {
+    return parent ? parent->client_widget() : nullptr;
+}
 
 } // namespace
 
@@ -119,7 +122,8 @@ void PushButton::draw_face(QPainter& p) {
     QRect tr = r.translated(down ? 1 : 0, down ? 1 : 0);
     p.drawText(tr, Qt::AlignCenter | Qt::TextShowMnemonic, text());
     if (hasFocus()) {
-        QRect fr = p.fontMetrics().boundingRect(tr, Qt::AlignCenter, without_mnemonic_marks(text()));
+        QRect fr =
+            p.fontMetrics().boundingRect(tr, Qt::AlignCenter, without_mnemonic_marks(text()));
         QPen dot(Qt::black);
         dot.setStyle(Qt::DotLine);
         p.setPen(dot);
@@ -139,7 +143,9 @@ void PushButton::keyPressEvent(QKeyEvent* e) {
 // BitmapButton
 
 namespace {
-QImage face(int n) { return QImage(QStringLiteral(":/bitmaps/%1.png").arg(n)); }
+QImage face(int n) {
+    return QImage(QStringLiteral(":/bitmaps/%1.png").arg(n));
+}
 } // namespace
 
 BitmapButton::BitmapButton(Window* parent, int id, std::string_view text, int x, int y, int w,
@@ -149,7 +155,9 @@ BitmapButton::BitmapButton(Window* parent, int id, std::string_view text, int x,
     setAccessibleName(without_mnemonic_marks(qstr(text)));
 }
 
-bool BitmapButton::has_faces() const { return !normal_.isNull(); }
+bool BitmapButton::has_faces() const {
+    return !normal_.isNull();
+}
 
 void BitmapButton::draw_face(QPainter& p) {
     if (normal_.isNull()) {
@@ -347,8 +355,8 @@ int ListBox::add_string(std::string_view text) {
     if (style_ & LBS_SORT) {
         auto less = [](const std::string& a, const std::string& b) {
             return QString::fromStdString(utf8_from_cp437(a))
-                       .compare(QString::fromStdString(utf8_from_cp437(b)),
-                                Qt::CaseInsensitive) < 0;
+                       .compare(QString::fromStdString(utf8_from_cp437(b)), Qt::CaseInsensitive) <
+                   0;
         };
         auto it = std::upper_bound(items_.begin(), items_.end(), s, less);
         index = static_cast<int>(it - items_.begin());
@@ -392,7 +400,9 @@ void ListBox::clear() {
     viewport()->update();
 }
 
-int ListBox::count() const { return static_cast<int>(items_.size()); }
+int ListBox::count() const {
+    return static_cast<int>(items_.size());
+}
 
 std::string ListBox::get_string(int index) const {
     if (index < 0 || index >= count())
@@ -427,9 +437,13 @@ int ListBox::set_sel_index(int index) {
     return index;
 }
 
-int ListBox::get_sel_index() const { return sel_; }
+int ListBox::get_sel_index() const {
+    return sel_;
+}
 
-std::string ListBox::get_sel_string() const { return get_string(sel_); }
+std::string ListBox::get_sel_string() const {
+    return get_string(sel_);
+}
 
 void ListBox::set_item_height(int h) {
     item_height_ = std::max(1, h);
@@ -498,7 +512,8 @@ void ListBox::paint_items(QPaintEvent* e) {
             di.item_id = i;
             bool selection_changed = changed_from != -2 && (i == changed_from || i == sel_);
             di.item_action = selection_changed ? ODA_SELECT : ODA_DRAWENTIRE;
-            di.item_state = (selected ? ODS_SELECTED : 0) | (selected && hasFocus() ? ODS_FOCUS : 0);
+            di.item_state =
+                (selected ? ODS_SELECTED : 0) | (selected && hasFocus() ? ODS_FOCUS : 0);
             di.dc = &dc;
             di.rect = r;
             di.list = this;

@@ -6,7 +6,6 @@
 #include <QAbstractScrollArea>
 #include <QLabel>
 #include <QWidget>
-
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +18,7 @@
 /// A push button; a click sends (id, BN_CLICKED) to the parent. A default button (BS_DEFPUSHBUTTON,
 /// or set_default) is pressed by Enter in its dialog.
 class PushButton : public QAbstractButton, public Window {
-public:
+  public:
     PushButton(Window* parent, int id, std::string_view cp437_text, int x, int y, int w, int h,
                bool is_default = false);
     QWidget* widget() override { return this; }
@@ -31,13 +30,13 @@ public:
     bool is_default() const { return default_; }
     void set_default(bool d);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* e) override;
     /// Draws the face; BitmapButton replaces it.
     virtual void draw_face(QPainter& p);
     void keyPressEvent(QKeyEvent* e) override;
 
-private:
+  private:
     int id_;
     bool default_;
 };
@@ -47,15 +46,15 @@ private:
 /// Without a normal face it looks like a PushButton with its text. The window text is kept
 /// (and used as the accessible name) but not drawn over a face.
 class BitmapButton : public PushButton {
-public:
-    BitmapButton(Window* parent, int id, std::string_view cp437_text, int x, int y, int w,
-                 int h, bool is_default = false);
+  public:
+    BitmapButton(Window* parent, int id, std::string_view cp437_text, int x, int y, int w, int h,
+                 bool is_default = false);
     bool has_faces() const;
 
-protected:
+  protected:
     void draw_face(QPainter& p) override;
 
-private:
+  private:
     QImage normal_;
     QImage pressed_;
     QImage focused_;
@@ -63,7 +62,7 @@ private:
 
 /// Static text (SS_LEFT, SS_CENTER, SS_RIGHT) or an icon (SS_ICON with the text "#n").
 class StaticText : public QLabel, public Window {
-public:
+  public:
     StaticText(Window* parent, int id, std::string_view cp437_text, int x, int y, int w, int h,
                std::uint32_t style = SS_LEFT);
     QWidget* widget() override { return this; }
@@ -76,7 +75,7 @@ public:
     void set_text(std::string_view cp437_text);
     std::string text() const { return text_; }
 
-private:
+  private:
     int id_;
     std::string text_;
 };
@@ -85,7 +84,7 @@ private:
 /// bottom and right), BSS_HDIP a horizontal dip line (dark grey over white) across its middle,
 /// BSS_VDIP a vertical one.
 class Shade : public QWidget, public Window {
-public:
+  public:
     Shade(Window* parent, int id, int x, int y, int w, int h, std::uint32_t style);
     QWidget* widget() override { return this; }
     bool create() override;
@@ -95,10 +94,10 @@ public:
     int control_id() const override { return id_; }
     std::uint32_t shade_style() const { return style_; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* e) override;
 
-private:
+  private:
     int id_;
     std::uint32_t style_;
 };
@@ -113,7 +112,7 @@ private:
 /// Notifications to the parent (with LBS_NOTIFY): LBN_SELCHANGE when the user changes the
 /// selection, LBN_DBLCLK on a double click on an item.
 class ListBox : public QAbstractScrollArea, public Window {
-public:
+  public:
     ListBox(Window* parent, int id, int x, int y, int w, int h, std::uint32_t style);
     QWidget* widget() override { return this; }
     bool create() override;
@@ -147,14 +146,14 @@ public:
     /// Asks the parent's measure_item (owner-drawn lists); create() calls it.
     void measure_items();
 
-protected:
+  protected:
     bool viewportEvent(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 
-private:
+  private:
     void user_select(int index);
     void update_bar();
     void paint_items(QPaintEvent* e);

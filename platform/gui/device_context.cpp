@@ -12,7 +12,6 @@
 #include <QScreen>
 #include <QString>
 #include <QWidget>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -119,9 +118,15 @@ Pen Pen::stock(int which) {
     }
 }
 
-int Pen::style() const { return d_ ? d_->style : PS_SOLID; }
-int Pen::width() const { return d_ ? d_->width : 1; }
-ColorRef Pen::color() const { return d_ ? d_->color : rgb(0, 0, 0); }
+int Pen::style() const {
+    return d_ ? d_->style : PS_SOLID;
+}
+int Pen::width() const {
+    return d_ ? d_->width : 1;
+}
+ColorRef Pen::color() const {
+    return d_ ? d_->color : rgb(0, 0, 0);
+}
 
 struct Brush::Data {
     bool null_brush;
@@ -154,8 +159,12 @@ Brush Brush::stock(int which) {
     }
 }
 
-bool Brush::is_null_brush() const { return d_ && d_->null_brush; }
-ColorRef Brush::color() const { return d_ ? d_->color : rgb(255, 255, 255); }
+bool Brush::is_null_brush() const {
+    return d_ && d_->null_brush;
+}
+ColorRef Brush::color() const {
+    return d_ ? d_->color : rgb(255, 255, 255);
+}
 
 struct Font::Data {
     LogFont lf;
@@ -230,11 +239,11 @@ bool face_is(const std::string& face, std::initializer_list<const char*> names) 
 // families; other installed faces are taken as they are.
 QString family_for(const LogFont& lf) {
     const std::string& face = lf.face_name;
-    if (face_is(face, {"Arial", "Helvetica", "Helv", "MS Sans Serif", "Swiss", "System",
-                       "Tahoma", "Verdana"}))
+    if (face_is(face, {"Arial", "Helvetica", "Helv", "MS Sans Serif", "Swiss", "System", "Tahoma",
+                       "Verdana"}))
         return QStringLiteral("DejaVu Sans");
-    if (face_is(face, {"Courier", "Courier New", "Fixedsys", "Terminal", "Modern",
-                       "Lucida Console"}))
+    if (face_is(face,
+                {"Courier", "Courier New", "Fixedsys", "Terminal", "Modern", "Lucida Console"}))
         return QStringLiteral("DejaVu Sans Mono");
     if (face_is(face, {"Times", "Times New Roman", "Tms Rmn", "MS Serif", "Roman"}))
         return QStringLiteral("DejaVu Serif");
@@ -265,7 +274,9 @@ double cell_per_em(const QFont& f) {
 constexpr int system_font_pixels = 12;
 // The printer's default font: 12 points, 50 pixels at 300 dpi; DejaVu Sans Mono advances
 // 0.602 em, so 10 characters per inch (30 pixels each).
-int printer_font_pixels(int dpi) { return static_cast<int>(std::lround(12.0 * dpi / 72.0)); }
+int printer_font_pixels(int dpi) {
+    return static_cast<int>(std::lround(12.0 * dpi / 72.0));
+}
 
 QFont qfont_for(const Font& font, bool printer, int printer_dpi) {
     LogFont lf = font.empty() ? Font::stock(SYSTEM_FONT).logfont() : font.logfont();
@@ -314,8 +325,7 @@ QFont qfont_for(const Font& font, bool printer, int printer_dpi) {
 // Bitmaps
 
 Bitmap::Bitmap(int width, int height)
-    : d_(std::make_shared<QImage>(std::max(1, width), std::max(1, height),
-                                  QImage::Format_RGB32)) {
+    : d_(std::make_shared<QImage>(std::max(1, width), std::max(1, height), QImage::Format_RGB32)) {
     d_->fill(Qt::white);
 }
 
@@ -332,9 +342,15 @@ Bitmap Bitmap::from_image(const QImage& image) {
     return b;
 }
 
-int Bitmap::width() const { return d_ ? d_->width() : 0; }
-int Bitmap::height() const { return d_ ? d_->height() : 0; }
-QImage* Bitmap::image() const { return d_.get(); }
+int Bitmap::width() const {
+    return d_ ? d_->width() : 0;
+}
+int Bitmap::height() const {
+    return d_ ? d_->height() : 0;
+}
+QImage* Bitmap::image() const {
+    return d_.get();
+}
 
 // ---------------------------------------------------------------------------------------------
 // The context
@@ -369,7 +385,9 @@ void DeviceContext::Impl::attach(QPainter* p) {
     }
 }
 
-void DeviceContext::Impl::detach() { painter = nullptr; }
+void DeviceContext::Impl::detach() {
+    painter = nullptr;
+}
 
 DeviceContext::DeviceContext(std::unique_ptr<Impl> impl) : d_(std::move(impl)) {
     if (d_->font.empty())
@@ -431,18 +449,36 @@ std::unique_ptr<DeviceContext> DeviceContext::create_compatible() const {
     return dc;
 }
 
-QPainter* DeviceContext::painter() const { return d_->painter; }
+QPainter* DeviceContext::painter() const {
+    return d_->painter;
+}
 
 // ---- Attributes
 
-ColorRef DeviceContext::set_text_color(ColorRef c) { return std::exchange(d_->text, c); }
-ColorRef DeviceContext::text_color() const { return d_->text; }
-ColorRef DeviceContext::set_bk_color(ColorRef c) { return std::exchange(d_->bk, c); }
-ColorRef DeviceContext::bk_color() const { return d_->bk; }
-int DeviceContext::set_bk_mode(int mode) { return std::exchange(d_->bk_mode, mode); }
-int DeviceContext::bk_mode() const { return d_->bk_mode; }
-int DeviceContext::set_map_mode(int mode) { return std::exchange(d_->map_mode, mode); }
-int DeviceContext::map_mode() const { return d_->map_mode; }
+ColorRef DeviceContext::set_text_color(ColorRef c) {
+    return std::exchange(d_->text, c);
+}
+ColorRef DeviceContext::text_color() const {
+    return d_->text;
+}
+ColorRef DeviceContext::set_bk_color(ColorRef c) {
+    return std::exchange(d_->bk, c);
+}
+ColorRef DeviceContext::bk_color() const {
+    return d_->bk;
+}
+int DeviceContext::set_bk_mode(int mode) {
+    return std::exchange(d_->bk_mode, mode);
+}
+int DeviceContext::bk_mode() const {
+    return d_->bk_mode;
+}
+int DeviceContext::set_map_mode(int mode) {
+    return std::exchange(d_->map_mode, mode);
+}
+int DeviceContext::map_mode() const {
+    return d_->map_mode;
+}
 
 Point DeviceContext::set_viewport_org(int x, int y) {
     Point old = d_->org;
@@ -451,7 +487,9 @@ Point DeviceContext::set_viewport_org(int x, int y) {
     return old;
 }
 
-Point DeviceContext::viewport_org() const { return d_->org; }
+Point DeviceContext::viewport_org() const {
+    return d_->org;
+}
 
 Point DeviceContext::offset_viewport_org(int dx, int dy) {
     return set_viewport_org(d_->org.x + dx, d_->org.y + dy);
@@ -494,15 +532,23 @@ Bitmap DeviceContext::select_object(const Bitmap& bitmap) {
     return old;
 }
 
-Pen DeviceContext::current_pen() const { return d_->pen; }
-Brush DeviceContext::current_brush() const { return d_->brush; }
-Font DeviceContext::current_font() const { return d_->font; }
+Pen DeviceContext::current_pen() const {
+    return d_->pen;
+}
+Brush DeviceContext::current_brush() const {
+    return d_->brush;
+}
+Font DeviceContext::current_font() const {
+    return d_->font;
+}
 
 // ---- Drawing
 
 namespace {
 
-bool pen_draws(const Pen& pen) { return pen.style() != PS_NULL; }
+bool pen_draws(const Pen& pen) {
+    return pen.style() != PS_NULL;
+}
 
 // The pixels of a line from a to b without b itself, as the raster rule walks it.
 std::vector<QPoint> line_pixels(int x1, int y1, int x2, int y2) {
@@ -556,9 +602,13 @@ void normalise(int& l, int& t, int& r, int& b) {
 
 } // namespace
 
-Point DeviceContext::move_to(int x, int y) { return std::exchange(d_->pos, Point{x, y}); }
+Point DeviceContext::move_to(int x, int y) {
+    return std::exchange(d_->pos, Point{x, y});
+}
 
-Point DeviceContext::current_position() const { return d_->pos; }
+Point DeviceContext::current_position() const {
+    return d_->pos;
+}
 
 void DeviceContext::line_to(int x, int y) {
     Point from = std::exchange(d_->pos, Point{x, y});
@@ -617,7 +667,9 @@ namespace {
 
 // The box of an ellipse drawn with right and bottom outside: Qt outlines a rectangle of
 // width w over w + 1 pixels, so the box shrinks by one.
-QRect ellipse_box(int l, int t, int r, int b) { return QRect(l, t, r - l - 1, b - t - 1); }
+QRect ellipse_box(int l, int t, int r, int b) {
+    return QRect(l, t, r - l - 1, b - t - 1);
+}
 
 // The angle of the ray through (x, y) from the box's centre, in Qt's sixteenths of a degree,
 // counter-clockwise from three o'clock on the screen, on the ellipse's parameter.

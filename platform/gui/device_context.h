@@ -19,7 +19,7 @@ class QWidget;
 /// when nothing of the kind had been selected before.
 
 class Pen {
-public:
+  public:
     Pen() = default;
     /// A pen of the style (PS_SOLID, PS_DASH, PS_DOT, PS_NULL), width in device units (0 and 1
     /// both draw one pixel) and colour.
@@ -30,13 +30,13 @@ public:
     int width() const;
     ColorRef color() const;
 
-private:
+  private:
     struct Data;
     std::shared_ptr<const Data> d_;
 };
 
 class Brush {
-public:
+  public:
     Brush() = default;
     /// A solid brush of the colour (explicit or palette index).
     static Brush solid(ColorRef color);
@@ -46,7 +46,7 @@ public:
     bool is_null_brush() const;
     ColorRef color() const;
 
-private:
+  private:
     struct Data;
     std::shared_ptr<const Data> d_;
 };
@@ -76,7 +76,7 @@ struct LogFont {
 };
 
 class Font {
-public:
+  public:
     Font() = default;
     /// The font that best fits the description, on whatever device it is selected into.
     static Font from_logfont(const LogFont& lf);
@@ -88,7 +88,7 @@ public:
     bool empty() const { return !d_; }
     const LogFont& logfont() const;
 
-private:
+  private:
     friend class DeviceContext;
     struct Data;
     std::shared_ptr<const Data> d_;
@@ -96,7 +96,7 @@ private:
 
 /// A bitmap: a picture that a memory device context can draw into and bit_blt can copy from.
 class Bitmap {
-public:
+  public:
     Bitmap() = default;
     /// A bitmap of the given size, filled white.
     Bitmap(int width, int height);
@@ -112,7 +112,7 @@ public:
     /// is selected into.
     QImage* image() const;
 
-private:
+  private:
     std::shared_ptr<QImage> d_;
 };
 
@@ -120,13 +120,13 @@ private:
 /// integers the way the text is laid out, so that text_out of n characters of a fixed pitch
 /// font advances n × ave_char_width.
 struct TextMetrics {
-    int tmHeight = 0;           ///< ascent + descent: the height of a line of text
-    int tmAscent = 0;           ///< base line to the top of the cell
-    int tmDescent = 0;          ///< base line to the bottom of the cell
-    int tmInternalLeading = 0;  ///< tmHeight − the em size
-    int tmExternalLeading = 0;  ///< extra space the font suggests between lines (≥ 0)
-    int tmAveCharWidth = 0;     ///< average width of the characters (the width of "x" for
-                                ///< proportional fonts, the pitch for fixed ones)
+    int tmHeight = 0;          ///< ascent + descent: the height of a line of text
+    int tmAscent = 0;          ///< base line to the top of the cell
+    int tmDescent = 0;         ///< base line to the bottom of the cell
+    int tmInternalLeading = 0; ///< tmHeight − the em size
+    int tmExternalLeading = 0; ///< extra space the font suggests between lines (≥ 0)
+    int tmAveCharWidth = 0;    ///< average width of the characters (the width of "x" for
+                               ///< proportional fonts, the pitch for fixed ones)
     int tmMaxCharWidth = 0;
     int tmWeight = 0;
     std::uint8_t tmPitchAndFamily = 0; ///< bit 0 set for variable pitch, as GDI reports it
@@ -156,7 +156,7 @@ struct TextMetrics {
 /// A device context never fails; drawing on one that has no surface (an information context
 /// such as Window::info_dc) does nothing.
 class DeviceContext {
-public:
+  public:
     /// Draws on an image (pixels exactly as on the screen, at 96 dots per inch).
     explicit DeviceContext(QImage& image);
     /// Draws through a painter that is already active on its device (a widget's paint); the
@@ -226,7 +226,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     explicit DeviceContext(std::unique_ptr<Impl> impl);
     friend class Printer;
     std::unique_ptr<Impl> d_;

@@ -9,7 +9,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QTransform>
-
 #include <memory>
 #include <optional>
 

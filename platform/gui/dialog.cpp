@@ -5,13 +5,14 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
-
 #include <algorithm>
 #include <cctype>
 
 namespace {
 
-QString qstr(std::string_view cp437) { return QString::fromStdString(utf8_from_cp437(cp437)); }
+QString qstr(std::string_view cp437) {
+    return QString::fromStdString(utf8_from_cp437(cp437));
+}
 
 std::string lowered(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
@@ -39,7 +40,9 @@ Dialog::Dialog(Window* parent, std::string_view resource_name)
     on_command(IDCANCEL, [this] { cancel(); });
 }
 
-Dialog::~Dialog() { begin_destruction(); }
+Dialog::~Dialog() {
+    begin_destruction();
+}
 
 void Dialog::build(const DialogResource& res) {
     attributes().title = res.caption;
@@ -174,9 +177,13 @@ bool Dialog::close_window() {
     return true;
 }
 
-void Dialog::ok() { close_window(IDOK); }
+void Dialog::ok() {
+    close_window(IDOK);
+}
 
-void Dialog::cancel() { close_window(IDCANCEL); }
+void Dialog::cancel() {
+    close_window(IDCANCEL);
+}
 
 void Dialog::set_item_text(int id, std::string_view text) {
     Window* w = child_with_id(id);

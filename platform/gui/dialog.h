@@ -5,7 +5,6 @@
 #include "platform/gui/window.h"
 
 #include <QDialog>
-
 #include <string>
 #include <string_view>
 
@@ -25,7 +24,7 @@
 /// - A resource name that is not registered gives a dialog with status −1, which
 ///   Application::make_window and exec_dialog report and refuse.
 class Dialog : public QDialog, public Window {
-public:
+  public:
     Dialog(Window* parent, std::string_view resource_name);
     ~Dialog() override;
 
@@ -52,11 +51,11 @@ public:
     void set_item_text(int id, std::string_view cp437_text);
     std::string item_text(int id) const;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
-private:
+  private:
     void build(const DialogResource& res);
     void place();
     std::string resource_name_;

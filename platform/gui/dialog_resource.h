@@ -34,7 +34,7 @@ struct DialogResource {
     int w = 0; ///< client size
     int h = 0;
     std::vector<ControlResource> controls; ///< in tab order
-    std::string class_name; ///< "bordlg" or empty; both look the same here
+    std::string class_name;                ///< "bordlg" or empty; both look the same here
 };
 
 /// Makes a dialog resource known by its name (a later one of the same name replaces it).

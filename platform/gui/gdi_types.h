@@ -45,9 +45,15 @@ constexpr ColorRef rgb(int r, int g, int b) {
 constexpr ColorRef palette_index(int index) {
     return 0x01000000u | static_cast<ColorRef>(index & 0xFFFF);
 }
-constexpr int get_r_value(ColorRef c) { return static_cast<int>(c & 0xFF); }
-constexpr int get_g_value(ColorRef c) { return static_cast<int>((c >> 8) & 0xFF); }
-constexpr int get_b_value(ColorRef c) { return static_cast<int>((c >> 16) & 0xFF); }
+constexpr int get_r_value(ColorRef c) {
+    return static_cast<int>(c & 0xFF);
+}
+constexpr int get_g_value(ColorRef c) {
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+constexpr int get_b_value(ColorRef c) {
+    return static_cast<int>((c >> 16) & 0xFF);
+}
 
 /// The explicit colour of a colour reference. Palette indexes name entries of the default
 /// palette, which holds the 16 standard VGA colours and four pale shades: 0 black, 1 dark red,
@@ -130,11 +136,11 @@ constexpr int FF_MODERN = 0x30;
 
 // System colours (get_sys_color) and metrics (get_system_metrics).
 constexpr int COLOR_APPWORKSPACE = 12;
-constexpr int COLOR_WINDOW = 5;      ///< white
-constexpr int COLOR_WINDOWTEXT = 8;  ///< black
-constexpr int COLOR_BTNFACE = 15;    ///< (192, 192, 192)
-constexpr int COLOR_BTNSHADOW = 16;  ///< (128, 128, 128)
-constexpr int COLOR_HIGHLIGHT = 13;  ///< dark blue
+constexpr int COLOR_WINDOW = 5;     ///< white
+constexpr int COLOR_WINDOWTEXT = 8; ///< black
+constexpr int COLOR_BTNFACE = 15;   ///< (192, 192, 192)
+constexpr int COLOR_BTNSHADOW = 16; ///< (128, 128, 128)
+constexpr int COLOR_HIGHLIGHT = 13; ///< dark blue
 constexpr int COLOR_HIGHLIGHTTEXT = 14;
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;

@@ -10,7 +10,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
-
 #include <cstdlib>
 
 namespace {
@@ -29,7 +28,8 @@ QStringList search_dirs() {
     // An installed program finds its document in its share directory.
     dirs << QDir(app_dir).filePath(QStringLiteral("../share/brimview"));
     if (const char* path = std::getenv("PATH"))
-        for (const QString& d : QString::fromLocal8Bit(path).split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        for (const QString& d :
+             QString::fromLocal8Bit(path).split(QLatin1Char(':'), Qt::SkipEmptyParts))
             dirs << d;
     return dirs;
 }
@@ -89,6 +89,10 @@ void HelpWindow::show_index(Window* owner) {
     help_widget->activateWindow();
 }
 
-QWidget* HelpWindow::window() { return help_widget.data(); }
+QWidget* HelpWindow::window() {
+    return help_widget.data();
+}
 
-std::string HelpWindow::shown_file() { return help_widget ? shown : std::string(); }
+std::string HelpWindow::shown_file() {
+    return help_widget ? shown : std::string();
+}

@@ -14,7 +14,7 @@ class QWidget;
 /// When the file cannot be found the help window opens all the same and says so (it names the
 /// file and the places searched); the program itself never checks.
 class HelpWindow {
-public:
+  public:
     /// Opens the help file at its index topic (the system's HELP_INDEX request).
     static void show_index(Window* owner);
     /// The path that would be opened, empty when there is none.

@@ -13,10 +13,14 @@ MessageBoxAnswerer& answerer() {
     static MessageBoxAnswerer a;
     return a;
 }
-QString qstr(std::string_view cp437) { return QString::fromStdString(utf8_from_cp437(cp437)); }
+QString qstr(std::string_view cp437) {
+    return QString::fromStdString(utf8_from_cp437(cp437));
+}
 } // namespace
 
-void set_message_box_answerer(MessageBoxAnswerer a) { answerer() = std::move(a); }
+void set_message_box_answerer(MessageBoxAnswerer a) {
+    answerer() = std::move(a);
+}
 
 int message_box(Window* owner, std::string_view text, std::string_view caption, unsigned type) {
     if (answerer()) {

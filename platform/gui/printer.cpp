@@ -18,7 +18,6 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QVBoxLayout>
-
 #include <climits>
 #include <cstdlib>
 
@@ -26,7 +25,9 @@ namespace {
 
 constexpr int printer_dpi = 300;
 
-QString qstr(std::string_view cp437) { return QString::fromStdString(utf8_from_cp437(cp437)); }
+QString qstr(std::string_view cp437) {
+    return QString::fromStdString(utf8_from_cp437(cp437));
+}
 
 // BRIMVIEW_PRINT_TO names a PDF file that every print goes to, with no dialogs.
 QString print_to_file() {
@@ -50,7 +51,7 @@ QString free_pdf_name(const std::string& title) {
 // The abort dialog: shown while the pages print; Cancel stops the job after the page that is
 // printing.
 class AbortDialog : public QDialog {
-public:
+  public:
     AbortDialog(QWidget* parent, const QString& title, const QString& device) : QDialog(parent) {
         setObjectName(QStringLiteral("AbortDialog"));
         setWindowTitle(QStringLiteral("Printing"));
@@ -67,13 +68,13 @@ public:
     void set_page(int page) { page_->setText(QStringLiteral("Page %1").arg(page)); }
     bool aborted() const { return aborted_; }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override {
         aborted_ = true;
         QDialog::closeEvent(e);
     }
 
-private:
+  private:
     QLabel* page_ = nullptr;
     bool aborted_ = false;
 };
@@ -239,8 +240,8 @@ bool Printer::print(Window* parent, Printout& printout, bool prompt) {
     abort_dialog.hide();
     restore();
     if (error_ == 2) {
-        message_box(parent, "The printer reported an error while printing \"" +
-                                printout.title() + "\".",
+        message_box(parent,
+                    "The printer reported an error while printing \"" + printout.title() + "\".",
                     "Printer Error", MB_OK | MB_ICONSTOP);
         return false;
     }

@@ -22,7 +22,7 @@ class QPrinter;
 ///   ("Printer Error"). The result says whether the job completed.
 /// - setup(): Print Setup, the printer selection dialog; the choice holds for later prints.
 class Printer {
-public:
+  public:
     Printer();
     Printer(const Printer&) = delete;
     Printer& operator=(const Printer&) = delete;
@@ -40,7 +40,7 @@ public:
     /// For tests and the platform: the underlying printer.
     QPrinter* qprinter() const { return printer_.get(); }
 
-private:
+  private:
     void choose_device(const std::string& title);
     std::unique_ptr<QPrinter> printer_;
     bool chosen_by_user_ = false;

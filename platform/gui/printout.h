@@ -20,7 +20,7 @@
 /// per page with the whole page as the band. The device context stays valid from
 /// set_print_params until the print operation returns.
 class Printout {
-public:
+  public:
     /// The title names the print job (and the PDF document); at most 32 characters are kept.
     explicit Printout(std::string_view cp437_title);
     Printout(const Printout&) = delete;
@@ -51,11 +51,11 @@ public:
     virtual void end_document() {}
     virtual void end_printing() {}
 
-protected:
+  protected:
     DeviceContext* dc = nullptr; ///< the printer's device context (set_print_params)
     Size page_size;              ///< in device units
 
-private:
+  private:
     std::string title_;
     bool banding_ = false;
 };

@@ -3,12 +3,13 @@
 #include "platform/gui/window.h"
 
 #include <QScrollBar>
-
 #include <algorithm>
 #include <climits>
 
 namespace {
-int bar_value(long v) { return static_cast<int>(std::clamp<long>(v, 0, INT_MAX)); }
+int bar_value(long v) {
+    return static_cast<int>(std::clamp<long>(v, 0, INT_MAX));
+}
 } // namespace
 
 Scroller::Scroller(ChildWindow* window, int x_unit, int y_unit, long x_range, long y_range)
@@ -52,7 +53,9 @@ void Scroller::scroll_to(long x, long y) {
     window_->scrolled_by(dx, dy);
 }
 
-void Scroller::scroll_by(long dx, long dy) { scroll_to(x_pos_ + dx, y_pos_ + dy); }
+void Scroller::scroll_by(long dx, long dy) {
+    scroll_to(x_pos_ + dx, y_pos_ + dy);
+}
 
 void Scroller::set_page_size(int x_page, int y_page) {
     x_page_ = std::max(1, x_page);

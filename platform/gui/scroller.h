@@ -16,7 +16,7 @@ class ChildWindow;
 ///
 /// Owned by its window (ChildWindow::create_scroller); the window must outlive it.
 class Scroller {
-public:
+  public:
     Scroller(ChildWindow* window, int x_unit, int y_unit, long x_range, long y_range);
     Scroller(const Scroller&) = delete;
     Scroller& operator=(const Scroller&) = delete;
@@ -52,7 +52,7 @@ public:
     /// The scroll bars moved to these positions (the window calls this).
     void bars_moved(long x, long y);
 
-private:
+  private:
     ChildWindow* window_;
     int x_unit_;
     int y_unit_;

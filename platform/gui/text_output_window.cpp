@@ -12,7 +12,6 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
-
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -26,7 +25,7 @@ bool unattended() {
 }
 
 class TextWindowWidget : public QWidget {
-public:
+  public:
     TextWindowWidget() {
         setObjectName(QStringLiteral("TextOutputWindow"));
         setWindowTitle(QStringLiteral("Brimview"));
@@ -47,7 +46,7 @@ public:
     QEventLoop* waiting = nullptr;
     bool closed = false;
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override {
         closed = true;
         if (waiting)
@@ -78,7 +77,9 @@ void TextOutputWindow::ensure_window() {
         ui_->window->show();
 }
 
-QWidget* TextOutputWindow::window() const { return ui_->window.data(); }
+QWidget* TextOutputWindow::window() const {
+    return ui_->window.data();
+}
 
 void TextOutputWindow::write_line(std::string_view cp437_line) {
     std::string utf8 = utf8_from_cp437(cp437_line);

@@ -15,7 +15,7 @@ class QWidget;
 /// present; on the offscreen platform, with CI set, or when nothing was written, the program
 /// ends at once. install_platform_hooks installs the one instance as the core's sink.
 class TextOutputWindow : public TextOutputSink {
-public:
+  public:
     TextOutputWindow();
     ~TextOutputWindow() override;
 
@@ -30,7 +30,7 @@ public:
     /// For tests: the next read_line returns this line without waiting.
     void queue_input(std::string_view cp437_line);
 
-private:
+  private:
     void ensure_window();
     struct Ui;
     std::unique_ptr<Ui> ui_;

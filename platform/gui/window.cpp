@@ -12,27 +12,30 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMdiSubWindow>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
-
 #include <algorithm>
 #include <climits>
 
 namespace {
 
-QString qstr(std::string_view cp437) { return QString::fromStdString(utf8_from_cp437(cp437)); }
+QString qstr(std::string_view cp437) {
+    return QString::fromStdString(utf8_from_cp437(cp437));
+}
 
 QColor qcolor(ColorRef c) {
     c = resolve_color(c);
     return QColor(get_r_value(c), get_g_value(c), get_b_value(c));
 }
 
-bool is_default(int v) { return v == CW_USEDEFAULT; }
+bool is_default(int v) {
+    return v == CW_USEDEFAULT;
+}
 
 } // namespace
 
@@ -65,7 +68,9 @@ Window* Window::child_with_id(int id) const {
     return nullptr;
 }
 
-void Window::get_window_class(WindowClass& wc) const { (void)wc; }
+void Window::get_window_class(WindowClass& wc) const {
+    (void)wc;
+}
 
 bool Window::create() {
     if (status_ != 0)
@@ -83,8 +88,8 @@ void Window::create_children() {
     // A child's create() may add windows; walk a copy.
     std::vector<Window*> kids = children_;
     for (Window* child : kids)
-        if (!child->created_ && std::find(children_.begin(), children_.end(), child) !=
-                                    children_.end())
+        if (!child->created_ &&
+            std::find(children_.begin(), children_.end(), child) != children_.end())
             child->create();
 }
 
@@ -195,11 +200,17 @@ void Window::show(bool visible) {
     target->setVisible(visible);
 }
 
-void Window::enable(bool enabled) { widget()->setEnabled(enabled); }
+void Window::enable(bool enabled) {
+    widget()->setEnabled(enabled);
+}
 
-bool Window::is_enabled() const { return widget()->isEnabled(); }
+bool Window::is_enabled() const {
+    return widget()->isEnabled();
+}
 
-void Window::invalidate() { client_widget()->update(); }
+void Window::invalidate() {
+    client_widget()->update();
+}
 
 void Window::invalidate_rect(const Rect& r) {
     client_widget()->update(QRect(r.left, r.top, r.width(), r.height()));
@@ -211,13 +222,17 @@ void Window::update_window() {
     QCoreApplication::sendPostedEvents(widget()->window(), QEvent::UpdateLater);
 }
 
-void Window::set_redraw(bool on) { widget()->setUpdatesEnabled(on); }
+void Window::set_redraw(bool on) {
+    widget()->setUpdatesEnabled(on);
+}
 
 void Window::redraw_now(const Rect& r) {
     client_widget()->repaint(QRect(r.left, r.top, r.width(), r.height()));
 }
 
-std::unique_ptr<DeviceContext> Window::get_dc() { return DeviceContext::info_for(client_widget()); }
+std::unique_ptr<DeviceContext> Window::get_dc() {
+    return DeviceContext::info_for(client_widget());
+}
 
 // ---------------------------------------------------------------------------------------------
 // ChildWindow
@@ -246,7 +261,9 @@ ChildWindow::~ChildWindow() {
     scroller_.reset();
 }
 
-QWidget* ChildWindow::client_widget() { return viewport(); }
+QWidget* ChildWindow::client_widget() {
+    return viewport();
+}
 
 void ChildWindow::apply_attributes() {
     setObjectName(QString::fromStdString(class_name()));
@@ -439,7 +456,9 @@ MdiChild::~MdiChild() {
         sub_->deleteLater();
 }
 
-MdiFrame* MdiChild::frame() const { return dynamic_cast<MdiFrame*>(parent_window()); }
+MdiFrame* MdiChild::frame() const {
+    return dynamic_cast<MdiFrame*>(parent_window());
+}
 
 bool MdiChild::create() {
     MdiFrame* f = frame();
@@ -507,7 +526,9 @@ MdiClient::MdiClient(MdiFrame* frame) : QMdiArea(frame->client_widget()), Window
     setActivationOrder(QMdiArea::ActivationHistoryOrder);
 }
 
-MdiClient::~MdiClient() { begin_destruction(); }
+MdiClient::~MdiClient() {
+    begin_destruction();
+}
 
 bool MdiClient::create() {
     if (is_created())
@@ -520,8 +541,7 @@ bool MdiClient::create() {
 // ---------------------------------------------------------------------------------------------
 // MdiFrame
 
-MdiFrame::MdiFrame(std::string_view cp437_title, const MenuDescription& menu,
-                   int window_list_popup)
+MdiFrame::MdiFrame(std::string_view cp437_title, const MenuDescription& menu, int window_list_popup)
     : QMainWindow(nullptr), Window(nullptr), window_list_popup_(window_list_popup) {
     attributes().title = std::string(cp437_title);
     attributes().style = WS_OVERLAPPEDWINDOW;
@@ -570,8 +590,8 @@ bool MdiFrame::create() {
     // it; the window system adds its own decoration around the Qt window.
     int frame = get_system_metrics(SM_CXFRAME);
     int w = is_default(a.w) ? 640 : std::max(100, a.w - 2 * frame);
-    int h = is_default(a.h) ? 480
-                            : std::max(80, a.h - get_system_metrics(SM_CYCAPTION) - 2 * frame);
+    int h =
+        is_default(a.h) ? 480 : std::max(80, a.h - get_system_metrics(SM_CYCAPTION) - 2 * frame);
     resize(w, h);
     if (!is_default(a.x) && !is_default(a.y))
         move(a.x, a.y);
@@ -700,11 +720,17 @@ bool MdiFrame::menu_item_enabled(int command) const {
     return enabled;
 }
 
-QMenuBar* MdiFrame::menu() const { return menuBar(); }
+QMenuBar* MdiFrame::menu() const {
+    return menuBar();
+}
 
-void MdiFrame::cascade_children() { mdi_client_->cascadeSubWindows(); }
+void MdiFrame::cascade_children() {
+    mdi_client_->cascadeSubWindows();
+}
 
-void MdiFrame::tile_children() { mdi_client_->tileSubWindows(); }
+void MdiFrame::tile_children() {
+    mdi_client_->tileSubWindows();
+}
 
 void MdiFrame::arrange_icons() {
     // The minimised children line up along the bottom of the MDI client, left to right.

@@ -7,7 +7,6 @@
 #include <QAbstractScrollArea>
 #include <QMainWindow>
 #include <QMdiArea>
-
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -56,7 +55,7 @@ struct DrawItem {
     /// The list's drawing surface in its client coordinates, not clipped to the item: drawing
     /// outside rect (below the last item, say) lands in the list.
     DeviceContext* dc = nullptr;
-    Rect rect;            ///< the item, in the list's client coordinates
+    Rect rect; ///< the item, in the list's client coordinates
     class ListBox* list = nullptr;
 };
 
@@ -75,7 +74,7 @@ struct DrawItem {
 /// its children are created first and then the parent's setup_window runs. A child made after
 /// the parent exists is created by calling create() on it.
 class Window {
-public:
+  public:
     explicit Window(Window* parent);
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -164,7 +163,7 @@ public:
     virtual void measure_item(MeasureItem& mi) { (void)mi; }
     virtual void draw_item(DrawItem& di) { (void)di; }
 
-protected:
+  protected:
     /// Called by the concrete classes when their widget is about to go, before any child is
     /// destroyed: from then on commands are ignored.
     void begin_destruction();
@@ -172,7 +171,7 @@ protected:
     /// Creates the children that are not created yet (create() of each).
     void create_children();
 
-private:
+  private:
     friend class ChildWindow;
     Window* parent_ = nullptr;
     std::vector<Window*> children_;
@@ -194,7 +193,7 @@ private:
 /// context clips to it. Size: on_size gets the new client width and height after the scroller
 /// has recomputed its page sizes.
 class ChildWindow : public QAbstractScrollArea, public Window {
-public:
+  public:
     /// A child of parent (nullptr only for tests that show the window by itself).
     ChildWindow(Window* parent, std::string_view cp437_title = {});
     ~ChildWindow() override;
@@ -214,7 +213,7 @@ public:
     /// Called by the scroller when its position changed by (dx, dy) units.
     void scrolled_by(long dx, long dy);
 
-protected:
+  protected:
     /// For MdiChild: a window that is not put into its parent's client area.
     ChildWindow(Window* parent, std::string_view cp437_title, bool in_parent_client);
     /// Applies the creation attributes and class to the widget (frame, scroll bars, name).
@@ -239,7 +238,7 @@ protected:
     /// Applies the style's scroll bar bits (and the scroller's ranges) to the scroll bars.
     void apply_scroll_bars();
 
-private:
+  private:
     std::unique_ptr<Scroller> scroller_;
     bool in_size_ = false;
     bool size_again_ = false;
@@ -252,7 +251,7 @@ private:
 /// asks can_close, then destroys it; its destructor runs while the frame is still whole, so it
 /// can send commands to the frame.
 class MdiChild : public ChildWindow {
-public:
+  public:
     MdiChild(Window* parent, std::string_view cp437_title);
     ~MdiChild() override;
 
@@ -264,10 +263,10 @@ public:
     /// The sub-window that carries this child in the MDI client (nullptr before create()).
     QMdiSubWindow* sub_window() const { return sub_; }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* e) override;
 
-private:
+  private:
     friend class MdiFrame;
     QMdiSubWindow* sub_ = nullptr;
 };
@@ -275,7 +274,7 @@ private:
 /// The MDI client: the area of the frame that holds the MDI children. The frame's default
 /// size handling fits it to the whole client area; the frame may move it elsewhere.
 class MdiClient : public QMdiArea, public Window {
-public:
+  public:
     explicit MdiClient(MdiFrame* frame);
     ~MdiClient() override;
     QWidget* widget() override { return this; }
@@ -313,9 +312,8 @@ using MenuDescription = std::vector<MenuPopupDescription>;
 ///   (MdiFrame's destructor), then destroys its MDI children, whose destructors may still send
 ///   commands (1104) safely.
 class MdiFrame : public QMainWindow, public Window {
-public:
-    MdiFrame(std::string_view cp437_title, const MenuDescription& menu,
-             int window_list_popup = 0);
+  public:
+    MdiFrame(std::string_view cp437_title, const MenuDescription& menu, int window_list_popup = 0);
     ~MdiFrame() override;
 
     QWidget* widget() override { return this; }
@@ -342,14 +340,14 @@ public:
     /// Asks every child can_close; closes them all when all agree. True when they closed.
     bool close_children();
 
-protected:
+  protected:
     /// The client area changed to w × h; the default fits the MDI client to it.
     virtual void on_size(int w, int h);
 
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
-private:
+  private:
     friend class MdiChild;
     void build_menu(const MenuDescription& menu);
     void fill_window_list();
