@@ -17,5 +17,5 @@ constexpr int about = 1100;
 constexpr int show_wait_dialog = 1102; ///< sent before a scan
 constexpr int print_setup = 1103;
 constexpr int print_state_update = 1104; ///< sent after the printable view count changed
-constexpr int print_request = 510;         ///< sent by the frame to the active view
+constexpr int print_request = 510;       ///< sent by the frame to the active view
 } // namespace cmd

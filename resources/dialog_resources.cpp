@@ -7,8 +7,7 @@ namespace {
 
 constexpr std::uint32_t push_button = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 
-DialogResource drive_selection()
-{
+DialogResource drive_selection() {
     DialogResource r;
     r.name = "USEROPTS";
     r.caption = "Select Drive Letter";
@@ -30,8 +29,7 @@ DialogResource drive_selection()
     return r;
 }
 
-DialogResource wait_message()
-{
+DialogResource wait_message() {
     DialogResource r;
     r.name = "WAITMSG";
     r.class_name = "bordlg";
@@ -51,8 +49,7 @@ DialogResource wait_message()
     return r;
 }
 
-DialogResource about_box()
-{
+DialogResource about_box() {
     DialogResource r;
     r.name = "ABOUT3";
     r.class_name = "bordlg";
@@ -78,8 +75,7 @@ DialogResource about_box()
 
 } // namespace
 
-void register_dialog_resources()
-{
+void register_dialog_resources() {
     register_dialog_resource(drive_selection());
     register_dialog_resource(wait_message());
     register_dialog_resource(about_box());

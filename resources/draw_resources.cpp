@@ -20,7 +20,6 @@
 #include <QPolygon>
 #include <QRect>
 #include <QString>
-
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -47,13 +46,12 @@ const QColor fuchsia(255, 0, 255);
 const QColor aqua(0, 255, 255);
 const QColor white(255, 255, 255);
 
-const std::array<QColor, 16> vga = {black, maroon, green, olive,  navy, purple, teal,  silver,
+const std::array<QColor, 16> vga = {black, maroon, green, olive,  navy, purple,  teal, silver,
                                     grey,  red,    lime,  yellow, blue, fuchsia, aqua, white};
 
 // Maps every pixel to the nearest VGA colour (alpha is kept as fully opaque
 // or fully clear) and stores the picture with an indexed colour table.
-QImage to_vga(const QImage& source, bool keep_transparency)
-{
+QImage to_vga(const QImage& source, bool keep_transparency) {
     QImage argb = source.convertToFormat(QImage::Format_ARGB32);
     QList<QRgb> table;
     for (const QColor& c : vga)
@@ -96,8 +94,7 @@ const std::map<char, std::array<const char*, 5>> tiny_glyphs = {
     {'V', {"#.#", "#.#", "#.#", "#.#", ".#."}}, {' ', {"...", "...", "...", "...", "..."}},
 };
 
-void tiny_text(QPainter& p, int x, int y, const char* text, const QColor& colour)
-{
+void tiny_text(QPainter& p, int x, int y, const char* text, const QColor& colour) {
     for (const char* c = text; *c != '\0'; ++c, x += 4) {
         const auto& glyph = tiny_glyphs.at(*c);
         for (int row = 0; row < 5; ++row)
@@ -107,8 +104,7 @@ void tiny_text(QPainter& p, int x, int y, const char* text, const QColor& colour
     }
 }
 
-QFont face_font(int pixel_size, bool bold)
-{
+QFont face_font(int pixel_size, bool bold) {
     QFont f("DejaVu Sans");
     f.setPixelSize(pixel_size);
     f.setBold(bold);
@@ -120,8 +116,7 @@ QFont face_font(int pixel_size, bool bold)
 // Pictures on the button faces. Each draws into a 53 x 29 area whose top-left
 // corner is the painter's origin.
 
-void draw_pie(QPainter& p, bool with_numeral)
-{
+void draw_pie(QPainter& p, bool with_numeral) {
     const QRect box(8, 0, 37, 29);
     const std::array<QColor, 6> colours = {red, yellow, lime, aqua, blue, fuchsia};
     const std::array<int, 6> spans = {100, 70, 60, 50, 45, 35}; // degrees, summing to 360
@@ -140,8 +135,7 @@ void draw_pie(QPainter& p, bool with_numeral)
     }
 }
 
-void draw_tree(QPainter& p, int dx)
-{
+void draw_tree(QPainter& p, int dx) {
     // trunk
     p.setPen(black);
     p.setBrush(maroon);
@@ -161,8 +155,7 @@ void draw_tree(QPainter& p, int dx)
     p.drawLine(dx + 12, 28, dx + 40, 28);
 }
 
-void draw_lightning(QPainter& p)
-{
+void draw_lightning(QPainter& p) {
     const QPolygon bolt({QPoint(44, 0), QPoint(33, 12), QPoint(39, 13), QPoint(28, 27),
                          QPoint(44, 10), QPoint(38, 9), QPoint(48, 0)});
     p.setPen(maroon);
@@ -172,8 +165,7 @@ void draw_lightning(QPainter& p)
     p.drawLine(44, 1, 35, 11);
 }
 
-void draw_bars(QPainter& p)
-{
+void draw_bars(QPainter& p) {
     const std::array<QColor, 6> colours = {red, yellow, lime, aqua, blue, fuchsia};
     const std::array<int, 6> heights = {26, 21, 17, 12, 9, 5};
     p.setPen(black);
@@ -185,8 +177,7 @@ void draw_bars(QPainter& p)
     p.drawLine(2, 28, 49, 28);
 }
 
-void draw_gauge(QPainter& p)
-{
+void draw_gauge(QPainter& p) {
     // A half disc with a band running from red (empty) to green (full), a
     // needle a little past the middle and the letters E and F at the ends.
     const QRect disc(3, 1, 47, 54);
@@ -215,8 +206,7 @@ void draw_gauge(QPainter& p)
     p.drawText(QRect(35, 17, 9, 11), Qt::AlignCenter, "F");
 }
 
-void draw_printer(QPainter& p, const QColor& body, const QColor& dark, const QColor& paper)
-{
+void draw_printer(QPainter& p, const QColor& body, const QColor& dark, const QColor& paper) {
     p.setPen(dark);
     // sheet going in at the back
     p.setBrush(paper);
@@ -240,8 +230,7 @@ void draw_printer(QPainter& p, const QColor& body, const QColor& dark, const QCo
     p.drawRect(40, 12, 3, 2);
 }
 
-void draw_help(QPainter& p)
-{
+void draw_help(QPainter& p) {
     QFont big = face_font(26, true);
     p.setFont(big);
     // a black shadow under the yellow question mark makes it stand off the grey
@@ -254,8 +243,7 @@ void draw_help(QPainter& p)
     p.drawText(QRect(19, 6, 34, 18), Qt::AlignCenter, "Help");
 }
 
-void drive_slot(QPainter& p, int x, int y, const QColor& lamp)
-{
+void drive_slot(QPainter& p, int x, int y, const QColor& lamp) {
     p.setPen(black);
     p.setBrush(silver);
     p.drawRect(x, y, 13, 6);
@@ -264,8 +252,7 @@ void drive_slot(QPainter& p, int x, int y, const QColor& lamp)
     p.fillRect(x + 10, y + 2, 2, 2, lamp);
 }
 
-void draw_select_drive(QPainter& p)
-{
+void draw_select_drive(QPainter& p) {
     // a small dialog: title bar over two rows of drive slots
     p.setPen(black);
     p.setBrush(white);
@@ -282,8 +269,7 @@ void draw_select_drive(QPainter& p)
 
 enum class FaceState { normal, pressed, focused };
 
-QImage make_face(const std::function<void(QPainter&)>& picture, FaceState state)
-{
+QImage make_face(const std::function<void(QPainter&)>& picture, FaceState state) {
     const int w = 63;
     const int h = 39;
     QImage img(w, h, QImage::Format_ARGB32);
@@ -341,8 +327,7 @@ struct FaceSpec {
 // ---------------------------------------------------------------------------
 // Icons, drawn on a 32-unit grid so that the desktop icon can be drawn larger.
 
-void icon_pie(QPainter& p)
-{
+void icon_pie(QPainter& p) {
     const std::array<QColor, 5> colours = {red, yellow, lime, blue, fuchsia};
     const std::array<int, 5> spans = {120, 80, 60, 60, 40};
     int start = 90;
@@ -357,8 +342,7 @@ void icon_pie(QPainter& p)
     }
 }
 
-void icon_tree(QPainter& p)
-{
+void icon_tree(QPainter& p) {
     // an indented listing: tree lines joining folders
     auto folder = [&p](int x, int y, const QColor& c) {
         p.setPen(black);
@@ -378,8 +362,7 @@ void icon_tree(QPainter& p)
     folder(10, 25, yellow);
 }
 
-void icon_gauge(QPainter& p)
-{
+void icon_gauge(QPainter& p) {
     const QRect disc(0, 6, 31, 40);
     const QRect band = disc.adjusted(2, 2, -2, -2);
     const QRect inner = disc.adjusted(7, 7, -7, -7);
@@ -403,8 +386,7 @@ void icon_gauge(QPainter& p)
     p.drawRect(13, 23, 4, 3);
 }
 
-void icon_bars(QPainter& p)
-{
+void icon_bars(QPainter& p) {
     const std::array<QColor, 5> colours = {red, yellow, lime, aqua, blue};
     const std::array<int, 5> heights = {26, 20, 15, 10, 6};
     p.setPen(black);
@@ -415,8 +397,7 @@ void icon_bars(QPainter& p)
     p.drawLine(0, 29, 31, 29);
 }
 
-void icon_program(QPainter& p)
-{
+void icon_program(QPainter& p) {
     // a hard disk with a pie chart of its space standing on it
     p.setPen(black);
     p.setBrush(silver);
@@ -438,8 +419,7 @@ void icon_program(QPainter& p)
     }
 }
 
-QImage make_icon(const std::function<void(QPainter&)>& picture, int size, bool smooth)
-{
+QImage make_icon(const std::function<void(QPainter&)>& picture, int size, bool smooth) {
     QImage img(size, size, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     QPainter p(&img);
@@ -457,8 +437,7 @@ QImage make_icon(const std::function<void(QPainter&)>& picture, int size, bool s
 
 // Bitmap 103: a drive in the top 9 rows, the part the drive list copies,
 // and the same drive with its lamp lit red below.
-QImage make_drive_bitmap()
-{
+QImage make_drive_bitmap() {
     QImage img(18, 18, QImage::Format_ARGB32);
     img.fill(white);
     QPainter p(&img);
@@ -478,8 +457,7 @@ QImage make_drive_bitmap()
     return to_vga(img, false);
 }
 
-bool save(const QImage& img, const QString& path)
-{
+bool save(const QImage& img, const QString& path) {
     if (!img.save(path, "PNG")) {
         std::fprintf(stderr, "draw_resources: cannot write %s\n", qPrintable(path));
         return false;
@@ -489,8 +467,7 @@ bool save(const QImage& img, const QString& path)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: draw_resources <output directory>\n");

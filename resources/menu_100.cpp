@@ -1,7 +1,6 @@
 #include "resources/menu_100.h"
 
-const MenuDescription& menu_100()
-{
+const MenuDescription& menu_100() {
     static const MenuDescription menu = {
         {"&File",
          {

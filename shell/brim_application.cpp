@@ -3,12 +3,10 @@
 #include "resources/dialog_resources.h"
 #include "shell/main_frame.h"
 
-BrimApplication::BrimApplication() : Application("DEVOV")
-{
+BrimApplication::BrimApplication() : Application("DEVOV") {
     register_dialog_resources();
 }
 
-Window* BrimApplication::init_main_window()
-{
+Window* BrimApplication::init_main_window() {
     return new MainFrame();
 }

@@ -5,9 +5,9 @@
 /// The application object "DEVOV": registers the program's dialog resources and makes the
 /// main frame window as its main window.
 class BrimApplication : public Application {
-public:
+  public:
     BrimApplication();
 
-protected:
+  protected:
     Window* init_main_window() override;
 };

@@ -10,16 +10,15 @@
 namespace {
 
 // The entries' colours, as the default palette gives its entries 4, 2 and 15.
-constexpr ColorRef selected_text = rgb(0, 0, 128);       // dark blue
-constexpr ColorRef selected_background = rgb(0, 128, 0); // dark green
+constexpr ColorRef selected_text = rgb(0, 0, 128);           // dark blue
+constexpr ColorRef selected_background = rgb(0, 128, 0);     // dark green
 constexpr ColorRef unselected_background = rgb(255, 255, 0); // yellow
 
 constexpr int fallback_item_height = 20;
 
 } // namespace
 
-std::vector<std::string> drive_list_entries()
-{
+std::vector<std::string> drive_list_entries() {
     std::vector<std::string> entries;
     for (const auto& [letter, root] : drive_map()) {
         (void)root;
@@ -29,8 +28,7 @@ std::vector<std::string> drive_list_entries()
     return entries;
 }
 
-std::string drive_display_text(const std::string& entry)
-{
+std::string drive_display_text(const std::string& entry) {
     std::string text = entry;
     for (size_t i = 0; i < text.size() && i < 13; ++i)
         if (text[i] == '-' || text[i] == '[' || text[i] == ']')
@@ -42,8 +40,7 @@ std::string drive_display_text(const std::string& entry)
 
 DriveDialog::DriveDialog(Window* parent)
     : Dialog(parent, "USEROPTS"), list_(item<ListBox>(drive_list_id)),
-      drive_bitmap_(Bitmap::load(103))
-{
+      drive_bitmap_(Bitmap::load(103)) {
     if (list_ != nullptr)
         on_notification(drive_list_id, [this](int code) {
             if (code == LBN_DBLCLK) {
@@ -58,8 +55,7 @@ DriveDialog::DriveDialog(Window* parent)
 
 DriveDialog::~DriveDialog() = default;
 
-void DriveDialog::setup_window()
-{
+void DriveDialog::setup_window() {
     Dialog::setup_window();
     if (list_ == nullptr)
         return;
@@ -75,8 +71,7 @@ void DriveDialog::setup_window()
     list_->set_sel_index(0);
 }
 
-void DriveDialog::choose_selected()
-{
+void DriveDialog::choose_selected() {
     if (list_ == nullptr || list_->get_sel_index() < 0)
         return;
     const std::string entry = list_->get_sel_string();
@@ -86,22 +81,18 @@ void DriveDialog::choose_selected()
     shared_state().current_drive_letter = std::string(1, letter);
 }
 
-void DriveDialog::ok()
-{
+void DriveDialog::ok() {
     choose_selected();
     close_window(IDOK);
 }
 
-void DriveDialog::measure_item(MeasureItem& mi)
-{
+void DriveDialog::measure_item(MeasureItem& mi) {
     std::unique_ptr<DeviceContext> dc = get_dc();
     const TextMetrics tm = dc ? dc->get_text_metrics() : TextMetrics{};
-    mi.item_height =
-        tm.tmHeight > 0 ? tm.tmHeight + tm.tmExternalLeading : fallback_item_height;
+    mi.item_height = tm.tmHeight > 0 ? tm.tmHeight + tm.tmExternalLeading : fallback_item_height;
 }
 
-void DriveDialog::draw_item(DrawItem& di)
-{
+void DriveDialog::draw_item(DrawItem& di) {
     if (di.dc == nullptr || di.list == nullptr)
         return;
     if ((di.item_action & (ODA_DRAWENTIRE | ODA_SELECT)) == 0)
@@ -132,8 +123,7 @@ void DriveDialog::draw_item(DrawItem& di)
     }
 }
 
-void DriveDialog::draw_entry_contents(DrawItem& di)
-{
+void DriveDialog::draw_entry_contents(DrawItem& di) {
     DeviceContext& dc = *di.dc;
     dc.set_bk_mode(TRANSPARENT);
     if (di.item_id < 0)

@@ -20,7 +20,7 @@ std::string drive_display_text(const std::string& entry);
 /// current drive letter and ends the dialog with IDOK; Cancel and the close box end it with
 /// IDCANCEL and store nothing. With an empty list OK stores nothing and still ends with IDOK.
 class DriveDialog : public Dialog {
-public:
+  public:
     explicit DriveDialog(Window* parent);
     ~DriveDialog() override;
 
@@ -31,7 +31,7 @@ public:
     void measure_item(MeasureItem& mi) override;
     void draw_item(DrawItem& di) override;
 
-private:
+  private:
     void choose_selected();
     void draw_entry_contents(DrawItem& di);
     ListBox* list_ = nullptr;

@@ -7,11 +7,9 @@
 #include "treefile/shared_state.h"
 
 #include <QApplication>
-
 #include <cstdlib>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // Qt sees only the program's name, so that no argument changes what the program does.
     int qt_argc = argc > 0 ? 1 : 0;
     QApplication qt(qt_argc, argv);

@@ -19,9 +19,7 @@
 #include <algorithm>
 
 MainFrame::MainFrame()
-    : MdiFrame("Brimview", menu_100(), 0),
-      wait_progress_(std::make_unique<WaitProgress>())
-{
+    : MdiFrame("Brimview", menu_100(), 0), wait_progress_(std::make_unique<WaitProgress>()) {
     register_dialog_resources();
     ribbon_ = new Ribbon(this);
 
@@ -43,15 +41,15 @@ MainFrame::MainFrame()
     on_command(cmd::exit, [this] { widget()->close(); });
 
     on_guarded_command(cmd::pie_chart, [this] {
-        const std::string title = "Drive " + shared_state().current_drive_letter +
-                                  " Largest 16 Directories";
+        const std::string title =
+            "Drive " + shared_state().current_drive_letter + " Largest 16 Directories";
         shared_state().cumulative_mode = false;
         open_view(make_pie_chart(this, title, printer_.get()));
         close_wait_dialog();
     });
     on_guarded_command(cmd::cum_pie_chart, [this] {
-        const std::string title = "Drive " + shared_state().current_drive_letter +
-                                  " Largest Cumulative Directories";
+        const std::string title =
+            "Drive " + shared_state().current_drive_letter + " Largest Cumulative Directories";
         shared_state().cumulative_mode = true;
         open_view(make_pie_chart(this, title, printer_.get()));
         close_wait_dialog();
@@ -63,8 +61,8 @@ MainFrame::MainFrame()
         close_wait_dialog();
     });
     on_guarded_command(cmd::bar_graph, [this] {
-        const std::string title = "Drive " + shared_state().current_drive_letter +
-                                  " All Directories";
+        const std::string title =
+            "Drive " + shared_state().current_drive_letter + " All Directories";
         open_view(make_bar_graph(this, title, printer_.get()));
         close_wait_dialog();
     });
@@ -88,8 +86,7 @@ MainFrame::MainFrame()
     on_command(cmd::print_state_update, [this] { print_state_update(); });
 }
 
-MainFrame::~MainFrame()
-{
+MainFrame::~MainFrame() {
     ScanHost& host = scan_host();
     if (host.listener == wait_progress_.get()) {
         host.listener = nullptr;
@@ -97,14 +94,12 @@ MainFrame::~MainFrame()
     }
 }
 
-void MainFrame::get_window_class(WindowClass& wc) const
-{
+void MainFrame::get_window_class(WindowClass& wc) const {
     wc.icon = 1102;
     wc.background = rgb(128, 128, 128); // the stock grey brush
 }
 
-void MainFrame::on_guarded_command(int id, std::function<void()> handler)
-{
+void MainFrame::on_guarded_command(int id, std::function<void()> handler) {
     on_command(id, [this, handler = std::move(handler)] {
         if (busy_)
             return;
@@ -114,8 +109,7 @@ void MainFrame::on_guarded_command(int id, std::function<void()> handler)
     });
 }
 
-void MainFrame::open_view(MdiChild* view)
-{
+void MainFrame::open_view(MdiChild* view) {
     if (view == nullptr)
         return;
     if (Application* app = Application::instance())
@@ -124,8 +118,7 @@ void MainFrame::open_view(MdiChild* view)
         delete view;
 }
 
-void MainFrame::regenerate(Window* dialog_parent)
-{
+void MainFrame::regenerate(Window* dialog_parent) {
     if (busy_)
         return;
     busy_ = true;
@@ -142,14 +135,12 @@ void MainFrame::regenerate(Window* dialog_parent)
         send_command(cmd::tree_map);
 }
 
-void MainFrame::select_drive()
-{
+void MainFrame::select_drive() {
     if (Application* app = Application::instance())
         app->exec_dialog(new DriveDialog(this));
 }
 
-void MainFrame::show_wait_dialog()
-{
+void MainFrame::show_wait_dialog() {
     if (wait_dialog_ != nullptr)
         return; // one is shown already: keep it
     Application* app = Application::instance();
@@ -164,8 +155,7 @@ void MainFrame::show_wait_dialog()
     shared_state().wait_dialog_shown = true;
 }
 
-void MainFrame::close_wait_dialog()
-{
+void MainFrame::close_wait_dialog() {
     if (!shared_state().wait_dialog_shown)
         return;
     if (wait_dialog_ != nullptr)
@@ -175,8 +165,7 @@ void MainFrame::close_wait_dialog()
     shared_state().wait_dialog_shown = false;
 }
 
-void MainFrame::print_state_update()
-{
+void MainFrame::print_state_update() {
     SharedState& s = shared_state();
     if (s.last_printable_view_count == 0 && s.printable_view_count == 1) {
         enable_menu_item(cmd::print, true);
@@ -192,8 +181,7 @@ void MainFrame::print_state_update()
     s.last_printable_view_count = s.printable_view_count;
 }
 
-void MainFrame::print_active_view()
-{
+void MainFrame::print_active_view() {
     MdiChild* active = active_child();
     if (active == nullptr) {
         message_box(this, "This option prints the ACTIVE Window. Currently no window is open.",
@@ -203,8 +191,7 @@ void MainFrame::print_active_view()
     active->send_command(cmd::print_request);
 }
 
-void MainFrame::on_size(int w, int h)
-{
+void MainFrame::on_size(int w, int h) {
     QWidget* area = client_widget();
     area->setUpdatesEnabled(false);
     MdiFrame::on_size(w, h);

@@ -4,7 +4,6 @@
 #include "platform/gui/window.h"
 
 #include <QPointer>
-
 #include <memory>
 
 class Printer;
@@ -30,7 +29,7 @@ class WaitProgress;
 /// Owns the ribbon (as its child window) and the printer object. While it exists the scan's
 /// listener and its before-scan hook (scan_host.h) point at this frame.
 class MainFrame : public MdiFrame {
-public:
+  public:
     MainFrame();
     ~MainFrame() override;
 
@@ -54,10 +53,10 @@ public:
     /// Closes the wait dialog when it is shown (and clears the wait dialog flag).
     void close_wait_dialog();
 
-protected:
+  protected:
     void on_size(int w, int h) override;
 
-private:
+  private:
     void show_wait_dialog();
     void print_state_update();
     void print_active_view();

@@ -16,8 +16,7 @@ constexpr int print2_id = 219;
 
 } // namespace
 
-Ribbon::Ribbon(MainFrame* frame) : ChildWindow(frame), frame_(frame)
-{
+Ribbon::Ribbon(MainFrame* frame) : ChildWindow(frame), frame_(frame) {
     attributes().style = WS_CHILD | WS_VISIBLE | WS_BORDER;
 
     struct Button {
@@ -27,9 +26,12 @@ Ribbon::Ribbon(MainFrame* frame) : ChildWindow(frame), frame_(frame)
         int command; // 0: handled by the ribbon itself
     };
     static constexpr Button buttons[] = {
-        {218, "Pie", 0, cmd::select_drive},   {201, "Pie1", 65, cmd::pie_chart},
-        {211, "Pie2", 130, cmd::cum_pie_chart}, {202, "Tree1", 195, cmd::tree_map},
-        {213, "Tree2", 260, 0},                {203, "Bar", 325, cmd::bar_graph},
+        {218, "Pie", 0, cmd::select_drive},
+        {201, "Pie1", 65, cmd::pie_chart},
+        {211, "Pie2", 130, cmd::cum_pie_chart},
+        {202, "Tree1", 195, cmd::tree_map},
+        {213, "Tree2", 260, 0},
+        {203, "Bar", 325, cmd::bar_graph},
         {204, "Gauge", 390, cmd::disk_gauges},
     };
     for (const Button& b : buttons) {
@@ -49,20 +51,17 @@ Ribbon::Ribbon(MainFrame* frame) : ChildWindow(frame), frame_(frame)
 
 Ribbon::~Ribbon() = default;
 
-void Ribbon::get_window_class(WindowClass& wc) const
-{
+void Ribbon::get_window_class(WindowClass& wc) const {
     wc.background = rgb(192, 192, 192); // the stock light grey brush
 }
 
-BitmapButton* Ribbon::add_button(int id, const char* text, int x)
-{
+BitmapButton* Ribbon::add_button(int id, const char* text, int x) {
     auto* b = new BitmapButton(this, id, text, x, button_y, button_w, button_h, false);
     b->attributes().style = WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP;
     return b;
 }
 
-void Ribbon::show_print1()
-{
+void Ribbon::show_print1() {
     if (print1_ != nullptr)
         return;
     if (print2_ != nullptr)
@@ -72,8 +71,7 @@ void Ribbon::show_print1()
     print1_->create();
 }
 
-void Ribbon::show_print2()
-{
+void Ribbon::show_print2() {
     if (print2_ != nullptr)
         return;
     if (print1_ != nullptr)

@@ -16,7 +16,7 @@ class MainFrame;
 /// The print button slot holds exactly one of Print2 (219, a grey printer that does nothing)
 /// and Print1 (214, a blue printer that sends 1026); the frame swaps them.
 class Ribbon : public ChildWindow {
-public:
+  public:
     explicit Ribbon(MainFrame* frame);
     ~Ribbon() override;
 
@@ -31,7 +31,7 @@ public:
     /// Destroys Print1 and creates Print2 in its place (nothing when Print2 is shown).
     void show_print2();
 
-private:
+  private:
     BitmapButton* add_button(int id, const char* text, int x);
     MainFrame* frame_;
     BitmapButton* print1_ = nullptr;

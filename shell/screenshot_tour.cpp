@@ -17,13 +17,11 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
-
 #include <cstdio>
 
 namespace {
 
-void let_windows_paint()
-{
+void let_windows_paint() {
     for (int i = 0; i < 20; ++i) {
         QCoreApplication::processEvents();
         QThread::msleep(10);
@@ -31,8 +29,7 @@ void let_windows_paint()
 }
 
 // The screen around the frame (so that dialogs over it show), or the widget itself.
-void save_picture(QWidget* frame, QWidget* subject, const QString& path)
-{
+void save_picture(QWidget* frame, QWidget* subject, const QString& path) {
     let_windows_paint();
     QPixmap picture;
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -49,16 +46,14 @@ void save_picture(QWidget* frame, QWidget* subject, const QString& path)
 
 // Grabs the wait dialog once the walk is well under way, then passes every report on.
 class WaitDialogCamera : public ScanListener {
-public:
+  public:
     WaitDialogCamera(MainFrame* frame, QString path)
-        : frame_(frame), path_(std::move(path)), inner_(scan_host().listener)
-    {
+        : frame_(frame), path_(std::move(path)), inner_(scan_host().listener) {
         scan_host().listener = this;
     }
     ~WaitDialogCamera() override { scan_host().listener = inner_; }
 
-    void scan_progress(const ScanProgress& p) override
-    {
+    void scan_progress(const ScanProgress& p) override {
         if (inner_ != nullptr)
             inner_->scan_progress(p);
         if (taken_ || p.stage != ScanStage::walking || p.directories < 200)
@@ -69,7 +64,7 @@ public:
         }
     }
 
-private:
+  private:
     MainFrame* frame_;
     QString path_;
     ScanListener* inner_;
@@ -77,8 +72,7 @@ private:
 };
 
 // Runs answer on the modal window that the next command opens.
-void answer_modal(std::function<void(QWidget*)> answer)
-{
+void answer_modal(std::function<void(QWidget*)> answer) {
     auto* timer = new QTimer();
     timer->setInterval(50);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, answer] {
@@ -92,8 +86,7 @@ void answer_modal(std::function<void(QWidget*)> answer)
     timer->start();
 }
 
-void tour(const QString& dir)
-{
+void tour(const QString& dir) {
     auto* frame = dynamic_cast<MainFrame*>(
         Application::instance() ? Application::instance()->main_window() : nullptr);
     if (frame == nullptr)
@@ -131,8 +124,7 @@ void tour(const QString& dir)
 
 } // namespace
 
-void schedule_screenshot_tour(const std::string& dir)
-{
+void schedule_screenshot_tour(const std::string& dir) {
     const QString target = QString::fromLocal8Bit(dir.c_str());
     QDir().mkpath(target);
     QTimer::singleShot(700, [target] { tour(target); });

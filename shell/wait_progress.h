@@ -9,11 +9,11 @@
 /// dialog's control 2099. While no dialog is attached the reports go nowhere; the last text
 /// stays when the scan reports its end.
 class WaitProgress : public ScanListener {
-public:
+  public:
     void attach(Dialog* wait_dialog) { dialog_ = wait_dialog; }
     Dialog* attached() const { return dialog_; }
     void scan_progress(const ScanProgress& progress) override;
 
-private:
+  private:
     QPointer<Dialog> dialog_;
 };

@@ -1,54 +1,46 @@
 // The drive selection dialog: the drives it lists for a drive map, how an entry is drawn, and
 // how OK, Cancel and a double-click set the current drive letter.
 
-#include "shell_fixture.h"
-
 #include "platform/drives.h"
 #include "platform/gui/controls.h"
 #include "shell/drive_dialog.h"
+#include "shell_fixture.h"
 #include "treefile/shared_state.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QTest>
-
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
 namespace {
 
-DriveMap map_of(const std::string& letters, const TempDir& root)
-{
+DriveMap map_of(const std::string& letters, const TempDir& root) {
     DriveMap m;
     for (char l : letters)
         m[l] = root.path();
     return m;
 }
 
-ListBox* list_of(QWidget* modal)
-{
+ListBox* list_of(QWidget* modal) {
     auto* d = dynamic_cast<DriveDialog*>(modal);
     return d == nullptr ? nullptr : d->drive_list();
 }
 
-std::vector<std::string> entries_of(ListBox* list)
-{
+std::vector<std::string> entries_of(ListBox* list) {
     std::vector<std::string> e;
     for (int i = 0; i < list->count(); ++i)
         e.push_back(list->get_string(i));
     return e;
 }
 
-QPoint centre_of(ListBox* list, int index)
-{
+QPoint centre_of(ListBox* list, int index) {
     const Rect r = list->item_rect(index);
     return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
-QImage picture_of(ListBox* list)
-{
+QImage picture_of(ListBox* list) {
     return list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
@@ -56,8 +48,7 @@ const QRgb dark_green = qRgb(0, 128, 0);
 const QRgb yellow = qRgb(255, 255, 0);
 const QRgb dark_blue = qRgb(0, 0, 128);
 
-bool row_has(const QImage& img, int x0, int x1, int y0, int y1, QRgb colour)
-{
+bool row_has(const QImage& img, int x0, int x1, int y0, int y1, QRgb colour) {
     for (int y = y0; y < y1; ++y)
         for (int x = x0; x < x1; ++x)
             if (img.pixel(x, y) == colour)
@@ -67,8 +58,7 @@ bool row_has(const QImage& img, int x0, int x1, int y0, int y1, QRgb colour)
 
 } // namespace
 
-TEST(ShellDriveDialog, ListsTheDrivesButTheFloppies)
-{
+TEST(ShellDriveDialog, ListsTheDrivesButTheFloppies) {
     struct Case {
         const char* letters;
         std::vector<std::string> entries;
@@ -101,15 +91,13 @@ TEST(ShellDriveDialog, ListsTheDrivesButTheFloppies)
     }
 }
 
-TEST(ShellDriveDialog, DisplayTextOfAnEntry)
-{
+TEST(ShellDriveDialog, DisplayTextOfAnEntry) {
     EXPECT_EQ(drive_display_text("[-d-]"), "  d :");
     EXPECT_EQ(drive_display_text("[-c-]"), "  c :");
     EXPECT_EQ(drive_display_text("[-"), "  ");
 }
 
-TEST(ShellDriveDialog, OkDoubleClickAndCancelChoose)
-{
+TEST(ShellDriveDialog, OkDoubleClickAndCancelChoose) {
     ShellFixture shell;
     set_drive_map(map_of("ABCD", shell.drive_c()));
 
@@ -143,8 +131,7 @@ TEST(ShellDriveDialog, OkDoubleClickAndCancelChoose)
     EXPECT_EQ(shared_state().current_drive_letter, "C");
 }
 
-TEST(ShellDriveDialog, EmptyListOkStoresNothing)
-{
+TEST(ShellDriveDialog, EmptyListOkStoresNothing) {
     ShellFixture shell;
     set_drive_map(map_of("AB", shell.drive_c()));
     shared_state().current_drive_letter = "C";
@@ -158,8 +145,7 @@ TEST(ShellDriveDialog, EmptyListOkStoresNothing)
     EXPECT_EQ(shared_state().current_drive_letter, "C");
 }
 
-TEST(ShellDriveDialog, EntriesAreDrawnWithPictureTextAndColours)
-{
+TEST(ShellDriveDialog, EntriesAreDrawnWithPictureTextAndColours) {
     ShellFixture shell;
     set_drive_map(map_of("ABCD", shell.drive_c()));
     QImage img;
@@ -179,8 +165,8 @@ TEST(ShellDriveDialog, EntriesAreDrawnWithPictureTextAndColours)
     EXPECT_EQ(img.pixel(first.left + 2, first.top + 1), dark_green);
     EXPECT_EQ(img.pixel(second.left + 2, second.top + 1), yellow);
     EXPECT_TRUE(row_has(img, first.left + 30, first.left + 70, first.top, first.bottom, dark_blue));
-    EXPECT_TRUE(row_has(img, second.left + 30, second.left + 70, second.top, second.bottom,
-                        qRgb(0, 0, 0)));
+    EXPECT_TRUE(
+        row_has(img, second.left + 30, second.left + 70, second.top, second.bottom, qRgb(0, 0, 0)));
     EXPECT_FALSE(row_has(img, first.left + 20, first.left + 29, first.top, first.bottom, dark_blue))
         << "text starts at x + 30";
 
@@ -202,8 +188,7 @@ TEST(ShellDriveDialog, EntriesAreDrawnWithPictureTextAndColours)
         EXPECT_EQ(img.pixel(5, y), yellow) << "row " << y;
 }
 
-TEST(ShellDriveDialog, SingleSelectedEntryKeepsTheListBackgroundBelow)
-{
+TEST(ShellDriveDialog, SingleSelectedEntryKeepsTheListBackgroundBelow) {
     ShellFixture shell;
     set_drive_map(map_of("ABC", shell.drive_c()));
     QImage img;

@@ -14,22 +14,17 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QTimer>
-
 #include <gtest/gtest.h>
 
-ShellFixture::ShellFixture()
-    : c_(std::make_unique<TempDir>()), d_(std::make_unique<TempDir>())
-{
+ShellFixture::ShellFixture() : c_(std::make_unique<TempDir>()), d_(std::make_unique<TempDir>()) {
     start({{'C', c_->path()}, {'D', d_->path()}});
 }
 
-ShellFixture::ShellFixture(const DriveMap& drives)
-{
+ShellFixture::ShellFixture(const DriveMap& drives) {
     start(drives);
 }
 
-void ShellFixture::start(const DriveMap& drives)
-{
+void ShellFixture::start(const DriveMap& drives) {
     set_drive_map(drives);
     shared_state() = SharedState{};
     shared_state().startup_directory = "C:\\";
@@ -42,24 +37,21 @@ void ShellFixture::start(const DriveMap& drives)
     settle();
 }
 
-ShellFixture::~ShellFixture()
-{
+ShellFixture::~ShellFixture() {
     set_message_box_answerer({});
     app_->destroy_main_window();
     settle();
     app_.reset();
 }
 
-void ShellFixture::settle()
-{
+void ShellFixture::settle() {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
     }
 }
 
-void ShellFixture::answer_next_modal(std::function<void(QWidget* modal)> answer)
-{
+void ShellFixture::answer_next_modal(std::function<void(QWidget* modal)> answer) {
     auto* timer = new QTimer();
     auto elapsed = std::make_shared<QElapsedTimer>();
     elapsed->start();
@@ -81,16 +73,14 @@ void ShellFixture::answer_next_modal(std::function<void(QWidget* modal)> answer)
     timer->start();
 }
 
-QMenu* ShellFixture::popup(const QString& text) const
-{
+QMenu* ShellFixture::popup(const QString& text) const {
     for (QAction* a : frame_->menu()->actions())
         if (a->text() == text)
             return a->menu();
     return nullptr;
 }
 
-QAction* ShellFixture::menu_item(const QString& popup_text, const QString& item_text) const
-{
+QAction* ShellFixture::menu_item(const QString& popup_text, const QString& item_text) const {
     QMenu* m = popup(popup_text);
     if (m == nullptr)
         return nullptr;
@@ -100,8 +90,7 @@ QAction* ShellFixture::menu_item(const QString& popup_text, const QString& item_
     return nullptr;
 }
 
-int ShellFixture::visible_windows_titled(const QString& text)
-{
+int ShellFixture::visible_windows_titled(const QString& text) {
     int n = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->windowTitle() == text)
@@ -109,8 +98,7 @@ int ShellFixture::visible_windows_titled(const QString& text)
     return n;
 }
 
-void click_dialog_button(QWidget* dialog, int id)
-{
+void click_dialog_button(QWidget* dialog, int id) {
     auto* d = dynamic_cast<Dialog*>(dialog);
     ASSERT_NE(d, nullptr) << "not a dialog";
     auto* button = d->item<PushButton>(id);

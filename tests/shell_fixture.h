@@ -6,7 +6,6 @@
 #include "temp_dir.h"
 
 #include <QWidget>
-
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,7 +17,7 @@ class QMenu;
 /// the drive map given), the application object "DEVOV" and its main frame window created and
 /// shown on the offscreen platform, the current drive letter C.
 class ShellFixture {
-public:
+  public:
     ShellFixture();
     explicit ShellFixture(const DriveMap& drives);
     ~ShellFixture();
@@ -43,7 +42,7 @@ public:
     /// The visible top-level windows titled text.
     static int visible_windows_titled(const QString& text);
 
-private:
+  private:
     void start(const DriveMap& drives);
     std::unique_ptr<TempDir> c_;
     std::unique_ptr<TempDir> d_;

@@ -1,8 +1,6 @@
 // The main frame window: its creation attributes, the size handling that places the ribbon
 // and the MDI client, Print with no active window, About and the view titles.
 
-#include "shell_fixture.h"
-
 #include "platform/gui/controls.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/help_window.h"
@@ -10,16 +8,15 @@
 #include "platform/gui/text_output_window.h"
 #include "platform/text_output.h"
 #include "shell/ribbon.h"
+#include "shell_fixture.h"
 #include "treefile/shared_state.h"
 
 #include <QDir>
 #include <QMdiSubWindow>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
-TEST(ShellFrame, CreatedAsTheBrimviewFrame)
-{
+TEST(ShellFrame, CreatedAsTheBrimviewFrame) {
     ShellFixture shell;
     MainFrame* f = shell.frame();
     EXPECT_EQ(f->widget()->windowTitle(), "Brimview");
@@ -37,8 +34,7 @@ TEST(ShellFrame, CreatedAsTheBrimviewFrame)
     EXPECT_EQ(wc.icon, 1102);
 }
 
-TEST(ShellFrame, SizeHandlingPlacesRibbonAndClient)
-{
+TEST(ShellFrame, SizeHandlingPlacesRibbonAndClient) {
     struct Case {
         int w, h;
         Rect ribbon, client;
@@ -58,8 +54,7 @@ TEST(ShellFrame, SizeHandlingPlacesRibbonAndClient)
     }
 }
 
-TEST(ShellFrame, PrintWithoutActiveWindowShowsInfoAndNothingElse)
-{
+TEST(ShellFrame, PrintWithoutActiveWindowShowsInfoAndNothingElse) {
     ShellFixture shell;
     std::vector<MessageBoxRequest> asked;
     set_message_box_answerer([&asked](const MessageBoxRequest& r) {
@@ -77,8 +72,7 @@ TEST(ShellFrame, PrintWithoutActiveWindowShowsInfoAndNothingElse)
     EXPECT_EQ(shared_state().printable_view_count, 0);
 }
 
-TEST(ShellFrame, PrintGoesToTheActiveView)
-{
+TEST(ShellFrame, PrintGoesToTheActiveView) {
     ShellFixture shell;
     shell.frame()->send_command(1021); // a bar graph: it has no printout
     shell.frame()->send_command(1022);
@@ -96,8 +90,7 @@ TEST(ShellFrame, PrintGoesToTheActiveView)
     EXPECT_EQ(requests, 1);
 }
 
-TEST(ShellFrame, ViewCommandsTitleTheirWindowsWithTheDriveLetter)
-{
+TEST(ShellFrame, ViewCommandsTitleTheirWindowsWithTheDriveLetter) {
     ShellFixture shell;
     shared_state().current_drive_letter = "D";
     const std::pair<int, const char*> views[] = {
@@ -120,8 +113,7 @@ TEST(ShellFrame, ViewCommandsTitleTheirWindowsWithTheDriveLetter)
     EXPECT_FALSE(shared_state().wait_dialog_shown);
 }
 
-TEST(ShellFrame, AboutShowsVersionAndClosesWithEsc)
-{
+TEST(ShellFrame, AboutShowsVersionAndClosesWithEsc) {
     ShellFixture shell;
     std::string version;
     std::string caption;
@@ -137,16 +129,14 @@ TEST(ShellFrame, AboutShowsVersionAndClosesWithEsc)
     EXPECT_NE(version.find("1.01"), std::string::npos) << version;
 }
 
-TEST(ShellFrame, TextOutputGoesToItsWindow)
-{
+TEST(ShellFrame, TextOutputGoesToItsWindow) {
     ShellFixture shell;
     text_output_write_line("Fatal error trying to create TREE MAP FILE. Error code 150");
     EXPECT_NE(text_output_window().text().find("Error code 150"), std::string::npos);
     ASSERT_NE(text_output_window().window(), nullptr);
 }
 
-TEST(ShellFrame, HelpOpensTheHelpFileAtItsIndex)
-{
+TEST(ShellFrame, HelpOpensTheHelpFileAtItsIndex) {
     ShellFixture shell;
     const QString before = QDir::currentPath();
     QDir::setCurrent(QString(BRIM_TEST_DATA) + "/../../resources"); // where BRVW.HLP lives

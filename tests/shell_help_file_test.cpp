@@ -1,9 +1,8 @@
 // The help file: its index topic exists, every link of the document lands on a topic, and every
 // command of the menu and the ribbon has a topic that the index links to.
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <regex>
 #include <set>
@@ -11,14 +10,12 @@
 
 namespace {
 
-std::string help_text()
-{
+std::string help_text() {
     std::ifstream in(std::string(BRIM_TEST_DATA) + "/../../resources/BRVW.HLP");
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::set<std::string> matches(const std::string& text, const std::regex& re)
-{
+std::set<std::string> matches(const std::string& text, const std::regex& re) {
     std::set<std::string> found;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator();
          ++it)
@@ -28,8 +25,7 @@ std::set<std::string> matches(const std::string& text, const std::regex& re)
 
 } // namespace
 
-TEST(ShellHelpFile, IndexLinksReachATopicForEveryCommand)
-{
+TEST(ShellHelpFile, IndexLinksReachATopicForEveryCommand) {
     const std::string text = help_text();
     ASSERT_FALSE(text.empty()) << "BRVW.HLP not found";
     const std::set<std::string> anchors = matches(text, std::regex(R"(<a name="([^"]+)\")"));

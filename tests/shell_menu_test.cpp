@@ -1,16 +1,13 @@
 // The main frame window's menu bar: every popup and item in order with its command number,
 // the greyed print item and the window list at the bottom of "&File".
 
-#include "shell_fixture.h"
-
 #include "platform/gui/message_box.h"
+#include "shell_fixture.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace {
@@ -32,8 +29,7 @@ const std::vector<MenuRow> menu_table = {
     {"&Help", "Help &Index", 1027},       {"&Help", "&About", 1100},
 };
 
-std::vector<QAction*> items_of(QMenu* m)
-{
+std::vector<QAction*> items_of(QMenu* m) {
     std::vector<QAction*> items;
     for (QAction* a : m->actions())
         if (!a->isSeparator())
@@ -43,8 +39,7 @@ std::vector<QAction*> items_of(QMenu* m)
 
 } // namespace
 
-TEST(ShellMenu, PopupsItemsAndCommandsInOrder)
-{
+TEST(ShellMenu, PopupsItemsAndCommandsInOrder) {
     ShellFixture shell;
     std::vector<QString> popups;
     for (QAction* a : shell.frame()->menu()->actions())
@@ -73,8 +68,7 @@ TEST(ShellMenu, PopupsItemsAndCommandsInOrder)
     EXPECT_EQ(row, menu_table.size());
 }
 
-TEST(ShellMenu, PrintStartsGreyedAndOnlyPrintDoes)
-{
+TEST(ShellMenu, PrintStartsGreyedAndOnlyPrintDoes) {
     ShellFixture shell;
     for (const MenuRow& row : menu_table) {
         QAction* a = shell.menu_item(row.popup, row.item);
@@ -83,8 +77,7 @@ TEST(ShellMenu, PrintStartsGreyedAndOnlyPrintDoes)
     }
 }
 
-TEST(ShellMenu, OpenViewsAreListedAtTheBottomOfFile)
-{
+TEST(ShellMenu, OpenViewsAreListedAtTheBottomOfFile) {
     ShellFixture shell;
     shell.frame()->send_command(1022);
     shell.frame()->send_command(1021);

@@ -1,21 +1,18 @@
 // The print state machine: pri&Nt and the ribbon's print button slot follow the printable
 // view count through command 1104, and always agree.
 
-#include "shell_fixture.h"
-
 #include "platform/gui/controls.h"
 #include "shell/ribbon.h"
+#include "shell_fixture.h"
 #include "treefile/shared_state.h"
 
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 namespace {
 
 // The visible print state: the menu item and the button in the slot must tell the same story.
-void expect_print_state(ShellFixture& shell, bool printable, const std::string& step)
-{
+void expect_print_state(ShellFixture& shell, bool printable, const std::string& step) {
     MainFrame* f = shell.frame();
     EXPECT_EQ(f->menu_item_enabled(1026), printable) << step;
     ASSERT_NE(f->ribbon()->print_button(), nullptr) << step;
@@ -32,16 +29,14 @@ void expect_print_state(ShellFixture& shell, bool printable, const std::string& 
     EXPECT_EQ(in_slot, 1) << step;
 }
 
-MdiChild* child_titled(MainFrame* f, const std::string& title)
-{
+MdiChild* child_titled(MainFrame* f, const std::string& title) {
     for (MdiChild* c : f->mdi_children())
         if (c->title() == title)
             return c;
     return nullptr;
 }
 
-void close_child(MainFrame* f, const std::string& title)
-{
+void close_child(MainFrame* f, const std::string& title) {
     MdiChild* c = child_titled(f, title);
     ASSERT_NE(c, nullptr) << title;
     c->close_window();
@@ -50,8 +45,7 @@ void close_child(MainFrame* f, const std::string& title)
 
 } // namespace
 
-TEST(ShellPrintState, FollowsPrintableViewsOpeningAndClosing)
-{
+TEST(ShellPrintState, FollowsPrintableViewsOpeningAndClosing) {
     ShellFixture shell;
     MainFrame* f = shell.frame();
     expect_print_state(shell, false, "start");
@@ -88,8 +82,7 @@ TEST(ShellPrintState, FollowsPrintableViewsOpeningAndClosing)
     expect_print_state(shell, false, "close all");
 }
 
-TEST(ShellPrintState, NegativeCountIsPutBackToZero)
-{
+TEST(ShellPrintState, NegativeCountIsPutBackToZero) {
     ShellFixture shell;
     shared_state().printable_view_count = -1;
     shell.frame()->send_command(1104);
@@ -102,8 +95,7 @@ TEST(ShellPrintState, NegativeCountIsPutBackToZero)
     expect_print_state(shell, true, "gauges after the repair");
 }
 
-TEST(ShellPrintState, GreyPrinterDoesNothingBluePrinterPrints)
-{
+TEST(ShellPrintState, GreyPrinterDoesNothingBluePrinterPrints) {
     ShellFixture shell;
     MainFrame* f = shell.frame();
     int print_commands = 0;

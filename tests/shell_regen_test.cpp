@@ -2,13 +2,12 @@
 // drive, scan it under the wait dialog and open the tree map of the new file; a scan in
 // progress refuses the commands that would use the file it is writing.
 
-#include "shell_fixture.h"
-
 #include "platform/gui/controls.h"
-#include "platform/host.h"
 #include "platform/gui/dialog.h"
+#include "platform/host.h"
 #include "shell/drive_dialog.h"
 #include "shell/ribbon.h"
+#include "shell_fixture.h"
 #include "treefile/scan_host.h"
 #include "treefile/shared_state.h"
 #include "treefile/tree_record.h"
@@ -17,13 +16,11 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
-
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -31,8 +28,7 @@
 
 namespace {
 
-std::string read_file(const std::string& path)
-{
+std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -41,15 +37,13 @@ std::string read_file(const std::string& path)
 // report on to the frame's own listener; optionally runs a command in the middle of the scan,
 // as the message pump would.
 class WatchingListener : public ScanListener {
-public:
-    explicit WatchingListener(MainFrame* frame) : frame_(frame), inner_(scan_host().listener)
-    {
+  public:
+    explicit WatchingListener(MainFrame* frame) : frame_(frame), inner_(scan_host().listener) {
         scan_host().listener = this;
     }
     ~WatchingListener() override { scan_host().listener = inner_; }
 
-    void scan_progress(const ScanProgress& p) override
-    {
+    void scan_progress(const ScanProgress& p) override {
         if (inner_ != nullptr)
             inner_->scan_progress(p);
         ++reports;
@@ -70,13 +64,12 @@ public:
     std::function<void()> during_scan;
     bool ran = false;
 
-private:
+  private:
     MainFrame* frame_;
     ScanListener* inner_;
 };
 
-void choose_entry_and_ok(QWidget* modal, int index)
-{
+void choose_entry_and_ok(QWidget* modal, int index) {
     auto* d = dynamic_cast<DriveDialog*>(modal);
     ASSERT_NE(d, nullptr);
     d->drive_list()->set_sel_index(index);
@@ -85,8 +78,7 @@ void choose_entry_and_ok(QWidget* modal, int index)
 
 } // namespace
 
-TEST(ShellRegen, CancelDoesNothing)
-{
+TEST(ShellRegen, CancelDoesNothing) {
     ShellFixture shell;
     WatchingListener watch(shell.frame());
     ShellFixture::answer_next_modal([](QWidget* modal) { click_dialog_button(modal, 2); });
@@ -99,8 +91,7 @@ TEST(ShellRegen, CancelDoesNothing)
     EXPECT_EQ(shell.frame()->wait_dialog(), nullptr);
 }
 
-TEST(ShellRegen, OkScansTheChosenDriveUnderTheWaitDialog)
-{
+TEST(ShellRegen, OkScansTheChosenDriveUnderTheWaitDialog) {
     ShellFixture shell;
     shell.drive_d().make_dirs("alpha/one");
     shell.drive_d().make_dirs("beta");
@@ -134,8 +125,7 @@ TEST(ShellRegen, OkScansTheChosenDriveUnderTheWaitDialog)
     EXPECT_FALSE(shell.frame()->busy());
 }
 
-TEST(ShellRegen, Tree2ButtonRunsTheSameFlowWithTheRibbonAsParent)
-{
+TEST(ShellRegen, Tree2ButtonRunsTheSameFlowWithTheRibbonAsParent) {
     ShellFixture shell;
     Window* parent = nullptr;
     ShellFixture::answer_next_modal([&parent](QWidget* modal) {
@@ -149,8 +139,7 @@ TEST(ShellRegen, Tree2ButtonRunsTheSameFlowWithTheRibbonAsParent)
     EXPECT_EQ(shell.frame()->active_child()->title(), "Tree Map (C)");
 }
 
-TEST(ShellRegen, WaitDialogShowsProgressUntilTheViewCommandClosesIt)
-{
+TEST(ShellRegen, WaitDialogShowsProgressUntilTheViewCommandClosesIt) {
     ShellFixture shell;
     shell.frame()->send_command(1102);
     Dialog* d = shell.frame()->wait_dialog();
@@ -164,7 +153,8 @@ TEST(ShellRegen, WaitDialogShowsProgressUntilTheViewCommandClosesIt)
     for (Window* w : d->child_windows())
         if (auto* s = dynamic_cast<StaticText*>(w))
             statics.push_back(s->text());
-    EXPECT_EQ(statics, (std::vector<std::string>{"#1102", "Generating Tree Map", "Please Wait", ""}));
+    EXPECT_EQ(statics,
+              (std::vector<std::string>{"#1102", "Generating Tree Map", "Please Wait", ""}));
 
     const std::string marks(3, '\x9D');
     scan_host().listener->scan_progress({ScanStage::walking, marks, 3});
@@ -179,8 +169,7 @@ TEST(ShellRegen, WaitDialogShowsProgressUntilTheViewCommandClosesIt)
     EXPECT_EQ(ShellFixture::visible_windows_titled("Patience !!!!!"), 0);
 }
 
-TEST(ShellRegen, CommandsArrivingDuringAScanAreRefused)
-{
+TEST(ShellRegen, CommandsArrivingDuringAScanAreRefused) {
     ShellFixture shell;
     shell.drive_c().make_dirs("a/b/c");
     WatchingListener watch(shell.frame());
@@ -220,8 +209,7 @@ TEST(ShellRegen, CommandsArrivingDuringAScanAreRefused)
     EXPECT_EQ(shell.frame()->mdi_children().size(), 2u);
 }
 
-TEST(ShellRegenDeathTest, ClosingTheFrameDuringAScanEndsTheProgramAtOnce)
-{
+TEST(ShellRegenDeathTest, ClosingTheFrameDuringAScanEndsTheProgramAtOnce) {
     // The child that dies runs this test again from the top: it finds the drive that the
     // parent made in the environment.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -242,9 +230,8 @@ TEST(ShellRegenDeathTest, ClosingTheFrameDuringAScanEndsTheProgramAtOnce)
             WatchingListener watch(shell.frame());
             watch.during_scan = [&shell] {
                 // the user closes the frame; the scan's next pump delivers it
-                QTimer::singleShot(0, shell.frame()->widget(), [&shell] {
-                    shell.frame()->send_command(101);
-                });
+                QTimer::singleShot(0, shell.frame()->widget(),
+                                   [&shell] { shell.frame()->send_command(101); });
                 QThread::msleep(20);
                 pump_messages();
             };
@@ -259,8 +246,7 @@ TEST(ShellRegenDeathTest, ClosingTheFrameDuringAScanEndsTheProgramAtOnce)
     EXPECT_EQ(std::filesystem::file_size(file) % sizeof(TreeRecord), 0u);
 }
 
-TEST(ShellRegen, ViewOfADriveWithoutTreeFileScansUnderTheWaitDialog)
-{
+TEST(ShellRegen, ViewOfADriveWithoutTreeFileScansUnderTheWaitDialog) {
     for (int command : {1024, 1025, 1023, 1021}) {
         ShellFixture shell;
         shell.drive_c().make_dirs("docs/old");

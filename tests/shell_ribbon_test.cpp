@@ -1,16 +1,13 @@
 // The ribbon: its nine buttons with their ids, texts, places and faces, and what pressing each
 // one sends to the frame.
 
-#include "shell_fixture.h"
-
 #include "platform/gui/controls.h"
 #include "shell/ribbon.h"
+#include "shell_fixture.h"
 
 #include <QImage>
 #include <QTest>
-
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace {
@@ -24,22 +21,20 @@ struct ButtonRow {
 };
 
 const std::vector<ButtonRow> buttons = {
-    {218, "Pie", 0, 1028, false},   {201, "Pie1", 65, 1024, true},
-    {211, "Pie2", 130, 1025, true}, {202, "Tree1", 195, 1023, true},
-    {213, "Tree2", 260, 0, false},  {203, "Bar", 325, 1021, true},
-    {204, "Gauge", 390, 1022, true}, {219, "Print2", 455, 0, false},
+    {218, "Pie", 0, 1028, false},     {201, "Pie1", 65, 1024, true},
+    {211, "Pie2", 130, 1025, true},   {202, "Tree1", 195, 1023, true},
+    {213, "Tree2", 260, 0, false},    {203, "Bar", 325, 1021, true},
+    {204, "Gauge", 390, 1022, true},  {219, "Print2", 455, 0, false},
     {216, "Help1", 530, 1027, false},
 };
 
-BitmapButton* button(Ribbon* r, int id)
-{
+BitmapButton* button(Ribbon* r, int id) {
     return dynamic_cast<BitmapButton*>(r->child_with_id(id));
 }
 
 } // namespace
 
-TEST(ShellRibbon, ButtonsInOrderWithTheirPlacesAndFaces)
-{
+TEST(ShellRibbon, ButtonsInOrderWithTheirPlacesAndFaces) {
     ShellFixture shell;
     Ribbon* r = shell.frame()->ribbon();
     std::vector<int> order;
@@ -74,8 +69,7 @@ TEST(ShellRibbon, ButtonsInOrderWithTheirPlacesAndFaces)
         EXPECT_EQ(QImage(QString(":/bitmaps/%1.png").arg(face)).size(), QSize(63, 39));
 }
 
-TEST(ShellRibbon, EachButtonSendsItsMenuCommand)
-{
+TEST(ShellRibbon, EachButtonSendsItsMenuCommand) {
     ShellFixture shell;
     MainFrame* f = shell.frame();
     std::vector<int> sent;
@@ -93,8 +87,7 @@ TEST(ShellRibbon, EachButtonSendsItsMenuCommand)
     }
 }
 
-TEST(ShellRibbon, IconsAndDriveBitmapAreThere)
-{
+TEST(ShellRibbon, IconsAndDriveBitmapAreThere) {
     for (int icon : {1102, 1103, 1104, 1105, 1108}) {
         QImage img(QString(":/icons/%1.png").arg(icon));
         ASSERT_FALSE(img.isNull()) << icon;
