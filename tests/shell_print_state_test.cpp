@@ -7,7 +7,10 @@
 #include "treefile/shared_state.h"
 
 #include <QTest>
+#include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -93,6 +96,22 @@ TEST(ShellPrintState, NegativeCountIsPutBackToZero) {
     shell.frame()->send_command(1022);
     ShellFixture::settle();
     expect_print_state(shell, true, "gauges after the repair");
+}
+
+TEST(ShellPrintState, BluePrinterPrintsTheActivePieChart) {
+    ShellFixture shell;
+    shell.drive_c().make_dirs("music/old");
+    const std::string pdf = shell.drive_d() / "pie.pdf";
+    setenv("BRIMVIEW_PRINT_TO", pdf.c_str(), 1);
+    shell.frame()->send_command(1024);
+    ShellFixture::settle();
+    QTest::mouseClick(shell.frame()->ribbon()->print_button(), Qt::LeftButton);
+    ShellFixture::settle();
+    unsetenv("BRIMVIEW_PRINT_TO");
+    std::ifstream in(pdf, std::ios::binary);
+    std::string head(4, '\0');
+    in.read(head.data(), 4);
+    EXPECT_EQ(head, "%PDF") << "nothing printed to " << pdf;
 }
 
 TEST(ShellPrintState, GreyPrinterDoesNothingBluePrinterPrints) {
