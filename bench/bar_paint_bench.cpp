@@ -116,6 +116,23 @@ int main(int argc, char** argv) {
                     worst, runs);
         within = within && m <= limit_ms;
     }
+    // The same window enlarged to nearly a whole screen, in the middle of the graph.
+    frame->resize(1400, 1100);
+    window->resize_client(1280, 960);
+    window->scroller()->scroll_to(range / 2, 0);
+    QApplication::processEvents();
+    {
+        std::vector<double> times;
+        for (int i = 0; i < runs; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            surface->repaint();
+            const auto end = std::chrono::steady_clock::now();
+            times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+        }
+        std::printf("middle, client %d x %d: median %.3f ms, slowest %.3f ms over %d paints\n",
+                    surface->width(), surface->height(), median(times),
+                    *std::max_element(times.begin(), times.end()), runs);
+    }
     delete frame;
     std::filesystem::remove_all(root);
     std::printf("%s\n", within ? "every median within 5 ms" : "a median above 5 ms");
