@@ -119,6 +119,12 @@ void tour(const QString& dir) {
         frame->send_command(cmd::tree_map);
     }
     save_picture(frame_widget, frame_widget, dir + "/tree_map.png");
+
+    for (int command : {cmd::pie_chart, cmd::cum_pie_chart, cmd::bar_graph, cmd::disk_gauges})
+        frame->send_command(command);
+    frame->resize_client(990, 700);
+    frame->send_command(CM_TILECHILDREN);
+    save_picture(frame_widget, frame_widget, dir + "/all_views.png");
     frame_widget->close();
 }
 

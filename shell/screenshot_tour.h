@@ -12,6 +12,7 @@
 ///   wait_dialog.png   the wait dialog during the scan that a tree map of a drive without
 ///                     tree file starts (taken once the walk has recorded 200 directories);
 ///   tree_map.png      the frame with the tree map that opens after the scan;
+///   all_views.png     a larger frame with every view of the drive open, tiled;
 /// and then closes the frame, which ends the program. Pictures come from the screen where
 /// there is one (the X server), else from the windows themselves.
 void schedule_screenshot_tour(const std::string& dir);

@@ -22,7 +22,7 @@ for i in $(seq -w 1 20); do
   done
 done
 
-rm -f "$out"/{frame,drive_dialog,about,help,wait_dialog,tree_map}.png
+rm -f "$out"/{frame,drive_dialog,about,help,wait_dialog,tree_map,all_views}.png
 (
   cd "$tree"
   BRIMVIEW_DRIVES="C=$tree;D=/;E=/tmp" BRIMVIEW_SCREENSHOT="$out" \
