@@ -2,9 +2,15 @@
 // full at the start, in the middle and at the end of the graph. A paint draws and labels only
 // the bars it can show, so each must stay within 5 ms whatever the size of the tree; prints
 // the median and the slowest of each, and the time the window took to build its table.
+#include "platform/drives.h"
+#include "platform/gui/scroller.h"
+#include "platform/gui/window.h"
+#include "treefile/shared_state.h"
+#include "treefile/tree_record.h"
+#include "views/bar/bar_window.h"
+
 #include <QApplication>
 #include <QWidget>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,16 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
-
 #include <unistd.h>
-
-#include "platform/drives.h"
-#include "platform/gui/scroller.h"
-#include "platform/gui/window.h"
-#include "treefile/shared_state.h"
-#include "treefile/tree_record.h"
-#include "views/bar/bar_window.h"
+#include <vector>
 
 namespace {
 
@@ -44,7 +42,8 @@ void write_tree_file(const std::string& file) {
                 r.path.set("C:\\");
             } else {
                 char name[80];
-                std::snprintf(name, sizeof name, "C:\\PROJECTS\\SOURCE\\MODULE%03d\\DIR%07d\\SUB", k % 997, k);
+                std::snprintf(name, sizeof name, "C:\\PROJECTS\\SOURCE\\MODULE%03d\\DIR%07d\\SUB",
+                              k % 997, k);
                 r.path.set(name);
             }
             seed = seed * 1103515245u + 12345u;
@@ -112,8 +111,8 @@ int main(int argc, char** argv) {
         const double m = median(times);
         const double worst = *std::max_element(times.begin(), times.end());
         std::printf("%s (column %ld, row %ld): median %.3f ms, slowest %.3f ms over %d paints\n",
-                    place.name, window->scroller()->x_pos(), window->scroller()->y_pos(), m,
-                    worst, runs);
+                    place.name, window->scroller()->x_pos(), window->scroller()->y_pos(), m, worst,
+                    runs);
         within = within && m <= limit_ms;
     }
     // The same window enlarged to nearly a whole screen, in the middle of the graph.

@@ -1,10 +1,10 @@
 // brimscan pie X [--cumulative]: the command itself is cli/pie_command.cpp.
-#include <iostream>
-
 #include "cli/cli_command.h"
 #include "cli/drive_argument.h"
 #include "cli/pie_command.h"
 #include "cli/scan_setup.h"
+
+#include <iostream>
 
 namespace {
 

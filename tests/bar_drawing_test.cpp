@@ -9,9 +9,7 @@
 #include "views/pie/chart_colours.h"
 
 #include <QImage>
-
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -88,7 +86,7 @@ void expect_same_region(const QImage& a, const QImage& b, int x0, int y0, int x1
 }
 
 class BarDrawing : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::vector<FixtureDir> dirs = {{"C:\\", 0}, {"C:\\DOS", 0}, {"C:\\DOS\\UTIL", 0}};
         for (int i = 3; i < 40; ++i) {
@@ -249,7 +247,9 @@ TEST(LabelGlyphs, CopiesAreExactlyWhatTextOutDraws) {
 TEST(BarLabel, FollowsThePathRule) {
     EXPECT_EQ(bar_label("C:\\"), "ROOT");
     EXPECT_EQ(bar_label("C:\\DOS\\UTIL"), "DOS\\UTIL");
-    EXPECT_EQ(bar_label("  \x01\xFF" "C:\\X"), "X");
+    EXPECT_EQ(bar_label("  \x01\xFF"
+                        "C:\\X"),
+              "X");
     EXPECT_EQ(bar_label(""), "ROOT");
     EXPECT_EQ(bar_label("C:"), "ROOT");
     EXPECT_EQ(bar_label("C:\\{A}"), "{A}"); // only leading characters are dropped

@@ -10,7 +10,6 @@
 #include "views/pie/size_table.h"
 
 #include <gtest/gtest.h>
-
 #include <random>
 #include <string>
 #include <vector>

@@ -2,14 +2,13 @@
 // for a directory scanned on the spot.
 #include "temp_dir.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <memory>
-#include <sys/wait.h>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -52,7 +51,8 @@ TEST(BrimscanPie, ScansADirectoryAndWritesItsLegend) {
     ASSERT_EQ(plain.exit_code, 0);
     const std::vector<std::string> rows = lines(plain.out);
     ASSERT_EQ(rows.size(), 16u);
-    EXPECT_EQ(rows[0].substr(rows[0].find('\t')), "\tcaf\xC3\xA9\t6000"); // code page 437 back in UTF-8
+    EXPECT_EQ(rows[0].substr(rows[0].find('\t')),
+              "\tcaf\xC3\xA9\t6000"); // code page 437 back in UTF-8
     EXPECT_EQ(rows[1].substr(rows[1].find('\t')), "\tcaf\xC3\xA9\\sub\t3000");
     EXPECT_EQ(rows[15], "0.00\t \t0");
 
@@ -69,7 +69,7 @@ TEST(BrimscanPie, RefusesCommandLinesItCannotUse) {
     TempDir tree;
     const std::string dir = "'" + tree.path() + "'";
     for (const std::string& args : {std::string("pie"), "pie " + dir + " --bogus",
-                                   "pie " + dir + " " + dir, "pie '" + tree.path() + "/none'"}) {
+                                    "pie " + dir + " " + dir, "pie '" + tree.path() + "/none'"}) {
         const ProgramResult run = brimscan(args);
         EXPECT_EQ(run.exit_code, 2) << args;
         EXPECT_EQ(run.out, "") << args;

@@ -4,7 +4,6 @@
 #include "pie_tree_fixture.h"
 
 #include <gtest/gtest.h>
-
 #include <sstream>
 
 namespace {

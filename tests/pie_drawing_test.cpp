@@ -7,10 +7,8 @@
 #include "views/pie/pie_legend_text.h"
 
 #include <QImage>
-
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <numbers>
 #include <vector>
 
@@ -24,7 +22,9 @@ ColorRef pixel(const QImage& img, int x, int y) {
     return rgb(qRed(p), qGreen(p), qBlue(p));
 }
 
-ColorRef row_colour(int row) { return chart_colours[static_cast<size_t>((row + 2) % 16)]; }
+ColorRef row_colour(int row) {
+    return chart_colours[static_cast<size_t>((row + 2) % 16)];
+}
 
 PieSelection rows_of(const std::vector<double>& percentages) {
     PieSelection sel;
@@ -132,8 +132,8 @@ TEST(PieDrawing, SmallWindowsWidenEverySliceBy6) {
     // (10, 20, 116, 117), row 0 loses its offset of 20.
     const PieGeometry small{170, 140, 1};
     Drawn d(rows_of({50, 50}), small);
-    EXPECT_EQ(pixel(d.image, 113, 75), row_colour(1));  // lower half, beyond r
-    EXPECT_EQ(pixel(d.image, 120, 60), white);          // where e = 20 would reach
+    EXPECT_EQ(pixel(d.image, 113, 75), row_colour(1)); // lower half, beyond r
+    EXPECT_EQ(pixel(d.image, 120, 60), white);         // where e = 20 would reach
     EXPECT_EQ(pixel(d.image, 100, 40), row_colour(0));
     Drawn big(rows_of({50, 50}), PieGeometry{180, 150, 1});
     // At 180 × 150 the offsets are the normal ones: row 1 is a plain circle.
@@ -167,10 +167,14 @@ struct TextCase {
     friend void PrintTo(const TextCase& c, std::ostream* os) { *os << c.label; }
 };
 
-std::string spaces(int n) { return std::string(static_cast<size_t>(n), ' '); }
+std::string spaces(int n) {
+    return std::string(static_cast<size_t>(n), ' ');
+}
 
 class LegendTexts : public ::testing::TestWithParam<TextCase> {};
-TEST_P(LegendTexts, AreFormattedToTheLetter) { EXPECT_EQ(GetParam().got, GetParam().want); }
+TEST_P(LegendTexts, AreFormattedToTheLetter) {
+    EXPECT_EQ(GetParam().got, GetParam().want);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LegendTexts,

@@ -11,7 +11,6 @@
 #include "views/pie/size_table_fill.h"
 
 #include <gtest/gtest.h>
-
 #include <numeric>
 #include <random>
 
@@ -35,8 +34,8 @@ int64_t byte_sum(const PieSelection& sel) {
 // directories carry weight in cumulative mode.
 std::vector<FixtureDir> few_weighted() {
     std::vector<FixtureDir> dirs = {
-        {"C:\\", 100},         {"C:\\A", 10},        {"C:\\A\\B", 1000},
-        {"C:\\A\\B\\C", 5},    {"C:\\AB", 7},        {"C:\\D", 0},
+        {"C:\\", 100},      {"C:\\A", 10}, {"C:\\A\\B", 1000},
+        {"C:\\A\\B\\C", 5}, {"C:\\AB", 7}, {"C:\\D", 0},
     };
     for (int i = 0; i < 14; ++i) {
         dirs.push_back({"C:\\D\\S" + std::to_string(i), 3 + i});
@@ -86,7 +85,9 @@ TEST(SelectLargest, BothModesAccountForTheSameBytes) {
 TEST(SelectLargest, NamesComeFromThePathsAndKeep30Characters) {
     FixtureDrive drive;
     const std::string long_dir = "C:\\ABCDEFGHIJKL\\MNOPQRSTUVWX\\YZ0123456789";
-    drive.write({{"C:\\", 1}, {"C:\\ABCDEFGHIJKL", 2}, {"C:\\ABCDEFGHIJKL\\MNOPQRSTUVWX", 3},
+    drive.write({{"C:\\", 1},
+                 {"C:\\ABCDEFGHIJKL", 2},
+                 {"C:\\ABCDEFGHIJKL\\MNOPQRSTUVWX", 3},
                  {long_dir, 50}});
     const PieSelection sel = select(false);
     EXPECT_EQ(sel.names[0], long_dir.substr(3, 30));
@@ -113,8 +114,8 @@ TEST(SelectLargest, DrivesBeyondTheOldTableSizeAreSelectedInFull) {
 TEST(FillSizeTable, CumulativeWeightsMatchSubtreeTotal) {
     FixtureDrive drive;
     std::mt19937 rng(7);
-    const std::vector<std::string> odd = {"C:\\", "D:\\", "ABC", "\\", "\\\\x", "C:\\A", "C:\\A",
-                                          "C:\\A\\B", "C:\\AB", "ABC\\D", "", "C:"};
+    const std::vector<std::string> odd = {"C:\\",  "D:\\",     "ABC",    "\\",     "\\\\x", "C:\\A",
+                                          "C:\\A", "C:\\A\\B", "C:\\AB", "ABC\\D", "",      "C:"};
     for (int round = 0; round < 200; ++round) {
         std::vector<FixtureDir> dirs = {{"C:\\", int64_t(rng() % 100)}};
         std::vector<std::string> stack;
@@ -143,8 +144,9 @@ TEST(FillSizeTable, CumulativeWeightsMatchSubtreeTotal) {
         for (size_t k = 0; k < dirs.size(); ++k) {
             const std::string& p = dirs[k].path;
             const bool top = p.size() == 3 || count_char('\\', p) == 1;
-            const int64_t want =
-                k == 0 ? dirs[0].own_size : top ? subtree_total(file, int64_t(k)).total : 0;
+            const int64_t want = k == 0 ? dirs[0].own_size
+                                 : top  ? subtree_total(file, int64_t(k)).total
+                                        : 0;
             ASSERT_EQ(table[k].size, want) << "round " << round << " record " << k << " " << p;
             ASSERT_EQ(table[k].record, int32_t(k));
         }

@@ -4,7 +4,6 @@
 #include "views/pie/size_table.h"
 
 #include <gtest/gtest.h>
-
 #include <ostream>
 #include <string>
 #include <vector>
@@ -63,8 +62,8 @@ TEST_P(SelectionCases, FillsTheSlots) {
                 want = name_of(table[std::stoul(want.substr(1))].record);
             }
             EXPECT_EQ(sel.names[k], want);
-            const double pct = total != 0 ? c.rows[k].share / static_cast<double>(total) * 100.0
-                                          : c.rows[k].share;
+            const double pct =
+                total != 0 ? c.rows[k].share / static_cast<double>(total) * 100.0 : c.rows[k].share;
             EXPECT_NEAR(sel.percentages[k], pct, 1e-9);
         } else {
             EXPECT_EQ(sel.names[k], " ");
@@ -122,8 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SelectionCase{"one_directory", {4096}, {{"(ROOT)", 4096}}, {4096}},
         SelectionCase{"exactly_16", iota_sizes(16, 1, 1), rows_16(), iota_sizes(16, 16, -1)},
-        SelectionCase{"seventeen",
-                      concat(concat({1000}, iota_sizes(14, 199, -1)), {1, 2}),
+        SelectionCase{"seventeen", concat(concat({1000}, iota_sizes(14, 199, -1)), {1, 2}),
                       rows_17(), concat(concat({1000}, iota_sizes(14, 199, -1)), {3})},
         SelectionCase{"all_zero", std::vector<int64_t>(20, 0), rows_all_zero(), {}},
         SelectionCase{"ties_beyond_15",

@@ -4,9 +4,8 @@
 // identical permutation of record numbers is acceptable.
 #include "views/pie/size_table.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <random>
 #include <vector>
 
@@ -82,12 +81,11 @@ TEST_P(SortShapes, LeavesTheSameOrderAsTheProcedure) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    RandomTables, SortShapes,
-    ::testing::Values(Shape{"all_equal", 40, 1}, Shape{"two_values", 60, 2},
-                      Shape{"few_values", 200, 4}, Shape{"some_ties", 500, 40},
-                      Shape{"signed_wide", 300, 1 << 20}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(RandomTables, SortShapes,
+                         ::testing::Values(Shape{"all_equal", 40, 1}, Shape{"two_values", 60, 2},
+                                           Shape{"few_values", 200, 4}, Shape{"some_ties", 500, 40},
+                                           Shape{"signed_wide", 300, 1 << 20}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SortSizeTable, SortsOnlyTheGivenRange) {
     SizeTable table = {{0, 1}, {1, 5}, {2, 3}, {3, 9}, {4, 0}};

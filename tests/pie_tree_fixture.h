@@ -20,7 +20,7 @@ struct FixtureDir {
 };
 
 class FixtureDrive {
-public:
+  public:
     FixtureDrive() {
         drive_.make_dirs("BRIM");
         set_drive_map({{'C', drive_.path()}});
@@ -48,6 +48,6 @@ public:
         file.close();
     }
 
-private:
+  private:
     TempDir drive_;
 };

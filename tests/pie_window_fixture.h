@@ -12,7 +12,7 @@
 #include <QWidget>
 
 class ViewTestApp : public Application {
-public:
+  public:
     ViewTestApp() : Application("DEVOV") {
         frame = new MdiFrame("Brimview", MenuDescription{});
         frame->on_command(1104, [this] { ++print_state_updates; });
@@ -23,7 +23,7 @@ public:
     MdiFrame* frame = nullptr;
     int print_state_updates = 0;
 
-protected:
+  protected:
     Window* init_main_window() override { return frame; }
 };
 

@@ -13,20 +13,20 @@
 #include "views/pie/pie_drawing.h"
 #include "views/pie/pie_window.h"
 
-#include <gtest/gtest.h>
-
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
 namespace {
 
 std::vector<FixtureDir> sample_drive() {
-    return {{"C:\\", 2000},         {"C:\\DOS", 150000},   {"C:\\WINDOWS", 50000},
-            {"C:\\WINDOWS\\SYSTEM", 1234567}, {"C:\\WINDOWS\\TEMP", 0}, {"C:\\BRIM", 4000}};
+    return {{"C:\\", 2000},           {"C:\\DOS", 150000},
+            {"C:\\WINDOWS", 50000},   {"C:\\WINDOWS\\SYSTEM", 1234567},
+            {"C:\\WINDOWS\\TEMP", 0}, {"C:\\BRIM", 4000}};
 }
 
 std::string run(const std::string& command) {
@@ -113,9 +113,9 @@ TEST(PieWindow, ADriveWithoutATreeFileIsScannedFirst) {
 
 // The size handler as the framework calls it, with the new client size.
 class SizedPieWindow : public PieWindow {
-public:
-    using PieWindow::PieWindow;
+  public:
     using PieWindow::on_size;
+    using PieWindow::PieWindow;
 };
 
 TEST(PieWindow, SizeHandlingSetsTheScrollRanges) {
@@ -127,7 +127,10 @@ TEST(PieWindow, SizeHandlingSetsTheScrollRanges) {
     ASSERT_TRUE(w->create());
     settle();
     const PieGeometry kept = w->screen_geometry();
-    struct Case { int w, h; long x_range, y_range; };
+    struct Case {
+        int w, h;
+        long x_range, y_range;
+    };
     // 90 - w div 8 (never below 0); 20 - h div 15, but 10 when that is negative.
     for (Case c : {Case{352, 300, 46, 0}, Case{728, 315, 0, 10}, Case{727, 314, 0, 0},
                    Case{100, 100, 78, 14}, Case{400, 299, 40, 1}, Case{0, 0, 90, 20}}) {
@@ -197,9 +200,9 @@ TEST(PieWindow, PrintsOnePageAndPaintsTheScreenAsBefore) {
     EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
     EXPECT_NE(info.find("BRIM Pie Print"), std::string::npos) << info;
     const std::string text = run("pdftotext -layout '" + pdf + "' -");
-    for (const char* want : {"Brimview for Windows", "WINDOWS\\SYSTEM", "85.70 %", "1,234,567",
-                             "DOS", "10.41 %", "150,000", "(ROOT)", " 0.14 %", "2,000",
-                             "Total Bytes Used", "100.00 %", "1,440,567"}) {
+    for (const char* want :
+         {"Brimview for Windows", "WINDOWS\\SYSTEM", "85.70 %", "1,234,567", "DOS", "10.41 %",
+          "150,000", "(ROOT)", " 0.14 %", "2,000", "Total Bytes Used", "100.00 %", "1,440,567"}) {
         EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
     }
     // The empty row TEMP (0 bytes) is not printed.
@@ -214,13 +217,16 @@ TEST(PieWindow, PrinterFontsScaleThePage) {
     ViewTestApp app;
     PieWindow* w = open_pie(app, false);
     const PieGeometry screen = w->screen_geometry();
-    struct Case { int char_width, line_height; PieGeometry page; };
+    struct Case {
+        int char_width, line_height;
+        PieGeometry page;
+    };
     // Client width times char width div 15, height times line height div 10,
     // scale factor char width div 6; below 6 units the screen layout is kept
     // rather than a scale factor of 0 that piles every row on the left edge.
-    for (Case c : {Case{30, 50, {screen.client_width * 2, screen.client_height * 5, 5}},
-                   Case{8, 12, {0, screen.client_height, 1}},
-                   Case{5, 12, {0, screen.client_height, 1}}}) {
+    for (Case c :
+         {Case{30, 50, {screen.client_width * 2, screen.client_height * 5, 5}},
+          Case{8, 12, {0, screen.client_height, 1}}, Case{5, 12, {0, screen.client_height, 1}}}) {
         QImage printed(2000, 2600, QImage::Format_RGB32);
         QImage expected(2000, 2600, QImage::Format_RGB32);
         printed.fill(Qt::white);

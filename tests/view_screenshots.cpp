@@ -16,7 +16,6 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
-
 #include <cstdio>
 
 namespace {
@@ -50,8 +49,9 @@ void tour(const QString& dir) {
     }
     QWidget* frame_widget = frame->widget();
     frame_widget->resize(1000, 720);
-    const std::pair<int, const char*> shots[] = {
-        {cmd::pie_chart, "pie.png"}, {cmd::cum_pie_chart, "cumpie.png"}, {cmd::bar_graph, "bar.png"}};
+    const std::pair<int, const char*> shots[] = {{cmd::pie_chart, "pie.png"},
+                                                 {cmd::cum_pie_chart, "cumpie.png"},
+                                                 {cmd::bar_graph, "bar.png"}};
     for (auto [command, file] : shots) {
         frame->close_children();
         let_windows_paint();

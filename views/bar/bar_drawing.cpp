@@ -23,7 +23,8 @@ int bar_height(int64_t size, int64_t reference) {
     if (reference == 0) {
         return 1;
     }
-    const double h = std::trunc(150.0 * (static_cast<double>(size) / static_cast<double>(reference)));
+    const double h =
+        std::trunc(150.0 * (static_cast<double>(size) / static_cast<double>(reference)));
     if (!(h >= 1.0)) {
         return 1;
     }
@@ -32,8 +33,8 @@ int bar_height(int64_t size, int64_t reference) {
 
 std::string bar_label(const std::string& path) {
     size_t first = 0;
-    while (first < path.size() &&
-           (static_cast<unsigned char>(path[first]) < 33 || static_cast<unsigned char>(path[first]) > 122)) {
+    while (first < path.size() && (static_cast<unsigned char>(path[first]) < 33 ||
+                                   static_cast<unsigned char>(path[first]) > 122)) {
         ++first;
     }
     first += 3;
@@ -84,7 +85,8 @@ int64_t draw_bar_graph(DeviceContext& dc, const BarGraphView& view, const Rect& 
         const SizeEntry& bar = bars[static_cast<size_t>(i)];
         const int height = bar_height(bar.size, reference);
         const int left = static_cast<int>(i * bar_pitch);
-        const ColorRef fill = height == 1 ? chart_colours[0] : chart_colours[static_cast<size_t>(i % 16)];
+        const ColorRef fill =
+            height == 1 ? chart_colours[0] : chart_colours[static_cast<size_t>(i % 16)];
         const Brush kept_brush = dc.select_object(Brush::solid(fill));
         dc.rectangle(left, bar_baseline - height, left + 18, bar_baseline);
         dc.select_object(kept_brush);

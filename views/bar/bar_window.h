@@ -19,7 +19,7 @@ class Printer;
 /// The bar graph is never printable: it takes no part in the printable view
 /// count and ignores the print request. The printer is not kept.
 class BarWindow : public MdiChild {
-public:
+  public:
     BarWindow(Window* parent, std::string_view cp437_title, Printer* printer);
     ~BarWindow() override;
 
@@ -34,10 +34,10 @@ public:
     int64_t reference_size() const { return reference_size_; }
     const LogFont& bar_font() const { return bar_font_; }
 
-protected:
+  protected:
     void paint(DeviceContext& dc, const Rect& update) override;
 
-private:
+  private:
     LogFont bar_font_;
     ColorRef text_colour_ = 0;
     int point_size_ = 7;

@@ -15,13 +15,13 @@
 /// The target's font, text colour and background colour must not change while
 /// the object is used; it lives within one paint.
 class LabelGlyphs {
-public:
+  public:
     explicit LabelGlyphs(DeviceContext& target);
 
     /// What text_out(x, y, one character) draws, with an opaque background.
     void draw(int x, int y, unsigned char c);
 
-private:
+  private:
     struct Glyph {
         bool made = false;
         bool copyable = false;

@@ -16,7 +16,9 @@ bool PiePrintout::get_dialog_info(int& min_page, int& max_page, int& from_page, 
     return true;
 }
 
-bool PiePrintout::has_next_page(int) { return false; }
+bool PiePrintout::has_next_page(int) {
+    return false;
+}
 
 void PiePrintout::print_page(int, Rect&, unsigned) {
     // With banding the whole page is issued for every band; the device keeps

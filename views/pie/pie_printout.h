@@ -8,7 +8,7 @@ class PieWindow;
 /// at 28 character widths, with the pie and legend drawn in the printed layout
 /// scaled from the printer font. The window is not owned and must outlive it.
 class PiePrintout : public Printout {
-public:
+  public:
     explicit PiePrintout(PieWindow& window);
 
     void set_print_params(DeviceContext* dc, Size page_size) override;
@@ -16,7 +16,7 @@ public:
     bool has_next_page(int page) override;
     void print_page(int page, Rect& band, unsigned flags) override;
 
-private:
+  private:
     PieWindow& window_;
     int char_width_ = 0;
     int line_height_ = 0;

@@ -79,10 +79,14 @@ PieSelection select_slices(const SizeTable& sorted, int64_t total,
     for (bool exchanged = true; exchanged;) {
         exchanged = false;
         for (int s = 0; s + 1 < used; ++s) {
-            if (slot[static_cast<size_t>(s)].percentage < slot[static_cast<size_t>(s + 1)].percentage) {
-                std::swap(slot[static_cast<size_t>(s)].percentage, slot[static_cast<size_t>(s + 1)].percentage);
-                std::swap(slot[static_cast<size_t>(s)].record, slot[static_cast<size_t>(s + 1)].record);
-                std::swap(slot[static_cast<size_t>(s)].fixed_name, slot[static_cast<size_t>(s + 1)].fixed_name);
+            if (slot[static_cast<size_t>(s)].percentage <
+                slot[static_cast<size_t>(s + 1)].percentage) {
+                std::swap(slot[static_cast<size_t>(s)].percentage,
+                          slot[static_cast<size_t>(s + 1)].percentage);
+                std::swap(slot[static_cast<size_t>(s)].record,
+                          slot[static_cast<size_t>(s + 1)].record);
+                std::swap(slot[static_cast<size_t>(s)].fixed_name,
+                          slot[static_cast<size_t>(s + 1)].fixed_name);
                 exchanged = true;
             }
         }

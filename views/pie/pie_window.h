@@ -24,7 +24,7 @@ class Printer;
 /// page, "BRIM Pie Print"); a null printer makes 510 do nothing. The printer is
 /// not owned.
 class PieWindow : public MdiChild {
-public:
+  public:
     PieWindow(Window* parent, std::string_view cp437_title, Printer* printer);
     ~PieWindow() override;
 
@@ -43,11 +43,11 @@ public:
     /// the printer font's average character width and height.
     void draw_printed(DeviceContext& dc, int char_width, int line_height);
 
-protected:
+  protected:
     void paint(DeviceContext& dc, const Rect& update) override;
     void on_size(int w, int h) override;
 
-private:
+  private:
     void print();
 
     PieSelection rows_;

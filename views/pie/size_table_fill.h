@@ -17,7 +17,8 @@ enum class Weighing {
 
 /// Fills `table` with one entry per record of the open tree file: entry r is
 /// (r, weight of record r). The file is read once, from record 0 in order,
-/// whatever the weighing; it is left positioned after the last record. Returns the sum of all weights (64-bit: it never wraps).
+/// whatever the weighing; it is left positioned after the last record. Returns the sum of all
+/// weights (64-bit: it never wraps).
 ///
 /// The cumulative weight of a top-level directory k is what `subtree_total(k)`
 /// gives: the own sizes of records k, k + 1, ... up to the first one that
