@@ -1,18 +1,18 @@
 // Makes the benchmark tree: DIRECTORIES directories holding FILES files in all, below ROOT,
 // the same tree for the same numbers. Directories get between 0 and 24 subdirectories, so the
-// tree is a few levels deep and wide at the bottom, and every directory gets a record; files are spread evenly over the
-// directories with sizes up to 64 KiB (sparse: the tree costs inodes, not blocks).
+// tree is a few levels deep and wide at the bottom, and every directory gets a record; files are
+// spread evenly over the directories with sizes up to 64 KiB (sparse: the tree costs inodes, not
+// blocks).
 //
 //   make_bench_tree ROOT DIRECTORIES FILES
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <fcntl.h>
 #include <random>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -39,7 +39,9 @@ int main(int argc, char** argv) {
         for (int i = 0; i < children && static_cast<long>(made.size()) < directories; ++i) {
             // Short names keep every path within the 66 characters of a record.
             const std::string dir = parent + "/d" + std::to_string(i) +
-                                    (i % 3 == 0 ? "-x" : i % 3 == 1 ? ".c" : "");
+                                    (i % 3 == 0   ? "-x"
+                                     : i % 3 == 1 ? ".c"
+                                                  : "");
             if (mkdir(dir.c_str(), 0755) != 0) {
                 std::perror(dir.c_str());
                 return 1;

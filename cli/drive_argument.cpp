@@ -1,13 +1,12 @@
 #include "cli/drive_argument.h"
 
-#include <sys/stat.h>
+#include "platform/drives.h"
+#include "treefile/shared_state.h"
 
 #include <cctype>
 #include <climits>
 #include <cstdlib>
-
-#include "platform/drives.h"
-#include "treefile/shared_state.h"
+#include <sys/stat.h>
 
 namespace {
 

@@ -1,8 +1,8 @@
 // brimscan gauges: the command itself is cli/gauges_command.cpp.
-#include <iostream>
-
 #include "cli/cli_command.h"
 #include "cli/gauges_command.h"
+
+#include <iostream>
 
 namespace {
 

@@ -8,17 +8,17 @@
 // with run an int(const std::vector<std::string>&) that gets the arguments after NAME (see
 // cli/cli_command.h). "--help" is answered here from the usage text. A command that needs a
 // library links it in cli/CMakeLists.txt.
+#include "cli/cli_command.h"
+
 #include <algorithm>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "cli/cli_command.h"
-
-#define BRIMSCAN_COMMANDS(X)                                                                     \
-    X(scan)                                                                                      \
-    X(tree)                                                                                      \
-    X(gauges)                                                                                    \
+#define BRIMSCAN_COMMANDS(X)                                                                       \
+    X(scan)                                                                                        \
+    X(tree)                                                                                        \
+    X(gauges)                                                                                      \
     X(pie)
 
 #define BRIMSCAN_DECLARE(name) extern const CliCommand name##_cli;
@@ -31,7 +31,9 @@ namespace {
 const CliCommand* const commands[] = {BRIMSCAN_COMMANDS(BRIMSCAN_ENTRY)};
 #undef BRIMSCAN_ENTRY
 
-bool is_help(const std::string& arg) { return arg == "--help" || arg == "-h"; }
+bool is_help(const std::string& arg) {
+    return arg == "--help" || arg == "-h";
+}
 
 void print_overview(std::ostream& out) {
     out << "Usage: brimscan COMMAND [ARGUMENTS]\n"

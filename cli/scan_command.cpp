@@ -1,12 +1,12 @@
 // brimscan scan X: regenerates the tree file of a drive or of a directory scanned as C:.
-#include <cstdlib>
-#include <iostream>
-
 #include "cli/cli_command.h"
 #include "cli/drive_argument.h"
 #include "cli/scan_setup.h"
 #include "treefile/drive_scan.h"
 #include "treefile/scan_host.h"
+
+#include <cstdlib>
+#include <iostream>
 
 namespace {
 
@@ -29,7 +29,8 @@ bool take_threads(std::vector<std::string>& args, int& threads) {
             return false;
         }
         threads = static_cast<int>(number);
-        args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i + taken));
+        args.erase(args.begin() + static_cast<long>(i),
+                   args.begin() + static_cast<long>(i + taken));
         return true;
     }
     return true;
@@ -43,7 +44,8 @@ int run(const std::vector<std::string>& given) {
         return usage_exit_code;
     }
     if (args.size() != 1) {
-        std::cerr << "brimscan scan: give one drive letter or directory (see brimscan scan --help)\n";
+        std::cerr
+            << "brimscan scan: give one drive letter or directory (see brimscan scan --help)\n";
         return usage_exit_code;
     }
     std::string error;

@@ -1,12 +1,11 @@
 #include "cli/scan_setup.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-
 #include "cli/cli_command.h"
 #include "cli/terminal_progress.h"
 #include "treefile/scan_host.h"
+
+#include <cstdio>
+#include <unistd.h>
 
 void prepare_scan_for_terminal() {
     static TerminalProgress progress(stderr);

@@ -1,9 +1,9 @@
 #include "cli/terminal_progress.h"
 
-#include <string>
-
 #include "platform/cp437.h"
 #include "treefile/formatting.h"
+
+#include <string>
 
 namespace {
 
@@ -54,8 +54,7 @@ void TerminalProgress::draw(const ScanProgress& progress) {
         line = utf8_from_cp437(progress.text) + " " + directories + "  " + elapsed;
         break;
     case ScanStage::finished:
-        std::fprintf(terminal_, "\r\033[KScanned %s in %s\n", directories.c_str(),
-                     elapsed.c_str());
+        std::fprintf(terminal_, "\r\033[KScanned %s in %s\n", directories.c_str(), elapsed.c_str());
         std::fflush(terminal_);
         return;
     }

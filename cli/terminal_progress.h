@@ -1,9 +1,9 @@
 #pragma once
 
+#include "treefile/scan_listener.h"
+
 #include <chrono>
 #include <cstdio>
-
-#include "treefile/scan_listener.h"
 
 /// The scan's progress on a terminal: one line on standard error that is redrawn in place,
 /// at most ten times a second, with a bar of the progress marks, the directories recorded and

@@ -1,17 +1,18 @@
 // brimscan tree X: prints the tree file of a drive, scanning it first when it has none.
-#include <iostream>
-
 #include "cli/cli_command.h"
 #include "cli/drive_argument.h"
 #include "cli/scan_setup.h"
 #include "cli/tree_listing.h"
 #include "treefile/tree_access.h"
 
+#include <iostream>
+
 namespace {
 
 int run(const std::vector<std::string>& args) {
     if (args.size() != 1) {
-        std::cerr << "brimscan tree: give one drive letter or directory (see brimscan tree --help)\n";
+        std::cerr
+            << "brimscan tree: give one drive letter or directory (see brimscan tree --help)\n";
         return usage_exit_code;
     }
     std::string error;

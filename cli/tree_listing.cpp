@@ -1,14 +1,14 @@
 #include "cli/tree_listing.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <ostream>
-#include <vector>
-
 #include "cli/printable_text.h"
 #include "platform/cp437.h"
 #include "treefile/formatting.h"
 #include "treefile/record_blocks.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ostream>
+#include <vector>
 
 namespace {
 
@@ -65,7 +65,8 @@ template <typename Visit> void each_record(TreeFile& file, Visit&& visit) {
 
 std::string tree_listing_row(const TreeRecord& record, size_t name_width) {
     std::string name = printed_name(record);
-    std::string row = name + std::string(name_width > name.size() ? name_width - name.size() : 1, ' ');
+    std::string row =
+        name + std::string(name_width > name.size() ? name_width - name.size() : 1, ' ');
     row += right(with_commas(record.own_size.get()), 12);
     row += "   " + right(cumulative_column(record), 15);
     row += "      " + right(std::to_string(record.file_count.get()), 4);

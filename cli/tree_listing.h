@@ -1,10 +1,10 @@
 #pragma once
 
+#include "treefile/tree_file.h"
+
 #include <cstddef>
 #include <iosfwd>
 #include <string>
-
-#include "treefile/tree_file.h"
 
 /// The listing of "brimscan tree": the columns of the tree printout as text. Each row is the
 /// name with its tree lines and attribute suffix (cut to 63 characters, as printed), padded to

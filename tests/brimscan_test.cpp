@@ -1,16 +1,15 @@
 // brimscan, run as a program: what it writes to its output and its error output, its exit
 // status, and the tree files it leaves.
-#include <gtest/gtest.h>
+#include "temp_dir.h"
+
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-
-#include "temp_dir.h"
 
 namespace {
 
@@ -33,7 +32,7 @@ std::string read_all(int fd) {
 // Runs brimscan with the arguments, its output and error output on pipes (or its error output
 // on a terminal), BRIMVIEW_DRIVES set to drives when given.
 ProgramRun brimscan(const std::vector<std::string>& args, const std::string& drives = "",
-             bool error_on_terminal = false) {
+                    bool error_on_terminal = false) {
     std::vector<std::string> argv_text{BRIMSCAN_PATH};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -109,14 +108,14 @@ class ExampleDirectory : public ::testing::Test {
 };
 
 const std::string example_listing =
-        "Directory              Size           Cum. Size     Files  Subdirs\n"
-        "\\ (ROOT)                   160           541,954         2       7\n"
-        "├─BRIM                   1,099                           1\n"
-        "├─café                       0                           0\n"
-        "├─DOS (R)               54,645                           1\n"
-        "└─WINDOWS                1,234           486,050         1       3\n"
-        "  ├─SYSTEM             484,816                           2\n"
-        "  └─TEMP                     0                           0\n";
+    "Directory              Size           Cum. Size     Files  Subdirs\n"
+    "\\ (ROOT)                   160           541,954         2       7\n"
+    "├─BRIM                   1,099                           1\n"
+    "├─café                       0                           0\n"
+    "├─DOS (R)               54,645                           1\n"
+    "└─WINDOWS                1,234           486,050         1       3\n"
+    "  ├─SYSTEM             484,816                           2\n"
+    "  └─TEMP                     0                           0\n";
 
 TEST_F(ExampleDirectory, ScanOnAPipeWritesTheTreeFileAndNothingElse) {
     const ProgramRun run = brimscan({"scan", root});
@@ -166,11 +165,11 @@ TEST(Brimscan, HelpForEachCommand) {
         std::vector<std::string> args;
         const char* begins;
     };
-    for (const Case& c : {Case{{"--help"}, "Usage: brimscan COMMAND"},
-                          Case{{"-h"}, "Usage: brimscan COMMAND"},
-                          Case{{"scan", "--help"}, "Usage: brimscan scan [--threads N] DRIVE|DIRECTORY\n"},
-                          Case{{"tree", "-h"}, "Usage: brimscan tree DRIVE|DIRECTORY\n"},
-                          Case{{"gauges", "--help"}, "Usage: brimscan gauges\n"}}) {
+    for (const Case& c :
+         {Case{{"--help"}, "Usage: brimscan COMMAND"}, Case{{"-h"}, "Usage: brimscan COMMAND"},
+          Case{{"scan", "--help"}, "Usage: brimscan scan [--threads N] DRIVE|DIRECTORY\n"},
+          Case{{"tree", "-h"}, "Usage: brimscan tree DRIVE|DIRECTORY\n"},
+          Case{{"gauges", "--help"}, "Usage: brimscan gauges\n"}}) {
         const ProgramRun run = brimscan(c.args);
         EXPECT_EQ(run.exit_code, 0) << c.args[0];
         EXPECT_TRUE(run.out.starts_with(c.begins)) << run.out;
@@ -194,7 +193,9 @@ TEST(Brimscan, FailuresExplainThemselvesOnStandardErrorWithANonZeroStatus) {
         {{"frobnicate"}, 2, "brimscan: unknown command \"frobnicate\" (see brimscan --help)\n"},
         {{"scan"}, 2, "brimscan scan: give one drive letter or directory"},
         {{"tree", "a", "b"}, 2, "brimscan tree: give one drive letter or directory"},
-        {{"scan", temp / "missing"}, 2, "brimscan scan: " + (temp / "missing") + ": no such directory\n"},
+        {{"scan", temp / "missing"},
+         2,
+         "brimscan scan: " + (temp / "missing") + ": no such directory\n"},
         {{"tree", file}, 2, "brimscan tree: " + file + ": not a directory\n"},
         {{"scan", "Q"}, 2, "brimscan scan: drive Q: is not mapped"},
         {{"scan", "--threads", "many", temp.path()}, 2, "brimscan scan: --threads takes a number"},
@@ -213,8 +214,9 @@ TEST(Brimscan, BrimDirectoryThatCannotBeMadeExitsWithStatus1) {
     TempDir temp;
     const ProgramRun run = brimscan({"scan", "C"}, "C=" + (temp / "gone"));
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err,
-              "Big error: You cannot create a BRIM Directory -     [may not have network rights!]\n");
+    EXPECT_EQ(
+        run.err,
+        "Big error: You cannot create a BRIM Directory -     [may not have network rights!]\n");
 }
 
 } // namespace

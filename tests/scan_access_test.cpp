@@ -1,15 +1,7 @@
 // How the views reach the tree file (open_or_scan, get_dir_name, is_top_level, check_io,
 // subtree_total), the path texts they rely on, and what a running scan reports.
-#include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <thread>
-
-#include "platform/host.h"
 #include "platform/drives.h"
+#include "platform/host.h"
 #include "platform/run_time.h"
 #include "platform/text_output.h"
 #include "scan_child.h"
@@ -22,6 +14,13 @@
 #include "treefile/tree_access.h"
 #include "treefile/tree_paths.h"
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
+
 namespace {
 
 TEST(TreePaths, DepthLastComponentAndCharacterCount) {
@@ -30,9 +29,9 @@ TEST(TreePaths, DepthLastComponentAndCharacterCount) {
         int depth;
         const char* last;
     };
-    for (const Case& c : {Case{"C:\\", 1, ""}, Case{"C:\\DOS", 1, "DOS"},
-                          Case{"C:\\WINDOWS\\SYSTEM", 2, "SYSTEM"}, Case{"C:", 0, "C:"},
-                          Case{"D:\\A\\B\\C", 3, "C"}}) {
+    for (const Case& c :
+         {Case{"C:\\", 1, ""}, Case{"C:\\DOS", 1, "DOS"}, Case{"C:\\WINDOWS\\SYSTEM", 2, "SYSTEM"},
+          Case{"C:", 0, "C:"}, Case{"D:\\A\\B\\C", 3, "C"}}) {
         EXPECT_EQ(path_depth(c.path), c.depth) << c.path;
         EXPECT_EQ(count_char('\\', c.path), c.depth) << c.path;
         EXPECT_EQ(last_component(c.path), c.last) << c.path;
@@ -46,10 +45,11 @@ TEST(TreePaths, InSubtree) {
         const char* path;
         bool inside;
     };
-    for (const Case& c : {Case{"C:\\DOS", "C:\\DOS", true}, Case{"C:\\DOS", "C:\\DOS\\SUB", true},
-                          Case{"C:\\DOS", "C:\\DOSX", false}, Case{"C:\\DOS", "C:\\DO", false},
-                          Case{"C:\\DOS", "C:\\WINDOWS", false}, Case{"C:\\", "C:\\ANY\\THING", true},
-                          Case{"D:\\", "D:\\X", true}, Case{"C:\\DOS\\SUB", "C:\\DOS", false}}) {
+    for (const Case& c :
+         {Case{"C:\\DOS", "C:\\DOS", true}, Case{"C:\\DOS", "C:\\DOS\\SUB", true},
+          Case{"C:\\DOS", "C:\\DOSX", false}, Case{"C:\\DOS", "C:\\DO", false},
+          Case{"C:\\DOS", "C:\\WINDOWS", false}, Case{"C:\\", "C:\\ANY\\THING", true},
+          Case{"D:\\", "D:\\X", true}, Case{"C:\\DOS\\SUB", "C:\\DOS", false}}) {
         EXPECT_EQ(in_subtree(c.prefix, c.path), c.inside) << c.prefix << " / " << c.path;
     }
 }
@@ -74,9 +74,9 @@ TEST_F(ScannedDrive, GetDirNameAndIsTopLevel) {
         const char* name;
         bool top_level;
     };
-    for (const Case& c : {Case{0, "(ROOT)", true}, Case{1, "BRIM", true}, Case{2, "DOS", true},
-                          Case{3, "DOS\\SUB", false}, Case{4, "DOSX", true},
-                          Case{6, "WINDOWS\\SYSTEM", false}}) {
+    for (const Case& c :
+         {Case{0, "(ROOT)", true}, Case{1, "BRIM", true}, Case{2, "DOS", true},
+          Case{3, "DOS\\SUB", false}, Case{4, "DOSX", true}, Case{6, "WINDOWS\\SYSTEM", false}}) {
         EXPECT_EQ(get_dir_name(c.k), c.name) << c.k;
         EXPECT_EQ(is_top_level(c.k), c.top_level) << c.k;
     }
@@ -90,9 +90,9 @@ TEST_F(ScannedDrive, SubtreeTotalStopsAtASiblingWhoseNameBeginsTheSame) {
         const char* text;
     };
     const int64_t brim = 7 * 157;
-    for (const Case& c : {Case{2, 120, 2, "         120"}, Case{4, 3, 1, "            "},
-                          Case{5, 4000, 2, "       4,000"},
-                          Case{0, 4123 + brim, 7, "       5,222"}}) {
+    for (const Case& c :
+         {Case{2, 120, 2, "         120"}, Case{4, 3, 1, "            "},
+          Case{5, 4000, 2, "       4,000"}, Case{0, 4123 + brim, 7, "       5,222"}}) {
         const SubtreeTotal subtree = subtree_total(c.k);
         EXPECT_EQ(subtree.total, c.total) << c.k;
         EXPECT_EQ(subtree.count, c.count) << c.k;
@@ -121,7 +121,8 @@ TEST_F(ScannedDrive, CheckIoHaltsOnAFailedSeekAfterTheUserPressesEnter) {
         set_text_output_sink(&window);
         get_dir_name(12);
     });
-    EXPECT_EQ(end.error_output, "line: halting on seekof rec 12 err = 100\nwaits for Enter\nends\n");
+    EXPECT_EQ(end.error_output,
+              "line: halting on seekof rec 12 err = 100\nwaits for Enter\nends\n");
     EXPECT_EQ(end.exit_code, 0);
 }
 
@@ -183,8 +184,9 @@ TEST(OpenOrScan, BrimThatCannotBeMadeEndsWithTheMessageBox) {
         TreeFile file;
         open_or_scan(file, 'C');
     });
-    EXPECT_EQ(end.error_output,
-              "Big error: You cannot create a BRIM Directory -     [may not have network rights!]\n");
+    EXPECT_EQ(
+        end.error_output,
+        "Big error: You cannot create a BRIM Directory -     [may not have network rights!]\n");
     EXPECT_EQ(end.exit_code, 0);
 }
 
@@ -268,7 +270,8 @@ TEST(ScanPump, RunsAtMostOnceEvery10Milliseconds) {
     const auto elapsed = std::chrono::steady_clock::now() - started;
     set_message_pump({});
     EXPECT_GE(pumps, 1);
-    EXPECT_LE(pumps, 1 + std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() / 10);
+    EXPECT_LE(pumps,
+              1 + std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() / 10);
 }
 
 TEST(ScanPump, QuittingInThePumpEndsTheProgramAndLeavesThePartialFile) {

@@ -1,10 +1,9 @@
 #include "scan_child.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <iostream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 ChildEnd run_in_child(const std::function<void()>& body, bool as_nobody) {
     int pipe_ends[2];

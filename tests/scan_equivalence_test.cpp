@@ -1,14 +1,13 @@
 // The program's scan (one listing per directory, block-wise passes from the end) against the
 // literal one, byte for byte, on random trees, with the walk on one thread and on several.
-#include <gtest/gtest.h>
-
-#include <cstdlib>
-
 #include "scan_fixture.h"
 #include "scan_oracle.h"
 #include "scan_random_tree.h"
 #include "treefile/drive_scan.h"
 #include "treefile/scan_host.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -47,10 +46,10 @@ TEST_P(ScanEquivalence, RandomTreesGiveTheLiteralBytes) {
         oracle_scan_drive();
         const std::string literal = drive.tree_bytes();
 
-        ASSERT_EQ(literal, sequential) << "seed " << seed << ": "
-                                       << first_difference(literal, sequential);
-        ASSERT_EQ(literal, parallel) << "seed " << seed << " (parallel walk): "
-                                     << first_difference(literal, parallel);
+        ASSERT_EQ(literal, sequential)
+            << "seed " << seed << ": " << first_difference(literal, sequential);
+        ASSERT_EQ(literal, parallel)
+            << "seed " << seed << " (parallel walk): " << first_difference(literal, parallel);
     }
 }
 

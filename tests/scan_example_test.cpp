@@ -1,10 +1,10 @@
 // The example drive of the tree file document, built as a real directory tree and scanned:
 // every record compared byte for byte with the layout written out field by field.
-#include <gtest/gtest.h>
-
 #include "scan_fixture.h"
 #include "treefile/drive_scan.h"
 #include "treefile/scan_host.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -31,8 +31,8 @@ TEST_P(ExampleDrive, GivesTheDocumentedRecords) {
         record_bytes(line("|-BRIM"), "C:\\BRIM", 6 * 157, std::string(12, ' '), 0x10, 1, 1),
         record_bytes(line("|-DOS"), "C:\\DOS", 54645, std::string(12, ' '), 0x10, 1, 1),
         record_bytes(line("`-WINDOWS"), "C:\\WINDOWS", 1234, "     486,050", 0x10, 1, 3),
-        record_bytes(line("  |-SYSTEM"), "C:\\WINDOWS\\SYSTEM", 484816, std::string(12, ' '),
-                     0x10, 2, 1),
+        record_bytes(line("  |-SYSTEM"), "C:\\WINDOWS\\SYSTEM", 484816, std::string(12, ' '), 0x10,
+                     2, 1),
         record_bytes(line("  `-TEMP"), "C:\\WINDOWS\\TEMP", 0, std::string(12, ' '), 0x10, 0, 1),
     };
     const std::string bytes = drive.tree_bytes();
@@ -49,20 +49,19 @@ TEST_P(ExampleDrive, ScanningAgainGivesTheSameFile) {
     EXPECT_EQ(drive.tree_bytes(), first);
 }
 
-INSTANTIATE_TEST_SUITE_P(Walks, ExampleDrive, ::testing::Values(0, 3),
-                         [](const auto& info) {
-                             return info.param == 0 ? std::string("OneThread")
-                                                    : std::string("ListingThreads");
-                         });
+INSTANTIATE_TEST_SUITE_P(Walks, ExampleDrive, ::testing::Values(0, 3), [](const auto& info) {
+    return info.param == 0 ? std::string("OneThread") : std::string("ListingThreads");
+});
 
 TEST(EmptyDrive, HasTheRootAndTheTreeFileDirectory) {
     ScanDrive drive;
     scan_drive();
     const std::string bytes = drive.tree_bytes();
     ASSERT_EQ(bytes.size(), 2u * 157);
-    EXPECT_EQ(bytes.substr(0, 157), record_bytes("\\ (ROOT)", "C:\\", 0, "         314", ' ', 0, 2));
-    EXPECT_EQ(bytes.substr(157), record_bytes(line("`-BRIM"), "C:\\BRIM", 314,
-                                              std::string(12, ' '), 0x10, 1, 1));
+    EXPECT_EQ(bytes.substr(0, 157),
+              record_bytes("\\ (ROOT)", "C:\\", 0, "         314", ' ', 0, 2));
+    EXPECT_EQ(bytes.substr(157),
+              record_bytes(line("`-BRIM"), "C:\\BRIM", 314, std::string(12, ' '), 0x10, 1, 1));
 }
 
 } // namespace

@@ -1,15 +1,14 @@
 // The scan's expected failures, through the texts the user gets and the exit codes.
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <filesystem>
-
 #include "platform/drives.h"
 #include "scan_child.h"
 #include "scan_fixture.h"
 #include "treefile/drive_scan.h"
 #include "treefile/scan_host.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 

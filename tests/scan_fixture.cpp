@@ -1,25 +1,25 @@
 #include "scan_fixture.h"
 
-#include <fcntl.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
-
 #include "platform/drives.h"
 #include "treefile/scan_host.h"
 #include "treefile/shared_state.h"
 #include "treefile/shared_tree_file.h"
 
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 ScanDrive::ScanDrive(bool in_memory) : root_(temp_ / "drive") {
     std::filesystem::create_directories(root_);
     if (in_memory) {
-        mounted_ = mount("brimtest", root_.c_str(), "tmpfs", 0, "size=4g,nr_inodes=4m,mode=0755") == 0;
+        mounted_ =
+            mount("brimtest", root_.c_str(), "tmpfs", 0, "size=4g,nr_inodes=4m,mode=0755") == 0;
     }
     set_drive_map(DriveMap{{'C', root_}});
     set_disk_space_query({});

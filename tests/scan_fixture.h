@@ -1,11 +1,11 @@
 #pragma once
 
+#include "temp_dir.h"
+#include "treefile/tree_record.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "temp_dir.h"
-#include "treefile/tree_record.h"
 
 // A drive C mapped to a fresh directory, the current drive letter C, and the scan hooks at
 // their defaults with the walk on the test's own thread.

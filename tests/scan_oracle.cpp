@@ -1,9 +1,5 @@
 #include "scan_oracle.h"
 
-#include <set>
-#include <string>
-#include <vector>
-
 #include "platform/dir_search.h"
 #include "platform/drives.h"
 #include "platform/run_time.h"
@@ -12,6 +8,10 @@
 #include "treefile/shared_tree_file.h"
 #include "treefile/tree_file.h"
 #include "treefile/tree_paths.h"
+
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -30,11 +30,17 @@ void check(int code) {
     }
 }
 
-TreeFile& file() { return shared_tree_file(); }
+TreeFile& file() {
+    return shared_tree_file();
+}
 
-std::string drive_root_path() { return std::string(1, shared_state().drive()) + ":\\"; }
+std::string drive_root_path() {
+    return std::string(1, shared_state().drive()) + ":\\";
+}
 
-bool is_dots(const std::string& name) { return name == "." || name == ".."; }
+bool is_dots(const std::string& name) {
+    return name == "." || name == "..";
+}
 
 // dir: "C:" for the root, "C:\DOS" below it.
 int64_t folded_size(const std::string& dir);

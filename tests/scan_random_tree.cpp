@@ -1,22 +1,46 @@
 #include "scan_random_tree.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
-const std::vector<std::string> names = {
-    "DOS",     "DOSX",   "dos",         "D",        "a",          "ab",     "abc",
-    "WINDOWS", "SYSTEM", "TEMP",        ".hidden",  ".config",    "src",    "src-old",
-    "Program Files",     "naïve",       "café",     "Ünïcödé",    "日本",   "中文",
-    "x\\y",    "x?y",    "über",        "UBER",     "a b",        "zz",     "Zz",
-    "BRIM2",   "brim",   "long-directory-name-number-one", "another-fairly-long-name"};
+const std::vector<std::string> names = {"DOS",
+                                        "DOSX",
+                                        "dos",
+                                        "D",
+                                        "a",
+                                        "ab",
+                                        "abc",
+                                        "WINDOWS",
+                                        "SYSTEM",
+                                        "TEMP",
+                                        ".hidden",
+                                        ".config",
+                                        "src",
+                                        "src-old",
+                                        "Program Files",
+                                        "naïve",
+                                        "café",
+                                        "Ünïcödé",
+                                        "日本",
+                                        "中文",
+                                        "x\\y",
+                                        "x?y",
+                                        "über",
+                                        "UBER",
+                                        "a b",
+                                        "zz",
+                                        "Zz",
+                                        "BRIM2",
+                                        "brim",
+                                        "long-directory-name-number-one",
+                                        "another-fairly-long-name"};
 
 class Builder {
   public:
@@ -90,7 +114,8 @@ class Builder {
             symlink("..", (dir + "/up-link").c_str());
         }
         for (int i = 0; i < width; ++i) {
-            const std::string child = dir + "/" + names[static_cast<size_t>(pick(0, static_cast<int>(names.size()) - 1))];
+            const std::string child =
+                dir + "/" + names[static_cast<size_t>(pick(0, static_cast<int>(names.size()) - 1))];
             make_dir(child);
             if (chance(0.1)) {
                 read_only_.push_back(child);
@@ -110,4 +135,6 @@ class Builder {
 
 } // namespace
 
-int build_random_tree(const std::string& root, uint32_t seed) { return Builder(seed).build(root); }
+int build_random_tree(const std::string& root, uint32_t seed) {
+    return Builder(seed).build(root);
+}

@@ -1,13 +1,6 @@
 // What the scan does where a Linux disk goes beyond what the tree file's fields were made for:
 // sizes and counts that do not fit, paths too long for a record, names with box-drawing
 // characters, directories that vanish or cannot be read, mount points and links.
-#include <gtest/gtest.h>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <filesystem>
-
 #include "platform/cp437.h"
 #include "scan_child.h"
 #include "scan_fixture.h"
@@ -17,6 +10,12 @@
 #include "treefile/shared_tree_file.h"
 #include "treefile/tree_format.h"
 #include "treefile/tree_paths.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,8 +45,8 @@ TEST(ScanSound, SizesBeyondTheFieldsSaturateAndTheCumulativeTextKeepsTheFullValu
         const char* what;
         int64_t big_file;
         int64_t small_file;
-        int32_t own_size;      // of C:\BIG
-        std::string cum_text;  // of C:\BIG, which also holds SUB\small
+        int32_t own_size;     // of C:\BIG
+        std::string cum_text; // of C:\BIG, which also holds SUB\small
     };
     const std::vector<Case> cases = {
         {"just below the 32-bit limit", 2147483647 - 1000, 1000, 2147483647 - 1000,
@@ -113,12 +112,12 @@ TEST(ScanSound, DirectoriesTooDeepForARecordAddTheirContentToTheNearestRecordedO
     const std::string c(20, 'c');
     const std::string base = a + "/" + b + "/" + c;
     drive.file(base + "/own", 100);
-    drive.dir(base + "/x");                             // C:\...\x, 67 characters: folded
+    drive.dir(base + "/x"); // C:\...\x, 67 characters: folded
     drive.file(base + "/x/f1", 10);
     drive.file(base + "/x/deeper/f2", 20);
     drive.file(base + "/x/deeper/deepest/f3", 30);
-    drive.file(base + "/xx/f4", 40);                    // 68 characters: folded
-    drive.dir("d/" + std::string(61, 'e'));             // exactly 66 characters: recorded
+    drive.file(base + "/xx/f4", 40);        // 68 characters: folded
+    drive.dir("d/" + std::string(61, 'e')); // exactly 66 characters: recorded
     drive.file("d/" + std::string(61, 'e') + "/" + std::string(12, 'g') + "/f5", 50);
     scan_drive();
     const auto records = drive.records();
@@ -145,7 +144,8 @@ TEST(ScanSound, NamesWithBoxDrawingCharactersAreNeverChangedByTheFormatting) {
     drive.dir("B");
     scan_drive();
     const auto records = drive.records();
-    EXPECT_EQ(find(records, "C:\\A\\\xB3x\xC3\xC0").tree_line.str(), line("| `-") + "\xB3x\xC3\xC0");
+    EXPECT_EQ(find(records, "C:\\A\\\xB3x\xC3\xC0").tree_line.str(),
+              line("| `-") + "\xB3x\xC3\xC0");
     EXPECT_EQ(find(records, "C:\\A\\\xB3x\xC3\xC0\\\xC3\xB3").tree_line.str(),
               line("|   `-") + "\xC3\xB3");
 
@@ -256,7 +256,8 @@ TEST(ScanSound, LinksAndSpecialFilesAreFilesOfTheirOwnSize) {
     scan_drive();
     const auto records = drive.records();
     const TreeRecord& d = find(records, "C:\\D");
-    EXPECT_EQ(d.own_size.get(), static_cast<int32_t>(target.size() + std::string("nowhere").size()));
+    EXPECT_EQ(d.own_size.get(),
+              static_cast<int32_t>(target.size() + std::string("nowhere").size()));
     EXPECT_EQ(d.file_count.get(), 3);
     EXPECT_EQ(d.subtree_count.get(), 1);
     EXPECT_FALSE(has(records, "C:\\D\\to-dir"));

@@ -20,9 +20,9 @@ int64_t count_files(std::string_view dos_dir);
 
 /// A subdirectory that gets a record of its own.
 struct RecordedSubdir {
-    std::string dos_path;    ///< at most max_record_path characters
-    std::string native_path; ///< where it really is
-    uint8_t attr = 0;        ///< 0x10 to 0x17 or 0x30 to 0x37
+    std::string dos_path;     ///< at most max_record_path characters
+    std::string native_path;  ///< where it really is
+    uint8_t attr = 0;         ///< 0x10 to 0x17 or 0x30 to 0x37
     bool mount_point = false; ///< another file system: recorded, but nothing below it is listed
 };
 

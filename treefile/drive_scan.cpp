@@ -1,8 +1,5 @@
 #include "treefile/drive_scan.h"
 
-#include <string>
-#include <vector>
-
 #include "platform/drives.h"
 #include "platform/host.h"
 #include "platform/io_codes.h"
@@ -18,6 +15,9 @@
 #include "treefile/tree_format.h"
 #include "treefile/tree_paths.h"
 #include "treefile/tree_walk.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -75,8 +75,8 @@ class RecordAppender final : public WalkSink {
             record.tree_line.set("\\ (ROOT)");
             record.attr.set(" ");
         } else {
-            record.tree_line.set(provisional_tree_line(path_depth(found.dos_path),
-                                                       last_component(found.dos_path)));
+            record.tree_line.set(
+                provisional_tree_line(path_depth(found.dos_path), last_component(found.dos_path)));
             record.attr.set(std::string(1, static_cast<char>(found.attr)));
         }
         record.path.set(found.dos_path);

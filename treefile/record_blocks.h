@@ -1,10 +1,10 @@
 #pragma once
 
+#include "treefile/tree_file.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
-
-#include "treefile/tree_file.h"
 
 /// Reads count records from record first on into block; a failure ends the program with the
 /// run time's error report.

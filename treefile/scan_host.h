@@ -1,8 +1,8 @@
 #pragma once
 
-#include <functional>
-
 #include "treefile/scan_listener.h"
+
+#include <functional>
 
 /// What the scan needs from the program around it. The GUI fills these hooks when it starts;
 /// brimscan fills its own; the defaults do nothing and keep the GUI's exit codes.

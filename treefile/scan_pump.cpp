@@ -1,8 +1,8 @@
 #include "treefile/scan_pump.h"
 
-#include <chrono>
-
 #include "platform/host.h"
+
+#include <chrono>
 
 void scan_pump() {
     using clock = std::chrono::steady_clock;

@@ -1,7 +1,5 @@
 #include "treefile/size_pass.h"
 
-#include <vector>
-
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
 #include "treefile/dir_totals.h"
@@ -11,6 +9,8 @@
 #include "treefile/shared_state.h"
 #include "treefile/shared_tree_file.h"
 #include "treefile/tree_paths.h"
+
+#include <vector>
 
 namespace {
 
@@ -82,7 +82,9 @@ SubtreeTotal subtree_total(TreeFile& file, int64_t k) {
     return result;
 }
 
-SubtreeTotal subtree_total(int64_t k) { return subtree_total(shared_tree_file(), k); }
+SubtreeTotal subtree_total(int64_t k) {
+    return subtree_total(shared_tree_file(), k);
+}
 
 void calc_sizes(TreeFile& file, char drive_letter, int64_t n) {
     const std::string tree_dir = tree_dir_path(drive_letter);
@@ -141,8 +143,8 @@ void calc_sizes(TreeFile& file, char drive_letter, int64_t n) {
     // is brought up to date with it, and so is the root's.
     TreeRecord record;
     check(file.read(tree_dir_index, record));
-    const std::string listed = tree_dir_index == 0 ? std::string(1, drive_letter) + ":"
-                                                   : record.path.str();
+    const std::string listed =
+        tree_dir_index == 0 ? std::string(1, drive_letter) + ":" : record.path.str();
     const int64_t fresh_own = dir_size(listed);
     store_own_size(tree_dir_index, record, fresh_own);
     record.file_count.set(saturate_count(count_files(listed)));
@@ -160,4 +162,6 @@ void calc_sizes(TreeFile& file, char drive_letter, int64_t n) {
     check(file.close());
 }
 
-void calc_sizes(int64_t n) { calc_sizes(shared_tree_file(), shared_state().drive(), n); }
+void calc_sizes(int64_t n) {
+    calc_sizes(shared_tree_file(), shared_state().drive(), n);
+}

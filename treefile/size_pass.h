@@ -1,10 +1,10 @@
 #pragma once
 
+#include "treefile/tree_file.h"
+
 #include <cstdint>
 #include <map>
 #include <string>
-
-#include "treefile/tree_file.h"
 
 /// The largest cumulative size that the 15-character field shows ("999,999,999,999"); larger
 /// totals show as this.

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "treefile/tree_file.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "treefile/tree_file.h"
 
 /// Opens the tree file of a view's drive in file, at record 0, for reading and writing. When it
 /// cannot be opened, the drive is scanned first: a missing X:\BRIM is created (the program

@@ -1,11 +1,11 @@
 #include "treefile/tree_format.h"
 
-#include <vector>
-
 #include "treefile/record_blocks.h"
 #include "treefile/scan_pump.h"
 #include "treefile/shared_tree_file.h"
 #include "treefile/tree_paths.h"
+
+#include <vector>
 
 std::string provisional_tree_line(int depth, std::string_view name) {
     std::string line;
@@ -56,4 +56,6 @@ void format_tree(TreeFile& file, int64_t n) {
     });
 }
 
-void format_tree(int64_t n) { format_tree(shared_tree_file(), n); }
+void format_tree(int64_t n) {
+    format_tree(shared_tree_file(), n);
+}

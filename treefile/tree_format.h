@@ -1,15 +1,15 @@
 #pragma once
 
-#include <cstdint>
-
 #include "treefile/tree_file.h"
+
+#include <cstdint>
 
 /// Box-drawing bytes (code page 437) of the tree lines.
 namespace tree_glyph {
-constexpr char vertical = '\xB3';       ///< │ an ancestor level with a later sibling
-constexpr char branch = '\xC3';         ///< ├ a directory with a later sibling
-constexpr char last_branch = '\xC0';    ///< └ the last directory of its parent
-constexpr char horizontal = '\xC4';     ///< ─ second byte of a connector
+constexpr char vertical = '\xB3';    ///< │ an ancestor level with a later sibling
+constexpr char branch = '\xC3';      ///< ├ a directory with a later sibling
+constexpr char last_branch = '\xC0'; ///< └ the last directory of its parent
+constexpr char horizontal = '\xC4';  ///< ─ second byte of a connector
 } // namespace tree_glyph
 
 /// The line the walk writes for a directory at the given depth: every ancestor group │ and a

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-int path_depth(std::string_view text) { return count_char('\\', text); }
+int path_depth(std::string_view text) {
+    return count_char('\\', text);
+}
 
 std::string_view last_component(std::string_view path) {
     const size_t slash = path.rfind('\\');

@@ -1,5 +1,7 @@
 #include "treefile/tree_walk.h"
 
+#include "treefile/dir_totals.h"
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -9,13 +11,12 @@
 #include <thread>
 #include <vector>
 
-#include "treefile/dir_totals.h"
-
 namespace {
 
 DirectorySummary summarize(const RecordedSubdir& dir) {
     // A mount point is listed in its parent, with nothing below it.
-    return dir.mount_point ? DirectorySummary{} : summarize_directory(dir.dos_path, dir.native_path);
+    return dir.mount_point ? DirectorySummary{}
+                           : summarize_directory(dir.dos_path, dir.native_path);
 }
 
 void walk_on_this_thread(const RecordedSubdir& start, WalkSink& sink) {
