@@ -452,8 +452,14 @@ MdiChild::MdiChild(Window* parent, std::string_view cp437_title)
 MdiChild::~MdiChild() {
     begin_destruction();
     // Deleted by itself rather than with its sub-window: take the empty frame away too.
-    if (sub_ && sub_->widget() == this)
+    if (sub_ && !sub_going_)
         sub_->deleteLater();
+}
+
+bool MdiChild::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == sub_ && e->type() == QEvent::DeferredDelete)
+        sub_going_ = true;
+    return ChildWindow::eventFilter(watched, e);
 }
 
 MdiFrame* MdiChild::frame() const {
@@ -470,6 +476,7 @@ bool MdiChild::create() {
     MdiClient* area = f->mdi_client();
     sub_ = area->addSubWindow(this);
     sub_->setAttribute(Qt::WA_DeleteOnClose);
+    sub_->installEventFilter(this);
     sub_->setObjectName(objectName() + QStringLiteral("-frame"));
     if (window_class().icon)
         sub_->setWindowIcon(QIcon(QStringLiteral(":/icons/%1.png").arg(window_class().icon)));
@@ -502,6 +509,7 @@ bool MdiChild::close_window() {
 void MdiChild::destroy() {
     begin_destruction();
     if (sub_) {
+        sub_going_ = true;
         sub_->hide();
         sub_->deleteLater();
     } else {
@@ -566,8 +574,11 @@ MdiFrame::~MdiFrame() {
     begin_destruction();
     if (mdi_client_) {
         const auto subs = mdi_client_->subWindowList();
-        for (QMdiSubWindow* sub : subs)
+        for (QMdiSubWindow* sub : subs) {
+            if (auto* child = dynamic_cast<MdiChild*>(sub->widget()))
+                child->sub_going_ = true;
             delete sub;
+        }
     }
 }
 

@@ -265,10 +265,12 @@ class MdiChild : public ChildWindow {
 
   protected:
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
     friend class MdiFrame;
     QMdiSubWindow* sub_ = nullptr;
+    bool sub_going_ = false; ///< the sub-window is being deleted and takes this child with it
 };
 
 /// The MDI client: the area of the frame that holds the MDI children. The frame's default
