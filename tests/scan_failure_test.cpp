@@ -40,11 +40,7 @@ TEST(ScanFailure, BrimDirectoryThatCannotBeMadeShowsTheMessageBox) {
     ScanDrive drive;
     if (geteuid() == 0) {
         // Reachable for nobody, but not writable.
-        for (auto dir = std::filesystem::path(drive.root()); dir != "/"; dir = dir.parent_path()) {
-            if (dir.string().starts_with("/tmp/")) {
-                chmod(dir.c_str(), 0755);
-            }
-        }
+        drive.open_to_everyone();
     } else {
         chmod(drive.root().c_str(), 0555);
     }

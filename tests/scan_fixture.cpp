@@ -37,6 +37,11 @@ ScanDrive::~ScanDrive() {
     }
 }
 
+void ScanDrive::open_to_everyone() const {
+    chmod(temp_.path().c_str(), 0755);
+    chmod(root_.c_str(), 0755);
+}
+
 void ScanDrive::dir(const std::string& relative) const {
     std::filesystem::create_directories(root_ + "/" + relative);
 }

@@ -19,6 +19,10 @@ class ScanDrive {
     const std::string& root() const { return root_; }
     std::string operator/(const std::string& relative) const { return root_ + "/" + relative; }
 
+    // Lets every user reach the drive's root (mode 0755 for it and the directory that holds
+    // it), for tests that scan as an ordinary user.
+    void open_to_everyone() const;
+
     void dir(const std::string& relative) const;
     // A file of the given apparent size (sparse, so that gigabytes cost nothing).
     void file(const std::string& relative, int64_t size) const;

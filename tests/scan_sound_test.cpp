@@ -208,11 +208,7 @@ TEST(ScanSound, DirectoryThatCannotBeReadListsNothingAndTheWalkGoesOn) {
     drive.file("LOCKED/SUB/c", 30);
     drive.file("Z/z", 40);
     drive.dir("BRIM");
-    for (auto dir = std::filesystem::path(drive.root()); dir != "/"; dir = dir.parent_path()) {
-        if (dir.string().starts_with("/tmp/")) {
-            chmod(dir.c_str(), 0755);
-        }
-    }
+    drive.open_to_everyone();
     chmod((drive / "BRIM").c_str(), 0777);
     chmod((drive / "LOCKED").c_str(), 0000);
     const ChildEnd end = run_in_child([] { scan_drive(); }, true);
