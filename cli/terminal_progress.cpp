@@ -40,7 +40,8 @@ void TerminalProgress::scan_progress(const ScanProgress& progress) {
 
 void TerminalProgress::draw(const ScanProgress& progress) {
     const std::string elapsed = elapsed_text(std::chrono::steady_clock::now() - started_);
-    const std::string directories = count_text(progress.directories) + " directories";
+    const std::string directories = count_text(progress.directories) +
+                                    (progress.directories == 1 ? " directory" : " directories");
     std::string line;
     switch (progress.stage) {
     case ScanStage::walking: {
