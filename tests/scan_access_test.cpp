@@ -277,13 +277,35 @@ TEST(ScanPump, RunsAtMostOnceEvery10Milliseconds) {
 TEST(ScanPump, QuittingInThePumpEndsTheProgramAndLeavesThePartialFile) {
     ScanDrive drive;
     drive.file("DATA/x", 10);
+    for (int i = 0; i < 40; ++i) {
+        drive.dir("D" + std::to_string(100 + i));
+    }
     const ChildEnd end = run_in_child([] {
-        set_message_pump([] { end_program(7); }); // the main window was closed
+        static int pumps = 0;
+        set_message_pump([] {
+            // The main window is closed at the fourth pump; each pump takes long enough
+            // that the next directory pumps again.
+            if (++pumps == 4) {
+                end_program(7);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(11));
+        });
+        scan_host().walk_threads = 0; // one directory per pump, in order
         std::this_thread::sleep_for(std::chrono::milliseconds(11));
         scan_drive();
     });
     EXPECT_EQ(end.exit_code, 7);
-    EXPECT_TRUE(std::filesystem::exists(drive / "BRIM/BRV32.TRE"));
+    // Every directory walked before the quit is on disk, as whole records, root first.
+    const std::string file = drive / "BRIM/BRV32.TRE";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    const auto bytes = std::filesystem::file_size(file);
+    EXPECT_EQ(bytes % sizeof(TreeRecord), 0u);
+    EXPECT_EQ(bytes / sizeof(TreeRecord), 3u);
+    TreeFile tree;
+    ASSERT_EQ(tree.open_native(file, true), 0);
+    TreeRecord root;
+    ASSERT_EQ(tree.read(0, root), 0);
+    EXPECT_EQ(root.tree_line.str(), "\\ (ROOT)");
 }
 
 } // namespace

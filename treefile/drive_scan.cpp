@@ -56,7 +56,7 @@ class RecordAppender final : public WalkSink {
     }
 
     void directory(const WalkedDirectory& found) override {
-        scan_pump();
+        scan_pump([this] { flush(); });
         const bool is_start = first_;
         first_ = false;
         if (!is_start || start_ == Start::root_record) {
@@ -66,7 +66,9 @@ class RecordAppender final : public WalkSink {
     }
 
     void finished() override { flush(); }
-    void waiting() override { scan_pump(); }
+    void waiting() override {
+        scan_pump([this] { flush(); });
+    }
 
   private:
     void append(const WalkedDirectory& found, bool root) {

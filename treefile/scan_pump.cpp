@@ -4,12 +4,17 @@
 
 #include <chrono>
 
+namespace {
+using clock = std::chrono::steady_clock;
+clock::time_point last_pump{};
+} // namespace
+
+bool scan_pump_due() { return clock::now() - last_pump >= std::chrono::milliseconds(10); }
+
 void scan_pump() {
-    using clock = std::chrono::steady_clock;
-    static clock::time_point last{};
     const clock::time_point now = clock::now();
-    if (now - last >= std::chrono::milliseconds(10)) {
-        last = now;
+    if (now - last_pump >= std::chrono::milliseconds(10)) {
+        last_pump = now;
         pump_messages();
     }
 }
