@@ -279,6 +279,9 @@ TEST(DeviceContextText, SystemFontGivesTheColumnWidthsOfPaddedNumbers) {
     EXPECT_EQ(dc.get_text_extent("0").cx, 8);
     EXPECT_EQ(dc.get_text_extent(" ").cx, 4);
     EXPECT_EQ(dc.get_text_extent("0123456789").cx, 80);
+    // Text advances character by character: no kerning pair or ligature changes a width.
+    EXPECT_EQ(dc.get_text_extent("AV").cx, dc.get_text_extent("A").cx + dc.get_text_extent("V").cx);
+    EXPECT_EQ(dc.get_text_extent("fi").cx, dc.get_text_extent("f").cx + dc.get_text_extent("i").cx);
     // A padded number is as wide as the same count of digits, whatever the digits.
     EXPECT_EQ(dc.get_text_extent("  1,234").cx, dc.get_text_extent("  9,876").cx);
     EXPECT_EQ(dc.get_text_extent("  12").cx, dc.get_text_extent("1234").cx - 8);

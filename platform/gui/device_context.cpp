@@ -291,6 +291,8 @@ QFont qfont_for(const Font& font, bool printer, int printer_dpi) {
         f.setPixelSize(printer_font_pixels(printer_dpi));
         f.setWeight(QFont::Normal);
         f.setFixedPitch(true);
+        f.setKerning(false);
+        f.setStyleStrategy(QFont::PreferNoShaping);
         return f;
     }
     if (lf.face_name == system_face) {
@@ -315,9 +317,12 @@ QFont qfont_for(const Font& font, bool printer, int printer_dpi) {
             px = printer ? printer_font_pixels(printer_dpi) : system_font_pixels;
         f.setPixelSize(std::max(1, px));
     }
+    // Characters advance one by one, as the system lays text out: no kerning, no ligatures,
+    // whole-pixel advances; on the screen without antialiasing.
     f.setHintingPreference(QFont::PreferFullHinting);
-    if (!printer)
-        f.setStyleStrategy(QFont::NoAntialias);
+    f.setKerning(false);
+    f.setStyleStrategy(printer ? QFont::PreferNoShaping
+                               : QFont::StyleStrategy(QFont::NoAntialias | QFont::PreferNoShaping));
     return f;
 }
 
