@@ -104,8 +104,9 @@ class Shade : public QWidget, public Window {
 
 /// A list box of strings. With LBS_OWNERDRAWFIXED the parent draws the items: its
 /// measure_item is asked once, when the list is created, for the height of every item; its
-/// draw_item is called for every item the list repaints (ODA_DRAWENTIRE), after a selection
-/// change for the items whose selection changed (ODA_SELECT) and for the focus (ODA_FOCUS).
+/// draw_item is called for every item the list repaints: ODA_SELECT for the items whose
+/// selection changed since the last paint, ODA_DRAWENTIRE for the others; the item state
+/// carries ODS_SELECTED and, for the selected item of a focused list, ODS_FOCUS.
 /// Without owner drawing the list draws its strings in the system font, the selected one in
 /// the highlight colours.
 ///

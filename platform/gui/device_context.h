@@ -57,7 +57,8 @@ class Brush {
 /// 700 bold). The face is matched against the machine's fonts: "Arial", "Helvetica" and
 /// "MS Sans Serif" become DejaVu Sans, "Courier" and "Courier New" DejaVu Sans Mono,
 /// "Times New Roman" DejaVu Serif; an empty or unknown face is chosen from the pitch and family
-/// (FIXED_PITCH or FF_MODERN gives the monospaced face).
+/// (FIXED_PITCH or FF_MODERN gives the monospaced face). Italic, underline and strike-out are
+/// kept; width, escapement, orientation, character set, precisions and quality are not used.
 struct LogFont {
     int height = 0;
     int width = 0;
@@ -80,7 +81,7 @@ class Font {
     Font() = default;
     /// The font that best fits the description, on whatever device it is selected into.
     static Font from_logfont(const LogFont& lf);
-    /// SYSTEM_FONT (DejaVu Sans bold at 13 pixels on screens and images; the device's default
+    /// SYSTEM_FONT (DejaVu Sans bold at 12 pixels on screens and images; the device's default
     /// font on a printer), SYSTEM_FIXED_FONT, ANSI_FIXED_FONT, OEM_FIXED_FONT (DejaVu Sans Mono
     /// at 13 pixels), ANSI_VAR_FONT (DejaVu Sans at 12 pixels), DEVICE_DEFAULT_FONT (the
     /// device's default font).
@@ -138,7 +139,8 @@ struct TextMetrics {
 /// - Coordinates are integers; MM_TEXT: one unit a device pixel, x right, y down; the
 ///   viewport origin moves logical (0, 0) to the given device point.
 /// - Default state: black text on a white opaque background, a one-pixel black pen, a white
-///   brush, the system font (DejaVu Sans bold, 13 pixels; on the printer DejaVu Sans Mono sized
+///   brush, the system font (DejaVu Sans bold, 12 pixels: digits 8 pixels wide, the space 4,
+///   lines 14 high; on the printer DejaVu Sans Mono sized
 ///   so that tmAveCharWidth is 30 at 300 dots per inch), MM_TEXT, origin (0, 0), current
 ///   position (0, 0).
 /// - text_out draws its text with its top-left corner at the point; with OPAQUE the cells
