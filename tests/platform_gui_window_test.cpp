@@ -259,6 +259,13 @@ TEST(MdiFrame, ChildrenOpenActiveListedAndClosable) {
     EXPECT_EQ(window_list(*frame),
               (std::vector<std::string>{"&1 Drive C Largest 16 Directories", "&2 Tree Map (C)"}));
 
+    // Its own close box asks it too.
+    b->allow_close = false;
+    EXPECT_FALSE(b->close_window());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frame->mdi_children().size(), 2u);
+    b->allow_close = true;
+
     // Close all asks every child first; one refusal keeps them all.
     a->allow_close = false;
     EXPECT_TRUE(frame->send_command(CM_CLOSECHILDREN));
