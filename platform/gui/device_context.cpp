@@ -343,7 +343,17 @@ Bitmap Bitmap::load(int resource_number) {
 
 Bitmap Bitmap::from_image(const QImage& image) {
     Bitmap b;
-    b.d_ = std::make_shared<QImage>(image.convertToFormat(QImage::Format_RGB32));
+    if (image.hasAlphaChannel()) {
+        // Bitmaps have no transparency: what a picture leaves transparent is white.
+        auto flat = std::make_shared<QImage>(image.size(), QImage::Format_RGB32);
+        flat->fill(Qt::white);
+        QPainter p(flat.get());
+        p.drawImage(0, 0, image);
+        p.end();
+        b.d_ = std::move(flat);
+    } else {
+        b.d_ = std::make_shared<QImage>(image.convertToFormat(QImage::Format_RGB32));
+    }
     return b;
 }
 
