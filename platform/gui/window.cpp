@@ -37,6 +37,16 @@ bool is_default(int v) {
     return v == CW_USEDEFAULT;
 }
 
+// Icon resource n, ":/icons/<n>.png", loaded once: every window of a class shares one icon
+// rather than each keeping its own copies of the scaled pictures.
+QIcon icon_resource(int n) {
+    static std::map<int, QIcon> icons;
+    auto it = icons.find(n);
+    if (it == icons.end())
+        it = icons.emplace(n, QIcon(QStringLiteral(":/icons/%1.png").arg(n))).first;
+    return it->second;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -479,7 +489,7 @@ bool MdiChild::create() {
     sub_->installEventFilter(this);
     sub_->setObjectName(objectName() + QStringLiteral("-frame"));
     if (window_class().icon)
-        sub_->setWindowIcon(QIcon(QStringLiteral(":/icons/%1.png").arg(window_class().icon)));
+        sub_->setWindowIcon(icon_resource(window_class().icon));
     const WindowAttributes& a = attributes();
     int w = is_default(a.w) ? std::max(200, area->width() * 3 / 5) : a.w;
     int h = is_default(a.h) ? std::max(150, area->height() * 3 / 5) : a.h;
@@ -591,7 +601,7 @@ bool MdiFrame::create() {
     WindowClass wc;
     get_window_class(wc);
     if (wc.icon)
-        setWindowIcon(QIcon(QStringLiteral(":/icons/%1.png").arg(wc.icon)));
+        setWindowIcon(icon_resource(wc.icon));
     QPalette pal = client_area_->palette();
     pal.setColor(QPalette::Window, qcolor(wc.background));
     client_area_->setPalette(pal);
