@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <ostream>
+
 #include <QApplication>
 #include <QPixmapCache>
 #include <QWidget>
@@ -36,6 +38,10 @@ struct View {
     const char* name;
     int command;
 };
+
+void PrintTo(const View& view, std::ostream* out) {
+    *out << view.name;
+}
 
 class ViewLoop : public ::testing::TestWithParam<View> {};
 
