@@ -7,6 +7,7 @@
 // sound, and the readers must work on it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -181,8 +182,25 @@ TEST_P(HostileDrive, ScanCompletesAndEveryReaderWorksOnTheResult) {
     Vandal vandal;
     vandal.arm(a_index + 1, drive / "PARENT/B");
     scan_host().listener = &vandal;
+    // Every open of a file in SPECIAL is seen here, whichever process makes it.
+    const int watch = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, (drive / "SPECIAL").c_str(), IN_OPEN), 0);
     const ChildEnd end = scan();
     scan_host().listener = nullptr;
+    std::vector<std::string> opened;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            if (event->len > 0) {
+                opened.emplace_back(event->name);
+            }
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    close(watch);
+    EXPECT_TRUE(opened.empty()) << "opened " << opened.front();
     ASSERT_EQ(end.exit_code, 99) << end.error_output;
     EXPECT_EQ(end.error_output, "");
     EXPECT_FALSE(std::filesystem::exists(drive / "PARENT/B"));
