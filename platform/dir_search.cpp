@@ -1,11 +1,13 @@
 #include "platform/dir_search.h"
 
 #include <dirent.h>
+#include <sys/syscall.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <unordered_set>
 
@@ -13,6 +15,16 @@
 #include "platform/drives.h"
 
 namespace {
+
+// The head of a record that getdents64 fills (glibc declares no type for it); the name, ended
+// by a zero byte, follows the type byte.
+struct DirentHead {
+    uint64_t d_ino;
+    int64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+};
+constexpr size_t dirent_name_offset = offsetof(DirentHead, d_type) + 1;
 
 bool native_order(const std::string& a, const std::string& b) {
     size_t n = std::min(a.size(), b.size());
@@ -55,45 +67,50 @@ uint8_t attribute_of(const std::string& name, const struct stat& st) {
 
 } // namespace
 
+namespace {
+
+// Reads the raw entries of an open directory with getdents64 and stats each one, without the
+// extra system calls of a DIR stream; the order is sorted afterwards anyway.
+std::vector<DirEntry> read_entries(int dir_fd, dev_t own_device) {
+    std::vector<DirEntry> found;
+    alignas(8) char buffer[32768];
+    while (true) {
+        const long n = syscall(SYS_getdents64, dir_fd, buffer, sizeof buffer);
+        if (n <= 0) {
+            break; // the end, or a read error that ends the listing
+        }
+        for (long offset = 0; offset < n;) {
+            DirentHead head;
+            std::memcpy(&head, buffer + offset, dirent_name_offset);
+            const char* raw = buffer + offset + dirent_name_offset;
+            offset += head.d_reclen;
+            if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0) {
+                continue;
+            }
+            struct stat st {};
+            if (fstatat(dir_fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                continue; // vanished between the listing and the stat
+            }
+            DirEntry entry;
+            entry.native_name = raw;
+            entry.attr = attribute_of(entry.native_name, st);
+            entry.size = S_ISDIR(st.st_mode) ? 0 : static_cast<int64_t>(st.st_size);
+            entry.mount_point = S_ISDIR(st.st_mode) && st.st_dev != own_device;
+            found.push_back(std::move(entry));
+        }
+    }
+    return found;
+}
+
+} // namespace
+
 std::vector<DirEntry> list_directory_fd(int dir_fd, bool with_dots) {
     std::vector<DirEntry> entries;
     struct stat self {};
-    if (fstat(dir_fd, &self) != 0) {
+    if (fstat(dir_fd, &self) != 0 || lseek(dir_fd, 0, SEEK_SET) < 0) {
         return entries;
     }
-    int own_fd = dup(dir_fd);
-    if (own_fd < 0) {
-        return entries;
-    }
-    DIR* dir = fdopendir(own_fd);
-    if (dir == nullptr) {
-        close(own_fd);
-        return entries;
-    }
-    rewinddir(dir);
-    std::vector<DirEntry> found;
-    while (true) {
-        errno = 0;
-        struct dirent* item = readdir(dir);
-        if (item == nullptr) {
-            break;
-        }
-        const char* raw = item->d_name;
-        if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0) {
-            continue;
-        }
-        struct stat st {};
-        if (fstatat(dir_fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            continue; // vanished between readdir and stat
-        }
-        DirEntry entry;
-        entry.native_name = raw;
-        entry.attr = attribute_of(entry.native_name, st);
-        entry.size = S_ISDIR(st.st_mode) ? 0 : static_cast<int64_t>(st.st_size);
-        entry.mount_point = S_ISDIR(st.st_mode) && st.st_dev != self.st_dev;
-        found.push_back(std::move(entry));
-    }
-    closedir(dir);
+    std::vector<DirEntry> found = read_entries(dir_fd, self.st_dev);
 
     std::sort(found.begin(), found.end(), [](const DirEntry& a, const DirEntry& b) {
         return native_order(a.native_name, b.native_name);
@@ -108,6 +125,7 @@ std::vector<DirEntry> list_directory_fd(int dir_fd, bool with_dots) {
             entries.push_back(std::move(entry));
         }
     }
+    entries.reserve(entries.size() + found.size());
     std::unordered_set<std::string> given;
     for (DirEntry& entry : found) {
         std::string dos = cp437_from_utf8(entry.native_name);
