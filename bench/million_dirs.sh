@@ -11,9 +11,10 @@
 #
 #   bench/million_dirs.sh [BUILD_DIR]        (default: build)
 #
-# The tree goes to BENCH_DIR (default: a new directory under /dev/shm when it is a tmpfs, as
-# making and removing a million directories on a disk takes minutes, else under /tmp) and is
-# removed afterwards unless KEEP=1. BRIMSCAN=path uses that program instead of building one;
+# The tree goes to BENCH_DIR (default: a new directory under /dev/shm when it is a tmpfs with
+# room, as making and removing a million directories on a disk takes minutes, else under /tmp),
+# on a tmpfs mounted there for the run when root may mount one, and is removed afterwards
+# unless KEEP=1. BRIMSCAN=path uses that program instead of building one;
 # CHECK_MEMORY=0 reports the peak without failing on it (ctest runs it so, for completion and
 # the record count only).
 set -euo pipefail
@@ -31,8 +32,15 @@ if [ -z "${BENCH_DIR:-}" ]; then
   fi
   BENCH_DIR="$(mktemp -d "$base/brim-million-XXXXXX")"
 fi
+# As root, a file system of its own in memory: quick to fill and gone at once afterwards.
+mounted=0
+if [ "$(id -u)" -eq 0 ] && [ "${KEEP:-0}" != 1 ] &&
+   mount -t tmpfs -o size=2g,nr_inodes=3m brim-million "$BENCH_DIR" 2>/dev/null; then
+  mounted=1
+fi
 cleanup() {
-  if [ "${KEEP:-0}" != 1 ]; then rm -rf "$BENCH_DIR"; fi
+  if [ "$mounted" = 1 ]; then umount -l "$BENCH_DIR"; rmdir "$BENCH_DIR"
+  elif [ "${KEEP:-0}" != 1 ]; then rm -rf "$BENCH_DIR"; fi
 }
 trap cleanup EXIT
 
