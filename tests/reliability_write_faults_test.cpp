@@ -92,6 +92,7 @@ void populate(const ScanDrive& drive, int directories) {
 }
 
 struct Fault {
+    const char* tag; // the test's name
     const char* what;
     int directories;
     // Plants the fault; false when this system does not allow it (the case is skipped).
@@ -109,7 +110,7 @@ void scan_now() {
 
 const std::vector<Fault>& faults() {
     static const std::vector<Fault> cases = {
-        {"the disk fills up (a file system of 300 KiB)", 3000,
+        {"DiskFullOnTmpfs", "the disk fills up (a file system of 300 KiB)", 3000,
          [](const ScanDrive& d) {
              // Mounted over the drive's root, then filled with the tree again.
              if (mount("brimfull", d.root().c_str(), "tmpfs", 0, "size=300k,mode=0755") != 0) {
@@ -122,7 +123,7 @@ const std::vector<Fault>& faults() {
          [](const ScanDrive& d) {
              ASSERT_EQ(mount("brimfull", d.root().c_str(), "tmpfs", MS_REMOUNT, "size=16m"), 0);
          }},
-        {"the disk fills up (a write limit of 64 KiB)", 3000, [](const ScanDrive&) { return true; },
+        {"DiskFullByWriteLimit", "the disk fills up (a write limit of 64 KiB)", 3000, [](const ScanDrive&) { return true; },
          [] {
              signal(SIGXFSZ, SIG_IGN);
              rlimit limit{64 * 1024, 64 * 1024};
@@ -130,10 +131,10 @@ const std::vector<Fault>& faults() {
              scan_drive();
          },
          "Runtime error 101\n", 101, [](const ScanDrive&) {}},
-        {"BRIM is read-only and holds no tree file", 20,
+        {"BrimReadOnly", "BRIM is read-only and holds no tree file", 20,
          [](const ScanDrive& d) { return chmod((d / "BRIM").c_str(), 0555) == 0; }, scan_now,
          creation_lines(5), 0, [](const ScanDrive& d) { chmod((d / "BRIM").c_str(), 0755); }},
-        {"BRIM and the old tree file are read-only", 20,
+        {"BrimAndOldTreeFileReadOnly", "BRIM and the old tree file are read-only", 20,
          [](const ScanDrive& d) {
              d.file("BRIM/BRV32.TRE", 157 * 3);
              chmod((d / "BRIM/BRV32.TRE").c_str(), 0444);
@@ -144,28 +145,28 @@ const std::vector<Fault>& faults() {
              chmod((d / "BRIM").c_str(), 0755);
              chmod((d / "BRIM/BRV32.TRE").c_str(), 0644);
          }},
-        {"BRIM is a link to another directory holding a tree file", 20,
+        {"BrimIsALink", "BRIM is a link to another directory holding a tree file", 20,
          [](const ScanDrive& d) {
              fs::rename(d / "BRIM", d / "ELSEWHERE");
              d.file("ELSEWHERE/BRV32.TRE", 157 * 2);
              return symlink((d / "ELSEWHERE").c_str(), (d / "BRIM").c_str()) == 0;
          },
          scan_now, creation_lines(5), 0, [](const ScanDrive& d) { fs::remove(d / "BRIM"); }},
-        {"the tree file is a link to another file", 20,
+        {"TreeFileIsALink", "the tree file is a link to another file", 20,
          [](const ScanDrive& d) {
              d.file("VICTIM", 500);
              return symlink((d / "VICTIM").c_str(), (d / "BRIM/BRV32.TRE").c_str()) == 0;
          },
          scan_now, creation_lines(5), 0,
          [](const ScanDrive& d) { fs::remove(d / "BRIM/BRV32.TRE"); }},
-        {"the tree file is a directory (a scan)", 20,
+        {"TreeFileIsADirectory", "the tree file is a directory (a scan)", 20,
          [](const ScanDrive& d) {
              d.file("BRIM/BRV32.TRE/inside", 10);
              return true;
          },
          scan_now, creation_lines(5), 0,
          [](const ScanDrive& d) { fs::remove_all(d / "BRIM/BRV32.TRE"); }},
-        {"the tree file is a directory (a view opening it)", 20,
+        {"TreeFileIsADirectoryForAView", "the tree file is a directory (a view opening it)", 20,
          [](const ScanDrive& d) {
              d.file("BRIM/BRV32.TRE/inside", 10);
              return true;
@@ -219,6 +220,7 @@ TEST_P(WriteFault, EndsWithItsReportChangesNothingElseAndAMendedDiskScans) {
     umount2(drive.root().c_str(), MNT_DETACH);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, WriteFault, ::testing::Range<size_t>(0, 8));
+INSTANTIATE_TEST_SUITE_P(Faults, WriteFault, ::testing::Range<size_t>(0, faults().size()),
+                         [](const auto& info) { return std::string(faults()[info.param].tag); });
 
 } // namespace
