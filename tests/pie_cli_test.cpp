@@ -3,7 +3,10 @@
 #include "cli/pie_command.h"
 #include "pie_tree_fixture.h"
 
+#include "platform/host.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sstream>
 
 namespace {
@@ -26,6 +29,25 @@ TEST(PieCommand, WritesSixteenRowsInLegendOrder) {
     EXPECT_EQ(pie_command(cumulative, 'C', true), 0);
     EXPECT_EQ(cumulative.str().substr(0, 14), "98.09\tA\t5300\n1");
     EXPECT_FALSE(shared_state().cumulative_mode);
+}
+
+TEST(PieCommand, EnormousSparseTreeFileIsChartedFromItsFirstRecordsWithANotice) {
+    FixtureDrive drive;
+    drive.write({{"C:\\", 3}, {"C:\\A", 5000}});
+    // A sparse file claiming 2^31 - 1 records (337 GB): the chart must neither allocate for
+    // them nor read them all.
+    const std::string native = drive.dir() / "BRIM/BRV32.TRE";
+    ASSERT_EQ(truncate(native.c_str(), static_cast<off_t>(157) * 2147483647), 0);
+    std::string notice;
+    set_message_box([&](std::string_view text, std::string_view caption) {
+        notice = std::string(caption) + ": " + std::string(text);
+    });
+    std::ostringstream out;
+    EXPECT_EQ(pie_command(out, 'C', false), 0);
+    set_message_box({});
+    EXPECT_EQ(notice, "INFO: This tree file holds 2,147,483,647 directories; the chart shows the "
+                      "first 16,777,216.");
+    EXPECT_EQ(out.str().substr(0, 13), "99.94\tA\t5000\n");
 }
 
 } // namespace

@@ -22,7 +22,7 @@ BarWindow::BarWindow(Window* parent, std::string_view cp437_title, Printer*)
 
     TreeFile file;
     open_or_scan(file, drive_letter_);
-    const int64_t n = std::max<int64_t>(file.count(), 0);
+    const int64_t n = chart_record_count(file.count());
     bars_.resize(static_cast<size_t>(n));
     if (int code = file.seek(0); code != io::ok && n > 0) {
         run_time_error(code);

@@ -20,6 +20,16 @@ struct SizeEntry {
 /// drops it as soon as it has copied what it needs.
 using SizeTable = std::vector<SizeEntry>;
 
+/// The most records a chart reads from one tree file: 16,777,216 directories, a 2.6 GB tree
+/// file and a 256 MB size table. A file that claims more (a damaged or planted sparse file, or a
+/// drive beyond any real one) is charted from its first records only, so that no table grows
+/// with a number the file claims and no chart reads for minutes.
+constexpr int64_t chart_record_limit = 16'777'216;
+
+/// The number of records a chart of a file of `count` records reads: `count` up to the limit.
+/// Beyond it the user is told, in a message box, how many of the directories the chart shows.
+int64_t chart_record_count(int64_t count);
+
 /// Sorts entries first..last (both included) of `table` into descending order
 /// of size with the partition-exchange sort the pie and the bar graph share.
 /// The sort is not stable: entries equal to the pivot stop both scans and are

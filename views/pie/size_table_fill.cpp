@@ -14,9 +14,8 @@ constexpr size_t records_per_read = 4096;
 
 // Reads the whole file in order, a block at a time, and hands each record to
 // `use(r, record)`.
-template <typename Use> void for_each_record(TreeFile& file, Use use) {
-    const int64_t count = file.count();
-    if (count < 0) {
+template <typename Use> void for_each_record(TreeFile& file, int64_t count, Use use) {
+    if (file.count() < 0) {
         run_time_error(io::not_open);
     }
     if (int code = file.seek(0); code != io::ok && count > 0) {
@@ -55,11 +54,11 @@ bool is_top_level_path(const std::string& path) {
 } // namespace
 
 int64_t fill_size_table(TreeFile& file, Weighing weighing, SizeTable& table) {
-    const int64_t count = std::max<int64_t>(file.count(), 0);
+    const int64_t count = chart_record_count(file.count());
     table.assign(static_cast<size_t>(count), SizeEntry{});
 
     if (weighing == Weighing::own_size) {
-        for_each_record(file, [&](int64_t r, const TreeRecord& rec) {
+        for_each_record(file, count, [&](int64_t r, const TreeRecord& rec) {
             table[static_cast<size_t>(r)] = {static_cast<int32_t>(r), rec.own_size.get()};
         });
     } else {
@@ -69,7 +68,7 @@ int64_t fill_size_table(TreeFile& file, Weighing weighing, SizeTable& table) {
                 table[static_cast<size_t>(record)].size = run.sum - before;
             }
         };
-        for_each_record(file, [&](int64_t r, const TreeRecord& rec) {
+        for_each_record(file, count, [&](int64_t r, const TreeRecord& rec) {
             const std::string path = rec.path.str();
             const int64_t own = rec.own_size.get();
             table[static_cast<size_t>(r)] = {static_cast<int32_t>(r), r == 0 ? own : 0};
