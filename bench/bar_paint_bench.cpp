@@ -2,6 +2,7 @@
 // full at the start, in the middle and at the end of the graph. A paint draws and labels only
 // the bars it can show, so each must stay within 5 ms whatever the size of the tree; prints
 // the median and the slowest of each, and the time the window took to build its table.
+#include "bench/repaint_timing.h"
 #include "platform/drives.h"
 #include "platform/gui/scroller.h"
 #include "platform/gui/window.h"
@@ -54,11 +55,6 @@ void write_tree_file(const std::string& file) {
     }
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -101,15 +97,9 @@ int main(int argc, char** argv) {
     for (const Place& place : places) {
         window->scroller()->scroll_to(place.column, place.row);
         QApplication::processEvents();
-        std::vector<double> times;
-        for (int i = 0; i < runs; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            surface->repaint();
-            const auto end = std::chrono::steady_clock::now();
-            times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-        }
-        const double m = median(times);
-        const double worst = *std::max_element(times.begin(), times.end());
+        const RepaintTimes timed = time_repaints(surface, runs);
+        const double m = timed.median_ms;
+        const double worst = timed.slowest_ms;
         std::printf("%s (column %ld, row %ld): median %.3f ms, slowest %.3f ms over %d paints\n",
                     place.name, window->scroller()->x_pos(), window->scroller()->y_pos(), m, worst,
                     runs);
@@ -121,16 +111,9 @@ int main(int argc, char** argv) {
     window->scroller()->scroll_to(range / 2, 0);
     QApplication::processEvents();
     {
-        std::vector<double> times;
-        for (int i = 0; i < runs; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            surface->repaint();
-            const auto end = std::chrono::steady_clock::now();
-            times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-        }
+        const RepaintTimes timed = time_repaints(surface, runs);
         std::printf("middle, client %d x %d: median %.3f ms, slowest %.3f ms over %d paints\n",
-                    surface->width(), surface->height(), median(times),
-                    *std::max_element(times.begin(), times.end()), runs);
+                    surface->width(), surface->height(), timed.median_ms, timed.slowest_ms, runs);
     }
     delete frame;
     std::filesystem::remove_all(root);

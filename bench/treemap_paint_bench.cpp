@@ -16,6 +16,7 @@
 
 #include <unistd.h>
 
+#include "bench/repaint_timing.h"
 #include "platform/drives.h"
 #include "platform/gui/scroller.h"
 #include "platform/gui/window.h"
@@ -67,11 +68,6 @@ void write_tree_file(const std::string& file, int record_count) {
     }
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 /// Paints a full tree map window over a tree file of `count` records at the top, in the middle
 /// and at the end; prints the figures and gives back the largest median.
 double bench_tree(int count) {
@@ -107,15 +103,9 @@ double bench_tree(int count) {
     for (const Place& place : places) {
         data->scroller()->scroll_to(0, place.row);
         QApplication::processEvents();
-        std::vector<double> times;
-        for (int i = 0; i < runs; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            surface->repaint();
-            const auto end = std::chrono::steady_clock::now();
-            times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-        }
-        const double m = median(times);
-        const double worst = *std::max_element(times.begin(), times.end());
+        const RepaintTimes timed = time_repaints(surface, runs);
+        const double m = timed.median_ms;
+        const double worst = timed.slowest_ms;
         std::printf("  %-6s (row %7ld): median %.3f ms, slowest %.3f ms over %d paints\n",
                     place.name, data->scroller()->y_pos(), m, worst, runs);
         largest = std::max(largest, m);
