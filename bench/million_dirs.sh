@@ -50,7 +50,7 @@ fi
 if [ -z "${BRIMSCAN:-}" ]; then
   cmake --build "$build" -j6 --target brimscan make_bench_tree >/dev/null
 fi
-brimscan="${BRIMSCAN:-$build/cli/brimscan}"
+brimscan="${BRIMSCAN:-$build/brimscan}"
 tree="$BENCH_DIR/tree"
 if [ "${SHAPE:-flat}" = flat ]; then
   echo "Making 1,000 x 1,000 directories in $tree ..." >&2

@@ -26,7 +26,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
 fi
 cmake --build "$build" -j6 --target brimscan make_bench_tree >/dev/null
-brimscan="$build/cli/brimscan"
+brimscan="$build/brimscan"
 make_tree="$build/bench/make_bench_tree"
 
 cleanup() {

@@ -2,7 +2,7 @@
 // files hold, for people without a display and for scripts.
 //
 // Adding a subcommand NAME takes one line: add X(NAME) to BRIMSCAN_COMMANDS below. The command
-// itself lives in cli/NAME_cli.cpp (or any cli/*.cpp: cli/CMakeLists.txt builds them all) and
+// itself lives in cli/NAME_cli.cpp (listed in cli/CMakeLists.txt, in the brim_cli library) and
 // defines
 //     extern const CliCommand NAME_cli{"NAME", "one-line summary", "usage text\n", run};
 // with run an int(const std::vector<std::string>&) that gets the arguments after NAME (see

@@ -6,8 +6,8 @@
 #include "platform/run_time.h"
 #include "treefile/shared_state.h"
 #include "treefile/shared_tree_file.h"
-#include "treefile/tree_access.h"
-#include "views/pie/select_largest.h"
+#include "scan/tree_access.h"
+#include "charts/select_largest.h"
 
 #include <cstdio>
 #include <ostream>

@@ -2,8 +2,8 @@
 #include "cli/cli_command.h"
 #include "cli/drive_argument.h"
 #include "cli/scan_setup.h"
-#include "treefile/drive_scan.h"
-#include "treefile/scan_host.h"
+#include "scan/drive_scan.h"
+#include "scan/scan_host.h"
 
 #include <cstdlib>
 #include <iostream>

@@ -2,7 +2,7 @@
 
 #include "cli/cli_command.h"
 #include "cli/terminal_progress.h"
-#include "treefile/scan_host.h"
+#include "scan/scan_host.h"
 
 #include <cstdio>
 #include <unistd.h>

@@ -3,7 +3,7 @@
 #include "cli/drive_argument.h"
 #include "cli/scan_setup.h"
 #include "cli/tree_listing.h"
-#include "treefile/tree_access.h"
+#include "scan/tree_access.h"
 
 #include <iostream>
 

@@ -12,8 +12,8 @@
 #include "shell/ribbon.h"
 #include "shell/view_factory.h"
 #include "shell/wait_progress.h"
-#include "treefile/drive_scan.h"
-#include "treefile/scan_host.h"
+#include "scan/drive_scan.h"
+#include "scan/scan_host.h"
 #include "treefile/shared_state.h"
 
 #include <algorithm>

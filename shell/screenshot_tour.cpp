@@ -5,7 +5,7 @@
 #include "platform/gui/help_window.h"
 #include "resources/commands.h"
 #include "shell/main_frame.h"
-#include "treefile/scan_host.h"
+#include "scan/scan_host.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/gui/dialog.h"
-#include "treefile/scan_listener.h"
+#include "scan/scan_listener.h"
 
 #include <QPointer>
 

@@ -6,7 +6,7 @@
 #include "platform/gui/device_context.h"
 #include "views/bar/bar_drawing.h"
 #include "views/bar/label_glyphs.h"
-#include "views/pie/chart_colours.h"
+#include "views/common/chart_colours.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

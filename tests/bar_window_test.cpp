@@ -7,7 +7,7 @@
 #include "platform/gui/scroller.h"
 #include "treefile/shared_state.h"
 #include "views/bar/bar_window.h"
-#include "views/pie/size_table.h"
+#include "charts/size_table.h"
 
 #include <gtest/gtest.h>
 #include <random>

@@ -4,7 +4,7 @@
 #include "gauge_pixels.h"
 #include "platform/gui/device_context.h"
 #include "views/gauge/gauge_drawing.h"
-#include "views/gauge/gauge_table.h"
+#include "charts/gauge_table.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The gauge table: which drives get a gauge, their free percentages, and the figures written
 // beside each dial.
 #include "gauge_drives.h"
-#include "views/gauge/gauge_table.h"
-#include "views/gauge/gauge_texts.h"
+#include "charts/gauge_table.h"
+#include "charts/gauge_texts.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -2,9 +2,9 @@
 // legend boxes and gaps, the raised first slice, the small-window box, the
 // radius drawn for an empty slice, the total line; and the legend texts.
 #include "platform/gui/device_context.h"
-#include "views/pie/chart_colours.h"
+#include "views/common/chart_colours.h"
 #include "views/pie/pie_drawing.h"
-#include "views/pie/pie_legend_text.h"
+#include "charts/pie_legend_text.h"
 
 #include <QImage>
 #include <cmath>

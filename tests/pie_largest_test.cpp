@@ -4,11 +4,11 @@
 #include "pie_tree_fixture.h"
 #include "treefile/shared_state.h"
 #include "treefile/shared_tree_file.h"
-#include "treefile/size_pass.h"
-#include "treefile/tree_access.h"
+#include "scan/size_pass.h"
+#include "scan/tree_access.h"
 #include "treefile/tree_paths.h"
-#include "views/pie/select_largest.h"
-#include "views/pie/size_table_fill.h"
+#include "charts/select_largest.h"
+#include "charts/size_table_fill.h"
 
 #include <gtest/gtest.h>
 #include <numeric>

@@ -1,7 +1,7 @@
 // The slice selection on size tables: which directories get a slot, the
 // ALL OTHER slot, the tie rule and the two separate orderings.
-#include "views/pie/pie_selection.h"
-#include "views/pie/size_table.h"
+#include "charts/pie_selection.h"
+#include "charts/size_table.h"
 
 #include <gtest/gtest.h>
 #include <ostream>

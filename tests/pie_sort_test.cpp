@@ -2,7 +2,7 @@
 // partition-exchange procedure, on random tables full of equal sizes: the
 // order left among equal sizes decides pie ties and bar order, so only an
 // identical permutation of record numbers is acceptable.
-#include "views/pie/size_table.h"
+#include "charts/size_table.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "platform/gui/device_context.h"
 #include "platform/gui/printer.h"
 #include "platform/gui/scroller.h"
-#include "treefile/scan_host.h"
+#include "scan/scan_host.h"
 #include "treefile/shared_state.h"
 #include "treefile/shared_tree_file.h"
 #include "views/pie/pie_drawing.h"

@@ -20,12 +20,12 @@
 #include "reliability_tree_check.h"
 #include "scan_child.h"
 #include "scan_fixture.h"
-#include "treefile/drive_scan.h"
-#include "treefile/scan_host.h"
+#include "scan/drive_scan.h"
+#include "scan/scan_host.h"
 #include "treefile/shared_state.h"
 #include "treefile/shared_tree_file.h"
-#include "treefile/tree_access.h"
-#include "views/pie/select_largest.h"
+#include "scan/tree_access.h"
+#include "charts/select_largest.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "reliability_tree_check.h"
 #include "scan_child.h"
 #include "scan_fixture.h"
-#include "treefile/drive_scan.h"
-#include "treefile/tree_access.h"
+#include "scan/drive_scan.h"
+#include "scan/tree_access.h"
 
 namespace {
 

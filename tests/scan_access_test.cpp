@@ -6,12 +6,12 @@
 #include "platform/text_output.h"
 #include "scan_child.h"
 #include "scan_fixture.h"
-#include "treefile/drive_scan.h"
-#include "treefile/scan_host.h"
+#include "scan/drive_scan.h"
+#include "scan/scan_host.h"
 #include "treefile/shared_state.h"
 #include "treefile/shared_tree_file.h"
-#include "treefile/size_pass.h"
-#include "treefile/tree_access.h"
+#include "scan/size_pass.h"
+#include "scan/tree_access.h"
 #include "treefile/tree_paths.h"
 
 #include <chrono>

@@ -3,8 +3,8 @@
 #include "scan_fixture.h"
 #include "scan_oracle.h"
 #include "scan_random_tree.h"
-#include "treefile/drive_scan.h"
-#include "treefile/scan_host.h"
+#include "scan/drive_scan.h"
+#include "scan/scan_host.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The example drive of the tree file document, built as a real directory tree and scanned:
 // every record compared byte for byte with the layout written out field by field.
 #include "scan_fixture.h"
-#include "treefile/drive_scan.h"
-#include "treefile/scan_host.h"
+#include "scan/drive_scan.h"
+#include "scan/scan_host.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "platform/drives.h"
 #include "scan_child.h"
 #include "scan_fixture.h"
-#include "treefile/drive_scan.h"
-#include "treefile/scan_host.h"
+#include "scan/drive_scan.h"
+#include "scan/scan_host.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "scan_fixture.h"
 
 #include "platform/drives.h"
-#include "treefile/scan_host.h"
+#include "scan/scan_host.h"
 #include "treefile/shared_state.h"
 #include "treefile/shared_tree_file.h"
 

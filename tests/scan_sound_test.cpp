@@ -5,10 +5,10 @@
 #include "scan_child.h"
 #include "scan_fixture.h"
 #include "scan_oracle.h"
-#include "treefile/drive_scan.h"
-#include "treefile/scan_host.h"
+#include "scan/drive_scan.h"
+#include "scan/scan_host.h"
 #include "treefile/shared_tree_file.h"
-#include "treefile/tree_format.h"
+#include "scan/tree_format.h"
 #include "treefile/tree_paths.h"
 
 #include <filesystem>

@@ -8,7 +8,7 @@
 #include "shell/drive_dialog.h"
 #include "shell/ribbon.h"
 #include "shell_fixture.h"
-#include "treefile/scan_host.h"
+#include "scan/scan_host.h"
 #include "treefile/shared_state.h"
 #include "treefile/tree_record.h"
 

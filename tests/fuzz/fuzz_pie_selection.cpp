@@ -9,9 +9,9 @@
 #include "tests/fuzz/fuzz_drive.h"
 #include "treefile/shared_state.h"
 #include "treefile/shared_tree_file.h"
-#include "views/pie/pie_selection.h"
-#include "views/pie/select_largest.h"
-#include "views/pie/size_table.h"
+#include "charts/pie_selection.h"
+#include "charts/select_largest.h"
+#include "charts/size_table.h"
 
 namespace {
 void check(const PieSelection& s) {

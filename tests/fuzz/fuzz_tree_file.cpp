@@ -9,8 +9,8 @@
 #include "tests/fuzz/fuzz_drive.h"
 #include "treefile/formatting.h"
 #include "treefile/shared_tree_file.h"
-#include "treefile/size_pass.h"
-#include "treefile/tree_access.h"
+#include "scan/size_pass.h"
+#include "scan/tree_access.h"
 #include "treefile/tree_file.h"
 #include "treefile/tree_paths.h"
 

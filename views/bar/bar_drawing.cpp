@@ -5,7 +5,7 @@
 #include "treefile/formatting.h"
 #include "treefile/tree_file.h"
 #include "views/bar/label_glyphs.h"
-#include "views/pie/chart_colours.h"
+#include "views/common/chart_colours.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/gui/device_context.h"
-#include "views/pie/size_table.h"
+#include "charts/size_table.h"
 
 #include <cstdint>
 #include <string>

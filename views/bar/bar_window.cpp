@@ -4,7 +4,7 @@
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
 #include "treefile/shared_state.h"
-#include "treefile/tree_access.h"
+#include "scan/tree_access.h"
 #include "treefile/tree_file.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "platform/gui/window.h"
 #include "views/bar/bar_drawing.h"
-#include "views/pie/size_table.h"
+#include "charts/size_table.h"
 
 #include <string_view>
 

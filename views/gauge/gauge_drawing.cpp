@@ -2,7 +2,7 @@
 
 #include "platform/drives.h"
 #include "platform/gui/device_context.h"
-#include "views/gauge/gauge_texts.h"
+#include "charts/gauge_texts.h"
 
 #include <cmath>
 #include <numbers>

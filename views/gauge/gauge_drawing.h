@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/gauge/gauge_table.h"
+#include "charts/gauge_table.h"
 
 class DeviceContext;
 

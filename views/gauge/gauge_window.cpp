@@ -6,7 +6,7 @@
 #include "treefile/shared_state.h"
 #include "views/gauge/gauge_drawing.h"
 #include "views/gauge/gauge_printout.h"
-#include "views/gauge/gauge_table.h"
+#include "charts/gauge_table.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "views/pie/pie_drawing.h"
 
-#include "views/pie/chart_colours.h"
-#include "views/pie/pie_legend_text.h"
+#include "views/common/chart_colours.h"
+#include "charts/pie_legend_text.h"
 
 #include <cmath>
 #include <numbers>

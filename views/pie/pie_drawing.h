@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/gui/device_context.h"
-#include "views/pie/pie_selection.h"
+#include "charts/pie_selection.h"
 
 #include <cstdint>
 

@@ -7,9 +7,9 @@
 #include "platform/run_time.h"
 #include "treefile/shared_state.h"
 #include "treefile/shared_tree_file.h"
-#include "treefile/tree_access.h"
+#include "scan/tree_access.h"
 #include "views/pie/pie_printout.h"
-#include "views/pie/select_largest.h"
+#include "charts/select_largest.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "platform/gui/window.h"
 #include "views/pie/pie_drawing.h"
-#include "views/pie/pie_selection.h"
+#include "charts/pie_selection.h"
 
 #include <cstdint>
 #include <string_view>

@@ -8,7 +8,7 @@
 #include "platform/gui/scroller.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
-#include "treefile/tree_access.h"
+#include "scan/tree_access.h"
 #include "treefile/shared_state.h"
 #include "treefile/tree_file.h"
 #include "views/treemap/heading_area.h"

@@ -1,4 +1,4 @@
-#include "views/gauge/gauge_table.h"
+#include "charts/gauge_table.h"
 
 #include "platform/drives.h"
 

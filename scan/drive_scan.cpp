@@ -1,20 +1,20 @@
-#include "treefile/drive_scan.h"
+#include "scan/drive_scan.h"
 
 #include "platform/drives.h"
 #include "platform/host.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
 #include "platform/text_output.h"
-#include "treefile/dir_totals.h"
+#include "scan/dir_totals.h"
 #include "treefile/record_blocks.h"
-#include "treefile/scan_host.h"
-#include "treefile/scan_pump.h"
+#include "scan/scan_host.h"
+#include "scan/scan_pump.h"
 #include "treefile/shared_state.h"
 #include "treefile/shared_tree_file.h"
-#include "treefile/size_pass.h"
-#include "treefile/tree_format.h"
+#include "scan/size_pass.h"
+#include "scan/tree_format.h"
 #include "treefile/tree_paths.h"
-#include "treefile/tree_walk.h"
+#include "scan/tree_walk.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "treefile/tree_format.h"
+#include "scan/tree_format.h"
 
 #include "treefile/record_blocks.h"
-#include "treefile/scan_pump.h"
+#include "scan/scan_pump.h"
 #include "treefile/shared_tree_file.h"
 #include "treefile/tree_paths.h"
 

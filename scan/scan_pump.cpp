@@ -1,4 +1,4 @@
-#include "treefile/scan_pump.h"
+#include "scan/scan_pump.h"
 
 #include "platform/host.h"
 

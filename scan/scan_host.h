@@ -1,6 +1,6 @@
 #pragma once
 
-#include "treefile/scan_listener.h"
+#include "scan/scan_listener.h"
 
 #include <functional>
 

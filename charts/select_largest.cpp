@@ -1,9 +1,9 @@
-#include "views/pie/select_largest.h"
+#include "charts/select_largest.h"
 
 #include "treefile/shared_state.h"
 #include "treefile/shared_tree_file.h"
-#include "treefile/tree_access.h"
-#include "views/pie/size_table_fill.h"
+#include "scan/tree_access.h"
+#include "charts/size_table_fill.h"
 
 PieSelection select_largest(SizeTable& table) {
     const Weighing weighing =

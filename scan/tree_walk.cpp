@@ -1,6 +1,6 @@
-#include "treefile/tree_walk.h"
+#include "scan/tree_walk.h"
 
-#include "treefile/dir_totals.h"
+#include "scan/dir_totals.h"
 
 #include <algorithm>
 #include <chrono>

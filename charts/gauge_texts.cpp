@@ -1,4 +1,4 @@
-#include "views/gauge/gauge_texts.h"
+#include "charts/gauge_texts.h"
 
 #include <cmath>
 #include <cstdio>

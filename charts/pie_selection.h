@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/pie/size_table.h"
+#include "charts/size_table.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "views/pie/pie_selection.h"
-#include "views/pie/size_table.h"
+#include "charts/pie_selection.h"
+#include "charts/size_table.h"
 
 /// Reduces the tree file open in the shared tree file handle to the 16 slices
 /// of a pie chart. The weighing is cumulative when the shared cumulative mode flag

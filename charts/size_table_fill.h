@@ -1,7 +1,7 @@
 #pragma once
 
 #include "treefile/tree_file.h"
-#include "views/pie/size_table.h"
+#include "charts/size_table.h"
 
 #include <cstdint>
 

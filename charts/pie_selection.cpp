@@ -1,4 +1,4 @@
-#include "views/pie/pie_selection.h"
+#include "charts/pie_selection.h"
 
 #include <utility>
 

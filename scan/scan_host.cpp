@@ -1,4 +1,4 @@
-#include "treefile/scan_host.h"
+#include "scan/scan_host.h"
 
 ScanHost& scan_host() {
     static ScanHost host;

@@ -1,4 +1,4 @@
-#include "views/pie/pie_legend_text.h"
+#include "charts/pie_legend_text.h"
 
 #include "treefile/formatting.h"
 

@@ -1,11 +1,11 @@
-#include "treefile/tree_access.h"
+#include "scan/tree_access.h"
 
 #include "platform/drives.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
 #include "platform/text_output.h"
-#include "treefile/drive_scan.h"
-#include "treefile/scan_host.h"
+#include "scan/drive_scan.h"
+#include "scan/scan_host.h"
 #include "treefile/shared_tree_file.h"
 #include "treefile/tree_paths.h"
 

@@ -1,6 +1,6 @@
 #include "platform/host.h"
 #include "treefile/formatting.h"
-#include "views/pie/size_table.h"
+#include "charts/size_table.h"
 
 #include <string>
 

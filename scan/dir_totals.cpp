@@ -1,4 +1,4 @@
-#include "treefile/dir_totals.h"
+#include "scan/dir_totals.h"
 
 #include "platform/dir_search.h"
 #include "platform/drives.h"

@@ -1,4 +1,4 @@
-#include "views/pie/size_table_fill.h"
+#include "charts/size_table_fill.h"
 
 #include "platform/io_codes.h"
 #include "platform/run_time.h"

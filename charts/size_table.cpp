@@ -1,4 +1,4 @@
-#include "views/pie/size_table.h"
+#include "charts/size_table.h"
 
 #include <cstddef>
 #include <utility>
