@@ -1,7 +1,7 @@
 // The program's scan (one listing per directory, block-wise passes from the end) against the
 // literal one, byte for byte, on random trees, with the walk on one thread and on several.
 #include "scan_fixture.h"
-#include "scan_oracle.h"
+#include "reference_scan.h"
 #include "scan_random_tree.h"
 #include "scan/drive_scan.h"
 #include "scan/scan_host.h"
@@ -43,7 +43,7 @@ TEST_P(ScanEquivalence, RandomTreesGiveTheLiteralBytes) {
         scan_host().walk_threads = 4;
         scan_drive();
         const std::string parallel = drive.tree_bytes();
-        oracle_scan_drive();
+        reference_scan_drive();
         const std::string literal = drive.tree_bytes();
 
         ASSERT_EQ(literal, sequential)

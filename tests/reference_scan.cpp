@@ -1,4 +1,4 @@
-#include "scan_oracle.h"
+#include "reference_scan.h"
 
 #include "platform/dir_search.h"
 #include "platform/drives.h"
@@ -260,7 +260,7 @@ void calc_sizes(int64_t n) {
 
 } // namespace
 
-void oracle_format_tree(int64_t n) {
+void reference_format_tree(int64_t n) {
     TreeRecord record;
     for (int64_t r = 0; r + 1 < n; ++r) {
         check(file().read(r, record));
@@ -299,7 +299,7 @@ void oracle_format_tree(int64_t n) {
     }
 }
 
-void oracle_scan_drive() {
+void reference_scan_drive() {
     const char letter = shared_state().drive();
     real_own.clear();
     mount_points.clear();
@@ -319,7 +319,7 @@ void oracle_scan_drive() {
     walk_tree(drive_root_path() + "*.*");
 
     const int64_t n = file().count();
-    oracle_format_tree(n);
+    reference_format_tree(n);
     check(file().close());
     check(file().open(letter));
     calc_sizes(n);
