@@ -1,6 +1,6 @@
 #include "cli/tree_listing.h"
 
-#include "cli/printable_text.h"
+#include "cli/terminal_text.h"
 #include "platform/cp437.h"
 #include "treefile/formatting.h"
 #include "treefile/record_blocks.h"
@@ -100,7 +100,7 @@ void write_tree_listing(TreeFile& file, std::ostream& out) {
     const size_t width = tree_listing_name_width(file);
     out << tree_listing_caption(width) << '\n';
     each_record(file, [&](const TreeRecord& record) {
-        out << printable_utf8_from_cp437(tree_listing_row(record, width)) << '\n';
+        out << terminal_safe_utf8_from_cp437(tree_listing_row(record, width)) << '\n';
     });
     out.flush();
 }
