@@ -84,7 +84,7 @@ struct Fault {
     const char* tag; // the test's name
     const char* what;
     int directories;
-    // Plants the fault; false when this system does not allow it (the case is skipped).
+    // Plants the fault; false when this machine does not allow it (the case is skipped).
     std::function<bool(const ScanDrive&)> plant;
     // What the scan does while the fault is there (it runs in the child).
     std::function<void()> scan;
