@@ -1,7 +1,8 @@
 #include "treefile/formatting.h"
 
-#include <cstdint>
 #include <gtest/gtest.h>
+
+#include <cstdint>
 #include <string>
 #include <string_view>
 

@@ -5,8 +5,9 @@
 
 #include "tools/gui_driving/gui_driving.h"
 
-#include <functional>
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <utility>
 
 class QWidget;

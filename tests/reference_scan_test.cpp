@@ -1,5 +1,6 @@
 // The reference scan itself: where its literal rules part from the program's on purpose.
 #include "reference_scan.h"
+
 #include "scan/drive_scan.h"
 #include "scan/tree_format.h"
 #include "scan_fixture.h"

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QSize>
 #include <QWidget>
+
 #include <vector>
 
 class ViewTestApp : public Application {
