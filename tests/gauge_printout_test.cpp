@@ -28,10 +28,6 @@ namespace {
 class GaugePrintoutTest : public ::testing::Test {
   protected:
     GaugePrintoutTest() { shared_state() = SharedState{}; }
-    ~GaugePrintoutTest() override {
-        app_.destroy_main_window();
-        settle();
-    }
 
     ViewTestApp app_;
     MdiFrame* frame_ = app_.frame;
