@@ -4,7 +4,6 @@
 #include "platform/cp437.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
-#include "treefile/shared_state.h"
 #include "treefile/shared_tree_file.h"
 #include "scan/tree_access.h"
 #include "charts/select_largest.h"
@@ -13,13 +12,13 @@
 #include <ostream>
 
 int pie_command(std::ostream& out, char drive_letter, bool cumulative) {
-    shared_state().cumulative_mode = cumulative;
     PieSelection selection;
     {
         SizeTable table;
         TreeFile& file = shared_tree_file();
         open_or_scan(file, drive_letter);
-        selection = select_largest(table);
+        selection =
+            select_largest(file, cumulative ? Weighing::cumulative : Weighing::own_size, table);
         if (int code = file.close(); code != io::ok) {
             run_time_error(code);
         }

@@ -26,8 +26,9 @@ void open_or_scan(TreeFile& file, char drive_letter) {
     }
 }
 
-std::string get_dir_name(int64_t k) {
-    TreeFile& file = shared_tree_file();
+std::string get_dir_name(int64_t k) { return get_dir_name(shared_tree_file(), k); }
+
+std::string get_dir_name(TreeFile& file, int64_t k) {
     check_io(file.seek(k), k, "seek");
     TreeRecord record;
     check_io(file.read_next(record), k, "read in get_dir_name");

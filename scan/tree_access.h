@@ -15,8 +15,10 @@
 /// or incomplete. The caller closes the file.
 void open_or_scan(TreeFile& file, char drive_letter);
 
-/// The path of record k of the shared tree file without its "C:\" ("WINDOWS\SYSTEM"), or
+/// The path of record k of the open tree file without its "C:\" ("WINDOWS\SYSTEM"), or
 /// "(ROOT)" for a path shorter than 4 characters. A failed seek or read halts through check_io.
+std::string get_dir_name(TreeFile& file, int64_t k);
+/// The same through the shared tree file handle.
 std::string get_dir_name(int64_t k);
 
 /// True when record k of the shared tree file is the root or a top-level directory: its path

@@ -43,15 +43,13 @@ MainFrame::MainFrame()
     on_guarded_command(cmd::pie_chart, [this] {
         const std::string title =
             "Drive " + shared_state().current_drive_letter + " Largest 16 Directories";
-        shared_state().cumulative_mode = false;
-        open_view(make_pie_chart(this, title, printer_.get()));
+        open_view(make_pie_chart(this, title, printer_.get(), Weighing::own_size));
         close_wait_dialog();
     });
     on_guarded_command(cmd::cum_pie_chart, [this] {
         const std::string title =
             "Drive " + shared_state().current_drive_letter + " Largest Cumulative Directories";
-        shared_state().cumulative_mode = true;
-        open_view(make_pie_chart(this, title, printer_.get()));
+        open_view(make_pie_chart(this, title, printer_.get(), Weighing::cumulative));
         close_wait_dialog();
     });
     on_guarded_command(cmd::tree_map, [this] {

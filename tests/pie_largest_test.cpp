@@ -1,6 +1,5 @@
 // The selection read from a real tree file: the weights of both modes, the
-// single-pass cumulative sums against subtree_total, names from the records,
-// and the clearing of the cumulative mode flag.
+// single-pass cumulative sums against subtree_total, names from the records.
 #include "pie_tree_fixture.h"
 #include "treefile/shared_state.h"
 #include "treefile/shared_tree_file.h"
@@ -17,11 +16,11 @@
 namespace {
 
 PieSelection select(bool cumulative) {
-    shared_state().cumulative_mode = cumulative;
     SizeTable table;
-    TreeFile& file = shared_tree_file();
+    TreeFile file;
     open_or_scan(file, 'C');
-    PieSelection sel = select_largest(table);
+    PieSelection sel =
+        select_largest(file, cumulative ? Weighing::cumulative : Weighing::own_size, table);
     file.close();
     return sel;
 }
@@ -68,7 +67,6 @@ TEST(SelectLargest, CumulativeModeWeighsTopLevelDirectoriesByTheirSubtrees) {
         }
     }
     EXPECT_TRUE(found_other);
-    EXPECT_FALSE(shared_state().cumulative_mode);
 }
 
 TEST(SelectLargest, BothModesAccountForTheSameBytes) {

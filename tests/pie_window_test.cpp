@@ -40,8 +40,8 @@ std::string run(const std::string& command) {
 }
 
 PieWindow* open_pie(ViewTestApp& app, bool cumulative, Printer* printer = nullptr) {
-    shared_state().cumulative_mode = cumulative;
-    auto* w = new PieWindow(app.frame, "Drive C Largest 16 Directories", printer);
+    auto* w = new PieWindow(app.frame, "Drive C Largest 16 Directories", printer,
+                            cumulative ? Weighing::cumulative : Weighing::own_size);
     EXPECT_TRUE(w->create());
     settle();
     return w;
@@ -91,7 +91,6 @@ TEST(PieWindow, CumulativeWindowWeighsTopLevelDirectories) {
     PieWindow* w = open_pie(app, true);
     EXPECT_EQ(w->rows().names[0], "WINDOWS");
     EXPECT_EQ(w->rows().byte_counts[0], 50000 + 1234567);
-    EXPECT_FALSE(shared_state().cumulative_mode);
     w->close_window();
     settle();
 }
@@ -122,7 +121,6 @@ TEST(PieWindow, SizeHandlingSetsTheScrollRanges) {
     FixtureDrive drive;
     drive.write(sample_drive());
     ViewTestApp app;
-    shared_state().cumulative_mode = false;
     auto* w = new SizedPieWindow(app.frame, "Drive C Largest 16 Directories", nullptr);
     ASSERT_TRUE(w->create());
     settle();
@@ -153,7 +151,6 @@ TEST(PieWindow, ASmallWindowKeepsTheSmallDrawingWhenEnlarged) {
     FixtureDrive drive;
     drive.write(sample_drive());
     ViewTestApp app;
-    shared_state().cumulative_mode = false;
     auto* w = new PieWindow(app.frame, "Drive C Largest 16 Directories", nullptr);
     w->attributes().w = 170;
     w->attributes().h = 150;

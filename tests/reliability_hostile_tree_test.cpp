@@ -266,9 +266,9 @@ TEST_P(HostileDrive, ScanCompletesAndEveryReaderWorksOnTheResult) {
     // The pie's selection and the record readers take the file as it is.
     for (bool cumulative : {false, true}) {
         ASSERT_EQ(shared_tree_file().open('C', true), 0);
-        shared_state().cumulative_mode = cumulative;
         SizeTable table;
-        const PieSelection slices = select_largest(table);
+        const PieSelection slices = select_largest(
+            shared_tree_file(), cumulative ? Weighing::cumulative : Weighing::own_size, table);
         EXPECT_EQ(table.size(), records.size());
         EXPECT_EQ(slices.names[0], "BIG");
         for (int64_t k = 0; k < static_cast<int64_t>(records.size()); ++k) {

@@ -12,8 +12,6 @@ struct SharedState {
     std::string current_drive_letter = "C";
     /// Up to 30 marks (0x9D), grown by the walk and shown in the wait dialog.
     std::string progress_line;
-    /// Set by the Cum. Pie Chart command, cleared by the Pie Chart command and by the selection.
-    bool cumulative_mode = false;
     /// Raised by each printable view's construction, lowered by its destruction.
     int16_t printable_view_count = 0;
     /// Written only by the print state update.

@@ -20,7 +20,8 @@ constexpr int print_request = 510;
 
 } // namespace
 
-PieWindow::PieWindow(Window* parent, std::string_view cp437_title, Printer* printer)
+PieWindow::PieWindow(Window* parent, std::string_view cp437_title, Printer* printer,
+                     Weighing weighing)
     : MdiChild(parent, cp437_title) {
     ++shared_state().printable_view_count;
     send_to_main_window(print_state_update);
@@ -38,7 +39,7 @@ PieWindow::PieWindow(Window* parent, std::string_view cp437_title, Printer* prin
         SizeTable table;
         TreeFile& file = shared_tree_file();
         open_or_scan(file, drive_letter_);
-        rows_ = select_largest(table);
+        rows_ = select_largest(file, weighing, table);
         if (int code = file.close(); code != io::ok) {
             run_time_error(code);
         }
