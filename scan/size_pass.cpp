@@ -64,20 +64,15 @@ SubtreeTotal subtree_total(TreeFile& file, int64_t k) {
     check(file.read(k, first));
     const std::string prefix = first.path.str();
     const int64_t own = real_own_size(k, first);
-    std::vector<TreeRecord> block;
-    for (int64_t begin = k; begin < n;) {
-        const size_t count = static_cast<size_t>(std::min<int64_t>(n - begin, records_per_block));
-        read_block(file, begin, count, block);
-        for (size_t i = 0; i < count; ++i) {
-            if (!in_subtree(prefix, block[i].path.view())) {
-                result.text = cum_size_text_of(result.total, own);
-                return result;
-            }
-            result.total += real_own_size(begin + static_cast<int64_t>(i), block[i]);
-            ++result.count;
+    const int code = for_each_record(file, k, n, [&](int64_t r, const TreeRecord& record) {
+        if (!in_subtree(prefix, record.path.view())) {
+            return false;
         }
-        begin += static_cast<int64_t>(count);
-    }
+        result.total += real_own_size(r, record);
+        ++result.count;
+        return true;
+    });
+    check(code);
     result.text = cum_size_text_of(result.total, own);
     return result;
 }

@@ -5,6 +5,7 @@
 #include "treefile/shared_tree_file.h"
 #include "scan/size_pass.h"
 #include "scan/tree_access.h"
+#include "treefile/tree_file_source.h"
 #include "treefile/tree_paths.h"
 #include "charts/select_largest.h"
 #include "charts/size_table_fill.h"
@@ -137,7 +138,8 @@ TEST(FillSizeTable, CumulativeWeightsMatchSubtreeTotal) {
         TreeFile file;
         ASSERT_EQ(file.open('C', true), 0);
         SizeTable table;
-        fill_size_table(file, Weighing::cumulative, table);
+        TreeFileSource source(file);
+        fill_size_table(source, Weighing::cumulative, table);
         ASSERT_EQ(table.size(), dirs.size());
         for (size_t k = 0; k < dirs.size(); ++k) {
             const std::string& p = dirs[k].path;
@@ -158,8 +160,9 @@ TEST(FillSizeTable, TotalsNeverWrap) {
     TreeFile file;
     ASSERT_EQ(file.open('C', true), 0);
     SizeTable table;
-    EXPECT_EQ(fill_size_table(file, Weighing::own_size, table), 3 * int64_t{2147483647});
-    EXPECT_EQ(fill_size_table(file, Weighing::cumulative, table), 3 * int64_t{2147483647});
+    TreeFileSource source(file);
+    EXPECT_EQ(fill_size_table(source, Weighing::own_size, table), 3 * int64_t{2147483647});
+    EXPECT_EQ(fill_size_table(source, Weighing::cumulative, table), 3 * int64_t{2147483647});
     EXPECT_EQ(table[1].size, 2 * int64_t{2147483647});
 }
 
