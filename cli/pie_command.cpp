@@ -11,12 +11,13 @@
 #include <cstdio>
 #include <ostream>
 
-int pie_command(std::ostream& out, char drive_letter, bool cumulative) {
+int pie_command(std::ostream& out, char drive_letter, bool cumulative,
+                const ScanOptions& options) {
     PieSelection selection;
     {
         SizeTable table;
         TreeFile& file = shared_tree_file();
-        open_or_scan(file, drive_letter);
+        open_or_scan(file, drive_letter, options);
         selection =
             select_largest(file, cumulative ? Weighing::cumulative : Weighing::own_size, table);
         if (int code = file.close(); code != io::ok) {

@@ -7,7 +7,7 @@
 #include "platform/gui/device_context.h"
 #include "platform/gui/printer.h"
 #include "platform/gui/scroller.h"
-#include "scan/scan_host.h"
+#include "views/common/view_scan.h"
 #include "treefile/shared_state.h"
 #include "treefile/shared_tree_file.h"
 #include "views/pie/pie_drawing.h"
@@ -99,10 +99,10 @@ TEST(PieWindow, ADriveWithoutATreeFileIsScannedFirst) {
     FixtureDrive drive;
     drive.dir().make_file("DATA/big.bin", 300000);
     int scans = 0;
-    scan_host().before_scan = [&] { ++scans; };
+    view_scan_options().before_scan = [&] { ++scans; };
     ViewTestApp app;
     PieWindow* w = open_pie(app, false);
-    scan_host().before_scan = nullptr;
+    view_scan_options().before_scan = nullptr;
     EXPECT_EQ(scans, 1);
     EXPECT_EQ(w->rows().names[0], "DATA");
     EXPECT_EQ(w->rows().byte_counts[0], 300000);

@@ -21,7 +21,6 @@
 #include "scan_child.h"
 #include "scan_fixture.h"
 #include "scan/drive_scan.h"
-#include "scan/scan_host.h"
 #include "treefile/shared_state.h"
 #include "treefile/shared_tree_file.h"
 #include "scan/tree_access.h"
@@ -157,7 +156,7 @@ class HostileDrive : public ::testing::TestWithParam<int> {
         return run_in_child(
             [] {
                 alarm(120);
-                scan_drive();
+                scan_drive('C', test_scan_options());
             },
             true);
     }
@@ -166,7 +165,7 @@ class HostileDrive : public ::testing::TestWithParam<int> {
 };
 
 TEST_P(HostileDrive, ScanCompletesAndEveryReaderWorksOnTheResult) {
-    scan_host().walk_threads = GetParam();
+    test_scan_options().walk_threads = GetParam();
 
     // A first scan tells where C:\PARENT\A lands, so that the second removes B just after A.
     ChildEnd first = scan();
@@ -181,13 +180,13 @@ TEST_P(HostileDrive, ScanCompletesAndEveryReaderWorksOnTheResult) {
     ASSERT_GT(a_index, 0);
     Vandal vandal;
     vandal.arm(a_index + 1, drive / "PARENT/B");
-    scan_host().listener = &vandal;
+    test_scan_options().listener = &vandal;
     // Every open of a file in SPECIAL is seen here, whichever process makes it.
     const int watch = inotify_init1(IN_NONBLOCK);
     ASSERT_GE(watch, 0);
     ASSERT_GE(inotify_add_watch(watch, (drive / "SPECIAL").c_str(), IN_OPEN), 0);
     const ChildEnd end = scan();
-    scan_host().listener = nullptr;
+    test_scan_options().listener = nullptr;
     std::vector<std::string> opened;
     alignas(inotify_event) char events[4096];
     for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;) {

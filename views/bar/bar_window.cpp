@@ -5,6 +5,7 @@
 #include "platform/run_time.h"
 #include "treefile/shared_state.h"
 #include "scan/tree_access.h"
+#include "views/common/view_scan.h"
 #include "charts/size_table_fill.h"
 #include "treefile/tree_file.h"
 #include "treefile/tree_file_source.h"
@@ -22,7 +23,7 @@ BarWindow::BarWindow(Window* parent, std::string_view cp437_title, Printer*)
     attributes().h = 300;
 
     TreeFile file;
-    open_or_scan(file, drive_letter_);
+    open_or_scan(file, drive_letter_, view_scan_options());
     TreeFileSource source(file);
     fill_size_table(source, Weighing::own_size, bars_);
     const auto n = static_cast<int64_t>(bars_.size());

@@ -8,6 +8,7 @@
 #include "treefile/shared_state.h"
 #include "treefile/shared_tree_file.h"
 #include "scan/tree_access.h"
+#include "views/common/view_scan.h"
 #include "views/pie/pie_printout.h"
 #include "charts/select_largest.h"
 
@@ -38,7 +39,7 @@ PieWindow::PieWindow(Window* parent, std::string_view cp437_title, Printer* prin
     {
         SizeTable table;
         TreeFile& file = shared_tree_file();
-        open_or_scan(file, drive_letter_);
+        open_or_scan(file, drive_letter_, view_scan_options());
         rows_ = select_largest(file, weighing, table);
         if (int code = file.close(); code != io::ok) {
             run_time_error(code);

@@ -8,6 +8,7 @@
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
 #include "scan/tree_access.h"
+#include "views/common/view_scan.h"
 #include "treefile/shared_state.h"
 #include "treefile/tree_file.h"
 #include "treefile/tree_file_source.h"
@@ -39,7 +40,7 @@ DataArea::DataArea(Window* parent, std::string_view cp437_title)
     attributes().w = initial_width;
 
     TreeFile file;
-    open_or_scan(file, drive_);
+    open_or_scan(file, drive_, view_scan_options());
     count_ = std::max<int64_t>(file.count(), 0);
     file.close();
     create_scroller(screen_cell_width, screen_row_height, 30, scroll_rows(count_));
