@@ -4,7 +4,7 @@
 
 #include "shell/brim_application.h"
 #include "shell/screenshot_tour.h"
-#include "treefile/shared_state.h"
+#include "shell/shared_state.h"
 
 #include <QApplication>
 #include <cstdlib>

@@ -14,7 +14,7 @@
 #include "shell/wait_progress.h"
 #include "scan/drive_scan.h"
 #include "views/common/view_scan.h"
-#include "treefile/shared_state.h"
+#include "shell/shared_state.h"
 
 #include <algorithm>
 

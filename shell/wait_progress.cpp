@@ -2,7 +2,7 @@
 
 #include "platform/gui/dialog.h"
 #include "resources/dialog_resources.h"
-#include "treefile/shared_state.h"
+#include "shell/shared_state.h"
 
 void WaitProgress::scan_progress(const ScanProgress& progress) {
     std::string_view text = progress.text;

@@ -8,7 +8,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/window.h"
 #include "shell/brim_application.h"
-#include "treefile/shared_state.h"
+#include "shell/shared_state.h"
 
 #include <QApplication>
 #include <QCoreApplication>

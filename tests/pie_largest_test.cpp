@@ -1,7 +1,6 @@
 // The selection read from a real tree file: the weights of both modes, the
 // single-pass cumulative sums against subtree_total, names from the records.
 #include "pie_tree_fixture.h"
-#include "treefile/shared_state.h"
 #include "treefile/shared_tree_file.h"
 #include "scan/size_pass.h"
 #include "scan/tree_access.h"

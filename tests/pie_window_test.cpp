@@ -8,7 +8,7 @@
 #include "platform/gui/printer.h"
 #include "platform/gui/scroller.h"
 #include "views/common/view_scan.h"
-#include "treefile/shared_state.h"
+#include "shell/shared_state.h"
 #include "treefile/shared_tree_file.h"
 #include "views/pie/pie_drawing.h"
 #include "views/pie/pie_window.h"

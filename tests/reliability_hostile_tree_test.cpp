@@ -21,7 +21,6 @@
 #include "scan_child.h"
 #include "scan_fixture.h"
 #include "scan/drive_scan.h"
-#include "treefile/shared_state.h"
 #include "treefile/shared_tree_file.h"
 #include "scan/tree_access.h"
 #include "charts/select_largest.h"

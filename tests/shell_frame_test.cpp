@@ -9,7 +9,7 @@
 #include "platform/text_output.h"
 #include "shell/ribbon.h"
 #include "shell_fixture.h"
-#include "treefile/shared_state.h"
+#include "shell/shared_state.h"
 
 #include <QDir>
 #include <QMdiSubWindow>

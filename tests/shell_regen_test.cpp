@@ -9,7 +9,7 @@
 #include "shell/ribbon.h"
 #include "shell_fixture.h"
 #include "views/common/view_scan.h"
-#include "treefile/shared_state.h"
+#include "shell/shared_state.h"
 #include "treefile/tree_record.h"
 
 #include <QApplication>

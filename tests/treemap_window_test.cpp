@@ -15,7 +15,7 @@
 #include "platform/gui/device_context.h"
 #include "platform/gui/scroller.h"
 #include "platform/gui/window.h"
-#include "treefile/shared_state.h"
+#include "shell/shared_state.h"
 #include "treemap_fixture.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/heading_area.h"

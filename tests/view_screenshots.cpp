@@ -7,7 +7,7 @@
 #include "platform/gui/window.h"
 #include "resources/commands.h"
 #include "shell/brim_application.h"
-#include "treefile/shared_state.h"
+#include "shell/shared_state.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -5,7 +5,7 @@
 #include "platform/gui/scroller.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
-#include "treefile/shared_state.h"
+#include "shell/shared_state.h"
 #include "treefile/shared_tree_file.h"
 #include "scan/tree_access.h"
 #include "views/common/view_scan.h"

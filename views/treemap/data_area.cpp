@@ -9,7 +9,7 @@
 #include "platform/run_time.h"
 #include "scan/tree_access.h"
 #include "views/common/view_scan.h"
-#include "treefile/shared_state.h"
+#include "shell/shared_state.h"
 #include "treefile/tree_file.h"
 #include "treefile/tree_file_source.h"
 #include "views/treemap/heading_area.h"
