@@ -1,4 +1,4 @@
-#include "platform/host.h"
+#include "platform/window_services.h"
 #include "treefile/formatting.h"
 #include "charts/size_table.h"
 

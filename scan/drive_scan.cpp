@@ -1,7 +1,7 @@
 #include "scan/drive_scan.h"
 
 #include "platform/drives.h"
-#include "platform/host.h"
+#include "platform/window_services.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
 #include "platform/text_output.h"

@@ -3,7 +3,7 @@
 #include "cli/pie_command.h"
 #include "pie_tree_fixture.h"
 
-#include "platform/host.h"
+#include "platform/window_services.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

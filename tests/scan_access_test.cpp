@@ -1,7 +1,7 @@
 // How the views reach the tree file (open_or_scan, get_dir_name, is_top_level, check_io,
 // subtree_total), the path texts they rely on, and what a running scan reports.
 #include "platform/drives.h"
-#include "platform/host.h"
+#include "platform/window_services.h"
 #include "platform/run_time.h"
 #include "platform/text_output.h"
 #include "scan_child.h"

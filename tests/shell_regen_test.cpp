@@ -4,7 +4,7 @@
 
 #include "platform/gui/controls.h"
 #include "platform/gui/dialog.h"
-#include "platform/host.h"
+#include "platform/window_services.h"
 #include "shell/drive_dialog.h"
 #include "shell/ribbon.h"
 #include "shell_fixture.h"

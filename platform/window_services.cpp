@@ -1,4 +1,4 @@
-#include "platform/host.h"
+#include "platform/window_services.h"
 
 #include <iostream>
 
