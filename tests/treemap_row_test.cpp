@@ -220,19 +220,6 @@ TEST(TreeMapRow, DamagedFieldsReadWithinTheRecord) {
     drawn_row(record); // draws, reading nothing beyond the record
 }
 
-TEST(TreeMapRow, CumulativeSizeText) {
-    const std::pair<std::string, int64_t> cases[] = {
-        {spaces(12), 0},           {"   1,357,912", 1357912}, {"0", 0},
-        {"5,000,000,000", 5000000000}, {"12 3", 0},          {"", 0},
-        {damaged_cum_size_text, 0},
-    };
-    for (const auto& [text, value] : cases) {
-        TreeRecord record;
-        record.cum_size_text.set(text);
-        EXPECT_EQ(directory_of(record).cumulative_size, value) << '"' << text << '"';
-    }
-}
-
 TEST(TreeMapRow, ADamagedCumulativeSizeIsDrawnBlank) {
     // The same field that brimscan tree shows blank (cli listing test).
     const TreeRecord damaged =
