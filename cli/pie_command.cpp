@@ -1,18 +1,17 @@
 #include "cli/pie_command.h"
 
+#include "charts/select_largest.h"
 #include "cli/printable_text.h"
 #include "platform/cp437.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
-#include "treefile/shared_tree_file.h"
 #include "scan/tree_access.h"
-#include "charts/select_largest.h"
+#include "treefile/shared_tree_file.h"
 
 #include <cstdio>
 #include <ostream>
 
-int pie_command(std::ostream& out, char drive_letter, bool cumulative,
-                const ScanOptions& options) {
+int pie_command(std::ostream& out, char drive_letter, bool cumulative, const ScanOptions& options) {
     PieSelection selection;
     {
         SizeTable table;

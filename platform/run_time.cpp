@@ -16,9 +16,13 @@ int& failure_exit_code() {
 }
 } // namespace
 
-int expected_failure_exit_code() { return failure_exit_code(); }
+int expected_failure_exit_code() {
+    return failure_exit_code();
+}
 
-void set_expected_failure_exit_code(int exit_code) { failure_exit_code() = exit_code; }
+void set_expected_failure_exit_code(int exit_code) {
+    failure_exit_code() = exit_code;
+}
 
 void set_run_time_error_box(std::function<void(const std::string& text)> box) {
     error_box() = std::move(box);

@@ -1,19 +1,19 @@
 #include "scan/drive_scan.h"
 
 #include "platform/drives.h"
-#include "platform/window_services.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
 #include "platform/text_output.h"
+#include "platform/window_services.h"
 #include "scan/dir_totals.h"
-#include "treefile/record_blocks.h"
 #include "scan/scan_options.h"
 #include "scan/scan_pump.h"
-#include "treefile/shared_tree_file.h"
 #include "scan/size_pass.h"
 #include "scan/tree_format.h"
-#include "treefile/tree_paths.h"
 #include "scan/tree_walk.h"
+#include "treefile/record_blocks.h"
+#include "treefile/shared_tree_file.h"
+#include "treefile/tree_paths.h"
 
 #include <string>
 #include <vector>

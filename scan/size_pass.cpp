@@ -3,9 +3,9 @@
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
 #include "scan/dir_totals.h"
+#include "scan/scan_pump.h"
 #include "treefile/formatting.h"
 #include "treefile/record_blocks.h"
-#include "scan/scan_pump.h"
 #include "treefile/shared_tree_file.h"
 #include "treefile/tree_paths.h"
 

@@ -25,7 +25,9 @@ void open_or_scan(TreeFile& file, char drive_letter, const ScanOptions& options)
     }
 }
 
-std::string get_dir_name(int64_t k) { return get_dir_name(shared_tree_file(), k); }
+std::string get_dir_name(int64_t k) {
+    return get_dir_name(shared_tree_file(), k);
+}
 
 std::string get_dir_name(TreeFile& file, int64_t k) {
     check_io(file.seek(k), k, "seek");
