@@ -65,6 +65,5 @@ void GaugeWindow::print_gauges() {
     if (!printer_)
         return;
     GaugePrintout printout("BRIM Gauge Print", *this);
-    printout.set_banding(true);
     printer_->print(this, printout);
 }
