@@ -102,6 +102,17 @@ TEST(TreeFileSource, AVisitThatStopsEndsTheReadWithoutAnError) {
     EXPECT_EQ(got.visited, range(10, 13));
 }
 
+TEST(TreeFileSource, ReadsOneDirectoryByItsNumber) {
+    const RecordsOnDisk disk(3);
+    TreeFile file;
+    ASSERT_EQ(file.open_native(disk.path(), true), io::ok);
+    TreeFileSource source(file);
+    int64_t own = 0;
+    EXPECT_EQ(source.read_one(2, [&](const Directory& d) { own = d.own_size; }), io::ok);
+    EXPECT_EQ(own, 1002);
+    EXPECT_EQ(source.read_one(3, [&](const Directory&) { ADD_FAILURE(); }), io::read_error);
+}
+
 TEST(TreeFileSource, AFileThatIsNotOpenCannotBeRead) {
     TreeFile file;
     TreeFileSource source(file);

@@ -50,6 +50,14 @@ class DirectorySource {
     /// directory before the failure has been handed over: io::read_error when the source holds
     /// fewer directories than asked for, io::not_open when it cannot be read.
     virtual int read(int64_t first, int64_t end, const Visit& visit) = 0;
+
+    /// Hands directory k alone to use; the codes are those of read.
+    int read_one(int64_t k, const std::function<void(const Directory& directory)>& use) {
+        return read(k, k + 1, [&](int64_t, const Directory& directory) {
+            use(directory);
+            return true;
+        });
+    }
 };
 
 /// A tree file record as a directory, its texts pointing into the record. A length byte above

@@ -96,10 +96,8 @@ int64_t draw_bar_graph(DeviceContext& dc, const BarGraphView& view, const Rect& 
             continue;
         }
         std::string label;
-        const int code = source.read(bar.record, bar.record + 1, [&](int64_t, const Directory& d) {
-            label = bar_label(std::string(d.path));
-            return true;
-        });
+        const int code = source.read_one(
+            bar.record, [&](const Directory& d) { label = bar_label(std::string(d.path)); });
         if (code != io::ok) {
             run_time_error(code);
         }
