@@ -1,7 +1,7 @@
 #include "cli/pie_command.h"
 
 #include "charts/select_largest.h"
-#include "cli/printable_text.h"
+#include "cli/terminal_text.h"
 #include "platform/cp437.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
@@ -26,7 +26,7 @@ int pie_command(std::ostream& out, char drive_letter, bool cumulative, const Sca
     for (size_t k = 0; k < PieSelection::slot_count; ++k) {
         char percentage[32];
         std::snprintf(percentage, sizeof percentage, "%.2f", selection.percentages[k]);
-        out << percentage << '\t' << printable_utf8_from_cp437(selection.names[k]) << '\t'
+        out << percentage << '\t' << terminal_safe_utf8_from_cp437(selection.names[k]) << '\t'
             << selection.byte_counts[k] << '\n';
     }
     out.flush();

@@ -1,6 +1,6 @@
 #include "cli/tree_listing.h"
 
-#include "cli/printable_text.h"
+#include "cli/terminal_text.h"
 #include "platform/cp437.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
@@ -97,7 +97,7 @@ void write_tree_listing(TreeFile& file, std::ostream& out) {
     const size_t width = tree_listing_name_width(file);
     out << tree_listing_caption(width) << '\n';
     each_directory(file, [&](const Directory& directory) {
-        out << printable_utf8_from_cp437(tree_listing_row(directory, width)) << '\n';
+        out << terminal_safe_utf8_from_cp437(tree_listing_row(directory, width)) << '\n';
     });
     out.flush();
 }

@@ -2,7 +2,7 @@
 // and font, ties in sort order, rescaling when scrolled, independence of two
 // windows, its own drive letter, and that it is never printable.
 #include "pie_tree_fixture.h"
-#include "pie_window_fixture.h"
+#include "view_test_app.h"
 #include "platform/gui/device_context.h"
 #include "platform/gui/scroller.h"
 #include "shell/shared_state.h"

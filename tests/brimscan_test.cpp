@@ -1,5 +1,6 @@
 // brimscan, run as a program: what it writes to its output and its error output, its exit
 // status, and the tree files it leaves.
+#include "fixture_texts.h"
 #include "temp_dir.h"
 
 #include <fcntl.h>
@@ -232,9 +233,7 @@ TEST(Brimscan, BrimDirectoryThatCannotBeMadeExitsWithStatus1) {
     TempDir temp;
     const ProgramRun run = brimscan({"scan", "C"}, "C=" + (temp / "gone"));
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(
-        run.err,
-        "Big error: You cannot create a BRIM Directory -     [may not have network rights!]\n");
+    EXPECT_EQ(run.err, brim_directory_error);
 }
 
 } // namespace

@@ -7,11 +7,11 @@
 #include "platform/gui/printer.h"
 #include "platform/gui/window.h"
 #include "temp_dir.h"
+#include "view_test_app.h"
 #include "shell/shared_state.h"
 #include "views/gauge/gauge_printout.h"
 #include "views/gauge/gauge_window.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -26,36 +26,16 @@
 
 namespace {
 
-class TestApplication : public Application {
-  public:
-    TestApplication() : Application("Brimview") {}
-
-  protected:
-    Window* init_main_window() override { return nullptr; }
-};
-
-void settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
-
 class GaugePrintoutTest : public ::testing::Test {
   protected:
-    GaugePrintoutTest() {
-        shared_state() = SharedState{};
-        frame_ = new MdiFrame("Brimview", MenuDescription{});
-        app_.set_main_window(frame_);
-        frame_->create();
-    }
+    GaugePrintoutTest() { shared_state() = SharedState{}; }
     ~GaugePrintoutTest() override {
         app_.destroy_main_window();
         settle();
     }
 
-    TestApplication app_;
-    MdiFrame* frame_ = nullptr;
+    ViewTestApp app_;
+    MdiFrame* frame_ = app_.frame;
 };
 
 // Selects a monospaced font whose average character width is exactly width.

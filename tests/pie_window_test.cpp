@@ -3,7 +3,7 @@
 // ranges of the size handling, the client size kept from set-up, and printing
 // to a PDF that is read back, after which the screen shows the same picture.
 #include "pie_tree_fixture.h"
-#include "pie_window_fixture.h"
+#include "view_test_app.h"
 #include "platform/gui/device_context.h"
 #include "platform/gui/printer.h"
 #include "platform/gui/scroller.h"

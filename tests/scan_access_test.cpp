@@ -1,5 +1,6 @@
 // How the views reach the tree file (open_or_scan, get_dir_name, is_top_level, check_io,
 // subtree_total), the path texts they rely on, and what a running scan reports.
+#include "fixture_texts.h"
 #include "platform/drives.h"
 #include "platform/window_services.h"
 #include "platform/run_time.h"
@@ -182,9 +183,7 @@ TEST(OpenOrScan, BrimThatCannotBeMadeEndsWithTheMessageBox) {
         TreeFile file;
         open_or_scan(file, 'C', test_scan_options());
     });
-    EXPECT_EQ(
-        end.error_output,
-        "Big error: You cannot create a BRIM Directory -     [may not have network rights!]\n");
+    EXPECT_EQ(end.error_output, brim_directory_error);
     EXPECT_EQ(end.exit_code, 0);
 }
 

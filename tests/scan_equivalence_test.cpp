@@ -1,7 +1,7 @@
 // The program's scan (one listing per directory, block-wise passes from the end) against the
 // literal one, byte for byte, on random trees, with the walk on one thread and on several.
 #include "scan_fixture.h"
-#include "scan_oracle.h"
+#include "reference_scan.h"
 #include "scan_random_tree.h"
 #include "scan/drive_scan.h"
 
@@ -42,7 +42,7 @@ TEST_P(ScanEquivalence, RandomTreesGiveTheLiteralBytes) {
         test_scan_options().walk_threads = 4;
         scan_drive('C', test_scan_options());
         const std::string parallel = drive.tree_bytes();
-        oracle_scan_drive('C');
+        reference_scan_drive('C');
         const std::string literal = drive.tree_bytes();
 
         ASSERT_EQ(literal, sequential)

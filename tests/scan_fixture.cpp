@@ -49,6 +49,12 @@ void ScanDrive::dir(const std::string& relative) const {
     std::filesystem::create_directories(root_ + "/" + relative);
 }
 
+void ScanDrive::make_box_drawing_names() const {
+    dir("A/\u2502x\u251c\u2514");
+    dir("A/\u2502x\u251c\u2514/\u251c\u2502");
+    dir("B");
+}
+
 void ScanDrive::file(const std::string& relative, int64_t size) const {
     const std::filesystem::path path = root_ + "/" + relative;
     std::filesystem::create_directories(path.parent_path());

@@ -31,6 +31,9 @@ class ScanDrive {
     void open_to_everyone() const;
 
     void dir(const std::string& relative) const;
+    // A\│x├└ (the last child of A, which has a later sibling B) and A\│x├└\├│: names whose
+    // bytes in code page 437 are the tree lines' own box-drawing characters.
+    void make_box_drawing_names() const;
     // A file of the given apparent size (sparse, so that gigabytes cost nothing).
     void file(const std::string& relative, int64_t size) const;
 

@@ -4,11 +4,7 @@
 #include "platform/cp437.h"
 #include "scan_child.h"
 #include "scan_fixture.h"
-#include "scan_oracle.h"
 #include "scan/drive_scan.h"
-#include "treefile/shared_tree_file.h"
-#include "scan/tree_format.h"
-#include "treefile/tree_paths.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -138,32 +134,13 @@ TEST(ScanSound, DirectoriesTooDeepForARecordAddTheirContentToTheNearestRecordedO
 
 TEST(ScanSound, NamesWithBoxDrawingCharactersAreNeverChangedByTheFormatting) {
     ScanDrive drive;
-    drive.dir("A/\u2502x\u251c\u2514"); // │x├└, the last child of A, which has a later sibling
-    drive.dir("A/\u2502x\u251c\u2514/\u251c\u2502");
-    drive.dir("B");
+    drive.make_box_drawing_names();
     scan_drive('C', test_scan_options());
     const auto records = drive.records();
     EXPECT_EQ(find(records, "C:\\A\\\xB3x\xC3\xC0").tree_line.str(),
               line("| `-") + "\xB3x\xC3\xC0");
     EXPECT_EQ(find(records, "C:\\A\\\xB3x\xC3\xC0\\\xC3\xB3").tree_line.str(),
               line("|   `-") + "\xC3\xB3");
-
-    // The literal formatting, run on the walk's provisional lines, would change the names.
-    TreeFile& file = shared_tree_file();
-    ASSERT_EQ(file.open('C'), 0);
-    for (int64_t k = 1; k < file.count(); ++k) {
-        TreeRecord record;
-        ASSERT_EQ(file.read(k, record), 0);
-        record.tree_line.set(provisional_tree_line(path_depth(record.path.view()),
-                                                   last_component(record.path.view())));
-        ASSERT_EQ(file.write(k, record), 0);
-    }
-    oracle_format_tree(file.count());
-    TreeRecord literal;
-    ASSERT_EQ(file.read(2, literal), 0);
-    file.close();
-    EXPECT_EQ(literal.path.str(), "C:\\A\\\xB3x\xC3\xC0");
-    EXPECT_NE(literal.tree_line.str(), line("| `-") + "\xB3x\xC3\xC0");
 }
 
 // Deletes a directory when the walk reports its n-th directory.

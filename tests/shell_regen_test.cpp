@@ -81,7 +81,7 @@ void choose_entry_and_ok(QWidget* modal, int index) {
 TEST(ShellRegen, CancelDoesNothing) {
     ShellFixture shell;
     WatchingListener watch(shell.frame());
-    ShellFixture::answer_next_modal([](QWidget* modal) { click_dialog_button(modal, 2); });
+    answer_next_modal([](QWidget* modal) { click_dialog_button(modal, 2); });
     shell.frame()->send_command(1031);
     EXPECT_EQ(watch.reports, 0) << "no scan";
     EXPECT_TRUE(shell.frame()->mdi_children().empty());
@@ -101,7 +101,7 @@ TEST(ShellRegen, OkScansTheChosenDriveUnderTheWaitDialog) {
     { std::ofstream(shell.drive_d() / "BRIM/BRV32.TRE") << "stale"; }
 
     WatchingListener watch(shell.frame());
-    ShellFixture::answer_next_modal([](QWidget* modal) { choose_entry_and_ok(modal, 1); });
+    answer_next_modal([](QWidget* modal) { choose_entry_and_ok(modal, 1); });
     shell.frame()->send_command(1031);
 
     EXPECT_EQ(shared_state().current_drive_letter, "D");
@@ -128,7 +128,7 @@ TEST(ShellRegen, OkScansTheChosenDriveUnderTheWaitDialog) {
 TEST(ShellRegen, Tree2ButtonRunsTheSameFlowWithTheRibbonAsParent) {
     ShellFixture shell;
     Window* parent = nullptr;
-    ShellFixture::answer_next_modal([&parent](QWidget* modal) {
+    answer_next_modal([&parent](QWidget* modal) {
         parent = dynamic_cast<Window*>(modal)->parent_window();
         choose_entry_and_ok(modal, 0);
     });
@@ -165,7 +165,7 @@ TEST(ShellRegen, WaitDialogShowsProgressUntilTheViewCommandClosesIt) {
     EXPECT_EQ(d->item_text(2099), marks) << "the last text stays";
 
     shell.frame()->send_command(1021); // a view command closes it once its window exists
-    ShellFixture::settle();
+    settle();
     EXPECT_EQ(shell.frame()->wait_dialog(), nullptr);
     EXPECT_FALSE(shared_state().wait_dialog_shown);
     EXPECT_EQ(ShellFixture::visible_windows_titled("Patience !!!!!"), 0);
@@ -197,7 +197,7 @@ TEST(ShellRegen, CommandsArrivingDuringAScanAreRefused) {
         children_during = shell.frame()->mdi_children().size();
         letter_during = shared_state().current_drive_letter;
     };
-    ShellFixture::answer_next_modal([](QWidget* modal) { choose_entry_and_ok(modal, 0); });
+    answer_next_modal([](QWidget* modal) { choose_entry_and_ok(modal, 0); });
     shell.frame()->send_command(1031);
     ASSERT_TRUE(watch.ran);
     EXPECT_FALSE(second_dialog);
@@ -255,7 +255,7 @@ TEST(ShellRegen, ViewOfADriveWithoutTreeFileScansUnderTheWaitDialog) {
         {
             WatchingListener watch(shell.frame());
             shell.frame()->send_command(command);
-            ShellFixture::settle();
+            settle();
             EXPECT_GT(watch.reports, 0) << command << ": no scan";
             EXPECT_EQ(watch.with_dialog, watch.reports) << command;
             EXPECT_EQ(shell.frame()->wait_dialog(), nullptr) << command;

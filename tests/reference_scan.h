@@ -13,8 +13,8 @@
 //
 // Scans the drive's tree through the shared tree file handle; the tree file must be creatable
 // (no failure paths here).
-void oracle_scan_drive(char letter = 'C');
+void reference_scan_drive(char letter = 'C');
 
 // The literal tree formatting on its own, for lines that the walk would not make (names with
 // box-drawing bytes).
-void oracle_format_tree(int64_t n);
+void reference_format_tree(int64_t n);

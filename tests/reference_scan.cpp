@@ -1,4 +1,4 @@
-#include "scan_oracle.h"
+#include "reference_scan.h"
 
 #include "platform/dir_search.h"
 #include "platform/drives.h"
@@ -262,7 +262,7 @@ void calc_sizes(int64_t n) {
 
 } // namespace
 
-void oracle_format_tree(int64_t n) {
+void reference_format_tree(int64_t n) {
     TreeRecord record;
     for (int64_t r = 0; r + 1 < n; ++r) {
         check(file().read(r, record));
@@ -301,7 +301,7 @@ void oracle_format_tree(int64_t n) {
     }
 }
 
-void oracle_scan_drive(char letter) {
+void reference_scan_drive(char letter) {
     drive_letter = letter;
     real_own.clear();
     mount_points.clear();
@@ -321,7 +321,7 @@ void oracle_scan_drive(char letter) {
     walk_tree(drive_root_path() + "*.*");
 
     const int64_t n = file().count();
-    oracle_format_tree(n);
+    reference_format_tree(n);
     check(file().close());
     check(file().open(letter));
     calc_sizes(n);
