@@ -4,8 +4,9 @@
 #include "temp_dir.h"
 #include "treefile/tree_file_source.h"
 
-#include <fstream>
 #include <gtest/gtest.h>
+
+#include <fstream>
 #include <string>
 #include <vector>
 
