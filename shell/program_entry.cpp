@@ -1,7 +1,7 @@
 #include "shell/program_entry.h"
 
 #include "shell/brim_application.h"
-#include "treefile/shared_state.h"
+#include "shell/shared_state.h"
 
 #include <QApplication>
 

@@ -5,7 +5,7 @@
 #include "view_test_app.h"
 #include "platform/gui/device_context.h"
 #include "platform/gui/scroller.h"
-#include "treefile/shared_state.h"
+#include "shell/shared_state.h"
 #include "views/bar/bar_window.h"
 #include "charts/size_table.h"
 

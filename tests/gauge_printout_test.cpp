@@ -9,7 +9,7 @@
 #include "platform/gui/window.h"
 #include "temp_dir.h"
 #include "view_test_app.h"
-#include "treefile/shared_state.h"
+#include "shell/shared_state.h"
 #include "views/gauge/gauge_printout.h"
 #include "views/gauge/gauge_window.h"
 

@@ -6,7 +6,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/scroller.h"
 #include "platform/gui/window.h"
-#include "treefile/shared_state.h"
+#include "shell/shared_state.h"
 #include "charts/gauge_table.h"
 #include "views/gauge/gauge_window.h"
 

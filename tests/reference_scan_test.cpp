@@ -14,7 +14,7 @@
 TEST(ReferenceScan, LiteralFormattingChangesNamesWithBoxDrawingBytes) {
     ScanDrive drive;
     drive.make_box_drawing_names();
-    scan_drive();
+    scan_drive('C', test_scan_options());
 
     TreeFile& file = shared_tree_file();
     ASSERT_EQ(file.open('C'), 0);

@@ -94,7 +94,7 @@ struct Fault {
 };
 
 void scan_now() {
-    scan_drive();
+    scan_drive('C', test_scan_options());
 }
 
 const std::vector<Fault>& faults() {
@@ -117,7 +117,7 @@ const std::vector<Fault>& faults() {
              signal(SIGXFSZ, SIG_IGN);
              rlimit limit{64 * 1024, 64 * 1024};
              setrlimit(RLIMIT_FSIZE, &limit);
-             scan_drive();
+             scan_drive('C', test_scan_options());
          },
          "Runtime error 101\n", 101, [](const ScanDrive&) {}},
         {"BrimReadOnly", "BRIM is read-only and holds no tree file", 20,

@@ -4,7 +4,6 @@
 #include "scan_child.h"
 #include "scan_fixture.h"
 #include "scan/drive_scan.h"
-#include "scan/scan_host.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -30,7 +29,7 @@ TEST(ScanFailure, BrimDirectoryThatCannotBeMadeShowsTheMessageBox) {
     } else {
         chmod(drive.root().c_str(), 0555);
     }
-    const ChildEnd end = run_in_child([] { scan_drive(); }, true);
+    const ChildEnd end = run_in_child([] { scan_drive('C', test_scan_options()); }, true);
     EXPECT_EQ(end.error_output, brim_directory_error);
     EXPECT_EQ(end.exit_code, 0);
     EXPECT_FALSE(std::filesystem::exists(drive / "BRIM"));
@@ -40,8 +39,8 @@ TEST(ScanFailure, DriveRootThatIsGoneShowsTheMessageBoxWithTheChosenExitCode) {
     ScanDrive drive;
     set_drive_map(DriveMap{{'C', drive / "gone"}});
     for (int exit_code : {0, 1}) {
-        scan_host().failure_exit_code = exit_code;
-        const ChildEnd end = run_in_child([] { scan_drive(); });
+        set_expected_failure_exit_code(exit_code);
+        const ChildEnd end = run_in_child([] { scan_drive('C', test_scan_options()); });
         EXPECT_EQ(end.error_output, brim_directory_error);
         EXPECT_EQ(end.exit_code, exit_code);
     }
@@ -50,7 +49,7 @@ TEST(ScanFailure, DriveRootThatIsGoneShowsTheMessageBoxWithTheChosenExitCode) {
 TEST(ScanFailure, BrimNameTakenByAFileEndsWithTheCreationLines) {
     ScanDrive drive;
     drive.file("BRIM", 10);
-    const ChildEnd end = run_in_child([] { scan_drive(); });
+    const ChildEnd end = run_in_child([] { scan_drive('C', test_scan_options()); });
     EXPECT_EQ(end.error_output, tree_file_creation_error(5));
     EXPECT_EQ(end.exit_code, 0);
     EXPECT_EQ(std::filesystem::file_size(drive / "BRIM"), 10u);
@@ -67,7 +66,7 @@ TEST(ScanFailure, LowSpaceOnTheDefaultDriveEndsWithCode150AndLeavesTheEmptyFile)
         drive.dir("BRIM");
         drive.file("DATA/file", 5000);
         free_space(c.free);
-        const ChildEnd end = run_in_child([] { scan_drive(); });
+        const ChildEnd end = run_in_child([] { scan_drive('C', test_scan_options()); });
         EXPECT_EQ(end.error_output, tree_file_creation_error(150)) << c.what;
         EXPECT_EQ(end.exit_code, 0) << c.what;
         ASSERT_TRUE(std::filesystem::exists(drive / "BRIM/BRV32.TRE")) << c.what;
@@ -79,14 +78,14 @@ TEST(ScanFailure, EnoughSpaceIsAtLeast100000Bytes) {
     ScanDrive drive;
     drive.dir("BRIM");
     free_space(100'000);
-    scan_drive();
+    scan_drive('C', test_scan_options());
     EXPECT_EQ(drive.records().size(), 2u);
 }
 
 TEST(ScanFailure, SpaceIsNotAskedWhenTheScanHadToMakeBrim) {
     ScanDrive drive; // no BRIM yet: the second creation is not followed by the test
     free_space(10);
-    scan_drive();
+    scan_drive('C', test_scan_options());
     EXPECT_EQ(drive.records().size(), 2u);
 }
 
@@ -120,7 +119,7 @@ TEST(ScanFailure, PlantedLinksAreNeverFollowed) {
         ScanDrive drive;
         drive.file("victim", 1234);
         c.plant(drive);
-        const ChildEnd end = run_in_child([] { scan_drive(); });
+        const ChildEnd end = run_in_child([] { scan_drive('C', test_scan_options()); });
         EXPECT_EQ(end.error_output, c.expected) << c.what;
         EXPECT_EQ(end.exit_code, 0) << c.what;
         EXPECT_EQ(std::filesystem::file_size(drive / "victim"), 1234u) << c.what;

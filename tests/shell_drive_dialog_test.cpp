@@ -5,7 +5,7 @@
 #include "platform/gui/controls.h"
 #include "shell/drive_dialog.h"
 #include "shell_fixture.h"
-#include "treefile/shared_state.h"
+#include "shell/shared_state.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>

@@ -4,7 +4,7 @@
 #include "platform/gui/controls.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/message_box.h"
-#include "treefile/shared_state.h"
+#include "shell/shared_state.h"
 
 #include <QAction>
 #include <QApplication>

@@ -9,7 +9,8 @@
 #include "platform/text_output.h"
 #include "shell/ribbon.h"
 #include "shell_fixture.h"
-#include "treefile/shared_state.h"
+#include "shell/shared_state.h"
+#include "views/pie/pie_window.h"
 
 #include <QDir>
 #include <QMdiSubWindow>
@@ -88,6 +89,21 @@ TEST(ShellFrame, PrintGoesToTheActiveView) {
     });
     shell.frame()->send_command(1026);
     EXPECT_EQ(requests, 1);
+}
+
+TEST(ShellFrame, PieChartWeighsByOwnSizeAndCumPieChartBySubtrees) {
+    ShellFixture shell;
+    shell.drive_c().make_file("A/B/big", 5000); // the largest directory of its own
+    shell.drive_c().make_file("X/x", 3000);     // but A holds more in its subtree
+    const std::pair<int, const char*> charts[] = {{1024, "A\\B"}, {1025, "A"}};
+    for (const auto& [command, largest] : charts) {
+        shell.frame()->send_command(command);
+        settle();
+        auto* pie = dynamic_cast<PieWindow*>(shell.frame()->active_child());
+        ASSERT_NE(pie, nullptr) << command;
+        EXPECT_EQ(pie->rows().names[0], largest) << command;
+        EXPECT_EQ(pie->rows().byte_counts[0], 5000) << command;
+    }
 }
 
 TEST(ShellFrame, ViewCommandsTitleTheirWindowsWithTheDriveLetter) {

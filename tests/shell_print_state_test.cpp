@@ -4,7 +4,7 @@
 #include "platform/gui/controls.h"
 #include "shell/ribbon.h"
 #include "shell_fixture.h"
-#include "treefile/shared_state.h"
+#include "shell/shared_state.h"
 
 #include <QTest>
 #include <cstdlib>

@@ -4,12 +4,12 @@
 
 #include "platform/gui/controls.h"
 #include "platform/gui/dialog.h"
-#include "platform/host.h"
+#include "platform/window_services.h"
 #include "shell/drive_dialog.h"
 #include "shell/ribbon.h"
 #include "shell_fixture.h"
-#include "scan/scan_host.h"
-#include "treefile/shared_state.h"
+#include "views/common/view_scan.h"
+#include "shell/shared_state.h"
 #include "treefile/tree_record.h"
 
 #include <QApplication>
@@ -38,10 +38,10 @@ std::string read_file(const std::string& path) {
 // as the message pump would.
 class WatchingListener : public ScanListener {
   public:
-    explicit WatchingListener(MainFrame* frame) : frame_(frame), inner_(scan_host().listener) {
-        scan_host().listener = this;
+    explicit WatchingListener(MainFrame* frame) : frame_(frame), inner_(view_scan_options().listener) {
+        view_scan_options().listener = this;
     }
-    ~WatchingListener() override { scan_host().listener = inner_; }
+    ~WatchingListener() override { view_scan_options().listener = inner_; }
 
     void scan_progress(const ScanProgress& p) override {
         if (inner_ != nullptr)
@@ -156,10 +156,12 @@ TEST(ShellRegen, WaitDialogShowsProgressUntilTheViewCommandClosesIt) {
     EXPECT_EQ(statics,
               (std::vector<std::string>{"#1102", "Generating Tree Map", "Please Wait", ""}));
 
+    // Each walking report stands for one more directory: one more mark.
+    for (int64_t directories = 1; directories <= 3; ++directories)
+        view_scan_options().listener->scan_progress({ScanStage::walking, "", directories});
     const std::string marks(3, '\x9D');
-    scan_host().listener->scan_progress({ScanStage::walking, marks, 3});
     EXPECT_EQ(d->item_text(2099), marks);
-    scan_host().listener->scan_progress({ScanStage::finished, "", 3});
+    view_scan_options().listener->scan_progress({ScanStage::finished, "", 3});
     EXPECT_EQ(d->item_text(2099), marks) << "the last text stays";
 
     shell.frame()->send_command(1021); // a view command closes it once its window exists

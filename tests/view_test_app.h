@@ -7,7 +7,7 @@
 #include "gui_test_support.h"
 #include "platform/gui/application.h"
 #include "platform/gui/window.h"
-#include "treefile/shared_state.h"
+#include "shell/shared_state.h"
 
 #include <QImage>
 #include <QSize>

@@ -10,7 +10,7 @@
 #include "shell/brim_application.h"
 #include "shell/main_frame.h"
 #include "tools/pictures/picture_kit.h"
-#include "treefile/shared_state.h"
+#include "shell/shared_state.h"
 
 #include <QApplication>
 #include <QDir>
