@@ -6,7 +6,6 @@
 #include "platform/drives.h"
 #include "platform/gui/scroller.h"
 #include "platform/gui/window.h"
-#include "treefile/shared_state.h"
 #include "treefile/tree_record.h"
 #include "views/bar/bar_window.h"
 
@@ -66,13 +65,12 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(root / "BRIM");
     write_tree_file((root / "BRIM" / "BRV32.TRE").string());
     set_drive_map(DriveMap{{'C', root.string()}});
-    shared_state().current_drive_letter.assign(1, 'C');
 
     auto* frame = new MdiFrame("Brimview", MenuDescription{});
     frame->resize(900, 700);
     frame->create();
     const auto built_from = std::chrono::steady_clock::now();
-    auto* window = new BarWindow(frame, "Drive C All Directories", nullptr);
+    auto* window = new BarWindow(frame, "Drive C All Directories", nullptr, 'C');
     const auto built_to = std::chrono::steady_clock::now();
     window->create();
     QApplication::processEvents();

@@ -20,7 +20,6 @@
 #include "platform/drives.h"
 #include "platform/gui/scroller.h"
 #include "platform/gui/window.h"
-#include "treefile/shared_state.h"
 #include "treefile/tree_record.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/tree_map_window.h"
@@ -76,12 +75,11 @@ double bench_tree(int count) {
     std::filesystem::create_directories(root / "BRIM");
     write_tree_file((root / "BRIM" / "BRV32.TRE").string(), count);
     set_drive_map(DriveMap{{'C', root.string()}});
-    shared_state().current_drive_letter.assign(1, 'C');
 
     auto* frame = new MdiFrame("Brimview", MenuDescription{});
     frame->resize(900, 700);
     frame->create();
-    auto* window = new TreeMapWindow(frame, "Tree Map (C)", nullptr);
+    auto* window = new TreeMapWindow(frame, "Tree Map (C)", nullptr, 'C');
     window->create();
     QApplication::processEvents();
     DataArea* data = window->data_area();

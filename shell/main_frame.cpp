@@ -15,6 +15,7 @@
 #include "scan/drive_scan.h"
 #include "scan/scan_host.h"
 #include "treefile/shared_state.h"
+#include "views/common/view_protocol.h"
 
 #include <algorithm>
 
@@ -34,7 +35,7 @@ MainFrame::MainFrame()
     enable_menu_item(cmd::print, false);
 
     ScanHost& host = scan_host();
-    host.before_scan = [] { send_to_main_window(cmd::show_wait_dialog); };
+    host.before_scan = [] { send_to_main_window(view_command::show_wait_dialog); };
     host.listener = wait_progress_.get();
     host.failure_exit_code = 0;
 
@@ -43,27 +44,27 @@ MainFrame::MainFrame()
     on_guarded_command(cmd::pie_chart, [this] {
         const std::string title =
             "Drive " + shared_state().current_drive_letter + " Largest 16 Directories";
-        shared_state().cumulative_mode = false;
-        open_view(make_pie_chart(this, title, printer_.get()));
+        open_view(make_pie_chart(this, title, printer_.get(), shared_state().drive(),
+                                 Weighing::own_size));
         close_wait_dialog();
     });
     on_guarded_command(cmd::cum_pie_chart, [this] {
         const std::string title =
             "Drive " + shared_state().current_drive_letter + " Largest Cumulative Directories";
-        shared_state().cumulative_mode = true;
-        open_view(make_pie_chart(this, title, printer_.get()));
+        open_view(make_pie_chart(this, title, printer_.get(), shared_state().drive(),
+                                 Weighing::cumulative));
         close_wait_dialog();
     });
     on_guarded_command(cmd::tree_map, [this] {
         const std::string title = "Tree Map (" + shared_state().current_drive_letter + ")";
         close_wait_dialog();
-        open_view(make_tree_map(this, title, printer_.get()));
+        open_view(make_tree_map(this, title, printer_.get(), shared_state().drive()));
         close_wait_dialog();
     });
     on_guarded_command(cmd::bar_graph, [this] {
         const std::string title =
             "Drive " + shared_state().current_drive_letter + " All Directories";
-        open_view(make_bar_graph(this, title, printer_.get()));
+        open_view(make_bar_graph(this, title, printer_.get(), shared_state().drive()));
         close_wait_dialog();
     });
     on_guarded_command(cmd::disk_gauges, [this] {
@@ -82,8 +83,8 @@ MainFrame::MainFrame()
         if (printer_)
             printer_->setup(this);
     });
-    on_command(cmd::show_wait_dialog, [this] { show_wait_dialog(); });
-    on_command(cmd::print_state_update, [this] { print_state_update(); });
+    on_command(view_command::show_wait_dialog, [this] { show_wait_dialog(); });
+    on_command(view_command::print_state_update, [this] { print_state_update(); });
 }
 
 MainFrame::~MainFrame() {
@@ -126,7 +127,7 @@ void MainFrame::regenerate(Window* dialog_parent) {
     if (Application* app = Application::instance())
         result = app->exec_dialog(new DriveDialog(dialog_parent));
     if (result == IDOK) {
-        send_command(cmd::show_wait_dialog);
+        send_command(view_command::show_wait_dialog);
         scan_drive();
     }
     // The scan is over: the tree map that ends the flow is an ordinary view command.
@@ -167,18 +168,19 @@ void MainFrame::close_wait_dialog() {
 
 void MainFrame::print_state_update() {
     SharedState& s = shared_state();
-    if (s.last_printable_view_count == 0 && s.printable_view_count == 1) {
+    int16_t& count = printable_view_count();
+    if (s.last_printable_view_count == 0 && count == 1) {
         enable_menu_item(cmd::print, true);
         ribbon_->show_print1();
     } else {
-        if (s.printable_view_count < 0)
-            s.printable_view_count = 0;
-        if (s.printable_view_count == 0 && ribbon_->shows_print1()) {
+        if (count < 0)
+            count = 0;
+        if (count == 0 && ribbon_->shows_print1()) {
             enable_menu_item(cmd::print, false);
             ribbon_->show_print2();
         }
     }
-    s.last_printable_view_count = s.printable_view_count;
+    s.last_printable_view_count = count;
 }
 
 void MainFrame::print_active_view() {
@@ -188,7 +190,7 @@ void MainFrame::print_active_view() {
                     "INFO", MB_OK);
         return;
     }
-    active->send_command(cmd::print_request);
+    active->send_command(view_command::print_request);
 }
 
 void MainFrame::on_size(int w, int h) {

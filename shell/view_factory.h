@@ -1,5 +1,7 @@
 #pragma once
 
+#include "charts/size_table_fill.h"
+
 #include <string>
 
 class MdiChild;
@@ -10,16 +12,17 @@ class Printer;
 /// window as parent, the title (code page 437) and the frame's printer object, and returns
 /// it constructed but not yet created: the frame has the framework create it as an MDI child.
 /// A view that reads the tree file opens it (scanning the drive under the wait dialog when it
-/// has none) during construction. The tree map, the pie chart and the disk gauges raise the
-/// printable view count and send 1104 when constructed, and lower it and send 1104 when
-/// destroyed; the bar graph does not count.
+/// has none) during construction. The tree map, the pie chart and the disk gauges count as
+/// printable views while they exist (view_protocol.h); the bar graph does not.
 
-/// The tree map window of the current drive (command 1023).
-MdiChild* make_tree_map(MdiFrame* frame, const std::string& title, Printer* printer);
-/// The pie chart window of the current drive (commands 1024 and 1025; the cumulative mode
-/// flag chooses which chart).
-MdiChild* make_pie_chart(MdiFrame* frame, const std::string& title, Printer* printer);
-/// The bar graph window of the current drive (command 1021).
-MdiChild* make_bar_graph(MdiFrame* frame, const std::string& title, Printer* printer);
+/// The tree map window of the drive (command 1023).
+MdiChild* make_tree_map(MdiFrame* frame, const std::string& title, Printer* printer,
+                        char drive_letter);
+/// The pie chart window of the drive (command 1024 weighs by own size, 1025 cumulatively).
+MdiChild* make_pie_chart(MdiFrame* frame, const std::string& title, Printer* printer,
+                         char drive_letter, Weighing weighing);
+/// The bar graph window of the drive (command 1021).
+MdiChild* make_bar_graph(MdiFrame* frame, const std::string& title, Printer* printer,
+                         char drive_letter);
 /// The disk gauge window (command 1022).
 MdiChild* make_disk_gauges(MdiFrame* frame, const std::string& title, Printer* printer);

@@ -8,6 +8,7 @@
 #include "treefile/shared_state.h"
 #include "views/bar/bar_window.h"
 #include "charts/size_table.h"
+#include "views/common/view_protocol.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -17,7 +18,7 @@
 namespace {
 
 BarWindow* open_bar(ViewTestApp& app) {
-    auto* w = new BarWindow(app.frame, "Drive C All Directories", nullptr);
+    auto* w = new BarWindow(app.frame, "Drive C All Directories", nullptr, 'C');
     EXPECT_TRUE(w->create());
     settle();
     return w;
@@ -35,7 +36,7 @@ TEST(BarWindow, TableRangesAndFont) {
     FixtureDrive drive;
     drive.write(flat_drive(100));
     ViewTestApp app;
-    const int printable = shared_state().printable_view_count;
+    const int printable = printable_view_count();
     BarWindow* w = open_bar(app);
 
     EXPECT_EQ(w->class_name(), "BRVBARWIN");
@@ -63,7 +64,7 @@ TEST(BarWindow, TableRangesAndFont) {
     EXPECT_FALSE(f.italic);
 
     // Never printable: no count, no print state update, no print request.
-    EXPECT_EQ(shared_state().printable_view_count, printable);
+    EXPECT_EQ(printable_view_count(), printable);
     EXPECT_EQ(app.print_state_updates, 0);
     EXPECT_FALSE(w->send_command(510));
     w->close_window();

@@ -8,8 +8,10 @@
 #include "platform/gui/window.h"
 #include "temp_dir.h"
 #include "treefile/shared_state.h"
+#include "charts/gauge_table.h"
 #include "views/gauge/gauge_printout.h"
 #include "views/gauge/gauge_window.h"
+#include "views/common/view_protocol.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -45,6 +47,7 @@ class GaugePrintoutTest : public ::testing::Test {
   protected:
     GaugePrintoutTest() {
         shared_state() = SharedState{};
+        printable_view_count() = 0;
         frame_ = new MdiFrame("Brimview", MenuDescription{});
         app_.set_main_window(frame_);
         frame_->create();
@@ -122,7 +125,7 @@ TEST_F(GaugePrintoutTest, PageGeometryFollowsThePrinterFontWidth) {
         {
             DeviceContext dc(page);
             ASSERT_TRUE(select_font_of_width(dc, c.character_width));
-            GaugePrintout printout("BRIM Gauge Print", *window);
+            GaugePrintout printout("BRIM Gauge Print", gauge_table());
             printout.set_print_params(&dc, Size{2000, 1700});
             EXPECT_EQ(printout.character_width(), c.character_width);
             int min_page = 0, max_page = 0, from_page = 0, to_page = 0;

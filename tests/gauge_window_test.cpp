@@ -8,6 +8,7 @@
 #include "treefile/shared_state.h"
 #include "charts/gauge_table.h"
 #include "views/gauge/gauge_window.h"
+#include "views/common/view_protocol.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -39,12 +40,13 @@ class GaugeWindowTest : public ::testing::Test {
   protected:
     GaugeWindowTest() {
         shared_state() = SharedState{};
+        printable_view_count() = 0;
         frame_ = new MdiFrame("Brimview", MenuDescription{});
         app_.set_main_window(frame_);
         frame_->create();
         frame_->resize(900, 700);
         frame_->on_command(1104,
-                           [this] { updates_.push_back(shared_state().printable_view_count); });
+                           [this] { updates_.push_back(printable_view_count()); });
     }
     ~GaugeWindowTest() override {
         app_.destroy_main_window();
@@ -106,7 +108,7 @@ TEST_F(GaugeWindowTest, ConstructionFillsTheTableAndCountsAsPrintableView) {
     second->close_window();
     settle();
     EXPECT_EQ(updates_, (std::vector<int>{1, 2, 1, 0}));
-    EXPECT_EQ(shared_state().printable_view_count, 0);
+    EXPECT_EQ(printable_view_count(), 0);
 }
 
 TEST_F(GaugeWindowTest, VerticalRangeFollowsTheGaugeCount) {

@@ -40,8 +40,8 @@ std::string run(const std::string& command) {
 }
 
 PieWindow* open_pie(ViewTestApp& app, bool cumulative, Printer* printer = nullptr) {
-    shared_state().cumulative_mode = cumulative;
-    auto* w = new PieWindow(app.frame, "Drive C Largest 16 Directories", printer);
+    auto* w = new PieWindow(app.frame, "Drive C Largest 16 Directories", printer, 'C',
+                            cumulative ? Weighing::cumulative : Weighing::own_size);
     EXPECT_TRUE(w->create());
     settle();
     return w;
@@ -51,7 +51,7 @@ TEST(PieWindow, BuildsItsSelectionAndCountsAsPrintable) {
     FixtureDrive drive;
     drive.write(sample_drive());
     ViewTestApp app;
-    const int before = shared_state().printable_view_count;
+    const int before = printable_view_count();
     PieWindow* w = open_pie(app, false);
 
     EXPECT_EQ(w->class_name(), "BRVPIEWIN");
@@ -68,7 +68,7 @@ TEST(PieWindow, BuildsItsSelectionAndCountsAsPrintable) {
     EXPECT_EQ(w->rows().names[0], "WINDOWS\\SYSTEM");
     EXPECT_EQ(w->rows().names[1], "DOS");
     EXPECT_EQ(w->rows().byte_counts[0], 1234567);
-    EXPECT_EQ(shared_state().printable_view_count, before + 1);
+    EXPECT_EQ(printable_view_count(), before + 1);
     EXPECT_EQ(app.print_state_updates, 1);
     EXPECT_FALSE(shared_tree_file().is_open());
 
@@ -80,7 +80,7 @@ TEST(PieWindow, BuildsItsSelectionAndCountsAsPrintable) {
 
     w->close_window();
     settle();
-    EXPECT_EQ(shared_state().printable_view_count, before);
+    EXPECT_EQ(printable_view_count(), before);
     EXPECT_EQ(app.print_state_updates, 2);
 }
 
@@ -122,8 +122,8 @@ TEST(PieWindow, SizeHandlingSetsTheScrollRanges) {
     FixtureDrive drive;
     drive.write(sample_drive());
     ViewTestApp app;
-    shared_state().cumulative_mode = false;
-    auto* w = new SizedPieWindow(app.frame, "Drive C Largest 16 Directories", nullptr);
+    auto* w = new SizedPieWindow(app.frame, "Drive C Largest 16 Directories", nullptr, 'C',
+                                 Weighing::own_size);
     ASSERT_TRUE(w->create());
     settle();
     const PieGeometry kept = w->screen_geometry();
@@ -153,8 +153,8 @@ TEST(PieWindow, ASmallWindowKeepsTheSmallDrawingWhenEnlarged) {
     FixtureDrive drive;
     drive.write(sample_drive());
     ViewTestApp app;
-    shared_state().cumulative_mode = false;
-    auto* w = new PieWindow(app.frame, "Drive C Largest 16 Directories", nullptr);
+    auto* w = new PieWindow(app.frame, "Drive C Largest 16 Directories", nullptr, 'C',
+                            Weighing::own_size);
     w->attributes().w = 170;
     w->attributes().h = 150;
     ASSERT_TRUE(w->create());

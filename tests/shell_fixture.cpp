@@ -5,6 +5,7 @@
 #include "platform/gui/dialog.h"
 #include "platform/gui/message_box.h"
 #include "treefile/shared_state.h"
+#include "views/common/view_protocol.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +28,7 @@ ShellFixture::ShellFixture(const DriveMap& drives) {
 void ShellFixture::start(const DriveMap& drives) {
     set_drive_map(drives);
     shared_state() = SharedState{};
+    printable_view_count() = 0;
     shared_state().startup_directory = "C:\\";
     shared_state().current_drive_letter = "C";
     app_ = std::make_unique<BrimApplication>();

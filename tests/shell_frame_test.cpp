@@ -10,6 +10,7 @@
 #include "shell/ribbon.h"
 #include "shell_fixture.h"
 #include "treefile/shared_state.h"
+#include "views/common/view_protocol.h"
 
 #include <QDir>
 #include <QMdiSubWindow>
@@ -69,7 +70,7 @@ TEST(ShellFrame, PrintWithoutActiveWindowShowsInfoAndNothingElse) {
     EXPECT_EQ(asked[0].type, MB_OK);
     EXPECT_EQ(asked[0].owner, shell.frame());
     EXPECT_TRUE(shell.frame()->mdi_children().empty());
-    EXPECT_EQ(shared_state().printable_view_count, 0);
+    EXPECT_EQ(printable_view_count(), 0);
 }
 
 TEST(ShellFrame, PrintGoesToTheActiveView) {

@@ -5,6 +5,7 @@
 #include "shell/ribbon.h"
 #include "shell_fixture.h"
 #include "treefile/shared_state.h"
+#include "views/common/view_protocol.h"
 
 #include <QTest>
 #include <cstdlib>
@@ -60,20 +61,20 @@ TEST(ShellPrintState, FollowsPrintableViewsOpeningAndClosing) {
     f->send_command(1024);
     ShellFixture::settle();
     expect_print_state(shell, true, "first pie chart");
-    EXPECT_EQ(shared_state().printable_view_count, 1);
+    EXPECT_EQ(printable_view_count(), 1);
 
     f->send_command(1024);
     f->send_command(1022);
     ShellFixture::settle();
     expect_print_state(shell, true, "second pie and gauges");
-    EXPECT_EQ(shared_state().printable_view_count, 3);
+    EXPECT_EQ(printable_view_count(), 3);
 
     close_child(f, "Free Space by Drive");
     close_child(f, "Drive C Largest 16 Directories");
     expect_print_state(shell, true, "one pie left");
     close_child(f, "Drive C Largest 16 Directories");
     expect_print_state(shell, false, "all printable views closed");
-    EXPECT_EQ(shared_state().printable_view_count, 0);
+    EXPECT_EQ(printable_view_count(), 0);
     EXPECT_EQ(shared_state().last_printable_view_count, 0);
     EXPECT_EQ(f->mdi_children().size(), 1u) << "the bar graph stays";
 
@@ -87,9 +88,9 @@ TEST(ShellPrintState, FollowsPrintableViewsOpeningAndClosing) {
 
 TEST(ShellPrintState, NegativeCountIsPutBackToZero) {
     ShellFixture shell;
-    shared_state().printable_view_count = -1;
+    printable_view_count() = -1;
     shell.frame()->send_command(1104);
-    EXPECT_EQ(shared_state().printable_view_count, 0);
+    EXPECT_EQ(printable_view_count(), 0);
     EXPECT_EQ(shared_state().last_printable_view_count, 0);
     expect_print_state(shell, false, "after a negative count");
     // and the next printable view still switches printing on

@@ -105,7 +105,7 @@ TEST_F(PrintToPdf, ThreePagesWithHeadingAndCaptionsOnEachAndTheRestOnTheLast) {
     install_tree_file(root, flat_drive(count));
     std::remove(pdf.c_str());
 
-    auto* window = new TreeMapWindow(frame, "Tree Map (C)", &printer);
+    auto* window = new TreeMapWindow(frame, "Tree Map (C)", &printer, 'C');
     ASSERT_TRUE(window->create());
     window->send_command(510);
     ASSERT_EQ(pdf_pages(pdf), 3);
@@ -189,7 +189,7 @@ TEST(TreePrintoutWithoutPrinter, PrintRequestDoesNothing) {
     install_tree_file(root, flat_drive(3));
     auto* frame = new MdiFrame("Brimview", MenuDescription{});
     frame->create();
-    auto* window = new TreeMapWindow(frame, "Tree Map (C)", nullptr);
+    auto* window = new TreeMapWindow(frame, "Tree Map (C)", nullptr, 'C');
     ASSERT_TRUE(window->create());
     EXPECT_TRUE(window->send_command(510));
     delete frame;

@@ -21,13 +21,14 @@
 #include "views/treemap/heading_area.h"
 #include "views/treemap/tree_map_window.h"
 #include "views/treemap/tree_row.h"
+#include "views/common/view_protocol.h"
 
 namespace {
 
 /// A data area whose paint a test can call with an update rectangle of its choice.
 class PaintableDataArea : public DataArea {
   public:
-    PaintableDataArea() : DataArea(nullptr, "Data Area") {}
+    PaintableDataArea() : DataArea(nullptr, "Data Area", 'C') {}
     using DataArea::paint;
 };
 
@@ -60,7 +61,7 @@ struct Frame {
 };
 
 TreeMapWindow* open_tree_map(MdiFrame* frame) {
-    auto* window = new TreeMapWindow(frame, "Tree Map (C)", nullptr);
+    auto* window = new TreeMapWindow(frame, "Tree Map (C)", nullptr, 'C');
     EXPECT_TRUE(window->create());
     settle();
     return window;
@@ -81,10 +82,10 @@ TEST(TreeMapWindow, ChildrenFillTheClientAreaAndPrintableCountFollowsTheDataArea
     TempDir root;
     install_tree_file(root, example_drive());
     Frame f;
-    const int before = shared_state().printable_view_count;
+    const int before = printable_view_count();
     TreeMapWindow* window = open_tree_map(f.frame);
     EXPECT_EQ(window->class_name(), "BRVTREEMAP");
-    EXPECT_EQ(shared_state().printable_view_count, before + 1);
+    EXPECT_EQ(printable_view_count(), before + 1);
     const Rect client = window->client_rect();
     EXPECT_EQ(window->heading_area()->window_rect(), (Rect{0, 0, client.right, 20}));
     EXPECT_EQ(window->data_area()->window_rect(), (Rect{0, 20, client.right, client.bottom}));
@@ -92,7 +93,7 @@ TEST(TreeMapWindow, ChildrenFillTheClientAreaAndPrintableCountFollowsTheDataArea
     EXPECT_EQ(window->data_area()->scroller()->y_range(), 6);
     window->close_window();
     settle();
-    EXPECT_EQ(shared_state().printable_view_count, before);
+    EXPECT_EQ(printable_view_count(), before);
 }
 
 TEST(TreeMapWindow, ScrollingRightMovesTheCaptionsWithTheRows) {
@@ -230,15 +231,15 @@ TEST(TreeMapWindow, SecondWindowOnTheSameDriveKeepsWorkingWhenTheFirstCloses) {
     TempDir root;
     install_tree_file(root, example_drive());
     Frame f;
-    const int before = shared_state().printable_view_count;
+    const int before = printable_view_count();
     TreeMapWindow* first = open_tree_map(f.frame);
     TreeMapWindow* second = open_tree_map(f.frame);
-    EXPECT_EQ(shared_state().printable_view_count, before + 2);
+    EXPECT_EQ(printable_view_count(), before + 2);
     const QImage rows = second->data_area()->viewport()->grab().toImage();
 
     first->close_window();
     settle();
-    EXPECT_EQ(shared_state().printable_view_count, before + 1);
+    EXPECT_EQ(printable_view_count(), before + 1);
     ASSERT_EQ(f.frame->mdi_children().size(), 1u);
     second->data_area()->scroller()->scroll_to(0, 2);
     second->data_area()->scroller()->scroll_to(0, 0);
@@ -246,5 +247,5 @@ TEST(TreeMapWindow, SecondWindowOnTheSameDriveKeepsWorkingWhenTheFirstCloses) {
     EXPECT_EQ(second->data_area()->viewport()->grab().toImage(), rows);
     second->close_window();
     settle();
-    EXPECT_EQ(shared_state().printable_view_count, before);
+    EXPECT_EQ(printable_view_count(), before);
 }

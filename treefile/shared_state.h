@@ -14,8 +14,6 @@ struct SharedState {
     std::string progress_line;
     /// Set by the Cum. Pie Chart command, cleared by the Pie Chart command and by the selection.
     bool cumulative_mode = false;
-    /// Raised by each printable view's construction, lowered by its destruction.
-    int16_t printable_view_count = 0;
     /// Written only by the print state update.
     int16_t last_printable_view_count = 0;
     /// True while the wait dialog is shown.

@@ -18,7 +18,7 @@ namespace {
 
 class PaintableDataArea : public DataArea {
   public:
-    PaintableDataArea() : DataArea(nullptr, "Data Area") {}
+    PaintableDataArea() : DataArea(nullptr, "Data Area", 'C') {}
     using DataArea::paint;
 };
 

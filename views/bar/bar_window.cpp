@@ -3,18 +3,16 @@
 #include "platform/gui/scroller.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
-#include "treefile/shared_state.h"
 #include "scan/tree_access.h"
 #include "treefile/tree_file.h"
 
 #include <algorithm>
 #include <vector>
 
-BarWindow::BarWindow(Window* parent, std::string_view cp437_title, Printer*)
-    : MdiChild(parent, cp437_title) {
+BarWindow::BarWindow(Window* parent, std::string_view cp437_title, Printer*, char drive_letter)
+    : MdiChild(parent, cp437_title), drive_letter_(drive_letter) {
     text_colour_ = get_sys_color(COLOR_WINDOWTEXT);
     point_size_ = 7;
-    drive_letter_ = shared_state().drive();
 
     attributes().style = WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL;
     attributes().w = 500;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/gui/window.h"
+#include "views/common/view_protocol.h"
 
 #include <cstdint>
 #include <string>
@@ -32,13 +33,9 @@ class GaugeWindow : public MdiChild {
     std::string class_name() const override { return "BRVGAUGEWIN"; }
     void get_window_class(WindowClass& wc) const override;
 
-    /// 1 except while the gauge printout draws this window on a page.
-    int16_t scale_factor() const { return scale_factor_; }
-    void set_scale_factor(int16_t s) { scale_factor_ = s; }
-
-    /// Draws every gauge of the gauge table at the window's scale factor: the window's paint,
-    /// and the printout's page.
-    void draw_gauges(DeviceContext& dc);
+    /// The scale factor of the gauges on the screen; the printout draws at its own.
+    static constexpr int16_t screen_scale_factor = 1;
+    int16_t scale_factor() const { return screen_scale_factor; }
 
     /// The print request (command 510).
     void print_gauges();
@@ -47,6 +44,6 @@ class GaugeWindow : public MdiChild {
     void paint(DeviceContext& dc, const Rect& update) override;
 
   private:
-    int16_t scale_factor_ = 1;
+    PrintableViewMark printable_;
     Printer* printer_ = nullptr;
 };

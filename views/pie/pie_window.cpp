@@ -13,23 +13,13 @@
 
 #include <algorithm>
 
-namespace {
-
-constexpr int print_state_update = 1104;
-constexpr int print_request = 510;
-
-} // namespace
-
-PieWindow::PieWindow(Window* parent, std::string_view cp437_title, Printer* printer)
-    : MdiChild(parent, cp437_title) {
-    ++shared_state().printable_view_count;
-    send_to_main_window(print_state_update);
-
+PieWindow::PieWindow(Window* parent, std::string_view cp437_title, Printer* printer,
+                     char drive_letter, Weighing weighing)
+    : MdiChild(parent, cp437_title), drive_letter_(drive_letter), weighing_(weighing) {
     attributes().style |= WS_HSCROLL | WS_VSCROLL;
     attributes().w = 360;
     attributes().h = 330;
     create_scroller(8, 15, 68, 15);
-    drive_letter_ = shared_state().drive();
     printer_ = printer;
 
     // The size table is taken before the tree file is opened, which may scan
@@ -38,6 +28,8 @@ PieWindow::PieWindow(Window* parent, std::string_view cp437_title, Printer* prin
         SizeTable table;
         TreeFile& file = shared_tree_file();
         open_or_scan(file, drive_letter_);
+        // The selection takes its weighing from the cumulative mode flag, which it clears.
+        shared_state().cumulative_mode = weighing_ == Weighing::cumulative;
         rows_ = select_largest(table);
         if (int code = file.close(); code != io::ok) {
             run_time_error(code);
@@ -45,12 +37,10 @@ PieWindow::PieWindow(Window* parent, std::string_view cp437_title, Printer* prin
     }
     geometry_.scale_factor = 1;
 
-    on_command(print_request, [this] { print(); });
+    on_command(view_command::print_request, [this] { print(); });
 }
 
 PieWindow::~PieWindow() {
-    --shared_state().printable_view_count;
-    send_to_main_window(print_state_update);
     release_scroller();
 }
 

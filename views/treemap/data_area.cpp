@@ -4,12 +4,10 @@
 #include <array>
 #include <climits>
 
-#include "platform/gui/application.h"
 #include "platform/gui/scroller.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
 #include "scan/tree_access.h"
-#include "treefile/shared_state.h"
 #include "treefile/tree_file.h"
 #include "views/treemap/heading_area.h"
 #include "views/treemap/tree_row.h"
@@ -17,7 +15,6 @@
 
 namespace {
 
-constexpr int print_state_update = 1104;
 constexpr int initial_width = 530;
 /// Columns of the listing: the horizontal range is what of them the client area does not show.
 constexpr long listing_columns = 70;
@@ -34,10 +31,8 @@ long scroll_rows(int64_t count) { return static_cast<long>(std::min(count, max_s
 
 } // namespace
 
-DataArea::DataArea(Window* parent, std::string_view cp437_title)
-    : ChildWindow(parent, cp437_title), drive_(shared_state().drive()) {
-    ++shared_state().printable_view_count;
-    send_to_main_window(print_state_update);
+DataArea::DataArea(Window* parent, std::string_view cp437_title, char drive_letter)
+    : ChildWindow(parent, cp437_title), drive_(drive_letter) {
     attributes().style = WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL;
     attributes().w = initial_width;
 
@@ -49,8 +44,6 @@ DataArea::DataArea(Window* parent, std::string_view cp437_title)
 }
 
 DataArea::~DataArea() {
-    --shared_state().printable_view_count;
-    send_to_main_window(print_state_update);
     release_scroller();
 }
 

@@ -1,25 +1,26 @@
 #include "views/treemap/tree_map_window.h"
 
 #include "platform/gui/printer.h"
+#include "views/common/view_protocol.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/heading_area.h"
 #include "views/treemap/tree_printout.h"
 
 namespace {
 
-constexpr int print_request = 510;
 constexpr int heading_height = 20;
 
 } // namespace
 
-TreeMapWindow::TreeMapWindow(Window* parent, std::string_view cp437_title, Printer* printer)
+TreeMapWindow::TreeMapWindow(Window* parent, std::string_view cp437_title, Printer* printer,
+                             char drive_letter)
     : MdiChild(parent, cp437_title), printer_(printer) {
     attributes().w = 440;
     attributes().h = 300;
-    data_ = new DataArea(this, "Data Area");
-    heading_ = new HeadingArea(this, "Heading Area", data_);
+    data_ = new DataArea(this, "Data Area", drive_letter);
+    heading_ = new HeadingArea(this, "Heading Area", data_, drive_letter);
     data_->set_heading(heading_);
-    on_command(print_request, [this] { print(); });
+    on_command(view_command::print_request, [this] { print(); });
 }
 
 TreeMapWindow::~TreeMapWindow() {

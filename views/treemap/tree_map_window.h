@@ -15,9 +15,10 @@ class Printer;
 /// it does nothing.
 class TreeMapWindow : public MdiChild {
   public:
-    /// Builds the data area (which opens the tree file of the current drive, scanning the
-    /// drive first when it has none) and the heading area. printer is not owned; may be null.
-    TreeMapWindow(Window* parent, std::string_view cp437_title, Printer* printer);
+    /// Builds the data area (which opens the tree file of the drive, scanning the drive first
+    /// when it has none) and the heading area. printer is not owned; may be null.
+    TreeMapWindow(Window* parent, std::string_view cp437_title, Printer* printer,
+                  char drive_letter);
     ~TreeMapWindow() override;
 
     std::string class_name() const override { return "BRVTREEMAP"; }
