@@ -5,7 +5,8 @@
 #include "bench/repaint_timing.h"
 #include "platform/drives.h"
 #include "platform/gui/scroller.h"
-#include "platform/gui/window.h"
+#include "platform/gui/mdi_child.h"
+#include "platform/gui/mdi_frame.h"
 #include "treefile/tree_record.h"
 #include "views/bar/bar_window.h"
 
@@ -68,11 +69,11 @@ int main(int argc, char** argv) {
 
     auto* frame = new MdiFrame("Brimview", MenuDescription{});
     frame->resize(900, 700);
-    frame->create();
+    frame->show_frame();
     const auto built_from = std::chrono::steady_clock::now();
     auto* window = new BarWindow(frame, "Drive C All Directories", nullptr, 'C');
     const auto built_to = std::chrono::steady_clock::now();
-    window->create();
+    frame->add_child(window);
     QApplication::processEvents();
     QWidget* surface = window->viewport();
     std::printf("tree file: %lld records; table built and sorted in %.0f ms; client %d x %d\n",

@@ -19,7 +19,8 @@
 #include "bench/repaint_timing.h"
 #include "platform/drives.h"
 #include "platform/gui/scroller.h"
-#include "platform/gui/window.h"
+#include "platform/gui/mdi_child.h"
+#include "platform/gui/mdi_frame.h"
 #include "treefile/tree_record.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/tree_map_window.h"
@@ -78,12 +79,12 @@ double bench_tree(int count) {
 
     auto* frame = new MdiFrame("Brimview", MenuDescription{});
     frame->resize(900, 700);
-    frame->create();
+    frame->show_frame();
     auto* window = new TreeMapWindow(frame, "Tree Map (C)", nullptr, 'C');
-    window->create();
+    frame->add_child(window);
     QApplication::processEvents();
     DataArea* data = window->data_area();
-    QWidget* surface = data->client_widget();
+    QWidget* surface = data->viewport();
     std::printf("tree file of %d records; data area %d x %d pixels\n",
                 static_cast<int>(data->count()), surface->width(), surface->height());
 

@@ -3,6 +3,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/help_window.h"
+#include "platform/gui/mdi_child.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/printer.h"
 #include "resources/commands.h"
@@ -17,19 +18,17 @@
 #include "treefile/shared_state.h"
 #include "views/common/view_protocol.h"
 
+#include <QMdiArea>
 #include <algorithm>
 
 MainFrame::MainFrame()
     : MdiFrame("Brimview", menu_100(), 0), wait_progress_(std::make_unique<WaitProgress>()) {
     register_dialog_resources();
+    setObjectName(QStringLiteral("BrvWindow"));
+    set_icon(1102);
+    set_background(rgb(128, 128, 128)); // the stock grey brush
     ribbon_ = new Ribbon(this);
-
-    WindowAttributes& a = attributes();
-    a.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN;
-    a.x = 15;
-    a.y = 20;
-    a.w = 605;
-    a.h = 400 + get_system_metrics(SM_CYCAPTION);
+    set_frame_geometry(15, 20, 605, 400 + get_system_metrics(SM_CYCAPTION));
 
     printer_ = std::make_unique<Printer>();
     enable_menu_item(cmd::print, false);
@@ -39,7 +38,7 @@ MainFrame::MainFrame()
     host.listener = wait_progress_.get();
     host.failure_exit_code = 0;
 
-    on_command(cmd::exit, [this] { widget()->close(); });
+    commands().on_command(cmd::exit, [this] { close(); });
 
     on_guarded_command(cmd::pie_chart, [this] {
         const std::string title =
@@ -70,21 +69,21 @@ MainFrame::MainFrame()
     on_guarded_command(cmd::disk_gauges, [this] {
         open_view(make_disk_gauges(this, "Free Space by Drive", printer_.get()));
     });
-    on_command(cmd::regen_tree, [this] { regenerate(this); });
+    commands().on_command(cmd::regen_tree, [this] { regenerate(this); });
     on_guarded_command(cmd::select_drive, [this] { select_drive(); });
     on_guarded_command(cmd::print, [this] { print_active_view(); });
 
-    on_command(cmd::help, [this] { HelpWindow::show_index(this); });
-    on_command(cmd::about, [this] {
+    commands().on_command(cmd::help, [this] { HelpWindow::show_index(this); });
+    commands().on_command(cmd::about, [this] {
         if (Application* app = Application::instance())
             app->exec_dialog(new Dialog(this, "ABOUT3"));
     });
-    on_command(cmd::print_setup, [this] {
+    commands().on_command(cmd::print_setup, [this] {
         if (printer_)
             printer_->setup(this);
     });
-    on_command(view_command::show_wait_dialog, [this] { show_wait_dialog(); });
-    on_command(view_command::print_state_update, [this] { print_state_update(); });
+    commands().on_command(view_command::show_wait_dialog, [this] { show_wait_dialog(); });
+    commands().on_command(view_command::print_state_update, [this] { print_state_update(); });
 }
 
 MainFrame::~MainFrame() {
@@ -95,13 +94,8 @@ MainFrame::~MainFrame() {
     }
 }
 
-void MainFrame::get_window_class(WindowClass& wc) const {
-    wc.icon = 1102;
-    wc.background = rgb(128, 128, 128); // the stock grey brush
-}
-
 void MainFrame::on_guarded_command(int id, std::function<void()> handler) {
-    on_command(id, [this, handler = std::move(handler)] {
+    commands().on_command(id, [this, handler = std::move(handler)] {
         if (busy_)
             return;
         busy_ = true;
@@ -111,15 +105,11 @@ void MainFrame::on_guarded_command(int id, std::function<void()> handler) {
 }
 
 void MainFrame::open_view(MdiChild* view) {
-    if (view == nullptr)
-        return;
-    if (Application* app = Application::instance())
-        app->make_window(view);
-    else if (!view->create())
+    if (view != nullptr && !add_child(view))
         delete view;
 }
 
-void MainFrame::regenerate(Window* dialog_parent) {
+void MainFrame::regenerate(QWidget* dialog_parent) {
     if (busy_)
         return;
     busy_ = true;
@@ -127,13 +117,13 @@ void MainFrame::regenerate(Window* dialog_parent) {
     if (Application* app = Application::instance())
         result = app->exec_dialog(new DriveDialog(dialog_parent));
     if (result == IDOK) {
-        send_command(view_command::show_wait_dialog);
+        commands().send_command(view_command::show_wait_dialog);
         scan_drive();
     }
     // The scan is over: the tree map that ends the flow is an ordinary view command.
     busy_ = false;
     if (result == IDOK)
-        send_command(cmd::tree_map);
+        commands().send_command(cmd::tree_map);
 }
 
 void MainFrame::select_drive() {
@@ -148,7 +138,7 @@ void MainFrame::show_wait_dialog() {
     if (app == nullptr)
         return;
     auto* dialog = new Dialog(this, "WaitMsg");
-    if (app->make_window(dialog) == nullptr)
+    if (app->open_dialog(dialog) == nullptr)
         return; // reported by the framework; the progress goes nowhere
     wait_dialog_ = dialog;
     wait_progress_->attach(dialog);
@@ -190,17 +180,16 @@ void MainFrame::print_active_view() {
                     "INFO", MB_OK);
         return;
     }
-    active->send_command(view_command::print_request);
+    active->commands().send_command(view_command::print_request);
 }
 
 void MainFrame::on_size(int w, int h) {
-    QWidget* area = client_widget();
+    QWidget* area = client_area();
     area->setUpdatesEnabled(false);
     MdiFrame::on_size(w, h);
-    if (MdiClient* client = mdi_client())
-        client->move_window(0, 47, w, std::max(0, h - 47), true);
+    mdi_client()->setGeometry(0, 47, std::max(0, w), std::max(0, h - 47));
     if (ribbon_ != nullptr)
-        ribbon_->move_window(-1, -1, w + 2, 48, true);
+        ribbon_->setGeometry(-1, -1, std::max(0, w + 2), 48);
     area->setUpdatesEnabled(true);
     area->update();
 }

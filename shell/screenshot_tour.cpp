@@ -3,6 +3,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/help_window.h"
+#include "platform/gui/window_styles.h"
 #include "resources/commands.h"
 #include "shell/main_frame.h"
 #include "scan/scan_host.h"
@@ -60,7 +61,7 @@ class WaitDialogCamera : public ScanListener {
             return;
         if (Dialog* d = frame_->wait_dialog()) {
             taken_ = true;
-            save_picture(frame_->widget(), d->widget(), path_);
+            save_picture(frame_, d, path_);
         }
     }
 
@@ -91,7 +92,7 @@ void tour(const QString& dir) {
         Application::instance() ? Application::instance()->main_window() : nullptr);
     if (frame == nullptr)
         return;
-    QWidget* frame_widget = frame->widget();
+    QWidget* frame_widget = frame;
     save_picture(frame_widget, frame_widget, dir + "/frame.png");
 
     answer_modal([frame_widget, dir](QWidget* modal) {
@@ -99,16 +100,16 @@ void tour(const QString& dir) {
         if (auto* d = dynamic_cast<Dialog*>(modal))
             d->close_window(IDCANCEL);
     });
-    frame->send_command(cmd::select_drive);
+    frame->commands().send_command(cmd::select_drive);
 
     answer_modal([frame_widget, dir](QWidget* modal) {
         save_picture(frame_widget, modal, dir + "/about.png");
         if (auto* d = dynamic_cast<Dialog*>(modal))
             d->close_window(IDOK);
     });
-    frame->send_command(cmd::about);
+    frame->commands().send_command(cmd::about);
 
-    frame->send_command(cmd::help);
+    frame->commands().send_command(cmd::help);
     if (QWidget* help = HelpWindow::window()) {
         save_picture(help, help, dir + "/help.png");
         help->close();
@@ -116,14 +117,14 @@ void tour(const QString& dir) {
 
     {
         WaitDialogCamera camera(frame, dir + "/wait_dialog.png");
-        frame->send_command(cmd::tree_map);
+        frame->commands().send_command(cmd::tree_map);
     }
     save_picture(frame_widget, frame_widget, dir + "/tree_map.png");
 
     for (int command : {cmd::pie_chart, cmd::cum_pie_chart, cmd::bar_graph, cmd::disk_gauges})
-        frame->send_command(command);
+        frame->commands().send_command(command);
     frame->resize_client(990, 700);
-    frame->send_command(CM_TILECHILDREN);
+    frame->commands().send_command(CM_TILECHILDREN);
     save_picture(frame_widget, frame_widget, dir + "/all_views.png");
     frame_widget->close();
 }

@@ -19,7 +19,7 @@ namespace {
 
 BarWindow* open_bar(ViewTestApp& app) {
     auto* w = new BarWindow(app.frame, "Drive C All Directories", nullptr, 'C');
-    EXPECT_TRUE(w->create());
+    EXPECT_TRUE(app.frame->add_child(w));
     settle();
     return w;
 }
@@ -39,13 +39,12 @@ TEST(BarWindow, TableRangesAndFont) {
     const int printable = printable_view_count();
     BarWindow* w = open_bar(app);
 
-    EXPECT_EQ(w->class_name(), "BRVBARWIN");
-    WindowClass wc;
-    w->get_window_class(wc);
-    EXPECT_EQ(wc.icon, 1108);
-    EXPECT_EQ(w->attributes().style, 0x50300000u);
-    EXPECT_EQ(w->attributes().w, 500);
-    EXPECT_EQ(w->attributes().h, 300);
+    EXPECT_EQ(w->objectName().toStdString(), "BRVBARWIN");
+    EXPECT_EQ(w->icon(), 1108);
+    EXPECT_EQ(w->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_EQ(w->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_EQ(w->initial_size().width(), 500);
+    EXPECT_EQ(w->initial_size().height(), 300);
 
     EXPECT_EQ(w->bar_count(), 100);
     EXPECT_EQ(w->bar_table()[0].record, 99);
@@ -66,7 +65,7 @@ TEST(BarWindow, TableRangesAndFont) {
     // Never printable: no count, no print state update, no print request.
     EXPECT_EQ(printable_view_count(), printable);
     EXPECT_EQ(app.print_state_updates, 0);
-    EXPECT_FALSE(w->send_command(510));
+    EXPECT_FALSE(w->commands().send_command(510));
     w->close_window();
     settle();
     EXPECT_EQ(app.print_state_updates, 0);
@@ -164,7 +163,7 @@ TEST(BarWindow, KeepsItsOwnDriveWhenTheCurrentDriveChanges) {
         d.close();
     }
     shared_state().current_drive_letter = "D";
-    w->invalidate();
+    w->viewport()->update();
     EXPECT_EQ(client_picture(w), on_c);
     EXPECT_EQ(w->drive_letter(), 'C');
     shared_state().current_drive_letter = "C";

@@ -5,7 +5,8 @@
 #include "platform/gui/application.h"
 #include "platform/gui/device_context.h"
 #include "platform/gui/printer.h"
-#include "platform/gui/window.h"
+#include "platform/gui/mdi_child.h"
+#include "platform/gui/mdi_frame.h"
 #include "temp_dir.h"
 #include "treefile/shared_state.h"
 #include "charts/gauge_table.h"
@@ -33,7 +34,7 @@ class TestApplication : public Application {
     TestApplication() : Application("Brimview") {}
 
   protected:
-    Window* init_main_window() override { return nullptr; }
+    MdiFrame* init_main_window() override { return nullptr; }
 };
 
 void settle() {
@@ -50,7 +51,7 @@ class GaugePrintoutTest : public ::testing::Test {
         printable_view_count() = 0;
         frame_ = new MdiFrame("Brimview", MenuDescription{});
         app_.set_main_window(frame_);
-        frame_->create();
+        frame_->show_frame();
     }
     ~GaugePrintoutTest() override {
         app_.destroy_main_window();
@@ -176,17 +177,17 @@ TEST_F(GaugePrintoutTest, PrintsOnePageToThePdfFile) {
     drives.set('E', 1'000'000'000, 1'000'000'000);
     Printer printer;
     auto* window = new GaugeWindow(frame_, "Free Space by Drive", &printer);
-    ASSERT_EQ(app_.make_window(window), window);
+    ASSERT_TRUE(frame_->add_child(window));
     settle();
     drives.remove('D'); // gone after construction: its figures read 0M
 
-    window->send_command(510);
+    window->commands().send_command(510);
     settle();
     unsetenv("BRIMVIEW_PRINT_TO");
     ASSERT_TRUE(QFile::exists(QString::fromStdString(pdf)));
     EXPECT_EQ(pdf_pages(pdf), 1);
     EXPECT_EQ(window->scale_factor(), 1);
-    EXPECT_TRUE(window->is_enabled());
+    EXPECT_TRUE(window->isEnabled());
 
     std::map<std::string, std::vector<PdfWord>> words;
     for (const PdfWord& w : pdf_words(pdf)) {
@@ -224,7 +225,7 @@ TEST_F(GaugePrintoutTest, WithoutAPrinterThePrintRequestDoesNothing) {
     GaugeDrives drives;
     drives.set('C', 1, 2);
     auto* window = new GaugeWindow(frame_, "Free Space by Drive", nullptr);
-    ASSERT_EQ(app_.make_window(window), window);
-    window->send_command(510);
+    ASSERT_TRUE(frame_->add_child(window));
+    window->commands().send_command(510);
     EXPECT_EQ(window->scale_factor(), 1);
 }

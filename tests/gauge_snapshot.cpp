@@ -6,7 +6,8 @@
 // Run it on a real X server (xvfb-run) so that the picture shows the frame as drawn on the
 // screen; turn the PDF into a picture with pdftoppm.
 #include "platform/gui/application.h"
-#include "platform/gui/window.h"
+#include "platform/gui/mdi_child.h"
+#include "platform/gui/mdi_frame.h"
 #include "shell/brim_application.h"
 #include "treefile/shared_state.h"
 
@@ -48,21 +49,21 @@ int main(int argc, char** argv) {
         if (frame == nullptr) {
             return;
         }
-        frame->widget()->resize(560, 320);
-        frame->send_command(1022); // Disk Gauges
+        frame->resize(560, 320);
+        frame->commands().send_command(1022); // Disk Gauges
         let_windows_paint();
         QPixmap picture;
         if (QScreen* screen = QGuiApplication::primaryScreen();
             screen != nullptr && QGuiApplication::platformName() == "xcb") {
-            const QRect area = frame->widget()->frameGeometry();
+            const QRect area = frame->frameGeometry();
             picture = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
         } else {
-            picture = frame->widget()->grab();
+            picture = frame->grab();
         }
         status = picture.save(picture_path) ? 0 : 1;
-        frame->send_command(1026); // Print, to the PDF file
+        frame->commands().send_command(1026); // Print, to the PDF file
         let_windows_paint();
-        frame->widget()->close();
+        frame->close();
     });
     app.run();
     return status;

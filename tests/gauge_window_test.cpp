@@ -4,7 +4,8 @@
 #include "gauge_pixels.h"
 #include "platform/gui/application.h"
 #include "platform/gui/scroller.h"
-#include "platform/gui/window.h"
+#include "platform/gui/mdi_child.h"
+#include "platform/gui/mdi_frame.h"
 #include "treefile/shared_state.h"
 #include "charts/gauge_table.h"
 #include "views/gauge/gauge_window.h"
@@ -25,7 +26,7 @@ class TestApplication : public Application {
     TestApplication() : Application("Brimview") {}
 
   protected:
-    Window* init_main_window() override { return nullptr; }
+    MdiFrame* init_main_window() override { return nullptr; }
 };
 
 void settle() {
@@ -43,9 +44,9 @@ class GaugeWindowTest : public ::testing::Test {
         printable_view_count() = 0;
         frame_ = new MdiFrame("Brimview", MenuDescription{});
         app_.set_main_window(frame_);
-        frame_->create();
+        frame_->show_frame();
         frame_->resize(900, 700);
-        frame_->on_command(1104,
+        frame_->commands().on_command(1104,
                            [this] { updates_.push_back(printable_view_count()); });
     }
     ~GaugeWindowTest() override {
@@ -55,7 +56,7 @@ class GaugeWindowTest : public ::testing::Test {
 
     GaugeWindow* open_window() {
         auto* window = new GaugeWindow(frame_, "Free Space by Drive", nullptr);
-        EXPECT_EQ(app_.make_window(window), window);
+        EXPECT_TRUE(frame_->add_child(window));
         settle();
         return window;
     }
@@ -64,7 +65,7 @@ class GaugeWindowTest : public ::testing::Test {
     static QImage client_picture(GaugeWindow* window, int w, int h) {
         window->resize_client(w, h);
         settle();
-        return window->client_widget()->grab().toImage();
+        return window->viewport()->grab().toImage();
     }
 
     TestApplication app_;
@@ -81,13 +82,12 @@ TEST_F(GaugeWindowTest, ConstructionFillsTheTableAndCountsAsPrintableView) {
     EXPECT_EQ(updates_, std::vector<int>{1});
     EXPECT_EQ(gauge_table().gauge_count, 3);
 
-    EXPECT_EQ(window->class_name(), "BRVGAUGEWIN");
-    WindowClass wc;
-    window->get_window_class(wc);
-    EXPECT_EQ(wc.icon, 1105);
-    EXPECT_EQ(window->attributes().w, 450);
-    EXPECT_EQ(window->attributes().h, 190);
-    EXPECT_EQ(window->attributes().style & (WS_HSCROLL | WS_VSCROLL), WS_HSCROLL | WS_VSCROLL);
+    EXPECT_EQ(window->objectName().toStdString(), "BRVGAUGEWIN");
+    EXPECT_EQ(window->icon(), 1105);
+    EXPECT_EQ(window->initial_size().width(), 450);
+    EXPECT_EQ(window->initial_size().height(), 190);
+    EXPECT_EQ(window->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_EQ(window->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     ASSERT_NE(window->scroller(), nullptr);
     EXPECT_EQ(window->scroller()->x_unit(), 8);
     EXPECT_EQ(window->scroller()->y_unit(), 15);
@@ -95,7 +95,7 @@ TEST_F(GaugeWindowTest, ConstructionFillsTheTableAndCountsAsPrintableView) {
     EXPECT_EQ(window->scroller()->y_range(), 7); // 5 × 3 − 8
     EXPECT_EQ(window->scale_factor(), 1);
 
-    ASSERT_EQ(app_.make_window(window), window);
+    ASSERT_TRUE(frame_->add_child(window));
     settle();
     EXPECT_EQ(window->sub_window()->windowTitle(), "Free Space by Drive");
     EXPECT_EQ(window->sub_window()->size(), QSize(450, 190));
@@ -148,7 +148,7 @@ TEST_F(GaugeWindowTest, ShowsTheGaugesAndScrollsToTheLaterRows) {
     // Seven lines of 15 pixels down, E's frame at y = 170 comes to 65.
     window->scroller()->scroll_to(0, 7);
     settle();
-    picture = window->client_widget()->grab().toImage();
+    picture = window->viewport()->grab().toImage();
     keep(picture, "window_scrolled");
     EXPECT_EQ(at(picture, 35, 65), black);
     EXPECT_EQ(at(picture, 118, 115), green);

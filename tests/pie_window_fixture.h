@@ -4,7 +4,8 @@
 // print state updates (1104) it receives, for the pie and bar window tests.
 
 #include "platform/gui/application.h"
-#include "platform/gui/window.h"
+#include "platform/gui/mdi_child.h"
+#include "platform/gui/mdi_frame.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -15,16 +16,16 @@ class ViewTestApp : public Application {
   public:
     ViewTestApp() : Application("DEVOV") {
         frame = new MdiFrame("Brimview", MenuDescription{});
-        frame->on_command(1104, [this] { ++print_state_updates; });
+        frame->commands().on_command(1104, [this] { ++print_state_updates; });
         frame->resize(1000, 800);
-        frame->create();
+        frame->show_frame();
         set_main_window(frame);
     }
     MdiFrame* frame = nullptr;
     int print_state_updates = 0;
 
   protected:
-    Window* init_main_window() override { return frame; }
+    MdiFrame* init_main_window() override { return frame; }
 };
 
 /// Lets geometry, paints and deferred deletions (closed windows) happen.

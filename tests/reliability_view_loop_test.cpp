@@ -60,7 +60,7 @@ TEST_P(ViewLoop, OpeningAndClosingAThousandTimesDoesNotGrow) {
     size_t warm_heap = 0;
     qsizetype warm_widgets = 0;
     for (int round = 1; round <= rounds; ++round) {
-        frame->send_command(GetParam().command);
+        frame->commands().send_command(GetParam().command);
         ShellFixture::settle();
         ASSERT_EQ(frame->mdi_children().size(), 1u) << "round " << round;
         frame->mdi_children().front()->close_window();

@@ -34,8 +34,8 @@ void ShellFixture::start(const DriveMap& drives) {
     app_ = std::make_unique<BrimApplication>();
     frame_ = new MainFrame();
     app_->set_main_window(frame_);
-    if (!frame_->is_created())
-        frame_->create();
+    if (!frame_->isVisible())
+        frame_->show_frame();
     settle();
 }
 

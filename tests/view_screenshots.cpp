@@ -4,7 +4,8 @@
 // a virtual X server; not a test.
 #include "platform/gui/application.h"
 #include "platform/gui/scroller.h"
-#include "platform/gui/window.h"
+#include "platform/gui/mdi_child.h"
+#include "platform/gui/mdi_frame.h"
 #include "resources/commands.h"
 #include "shell/brim_application.h"
 #include "treefile/shared_state.h"
@@ -47,7 +48,7 @@ void tour(const QString& dir) {
     if (!frame) {
         return;
     }
-    QWidget* frame_widget = frame->widget();
+    QWidget* frame_widget = frame;
     frame_widget->resize(1000, 720);
     const std::pair<int, const char*> shots[] = {{cmd::pie_chart, "pie.png"},
                                                  {cmd::cum_pie_chart, "cumpie.png"},
@@ -55,7 +56,7 @@ void tour(const QString& dir) {
     for (auto [command, file] : shots) {
         frame->close_children();
         let_windows_paint();
-        frame->send_command(command);
+        frame->commands().send_command(command);
         MdiChild* view = frame->active_child();
         if (view && view->sub_window()) {
             view->sub_window()->move(10, 10);

@@ -43,43 +43,42 @@ QFont control_font() {
     return qfont_for(Font::from_logfont(lf), false);
 }
 
-QWidget* client_of(Window* parent) {
-    return parent ? parent->client_widget() : nullptr;
-}
+const char* const control_id_property = "control_id";
 
 } // namespace
+
+QWidget* find_control(const QWidget* parent, int id) {
+    if (parent == nullptr)
+        return nullptr;
+    for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        QVariant v = w->property(control_id_property);
+        if (v.isValid() && v.toInt() == id)
+            return w;
+    }
+    return nullptr;
+}
 
 // ---------------------------------------------------------------------------------------------
 // PushButton
 
-PushButton::PushButton(Window* parent, int id, std::string_view text, int x, int y, int w, int h,
-                       bool is_default)
-    : QAbstractButton(client_of(parent)), Window(parent), id_(id), default_(is_default) {
-    attributes().title = std::string(text);
-    attributes().style = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-    attributes().x = x;
-    attributes().y = y;
-    attributes().w = w;
-    attributes().h = h;
-    setText(qstr(text));
+PushButton::PushButton(QWidget* parent, CommandTable* owner, int id, std::string_view text,
+                       int x, int y, int w, int h, bool is_default)
+    : QAbstractButton(parent), owner_(owner), id_(id), default_(is_default) {
+    setProperty(control_id_property, id);
+    set_text(text);
     setObjectName(QStringLiteral("Button%1").arg(id));
     setFont(control_font());
     setFocusPolicy(Qt::StrongFocus);
     setGeometry(x, y, w, h);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (Window* p = parent_window())
-            p->send_command(id_, BN_CLICKED);
+        if (owner_)
+            owner_->send_command(id_, BN_CLICKED);
     });
-    hide();
 }
 
-bool PushButton::create() {
-    if (is_created())
-        return true;
-    mark_created();
-    if (attributes().style & WS_VISIBLE)
-        QAbstractButton::show();
-    return true;
+void PushButton::set_text(std::string_view cp437_text) {
+    text_ = std::string(cp437_text);
+    setText(qstr(text_));
 }
 
 void PushButton::set_default(bool d) {
@@ -148,9 +147,9 @@ QImage face(int n) {
 }
 } // namespace
 
-BitmapButton::BitmapButton(Window* parent, int id, std::string_view text, int x, int y, int w,
-                           int h, bool is_default)
-    : PushButton(parent, id, text, x, y, w, h, is_default), normal_(face(id + 1000)),
+BitmapButton::BitmapButton(QWidget* parent, CommandTable* owner, int id, std::string_view text,
+                           int x, int y, int w, int h, bool is_default)
+    : PushButton(parent, owner, id, text, x, y, w, h, is_default), normal_(face(id + 1000)),
       pressed_(face(id + 3000)), focused_(face(id + 5000)) {
     setAccessibleName(without_mnemonic_marks(qstr(text)));
 }
@@ -179,14 +178,10 @@ void BitmapButton::draw_face(QPainter& p) {
 // ---------------------------------------------------------------------------------------------
 // StaticText
 
-StaticText::StaticText(Window* parent, int id, std::string_view text, int x, int y, int w, int h,
-                       std::uint32_t style)
-    : QLabel(client_of(parent)), Window(parent), id_(id) {
-    attributes().style = WS_CHILD | WS_VISIBLE | style;
-    attributes().x = x;
-    attributes().y = y;
-    attributes().w = w;
-    attributes().h = h;
+StaticText::StaticText(QWidget* parent, int id, std::string_view text, int x, int y, int w,
+                       int h, std::uint32_t style)
+    : QLabel(parent), id_(id), style_(style) {
+    setProperty(control_id_property, id);
     setObjectName(id >= 0 ? QStringLiteral("Static%1").arg(id) : QStringLiteral("Static"));
     setFont(control_font());
     setGeometry(x, y, w, h);
@@ -211,22 +206,11 @@ StaticText::StaticText(Window* parent, int id, std::string_view text, int x, int
         break;
     }
     set_text(text);
-    hide();
-}
-
-bool StaticText::create() {
-    if (is_created())
-        return true;
-    mark_created();
-    if (attributes().style & WS_VISIBLE)
-        QLabel::show();
-    return true;
 }
 
 void StaticText::set_text(std::string_view cp437_text) {
     text_ = std::string(cp437_text);
-    attributes().title = text_;
-    if ((attributes().style & 0xF) == SS_ICON) {
+    if ((style_ & 0xF) == SS_ICON) {
         // "#1102" names icon resource 1102.
         QString name = qstr(text_);
         if (name.startsWith(QLatin1Char('#')))
@@ -242,26 +226,14 @@ void StaticText::set_text(std::string_view cp437_text) {
 // ---------------------------------------------------------------------------------------------
 // Shade
 
-Shade::Shade(Window* parent, int id, int x, int y, int w, int h, std::uint32_t style)
-    : QWidget(client_of(parent)), Window(parent), id_(id), style_(style) {
-    attributes().style = WS_CHILD | WS_VISIBLE | style;
-    attributes().x = x;
-    attributes().y = y;
-    attributes().w = w;
-    attributes().h = h;
+Shade::Shade(QWidget* parent, int id, int x, int y, int w, int h, std::uint32_t style)
+    : QWidget(parent), id_(id), style_(style) {
+    setProperty(control_id_property, id);
     setObjectName(QStringLiteral("Shade%1").arg(id));
     setGeometry(x, y, w, h);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    hide();
-}
-
-bool Shade::create() {
-    if (is_created())
-        return true;
-    mark_created();
-    QWidget::show();
+    // A group box lies under the controls drawn on it.
     lower();
-    return true;
 }
 
 void Shade::paintEvent(QPaintEvent* e) {
@@ -294,13 +266,10 @@ void Shade::paintEvent(QPaintEvent* e) {
 // ---------------------------------------------------------------------------------------------
 // ListBox
 
-ListBox::ListBox(Window* parent, int id, int x, int y, int w, int h, std::uint32_t style)
-    : QAbstractScrollArea(client_of(parent)), Window(parent), id_(id), style_(style) {
-    attributes().style = WS_CHILD | WS_VISIBLE | style;
-    attributes().x = x;
-    attributes().y = y;
-    attributes().w = w;
-    attributes().h = h;
+ListBox::ListBox(QWidget* parent, CommandTable* owner, int id, int x, int y, int w, int h,
+                 std::uint32_t style)
+    : QAbstractScrollArea(parent), owner_(owner), id_(id), style_(style) {
+    setProperty(control_id_property, id);
     setObjectName(QStringLiteral("ListBox%1").arg(id));
     setFont(control_font());
     if (style & WS_BORDER) {
@@ -321,17 +290,17 @@ ListBox::ListBox(Window* parent, int id, int x, int y, int w, int h, std::uint32
     setGeometry(x, y, w, h);
     QFontMetrics m(control_font());
     item_height_ = m.ascent() + m.descent();
-    hide();
 }
 
-bool ListBox::create() {
-    if (is_created())
-        return true;
-    mark_created();
+void ListBox::set_owner_draw(std::function<void(MeasureItem&)> measure,
+                             std::function<void(DrawItem&)> draw) {
+    measure_ = std::move(measure);
+    draw_ = std::move(draw);
+}
+
+void ListBox::showEvent(QShowEvent* e) {
     measure_items();
-    if (attributes().style & WS_VISIBLE)
-        QAbstractScrollArea::show();
-    return true;
+    QAbstractScrollArea::showEvent(e);
 }
 
 void ListBox::measure_items() {
@@ -343,8 +312,8 @@ void ListBox::measure_items() {
     mi.item_id = 0;
     mi.item_width = viewport()->width();
     mi.item_height = item_height_;
-    if (Window* p = parent_window())
-        p->measure_item(mi);
+    if (measure_)
+        measure_(mi);
     if (mi.item_height > 0)
         set_item_height(mi.item_height);
 }
@@ -466,8 +435,8 @@ int ListBox::index_at(int y) const {
 void ListBox::notify(int code) {
     if (!(style_ & LBS_NOTIFY))
         return;
-    if (Window* p = parent_window())
-        p->send_command(id_, code);
+    if (owner_)
+        owner_->send_command(id_, code);
 }
 
 void ListBox::user_select(int index) {
@@ -517,8 +486,8 @@ void ListBox::paint_items(QPaintEvent* e) {
             di.dc = &dc;
             di.rect = r;
             di.list = this;
-            if (Window* parent = parent_window())
-                parent->draw_item(di);
+            if (draw_)
+                draw_(di);
         } else {
             if (selected) {
                 dc.fill_rect(r, Brush::solid(get_sys_color(COLOR_HIGHLIGHT)));

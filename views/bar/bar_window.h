@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/gui/window.h"
+#include "platform/gui/mdi_child.h"
 #include "views/bar/bar_drawing.h"
 #include "charts/size_table.h"
 
@@ -20,11 +20,8 @@ class Printer;
 /// count and ignores the print request. The printer is not kept.
 class BarWindow : public MdiChild {
   public:
-    BarWindow(Window* parent, std::string_view cp437_title, Printer* printer, char drive_letter);
+    BarWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer, char drive_letter);
     ~BarWindow() override;
-
-    std::string class_name() const override { return "BRVBARWIN"; }
-    void get_window_class(WindowClass& wc) const override;
     void setup_window() override;
 
     const SizeTable& bar_table() const { return bars_; }

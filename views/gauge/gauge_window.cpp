@@ -14,28 +14,24 @@ long gauge_vertical_range(int gauge_count) {
     return 5L * gauge_count - a;
 }
 
-GaugeWindow::GaugeWindow(Window* parent, std::string_view cp437_title, Printer* printer)
-    : MdiChild(parent, cp437_title) {
-    attributes().style |= WS_HSCROLL | WS_VSCROLL;
-    attributes().w = 450;
-    attributes().h = 190;
+GaugeWindow::GaugeWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer)
+    : MdiChild(frame, cp437_title) {
+    setObjectName(QStringLiteral("BRVGAUGEWIN"));
+    set_icon(1105);
+    set_background(get_sys_color(COLOR_WINDOW));
+    set_scroll_bars(true, true);
+    set_initial_size(450, 190);
 
     fill_gauge_table();
 
     create_scroller(8, 15, 40, std::max(0L, gauge_vertical_range(gauge_table().gauge_count)));
     printer_ = printer;
 
-    on_command(view_command::print_request, [this] { print_gauges(); });
+    commands().on_command(view_command::print_request, [this] { print_gauges(); });
 }
 
 GaugeWindow::~GaugeWindow() {
     release_scroller();
-}
-
-void GaugeWindow::get_window_class(WindowClass& wc) const {
-    MdiChild::get_window_class(wc);
-    wc.icon = 1105;
-    wc.background = get_sys_color(COLOR_WINDOW);
 }
 
 void GaugeWindow::paint(DeviceContext& dc, const Rect& update) {

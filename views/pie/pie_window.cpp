@@ -13,12 +13,13 @@
 
 #include <algorithm>
 
-PieWindow::PieWindow(Window* parent, std::string_view cp437_title, Printer* printer,
+PieWindow::PieWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
                      char drive_letter, Weighing weighing)
-    : MdiChild(parent, cp437_title), drive_letter_(drive_letter), weighing_(weighing) {
-    attributes().style |= WS_HSCROLL | WS_VSCROLL;
-    attributes().w = 360;
-    attributes().h = 330;
+    : MdiChild(frame, cp437_title), drive_letter_(drive_letter), weighing_(weighing) {
+    setObjectName(QStringLiteral("BRVPIEWIN"));
+    set_icon(1103);
+    set_scroll_bars(true, true);
+    set_initial_size(360, 330);
     create_scroller(8, 15, 68, 15);
     printer_ = printer;
 
@@ -37,16 +38,11 @@ PieWindow::PieWindow(Window* parent, std::string_view cp437_title, Printer* prin
     }
     geometry_.scale_factor = 1;
 
-    on_command(view_command::print_request, [this] { print(); });
+    commands().on_command(view_command::print_request, [this] { print(); });
 }
 
 PieWindow::~PieWindow() {
     release_scroller();
-}
-
-void PieWindow::get_window_class(WindowClass& wc) const {
-    MdiChild::get_window_class(wc);
-    wc.icon = 1103;
 }
 
 void PieWindow::setup_window() {

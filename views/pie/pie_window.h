@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/gui/window.h"
+#include "platform/gui/mdi_child.h"
 #include "views/common/view_protocol.h"
 #include "views/pie/pie_drawing.h"
 #include "charts/pie_selection.h"
@@ -27,12 +27,9 @@ class Printer;
 /// not owned.
 class PieWindow : public MdiChild {
   public:
-    PieWindow(Window* parent, std::string_view cp437_title, Printer* printer, char drive_letter,
+    PieWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer, char drive_letter,
               Weighing weighing);
     ~PieWindow() override;
-
-    std::string class_name() const override { return "BRVPIEWIN"; }
-    void get_window_class(WindowClass& wc) const override;
     void setup_window() override;
 
     const PieSelection& rows() const { return rows_; }

@@ -31,10 +31,10 @@ long scroll_rows(int64_t count) { return static_cast<long>(std::min(count, max_s
 
 } // namespace
 
-DataArea::DataArea(Window* parent, std::string_view cp437_title, char drive_letter)
+DataArea::DataArea(QWidget* parent, std::string_view cp437_title, char drive_letter)
     : ChildWindow(parent, cp437_title), drive_(drive_letter) {
-    attributes().style = WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL;
-    attributes().w = initial_width;
+    set_scroll_bars(true, true);
+    resize(initial_width, height());
 
     TreeFile file;
     open_or_scan(file, drive_);
@@ -55,7 +55,7 @@ void DataArea::on_size(int w, int h) {
 
 void DataArea::paint(DeviceContext& dc, const Rect& update) {
     if (heading_ != nullptr) {
-        heading_->invalidate();
+        heading_->viewport()->update();
     }
     TreeFile file;
     const int code = file.open(drive_, true);

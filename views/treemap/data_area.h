@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/gui/window.h"
+#include "platform/gui/child_window.h"
 #include "views/common/view_protocol.h"
 
 class HeadingArea;
@@ -19,7 +19,7 @@ class HeadingArea;
 /// byte above its field's capacity reads as the capacity.
 class DataArea : public ChildWindow {
   public:
-    DataArea(Window* parent, std::string_view cp437_title, char drive_letter);
+    DataArea(QWidget* parent, std::string_view cp437_title, char drive_letter);
     ~DataArea() override;
 
     /// The heading area that repaints with every paint of this area (not owned; may be null).

@@ -16,11 +16,9 @@ std::string heading_caption(char drive_letter) {
     return caption;
 }
 
-HeadingArea::HeadingArea(Window* parent, std::string_view cp437_title, DataArea* data,
+HeadingArea::HeadingArea(QWidget* parent, std::string_view cp437_title, DataArea* data,
                          char drive_letter)
-    : ChildWindow(parent, cp437_title), data_(data), drive_(drive_letter) {
-    attributes().style = WS_CHILD | WS_VISIBLE;
-}
+    : ChildWindow(parent, cp437_title), data_(data), drive_(drive_letter) {}
 
 void HeadingArea::paint(DeviceContext& dc, const Rect& update) {
     (void)update;

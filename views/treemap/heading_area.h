@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/gui/window.h"
+#include "platform/gui/child_window.h"
 
 class DataArea;
 
@@ -18,7 +18,7 @@ class HeadingArea : public ChildWindow {
   public:
     /// The captions name the drive letter; data is the data area whose scroll position they
     /// follow (not owned, may be nullptr).
-    HeadingArea(Window* parent, std::string_view cp437_title, DataArea* data, char drive_letter);
+    HeadingArea(QWidget* parent, std::string_view cp437_title, DataArea* data, char drive_letter);
 
     char drive() const { return drive_; }
 
