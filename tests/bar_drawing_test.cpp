@@ -27,7 +27,6 @@ LogFont bar_font() {
     LogFont f;
     f.height = -9;
     f.weight = 500;
-    f.quality = 2;
     f.pitch_and_family = 2;
     f.face_name = "Arial";
     return f;

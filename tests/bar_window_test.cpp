@@ -57,10 +57,8 @@ TEST(BarWindow, TableRangesAndFont) {
     const LogFont& f = w->bar_font();
     EXPECT_EQ(f.height, -9);
     EXPECT_EQ(f.weight, 500);
-    EXPECT_EQ(f.quality, 2);
     EXPECT_EQ(f.pitch_and_family, 2);
     EXPECT_EQ(f.face_name, "Arial");
-    EXPECT_FALSE(f.italic);
 
     // Never printable: no count, no print state update, no print request.
     EXPECT_EQ(printable_view_count(), printable);

@@ -132,8 +132,7 @@ TEST_F(GaugePrintoutTest, PageGeometryFollowsThePrinterFontWidth) {
             int min_page = 0, max_page = 0, from_page = 0, to_page = 0;
             EXPECT_TRUE(printout.get_dialog_info(min_page, max_page, from_page, to_page));
             EXPECT_EQ(max_page, 1);
-            Rect band{0, 0, 2000, 1700};
-            printout.print_page(1, band, 0);
+            printout.print_page(1);
             EXPECT_FALSE(printout.has_next_page(1));
         }
         keep(page, "printed_" + std::to_string(c.character_width));

@@ -59,10 +59,6 @@ void BarWindow::setup_window() {
     // Negative: the character height in pixels, 9 at 96 dots per inch.
     bar_font_.height = -((point_size_ * dots_per_inch + 36) / 72);
     bar_font_.weight = FW_MEDIUM;
-    bar_font_.char_set = 0;
-    bar_font_.out_precision = 0;
-    bar_font_.clip_precision = 0;
-    bar_font_.quality = PROOF_QUALITY;
     bar_font_.pitch_and_family = VARIABLE_PITCH;
     bar_font_.face_name = "Arial";
 }

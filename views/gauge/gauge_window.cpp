@@ -43,6 +43,5 @@ void GaugeWindow::print_gauges() {
     if (!printer_)
         return;
     GaugePrintout printout("BRIM Gauge Print", gauge_table());
-    printout.set_banding(true);
     printer_->print(this, printout);
 }

@@ -87,6 +87,5 @@ void PieWindow::print() {
         return;
     }
     PiePrintout printout(*this);
-    printout.set_banding(true);
     printer_->print(this, printout);
 }

@@ -40,9 +40,7 @@ bool TreePrintout::has_next_page(int page) {
     return last_row_ < count_ - 1;
 }
 
-void TreePrintout::print_page(int page, Rect& band, unsigned flags) {
-    (void)band;
-    (void)flags;
+void TreePrintout::print_page(int page) {
     const int w = char_width_;
     const int h = line_height_;
     dc->text_out(28 * w, 0, "Brimview for Windows");
