@@ -3,6 +3,7 @@
 #include "platform/gui/command_table.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/dialog_resource.h"
+#include "platform/gui/list_box.h"
 
 #include <QDialog>
 #include <string>
