@@ -44,8 +44,6 @@ class ChildWindow : public QAbstractScrollArea {
     void release_scroller();
     /// Called by the scroller when its position changed.
     void scrolled();
-    /// Brings the scroll bars in step with the scroller's ranges, pages and positions.
-    void update_scroll_bars();
 
     /// The client area, from (0, 0), in pixels.
     Rect client_rect() const;
@@ -65,6 +63,8 @@ class ChildWindow : public QAbstractScrollArea {
     void keyPressEvent(QKeyEvent* e) override;
 
   private:
+    /// Brings the scroll bars in step with the scroller's ranges, pages and positions.
+    void update_scroll_bars();
     void paint_now(QPaintEvent* e);
     CommandTable commands_;
     std::unique_ptr<Scroller> scroller_;

@@ -79,11 +79,6 @@ void PushButton::set_text(std::string_view cp437_text) {
     setText(qstr(text_));
 }
 
-void PushButton::set_default(bool d) {
-    default_ = d;
-    update();
-}
-
 void PushButton::paintEvent(QPaintEvent* e) {
     (void)e;
     QPainter p(this);

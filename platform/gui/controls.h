@@ -31,7 +31,6 @@ class PushButton : public QAbstractButton {
                int y, int w, int h, bool is_default = false);
     int id() const { return id_; }
     bool is_default() const { return default_; }
-    void set_default(bool d);
     /// The window text (WM_SETTEXT); shown at the next paint.
     void set_text(std::string_view cp437_text);
     const std::string& text_cp437() const { return text_; }

@@ -37,8 +37,7 @@ QWidget* client_of(QWidget* w) {
 } // namespace
 
 Dialog::Dialog(QWidget* parent, std::string_view resource_name)
-    : QDialog(parent ? parent->window() : nullptr), parent_(parent),
-      resource_name_(resource_name) {
+    : QDialog(parent ? parent->window() : nullptr), parent_(parent) {
     setObjectName(QString::fromStdString(std::string(resource_name)));
     const DialogResource* res = find_dialog_resource(resource_name);
     if (!res) {

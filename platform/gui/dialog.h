@@ -34,7 +34,6 @@ class Dialog : public QDialog {
     ~Dialog() override;
 
     CommandTable& commands() { return commands_; }
-    const std::string& resource_name() const { return resource_name_; }
     /// The window the dialog was made for (nullptr for none).
     QWidget* owner() const { return parent_; }
     /// 0, or −1 when the resource is not registered.
@@ -49,7 +48,6 @@ class Dialog : public QDialog {
     void destroy();
     /// Ends a modal run with the result, or destroys a modeless dialog.
     void close_window(int result);
-    bool is_modal_run() const { return modal_; }
 
     virtual void setup_window() {}
     virtual void ok();
@@ -73,7 +71,6 @@ class Dialog : public QDialog {
     void place();
     CommandTable commands_;
     QWidget* parent_;
-    std::string resource_name_;
     int status_ = 0;
     int x_ = 0;
     int y_ = 0;

@@ -110,15 +110,7 @@ void ListBox::measure_items() {
 }
 
 int ListBox::add_string(std::string_view text) {
-    int index = count();
-    if (style_ & LBS_SORT) {
-        // After every string that sorts before or equal to it, case ignored.
-        const QString s = qstr(text);
-        index = 0;
-        while (index < count() && qstr(get_string(index)).compare(s, Qt::CaseInsensitive) <= 0)
-            ++index;
-    }
-    return insert_string(text, index);
+    return insert_string(text, count());
 }
 
 int ListBox::insert_string(std::string_view text, int index) {
@@ -250,6 +242,7 @@ void ListBox::draw_entry(QPainter& p, int index, const Rect& r) {
             draw_(di);
         return;
     }
+    // A plain list: the string, the selected one in the highlight colours.
     if (selected) {
         dc.fill_rect(r, Brush::solid(get_sys_color(COLOR_HIGHLIGHT)));
         dc.set_text_color(get_sys_color(COLOR_HIGHLIGHTTEXT));
@@ -258,14 +251,6 @@ void ListBox::draw_entry(QPainter& p, int index, const Rect& r) {
     dc.text_out(r.left + 2, r.top, get_string(index));
     dc.set_text_color(rgb(0, 0, 0));
     dc.set_bk_mode(OPAQUE);
-    if (selected && hasFocus()) {
-        QPen dot(Qt::black);
-        dot.setStyle(Qt::DotLine);
-        p.save();
-        p.setPen(dot);
-        p.drawRect(QRect(r.left, r.top, r.width() - 1, r.height() - 1));
-        p.restore();
-    }
 }
 
 void ListBox::mouseDoubleClickEvent(QMouseEvent* e) {

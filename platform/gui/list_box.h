@@ -40,7 +40,7 @@ struct DrawItem {
 /// its draw_item is called for every item the list repaints: ODA_SELECT for the items whose
 /// selection changed since the last paint, ODA_DRAWENTIRE for the others; the item state
 /// carries ODS_SELECTED and, for the selected item of a focused list, ODS_FOCUS.
-/// Without owner drawing the list draws its strings in the control font, the selected one in
+/// Without owner drawing the list draws its strings in the system font, the selected one in
 /// the highlight colours. The list's background is white.
 ///
 /// Notifications to the owner (with LBS_NOTIFY): LBN_SELCHANGE when the user changes the
@@ -58,7 +58,7 @@ class ListBox : public QListWidget {
     void set_owner_draw(std::function<void(MeasureItem&)> measure,
                         std::function<void(DrawItem&)> draw);
 
-    /// Appends (or inserts in order with LBS_SORT); the index of the new string.
+    /// Appends; the index of the new string.
     int add_string(std::string_view cp437_text);
     /// Inserts at index (−1: at the end); the index or LB_ERR.
     int insert_string(std::string_view cp437_text, int index);
@@ -73,7 +73,6 @@ class ListBox : public QListWidget {
     int get_sel_index() const { return sel_; } ///< −1 when nothing is selected
     std::string get_sel_string() const { return get_string(sel_); }
     int item_height() const { return item_height_; }
-    void set_item_height(int h);
     /// The item rectangle in client coordinates (for tests).
     Rect item_rect(int index) const;
 
@@ -92,6 +91,7 @@ class ListBox : public QListWidget {
     void showEvent(QShowEvent* e) override;
 
   private:
+    void set_item_height(int h);
     void user_select(int index);
     void follow_selection();
     void notify(int code);

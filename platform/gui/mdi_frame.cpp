@@ -57,8 +57,8 @@ MdiFrame::MdiFrame(std::string_view cp437_title, const MenuDescription& menu, in
     mdi_client_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     build_menu(menu);
     connect(mdi_client_, &QMdiArea::subWindowActivated, this, [this] { fill_window_list(); });
-    commands_.on_command(CM_CASCADECHILDREN, [this] { cascade_children(); });
-    commands_.on_command(CM_TILECHILDREN, [this] { tile_children(); });
+    commands_.on_command(CM_CASCADECHILDREN, [this] { mdi_client_->cascadeSubWindows(); });
+    commands_.on_command(CM_TILECHILDREN, [this] { mdi_client_->tileSubWindows(); });
     commands_.on_command(CM_ARRANGEICONS, [this] { arrange_icons(); });
     commands_.on_command(CM_CLOSECHILDREN, [this] { close_children(); });
 }
@@ -256,14 +256,6 @@ bool MdiFrame::menu_item_enabled(int command) const {
 
 QMenuBar* MdiFrame::menu() const {
     return menuBar();
-}
-
-void MdiFrame::cascade_children() {
-    mdi_client_->cascadeSubWindows();
-}
-
-void MdiFrame::tile_children() {
-    mdi_client_->tileSubWindows();
 }
 
 void MdiFrame::arrange_icons() {

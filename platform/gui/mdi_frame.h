@@ -73,9 +73,6 @@ class MdiFrame : public QMainWindow {
     /// The menu bar (for tests that walk it).
     QMenuBar* menu() const;
 
-    void cascade_children();
-    void tile_children();
-    void arrange_icons();
     /// Asks every child can_close; closes them all when all agree. True when they closed.
     bool close_children();
 
@@ -87,6 +84,7 @@ class MdiFrame : public QMainWindow {
     bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
+    void arrange_icons();
     void build_menu(const MenuDescription& menu);
     void fill_window_list();
     CommandTable commands_;
