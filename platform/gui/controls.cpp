@@ -3,10 +3,14 @@
 #include "platform/cp437.h"
 #include "platform/gui/device_context_impl.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOptionButton>
 
 namespace {
 
@@ -27,6 +31,67 @@ QString without_mnemonic_marks(const QString& s) {
         out += s[i];
     }
     return out;
+}
+
+// The face of the system's push buttons, as a style of Qt's own push button.
+class DialogButtonStyle : public QProxyStyle {
+  public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* p,
+                     const QWidget* widget) const override {
+        const auto* b = qstyleoption_cast<const QStyleOptionButton*>(option);
+        if (element != CE_PushButton || b == nullptr) {
+            QProxyStyle::drawControl(element, option, p, widget);
+            return;
+        }
+        const auto* button = dynamic_cast<const PushButton*>(widget);
+        const QRect r = b->rect;
+        const bool down = (b->state & State_Sunken) != 0;
+        const bool focus = (b->state & State_HasFocus) != 0;
+        p->fillRect(r, QColor(192, 192, 192));
+        // Black outline, thicker for the default button; a raised bevel, sunken while pressed.
+        p->setPen(Qt::black);
+        p->drawRect(r.adjusted(0, 0, -1, -1));
+        QRect in = r.adjusted(1, 1, -2, -2);
+        if ((button && button->is_default()) || focus) {
+            p->drawRect(in);
+            in.adjust(1, 1, -1, -1);
+        }
+        if (down) {
+            p->setPen(QColor(128, 128, 128));
+            p->drawLine(in.topLeft(), in.topRight());
+            p->drawLine(in.topLeft(), in.bottomLeft());
+        } else {
+            p->setPen(Qt::white);
+            p->drawLine(in.topLeft(), in.topRight());
+            p->drawLine(in.topLeft(), in.bottomLeft());
+            p->setPen(QColor(128, 128, 128));
+            p->drawLine(in.bottomLeft(), in.bottomRight());
+            p->drawLine(in.topRight(), in.bottomRight());
+        }
+        p->setPen((b->state & State_Enabled) ? Qt::black : QColor(128, 128, 128));
+        if (widget)
+            p->setFont(widget->font());
+        const QRect tr = r.translated(down ? 1 : 0, down ? 1 : 0);
+        p->drawText(tr, Qt::AlignCenter | Qt::TextShowMnemonic, b->text);
+        if (focus) {
+            QRect fr =
+                p->fontMetrics().boundingRect(tr, Qt::AlignCenter, without_mnemonic_marks(b->text));
+            QPen dot(Qt::black);
+            dot.setStyle(Qt::DotLine);
+            p->setPen(dot);
+            p->drawRect(fr.adjusted(-2, -1, 1, 0));
+        }
+    }
+};
+
+// One style serves every push button; it goes with the application.
+QStyle* dialog_button_style() {
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new DialogButtonStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
 }
 
 const char* const control_id_property = "control_id";
@@ -61,8 +126,11 @@ QWidget* find_control(const QWidget* parent, int id) {
 
 PushButton::PushButton(QWidget* parent, CommandTable* owner, int id, std::string_view text,
                        int x, int y, int w, int h, bool is_default)
-    : QAbstractButton(parent), owner_(owner), id_(id), default_(is_default) {
+    : QPushButton(parent), owner_(owner), id_(id), default_(is_default) {
     set_control_id(this, id);
+    setStyle(dialog_button_style());
+    // The dialog presses its default button itself; the focus does not move the default.
+    setAutoDefault(false);
     set_text(text);
     setObjectName(QStringLiteral("Button%1").arg(id));
     setFont(control_font());
@@ -79,56 +147,12 @@ void PushButton::set_text(std::string_view cp437_text) {
     setText(qstr(text_));
 }
 
-void PushButton::paintEvent(QPaintEvent* e) {
-    (void)e;
-    QPainter p(this);
-    draw_face(p);
-}
-
-void PushButton::draw_face(QPainter& p) {
-    QRect r = rect();
-    bool down = isDown();
-    p.fillRect(r, QColor(192, 192, 192));
-    // Black outline, thicker for the default button; a raised bevel, sunken while pressed.
-    p.setPen(Qt::black);
-    p.drawRect(r.adjusted(0, 0, -1, -1));
-    QRect in = r.adjusted(1, 1, -2, -2);
-    if (default_ || hasFocus()) {
-        p.drawRect(in);
-        in.adjust(1, 1, -1, -1);
-    }
-    if (down) {
-        p.setPen(QColor(128, 128, 128));
-        p.drawLine(in.topLeft(), in.topRight());
-        p.drawLine(in.topLeft(), in.bottomLeft());
-    } else {
-        p.setPen(Qt::white);
-        p.drawLine(in.topLeft(), in.topRight());
-        p.drawLine(in.topLeft(), in.bottomLeft());
-        p.setPen(QColor(128, 128, 128));
-        p.drawLine(in.bottomLeft(), in.bottomRight());
-        p.drawLine(in.topRight(), in.bottomRight());
-    }
-    p.setPen(isEnabled() ? Qt::black : QColor(128, 128, 128));
-    p.setFont(font());
-    QRect tr = r.translated(down ? 1 : 0, down ? 1 : 0);
-    p.drawText(tr, Qt::AlignCenter | Qt::TextShowMnemonic, text());
-    if (hasFocus()) {
-        QRect fr =
-            p.fontMetrics().boundingRect(tr, Qt::AlignCenter, without_mnemonic_marks(text()));
-        QPen dot(Qt::black);
-        dot.setStyle(Qt::DotLine);
-        p.setPen(dot);
-        p.drawRect(fr.adjusted(-2, -1, 1, 0));
-    }
-}
-
 void PushButton::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
         click();
         return;
     }
-    QAbstractButton::keyPressEvent(e);
+    QPushButton::keyPressEvent(e);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -151,11 +175,12 @@ bool BitmapButton::has_faces() const {
     return !normal_.isNull();
 }
 
-void BitmapButton::draw_face(QPainter& p) {
+void BitmapButton::paintEvent(QPaintEvent* e) {
     if (normal_.isNull()) {
-        PushButton::draw_face(p);
+        PushButton::paintEvent(e);
         return;
     }
+    QPainter p(this);
     const QImage* img = &normal_;
     if (isDown() && !pressed_.isNull())
         img = &pressed_;

@@ -4,7 +4,7 @@
 #include "platform/gui/gdi_types.h"
 #include "platform/gui/window_styles.h"
 
-#include <QAbstractButton>
+#include <QPushButton>
 #include <QLabel>
 #include <QWidget>
 #include <string>
@@ -23,9 +23,12 @@ void set_control_id(QWidget* control, int id);
 /// dialog units that the resources measure their texts in).
 QFont control_font();
 
-/// A push button; a click sends (id, BN_CLICKED) to the parent. A default button (BS_DEFPUSHBUTTON,
-/// or set_default) is pressed by Enter in its dialog.
-class PushButton : public QAbstractButton {
+/// A push button in the face of the system's dialogs, drawn by the dialog button style: light
+/// grey with a black outline (doubled for the default button and while it has the focus) and
+/// a raised white and dark grey bevel, sunken while pressed; the text centred, with a dotted
+/// frame around it while the button has the focus. A click sends (id, BN_CLICKED) to the
+/// owner. A default button (BS_DEFPUSHBUTTON) is pressed by Enter in its dialog.
+class PushButton : public QPushButton {
   public:
     PushButton(QWidget* parent, CommandTable* owner, int id, std::string_view cp437_text, int x,
                int y, int w, int h, bool is_default = false);
@@ -36,9 +39,6 @@ class PushButton : public QAbstractButton {
     const std::string& text_cp437() const { return text_; }
 
   protected:
-    void paintEvent(QPaintEvent* e) override;
-    /// Draws the face; BitmapButton replaces it.
-    virtual void draw_face(QPainter& p);
     void keyPressEvent(QKeyEvent* e) override;
 
   private:
@@ -59,7 +59,7 @@ class BitmapButton : public PushButton {
     bool has_faces() const;
 
   protected:
-    void draw_face(QPainter& p) override;
+    void paintEvent(QPaintEvent* e) override;
 
   private:
     QImage normal_;
