@@ -4,9 +4,9 @@
 // the median and the slowest of each, and the time the window took to build its table.
 #include "bench/repaint_timing.h"
 #include "platform/drives.h"
-#include "platform/gui/scroller.h"
 #include "platform/gui/mdi_child.h"
 #include "platform/gui/mdi_frame.h"
+#include "platform/gui/scroller.h"
 #include "treefile/tree_record.h"
 #include "views/bar/bar_window.h"
 

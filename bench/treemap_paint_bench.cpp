@@ -2,9 +2,17 @@
 // at the end of a tree file of 1,000 records and of one of 1,000,000. Each paint must stay
 // within 5 ms whatever the size of the tree; prints the median and the slowest of each place
 // and the ratio of the largest medians. Exit code 1 when a median of the large tree is above.
+#include "bench/repaint_timing.h"
+#include "platform/drives.h"
+#include "platform/gui/mdi_child.h"
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/scroller.h"
+#include "treefile/tree_record.h"
+#include "views/treemap/data_area.h"
+#include "views/treemap/tree_map_window.h"
+
 #include <QApplication>
 #include <QWidget>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,18 +20,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
-
 #include <unistd.h>
-
-#include "bench/repaint_timing.h"
-#include "platform/drives.h"
-#include "platform/gui/scroller.h"
-#include "platform/gui/mdi_child.h"
-#include "platform/gui/mdi_frame.h"
-#include "treefile/tree_record.h"
-#include "views/treemap/data_area.h"
-#include "views/treemap/tree_map_window.h"
+#include <vector>
 
 namespace {
 

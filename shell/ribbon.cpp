@@ -39,8 +39,7 @@ Ribbon::Ribbon(MainFrame* frame) : ChildWindow(frame->client_area()), frame_(fra
     for (const Button& b : buttons) {
         add_button(b.id, b.text, b.x);
         if (b.command != 0)
-            commands().on_command(b.id,
-                                  [command = b.command] { send_to_main_window(command); });
+            commands().on_command(b.id, [command = b.command] { send_to_main_window(command); });
     }
     commands().on_command(213, [this] { frame_->regenerate(this); });
 
@@ -55,8 +54,8 @@ Ribbon::Ribbon(MainFrame* frame) : ChildWindow(frame->client_area()), frame_(fra
 Ribbon::~Ribbon() = default;
 
 BitmapButton* Ribbon::add_button(int id, const char* text, int x) {
-    auto* b = new BitmapButton(viewport(), &commands(), id, text, x, button_y, button_w, button_h,
-                               false);
+    auto* b =
+        new BitmapButton(viewport(), &commands(), id, text, x, button_y, button_w, button_h, false);
     b->show();
     return b;
 }

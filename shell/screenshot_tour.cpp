@@ -5,8 +5,8 @@
 #include "platform/gui/help_window.h"
 #include "platform/gui/window_styles.h"
 #include "resources/commands.h"
-#include "shell/main_frame.h"
 #include "scan/scan_host.h"
+#include "shell/main_frame.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,13 +1,13 @@
 // The bar graph window on the offscreen platform: its table, scroll ranges
 // and font, ties in sort order, rescaling when scrolled, independence of two
 // windows, its own drive letter, and that it is never printable.
+#include "charts/size_table.h"
 #include "pie_tree_fixture.h"
 #include "pie_window_fixture.h"
 #include "platform/gui/device_context.h"
 #include "platform/gui/scroller.h"
 #include "treefile/shared_state.h"
 #include "views/bar/bar_window.h"
-#include "charts/size_table.h"
 #include "views/common/view_protocol.h"
 
 #include <gtest/gtest.h>

@@ -1,18 +1,18 @@
 // The gauge printout: the page's geometry for printer fonts of several widths, drawn on an
 // image, and a real print to a PDF file read back as text.
+#include "charts/gauge_table.h"
 #include "gauge_drives.h"
 #include "gauge_pixels.h"
 #include "platform/gui/application.h"
 #include "platform/gui/device_context.h"
-#include "platform/gui/printer.h"
 #include "platform/gui/mdi_child.h"
 #include "platform/gui/mdi_frame.h"
+#include "platform/gui/printer.h"
 #include "temp_dir.h"
 #include "treefile/shared_state.h"
-#include "charts/gauge_table.h"
+#include "views/common/view_protocol.h"
 #include "views/gauge/gauge_printout.h"
 #include "views/gauge/gauge_window.h"
-#include "views/common/view_protocol.h"
 
 #include <QCoreApplication>
 #include <QFile>

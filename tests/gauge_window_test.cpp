@@ -1,15 +1,15 @@
 // The disk gauge window: what its construction fills and counts, its scrolling, and what it
 // shows on the screen.
+#include "charts/gauge_table.h"
 #include "gauge_drives.h"
 #include "gauge_pixels.h"
 #include "platform/gui/application.h"
-#include "platform/gui/scroller.h"
 #include "platform/gui/mdi_child.h"
 #include "platform/gui/mdi_frame.h"
+#include "platform/gui/scroller.h"
 #include "treefile/shared_state.h"
-#include "charts/gauge_table.h"
-#include "views/gauge/gauge_window.h"
 #include "views/common/view_protocol.h"
+#include "views/gauge/gauge_window.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -46,8 +46,7 @@ class GaugeWindowTest : public ::testing::Test {
         app_.set_main_window(frame_);
         frame_->show_frame();
         frame_->resize(900, 700);
-        frame_->commands().on_command(1104,
-                           [this] { updates_.push_back(printable_view_count()); });
+        frame_->commands().on_command(1104, [this] { updates_.push_back(printable_view_count()); });
     }
     ~GaugeWindowTest() override {
         app_.destroy_main_window();

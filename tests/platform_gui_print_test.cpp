@@ -1,10 +1,10 @@
 // Printing through the printer object to a PDF file (BRIMVIEW_PRINT_TO), read back with
 // pdftotext and pdfinfo.
+#include "platform/gui/mdi_child.h"
+#include "platform/gui/mdi_frame.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/printer.h"
 #include "platform/gui/printout.h"
-#include "platform/gui/mdi_child.h"
-#include "platform/gui/mdi_frame.h"
 
 #include <QDir>
 #include <QProcess>

@@ -1,10 +1,10 @@
 // Windows of the framework: command tables, the scroller, the MDI frame and its children, and
 // what happens when the frame goes while its views still report to it.
 #include "platform/gui/application.h"
-#include "platform/gui/message_box.h"
-#include "platform/gui/scroller.h"
 #include "platform/gui/mdi_child.h"
 #include "platform/gui/mdi_frame.h"
+#include "platform/gui/message_box.h"
+#include "platform/gui/scroller.h"
 #include "platform/host.h"
 
 #include <QAction>
@@ -60,12 +60,14 @@ TEST(WindowCommands, SendCommandRunsTheHandlerBeforeItReturns) {
     ProbeWindow w;
     std::vector<std::string> log;
     w.commands().on_command(1021, [&] { log.push_back("bar graph"); });
-    w.commands().on_notification(113, [&](int code) { log.push_back("list " + std::to_string(code)); });
+    w.commands().on_notification(113,
+                                 [&](int code) { log.push_back("list " + std::to_string(code)); });
     w.commands().on_command(113, [&] { log.push_back("list command"); });
 
     EXPECT_TRUE(w.commands().send_command(1021));
     ASSERT_EQ(log, (std::vector<std::string>{"bar graph"}));
-    EXPECT_TRUE(w.commands().send_command(113, 2));   // a notification code goes to the notification handler
+    EXPECT_TRUE(
+        w.commands().send_command(113, 2)); // a notification code goes to the notification handler
     EXPECT_FALSE(w.commands().send_command(4711));    // no handler: ignored
     EXPECT_FALSE(w.commands().send_command(1021, 1)); // a code other than 0 is no plain command
     EXPECT_EQ(log, (std::vector<std::string>{"bar graph", "list 2"}));

@@ -50,7 +50,8 @@ TEST(ShellMenu, PopupsItemsAndCommandsInOrder) {
     // what arrived.
     std::vector<int> sent;
     for (const MenuRow& row : menu_table)
-        shell.frame()->commands().on_command(row.command, [&sent, c = row.command] { sent.push_back(c); });
+        shell.frame()->commands().on_command(row.command,
+                                             [&sent, c = row.command] { sent.push_back(c); });
     shell.frame()->enable_menu_item(1026, true);
 
     size_t row = 0;

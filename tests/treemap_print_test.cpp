@@ -1,22 +1,20 @@
 // The tree printout printed to a PDF file through BRIMVIEW_PRINT_TO, read back with pdftotext.
-#include <gtest/gtest.h>
-
-#include <QApplication>
-
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
-#include <sstream>
-#include <string>
-#include <vector>
-
-#include "platform/gui/printer.h"
 #include "platform/gui/mdi_child.h"
 #include "platform/gui/mdi_frame.h"
+#include "platform/gui/printer.h"
 #include "treemap_fixture.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/tree_map_window.h"
 #include "views/treemap/tree_printout.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 

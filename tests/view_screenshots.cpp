@@ -3,9 +3,9 @@
 // to the middle) in the directory given as the only argument. Run by view_screenshots.sh under
 // a virtual X server; not a test.
 #include "platform/gui/application.h"
-#include "platform/gui/scroller.h"
 #include "platform/gui/mdi_child.h"
 #include "platform/gui/mdi_frame.h"
+#include "platform/gui/scroller.h"
 #include "resources/commands.h"
 #include "shell/brim_application.h"
 #include "treefile/shared_state.h"

@@ -1,9 +1,9 @@
 #include "platform/gui/application.h"
 
 #include "platform/gui/dialog.h"
+#include "platform/gui/mdi_frame.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/pump_state.h"
-#include "platform/gui/mdi_frame.h"
 #include "platform/gui/text_output_window.h"
 #include "platform/host.h"
 #include "platform/run_time.h"

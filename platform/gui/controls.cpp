@@ -124,8 +124,8 @@ QWidget* find_control(const QWidget* parent, int id) {
 // ---------------------------------------------------------------------------------------------
 // PushButton
 
-PushButton::PushButton(QWidget* parent, CommandTable* owner, int id, std::string_view text,
-                       int x, int y, int w, int h, bool is_default)
+PushButton::PushButton(QWidget* parent, CommandTable* owner, int id, std::string_view text, int x,
+                       int y, int w, int h, bool is_default)
     : QPushButton(parent), owner_(owner), id_(id), default_(is_default) {
     set_control_id(this, id);
     setStyle(dialog_button_style());
@@ -196,8 +196,8 @@ void BitmapButton::paintEvent(QPaintEvent* e) {
 // ---------------------------------------------------------------------------------------------
 // StaticText
 
-StaticText::StaticText(QWidget* parent, int id, std::string_view text, int x, int y, int w,
-                       int h, std::uint32_t style)
+StaticText::StaticText(QWidget* parent, int id, std::string_view text, int x, int y, int w, int h,
+                       std::uint32_t style)
     : QLabel(parent), id_(id), style_(style) {
     set_control_id(this, id);
     setObjectName(id >= 0 ? QStringLiteral("Static%1").arg(id) : QStringLiteral("Static"));

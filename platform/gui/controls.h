@@ -4,8 +4,8 @@
 #include "platform/gui/gdi_types.h"
 #include "platform/gui/window_styles.h"
 
-#include <QPushButton>
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 #include <string>
 #include <string_view>

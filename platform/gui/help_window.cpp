@@ -1,7 +1,5 @@
 #include "platform/gui/help_window.h"
 
-
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>

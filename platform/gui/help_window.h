@@ -2,7 +2,6 @@
 
 #include <string>
 
-
 class QWidget;
 
 /// Help: the help file BRVW.HLP, an HTML document, shown in a help window of its own. The file

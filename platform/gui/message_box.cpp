@@ -2,7 +2,6 @@
 
 #include "platform/cp437.h"
 #include "platform/gui/window_styles.h"
-#include "platform/gui/window_styles.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "charts/size_table.h"
 #include "platform/gui/mdi_child.h"
 #include "views/bar/bar_drawing.h"
-#include "charts/size_table.h"
 
 #include <string_view>
 

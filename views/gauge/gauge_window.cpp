@@ -1,11 +1,11 @@
 #include "views/gauge/gauge_window.h"
 
+#include "charts/gauge_table.h"
 #include "platform/gui/application.h"
 #include "platform/gui/printer.h"
 #include "platform/gui/scroller.h"
 #include "views/gauge/gauge_drawing.h"
 #include "views/gauge/gauge_printout.h"
-#include "charts/gauge_table.h"
 
 #include <algorithm>
 

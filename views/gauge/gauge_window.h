@@ -18,10 +18,10 @@ long gauge_vertical_range(int gauge_count);
 /// for every drive from C to Z that reports a size.
 ///
 /// Construction refills the program's gauge table (gauge_table.h); the window counts as a
-/// printable view while it exists (view_protocol.h). The window is 450 × 190 pixels with both scroll bars, scrolling in 8 × 15
-/// pixel units over 40 units across and gauge_vertical_range(count) units down. Command 510
-/// prints the gauges on one page through the printer object given at construction (none: the
-/// command does nothing).
+/// printable view while it exists (view_protocol.h). The window is 450 × 190 pixels with both
+/// scroll bars, scrolling in 8 × 15 pixel units over 40 units across and
+/// gauge_vertical_range(count) units down. Command 510 prints the gauges on one page through the
+/// printer object given at construction (none: the command does nothing).
 class GaugeWindow : public MdiChild {
   public:
     /// frame is the main frame window; the title is in code page 437 ("Free Space by Drive");

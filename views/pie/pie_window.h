@@ -1,10 +1,10 @@
 #pragma once
 
+#include "charts/pie_selection.h"
+#include "charts/size_table_fill.h"
 #include "platform/gui/mdi_child.h"
 #include "views/common/view_protocol.h"
 #include "views/pie/pie_drawing.h"
-#include "charts/pie_selection.h"
-#include "charts/size_table_fill.h"
 
 #include <cstdint>
 #include <string_view>

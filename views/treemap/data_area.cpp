@@ -1,9 +1,5 @@
 #include "views/treemap/data_area.h"
 
-#include <algorithm>
-#include <array>
-#include <climits>
-
 #include "platform/gui/scroller.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
@@ -12,6 +8,10 @@
 #include "views/treemap/heading_area.h"
 #include "views/treemap/tree_row.h"
 #include "views/treemap/visible_records.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
 
 namespace {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdint>
-#include <string_view>
-
 #include "platform/gui/child_window.h"
 #include "views/common/view_protocol.h"
+
+#include <cstdint>
+#include <string_view>
 
 class HeadingArea;
 

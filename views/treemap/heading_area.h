@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/gui/child_window.h"
+
 #include <string>
 #include <string_view>
-
-#include "platform/gui/child_window.h"
 
 class DataArea;
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/gui/mdi_child.h"
+
 #include <string>
 #include <string_view>
-
-#include "platform/gui/mdi_child.h"
 
 class DataArea;
 class HeadingArea;
