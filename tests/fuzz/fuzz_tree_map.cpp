@@ -18,7 +18,7 @@ namespace {
 
 class PaintableDataArea : public DataArea {
   public:
-    PaintableDataArea() : DataArea(nullptr, "Data Area", 'C') {}
+    explicit PaintableDataArea(char drive_letter) : DataArea(nullptr, "Data Area", drive_letter) {}
     using DataArea::paint;
 };
 
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     drive.write_tree_file(data, size);
 
     {
-        PaintableDataArea area;
+        PaintableDataArea area(drive.letter());
         if (area.count() != static_cast<int64_t>(size / 157)) {
             std::abort();
         }
