@@ -3,7 +3,6 @@
 #include "cli/drive_argument.h"
 #include "cli/scan_setup.h"
 #include "scan/drive_scan.h"
-#include "scan/scan_host.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -49,13 +48,14 @@ int run(const std::vector<std::string>& given) {
         return usage_exit_code;
     }
     std::string error;
-    if (!select_drive(args[0], error)) {
+    const std::optional<char> letter = parse_drive_argument(args[0], error);
+    if (!letter) {
         std::cerr << "brimscan scan: " << error << '\n';
         return usage_exit_code;
     }
-    prepare_scan_for_terminal();
-    scan_host().walk_threads = threads;
-    scan_drive();
+    ScanOptions options = prepare_scan_for_terminal();
+    options.walk_threads = threads;
+    scan_drive(*letter, options);
     return 0;
 }
 

@@ -32,7 +32,9 @@ struct DirEntry {
 std::vector<DirEntry> list_directory(const std::string& native_dir, bool with_dots);
 
 /// Same, for a directory already open as a file descriptor (which stays open and owned by the
-/// caller); parent_dev is the device of the directory itself, for the mount-point test.
+/// caller), read from its start whatever was read of it before. A subdirectory is a mount
+/// point when its device differs from the device of dir_fd itself. A descriptor that cannot
+/// be examined or rewound lists nothing.
 std::vector<DirEntry> list_directory_fd(int dir_fd, bool with_dots);
 
 /// True when the entry's attribute byte marks a directory that the walk records: 0x10 to 0x17

@@ -10,13 +10,13 @@
 #include "resources/dialog_resources.h"
 #include "resources/menu_100.h"
 #include "scan/drive_scan.h"
-#include "scan/scan_host.h"
 #include "shell/drive_dialog.h"
 #include "shell/ribbon.h"
+#include "shell/shared_state.h"
 #include "shell/view_factory.h"
 #include "shell/wait_progress.h"
-#include "treefile/shared_state.h"
 #include "views/common/view_protocol.h"
+#include "views/common/view_scan.h"
 
 #include <QMdiArea>
 #include <algorithm>
@@ -33,10 +33,9 @@ MainFrame::MainFrame()
     printer_ = std::make_unique<Printer>();
     enable_menu_item(cmd::print, false);
 
-    ScanHost& host = scan_host();
-    host.before_scan = [] { send_to_main_window(view_command::show_wait_dialog); };
-    host.listener = wait_progress_.get();
-    host.failure_exit_code = 0;
+    ScanOptions& scans = view_scan_options();
+    scans.before_scan = [] { send_to_main_window(view_command::show_wait_dialog); };
+    scans.listener = wait_progress_.get();
 
     commands().on_command(cmd::exit, [this] { close(); });
 
@@ -87,10 +86,10 @@ MainFrame::MainFrame()
 }
 
 MainFrame::~MainFrame() {
-    ScanHost& host = scan_host();
-    if (host.listener == wait_progress_.get()) {
-        host.listener = nullptr;
-        host.before_scan = nullptr;
+    ScanOptions& scans = view_scan_options();
+    if (scans.listener == wait_progress_.get()) {
+        scans.listener = nullptr;
+        scans.before_scan = nullptr;
     }
 }
 
@@ -118,7 +117,7 @@ void MainFrame::regenerate(QWidget* dialog_parent) {
         result = app->exec_dialog(new DriveDialog(dialog_parent));
     if (result == IDOK) {
         commands().send_command(view_command::show_wait_dialog);
-        scan_drive();
+        scan_drive(shared_state().drive(), view_scan_options());
     }
     // The scan is over: the tree map that ends the flow is an ordinary view command.
     busy_ = false;

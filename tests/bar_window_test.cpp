@@ -3,10 +3,10 @@
 // windows, its own drive letter, and that it is never printable.
 #include "charts/size_table.h"
 #include "pie_tree_fixture.h"
-#include "pie_window_fixture.h"
+#include "view_test_app.h"
 #include "platform/gui/device_context.h"
 #include "platform/gui/scroller.h"
-#include "treefile/shared_state.h"
+#include "shell/shared_state.h"
 #include "views/bar/bar_window.h"
 #include "views/common/view_protocol.h"
 

@@ -1,24 +1,22 @@
 // The gauge printout: the page's geometry for printer fonts of several widths, drawn on an
 // image, and a real print to a PDF file read back as text.
-#include "charts/gauge_table.h"
 #include "gauge_drives.h"
 #include "gauge_pixels.h"
+#include "pdf_reading.h"
 #include "platform/gui/application.h"
 #include "platform/gui/device_context.h"
+#include "platform/gui/printer.h"
 #include "platform/gui/mdi_child.h"
 #include "platform/gui/mdi_frame.h"
-#include "platform/gui/printer.h"
 #include "temp_dir.h"
-#include "treefile/shared_state.h"
-#include "views/common/view_protocol.h"
+#include "view_test_app.h"
+#include "shell/shared_state.h"
+#include "charts/gauge_table.h"
 #include "views/gauge/gauge_printout.h"
 #include "views/gauge/gauge_window.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -29,37 +27,12 @@
 
 namespace {
 
-class TestApplication : public Application {
-  public:
-    TestApplication() : Application("Brimview") {}
-
-  protected:
-    MdiFrame* init_main_window() override { return nullptr; }
-};
-
-void settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
-
 class GaugePrintoutTest : public ::testing::Test {
   protected:
-    GaugePrintoutTest() {
-        shared_state() = SharedState{};
-        printable_view_count() = 0;
-        frame_ = new MdiFrame("Brimview", MenuDescription{});
-        app_.set_main_window(frame_);
-        frame_->show_frame();
-    }
-    ~GaugePrintoutTest() override {
-        app_.destroy_main_window();
-        settle();
-    }
+    GaugePrintoutTest() { shared_state() = SharedState{}; }
 
-    TestApplication app_;
-    MdiFrame* frame_ = nullptr;
+    ViewTestApp app_;
+    MdiFrame* frame_ = app_.frame;
 };
 
 // Selects a monospaced font whose average character width is exactly width.
@@ -74,36 +47,6 @@ bool select_font_of_width(DeviceContext& dc, int width) {
         }
     }
     return false;
-}
-
-// One word of pdftotext's bounding-box output, in points from the page's top-left corner.
-struct PdfWord {
-    std::string text;
-    double x_min, y_min;
-};
-
-std::vector<PdfWord> pdf_words(const std::string& pdf) {
-    QProcess process;
-    process.start("pdftotext", {"-bbox", QString::fromStdString(pdf), "-"});
-    process.waitForFinished(30000);
-    const QString html = QString::fromUtf8(process.readAllStandardOutput());
-    static const QRegularExpression word(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="[\d.]+">([^<]*)</word>)re");
-    std::vector<PdfWord> words;
-    for (const auto& m : word.globalMatch(html)) {
-        words.push_back({m.captured(3).replace("&amp;", "&").toStdString(),
-                         m.captured(1).toDouble(), m.captured(2).toDouble()});
-    }
-    return words;
-}
-
-int pdf_pages(const std::string& pdf) {
-    QProcess process;
-    process.start("pdfinfo", {QString::fromStdString(pdf)});
-    process.waitForFinished(30000);
-    const QString info = QString::fromUtf8(process.readAllStandardOutput());
-    static const QRegularExpression pages(R"(Pages:\s+(\d+))");
-    return pages.match(info).captured(1).toInt();
 }
 
 } // namespace

@@ -1,17 +1,16 @@
 // The disk gauge window: what its construction fills and counts, its scrolling, and what it
 // shows on the screen.
-#include "charts/gauge_table.h"
 #include "gauge_drives.h"
 #include "gauge_pixels.h"
+#include "view_test_app.h"
 #include "platform/gui/application.h"
+#include "platform/gui/scroller.h"
 #include "platform/gui/mdi_child.h"
 #include "platform/gui/mdi_frame.h"
-#include "platform/gui/scroller.h"
-#include "treefile/shared_state.h"
-#include "views/common/view_protocol.h"
+#include "shell/shared_state.h"
+#include "charts/gauge_table.h"
 #include "views/gauge/gauge_window.h"
 
-#include <QCoreApplication>
 #include <QImage>
 #include <QMdiSubWindow>
 #include <QScrollBar>
@@ -21,37 +20,11 @@
 
 namespace {
 
-class TestApplication : public Application {
-  public:
-    TestApplication() : Application("Brimview") {}
-
-  protected:
-    MdiFrame* init_main_window() override { return nullptr; }
-};
-
-void settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
-
-// A main frame window that records the printable view count at every print state update.
+// Each test starts from a fresh shared state, in a frame that records the printable view
+// count at every print state update.
 class GaugeWindowTest : public ::testing::Test {
   protected:
-    GaugeWindowTest() {
-        shared_state() = SharedState{};
-        printable_view_count() = 0;
-        frame_ = new MdiFrame("Brimview", MenuDescription{});
-        app_.set_main_window(frame_);
-        frame_->show_frame();
-        frame_->resize(900, 700);
-        frame_->commands().on_command(1104, [this] { updates_.push_back(printable_view_count()); });
-    }
-    ~GaugeWindowTest() override {
-        app_.destroy_main_window();
-        settle();
-    }
+    GaugeWindowTest() { shared_state() = SharedState{}; }
 
     GaugeWindow* open_window() {
         auto* window = new GaugeWindow(frame_, "Free Space by Drive", nullptr);
@@ -67,9 +40,9 @@ class GaugeWindowTest : public ::testing::Test {
         return window->viewport()->grab().toImage();
     }
 
-    TestApplication app_;
-    MdiFrame* frame_ = nullptr;
-    std::vector<int> updates_;
+    ViewTestApp app_{QSize(900, 700)};
+    MdiFrame* frame_ = app_.frame;
+    std::vector<int>& updates_ = app_.printable_counts;
 };
 
 } // namespace

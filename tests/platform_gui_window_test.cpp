@@ -5,7 +5,7 @@
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/scroller.h"
-#include "platform/host.h"
+#include "platform/window_services.h"
 
 #include <QAction>
 #include <QApplication>

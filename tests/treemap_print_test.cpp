@@ -1,56 +1,25 @@
 // The tree printout printed to a PDF file through BRIMVIEW_PRINT_TO, read back with pdftotext.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fixture_texts.h"
+#include "pdf_reading.h"
+#include "platform/gui/printer.h"
 #include "platform/gui/mdi_child.h"
 #include "platform/gui/mdi_frame.h"
-#include "platform/gui/printer.h"
 #include "treemap_fixture.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/tree_map_window.h"
 #include "views/treemap/tree_printout.h"
 
-#include <QApplication>
-#include <cstdio>
-#include <cstdlib>
-#include <gtest/gtest.h>
-#include <memory>
-#include <sstream>
-#include <string>
-#include <vector>
-
 namespace {
-
-std::string run(const std::string& command) {
-    std::string output;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) {
-        return output;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0) {
-        output.append(buffer, n);
-    }
-    return output;
-}
-
-int pdf_pages(const std::string& pdf) {
-    const std::string info = run("pdfinfo '" + pdf + "' 2>/dev/null");
-    const size_t at = info.find("Pages:");
-    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
-}
-
-std::string page_text(const std::string& pdf, int page) {
-    const std::string p = std::to_string(page);
-    return run("pdftotext -layout -f " + p + " -l " + p + " '" + pdf + "' - 2>/dev/null");
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 /// The names of the listing rows on a page, in the order they appear ("ROOT", "D000001", ...).
 std::vector<std::string> row_names(const std::string& text) {
@@ -112,7 +81,7 @@ TEST_F(PrintToPdf, ThreePagesWithHeadingAndCaptionsOnEachAndTheRestOnTheLast) {
     std::vector<std::string> all;
     for (int page = 1; page <= 3; ++page) {
         SCOPED_TRACE("page " + std::to_string(page));
-        const std::string text = page_text(pdf, page);
+        const std::string text = pdf_text(pdf, page);
         const std::vector<std::string> lines = lines_of(text);
         ASSERT_GE(lines.size(), 2u);
         EXPECT_NE(text.find("Brimview for Windows"), std::string::npos);
@@ -140,7 +109,7 @@ TEST_F(PrintToPdf, ThreePagesWithHeadingAndCaptionsOnEachAndTheRestOnTheLast) {
     }
     // A printed row: name, own size with commas, no cumulative size, the file count, and no
     // subtree count for a directory without subdirectories.
-    for (const std::string& line : lines_of(page_text(pdf, 1))) {
+    for (const std::string& line : lines_of(pdf_text(pdf, 1))) {
         if (line.find("D000012") != std::string::npos) {
             std::istringstream words(line);
             std::vector<std::string> tokens;
@@ -164,7 +133,7 @@ TEST_F(PrintToPdf, ExactMultipleOfLinesPerPageOffersOneMorePageThanItPrints) {
     ASSERT_TRUE(printer.print(frame, printout));
     EXPECT_EQ(printout.page_count(), 3);
     EXPECT_EQ(pdf_pages(pdf), 2);
-    const std::vector<std::string> names = row_names(page_text(pdf, 2));
+    const std::vector<std::string> names = row_names(pdf_text(pdf, 2));
     ASSERT_EQ(static_cast<int>(names.size()), lpp);
     EXPECT_EQ(names.back(), row_name_of(2 * lpp - 1));
 }
@@ -179,7 +148,7 @@ TEST_F(PrintToPdf, TreeFileShorterThanCountedPrintsWhatItHasAndEnds) {
     TreePrintout printout("BRIM Print", 'C', 2 * lpp + 7); // counted before the file shrank
     ASSERT_TRUE(printer.print(frame, printout));
     EXPECT_EQ(pdf_pages(pdf), 1);
-    EXPECT_EQ(row_names(page_text(pdf, 1)),
+    EXPECT_EQ(row_names(pdf_text(pdf, 1)),
               (std::vector<std::string>{"ROOT", "D000001", "D000002", "D000003", "D000004"}));
 }
 

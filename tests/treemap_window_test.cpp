@@ -1,35 +1,31 @@
 // The tree map window on the offscreen platform: the heading's captions, their shift with the
 // horizontal scroll position, paints of parts of the data area, damaged tree files, the
 // printable view count and two windows on one drive.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "gui_test_support.h"
 #include "platform/gui/device_context.h"
+#include "platform/gui/scroller.h"
 #include "platform/gui/mdi_child.h"
 #include "platform/gui/mdi_frame.h"
-#include "platform/gui/scroller.h"
-#include "treefile/shared_state.h"
+#include "paintable_data_area.h"
+#include "shell/shared_state.h"
 #include "treemap_fixture.h"
-#include "views/common/view_protocol.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/heading_area.h"
 #include "views/treemap/tree_map_window.h"
 #include "views/treemap/tree_row.h"
 
-#include <QApplication>
-#include <QImage>
-#include <climits>
-#include <filesystem>
-#include <fstream>
-#include <gtest/gtest.h>
-#include <random>
-#include <string>
-
 namespace {
-
-/// A data area whose paint a test can call with an update rectangle of its choice.
-class PaintableDataArea : public DataArea {
-  public:
-    PaintableDataArea() : DataArea(nullptr, "Data Area", 'C') {}
-    using DataArea::paint;
-};
 
 /// Paints the band of logical y from top to bottom (outside) of the listing, x 0 to width, as
 /// the window would with that band as its update rectangle.
@@ -40,14 +36,6 @@ QImage paint_band(PaintableDataArea& area, int width, int top, int bottom) {
     dc.set_viewport_org(0, -top);
     area.paint(dc, Rect{0, top, width, bottom});
     return image;
-}
-
-/// Runs what the event loop would: pending paints, sizes and the deletion of closed windows.
-void settle() {
-    for (int i = 0; i < 3; ++i) {
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 }
 
 struct Frame {

@@ -5,8 +5,8 @@
 #include "platform/gui/message_box.h"
 #include "platform/gui/pump_state.h"
 #include "platform/gui/text_output_window.h"
-#include "platform/host.h"
 #include "platform/run_time.h"
+#include "platform/window_services.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -10,17 +10,12 @@
 
 #include "platform/gui/device_context.h"
 #include "tests/fuzz/fuzz_drive.h"
+#include "tests/paintable_data_area.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/tree_printout.h"
 #include "views/treemap/tree_row.h"
 
 namespace {
-
-class PaintableDataArea : public DataArea {
-  public:
-    explicit PaintableDataArea(char drive_letter) : DataArea(nullptr, "Data Area", drive_letter) {}
-    using DataArea::paint;
-};
 
 // Enough rows for any input the runs give (8 KiB is 52 records); longer files paint their
 // first rows.
@@ -35,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     drive.write_tree_file(data, size);
 
     {
-        PaintableDataArea area(drive.letter());
+        PaintableDataArea area;
         if (area.count() != static_cast<int64_t>(size / 157)) {
             std::abort();
         }

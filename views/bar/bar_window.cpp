@@ -4,10 +4,12 @@
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
 #include "scan/tree_access.h"
+#include "views/common/view_scan.h"
+#include "charts/size_table_fill.h"
 #include "treefile/tree_file.h"
+#include "treefile/tree_file_source.h"
 
 #include <algorithm>
-#include <vector>
 
 BarWindow::BarWindow(MdiFrame* frame, std::string_view cp437_title, Printer*, char drive_letter)
     : MdiChild(frame, cp437_title), drive_letter_(drive_letter) {
@@ -21,24 +23,10 @@ BarWindow::BarWindow(MdiFrame* frame, std::string_view cp437_title, Printer*, ch
     set_initial_size(500, 300);
 
     TreeFile file;
-    open_or_scan(file, drive_letter_);
-    const int64_t n = chart_record_count(file.count());
-    bars_.resize(static_cast<size_t>(n));
-    if (int code = file.seek(0); code != io::ok && n > 0) {
-        run_time_error(code);
-    }
-    std::vector<TreeRecord> block;
-    constexpr int64_t per_read = 4096;
-    for (int64_t i = 0; i < n;) {
-        block.resize(static_cast<size_t>(std::min(per_read, n - i)));
-        size_t got = 0;
-        if (int code = file.records().read_many(block.data(), block.size(), got); code != io::ok) {
-            run_time_error(code);
-        }
-        for (size_t b = 0; b < got; ++b, ++i) {
-            bars_[static_cast<size_t>(i)] = {static_cast<int32_t>(i), block[b].own_size.get()};
-        }
-    }
+    open_or_scan(file, drive_letter_, view_scan_options());
+    TreeFileSource source(file);
+    fill_size_table(source, Weighing::own_size, bars_);
+    const auto n = static_cast<int64_t>(bars_.size());
     if (int code = file.close(); code != io::ok) {
         run_time_error(code);
     }

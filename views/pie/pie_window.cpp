@@ -5,9 +5,9 @@
 #include "platform/gui/scroller.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
-#include "treefile/shared_state.h"
 #include "treefile/shared_tree_file.h"
 #include "scan/tree_access.h"
+#include "views/common/view_scan.h"
 #include "views/pie/pie_printout.h"
 #include "charts/select_largest.h"
 
@@ -28,10 +28,8 @@ PieWindow::PieWindow(MdiFrame* frame, std::string_view cp437_title, Printer* pri
     {
         SizeTable table;
         TreeFile& file = shared_tree_file();
-        open_or_scan(file, drive_letter_);
-        // The selection takes its weighing from the cumulative mode flag, which it clears.
-        shared_state().cumulative_mode = weighing_ == Weighing::cumulative;
-        rows_ = select_largest(table);
+        open_or_scan(file, drive_letter_, view_scan_options());
+        rows_ = select_largest(file, weighing_, table);
         if (int code = file.close(); code != io::ok) {
             run_time_error(code);
         }
