@@ -7,6 +7,7 @@
 
 class PaintableDataArea : public DataArea {
   public:
-    PaintableDataArea() : DataArea(nullptr, "Data Area") {}
+    explicit PaintableDataArea(char drive_letter = 'C')
+        : DataArea(nullptr, "Data Area", drive_letter) {}
     using DataArea::paint;
 };
