@@ -19,6 +19,7 @@
 #include "views/common/view_scan.h"
 
 #include <QMdiArea>
+
 #include <algorithm>
 
 MainFrame::MainFrame()

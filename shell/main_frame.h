@@ -5,6 +5,7 @@
 #include "platform/gui/mdi_frame.h"
 
 #include <QPointer>
+
 #include <memory>
 
 class MdiChild;

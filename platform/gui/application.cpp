@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+
 #include <chrono>
 #include <cstdio>
 #include <string>

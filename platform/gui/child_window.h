@@ -5,6 +5,7 @@
 #include "platform/gui/gdi_types.h"
 
 #include <QAbstractScrollArea>
+
 #include <memory>
 #include <string_view>
 

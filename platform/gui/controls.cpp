@@ -33,7 +33,7 @@ QString without_mnemonic_marks(const QString& s) {
     return out;
 }
 
-// The face of the system's push buttons, as a style of Qt's own push button.
+// The face of the program's push buttons, as a style of Qt's own push button.
 class DialogButtonStyle : public QProxyStyle {
   public:
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* p,

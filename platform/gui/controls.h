@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
+
 #include <string>
 #include <string_view>
 
@@ -23,7 +24,7 @@ void set_control_id(QWidget* control, int id);
 /// dialog units that the resources measure their texts in).
 QFont control_font();
 
-/// A push button in the face of the system's dialogs, drawn by the dialog button style: light
+/// A push button in the face of the program's dialogs, drawn by the dialog button style: light
 /// grey with a black outline (doubled for the default button and while it has the focus) and
 /// a raised white and dark grey bevel, sunken while pressed; the text centred, with a dotted
 /// frame around it while the button has the focus. A click sends (id, BN_CLICKED) to the

@@ -6,6 +6,7 @@
 #include "platform/gui/list_box.h"
 
 #include <QDialog>
+
 #include <string>
 #include <string_view>
 

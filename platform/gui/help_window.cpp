@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
+
 #include <cstdlib>
 
 namespace {

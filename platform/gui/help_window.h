@@ -14,7 +14,7 @@ class QWidget;
 /// file and the places searched); the program itself never checks.
 class HelpWindow {
   public:
-    /// Opens the help file at its index topic (the system's HELP_INDEX request).
+    /// Opens the help file at its index topic (the old platform's HELP_INDEX request).
     static void show_index(QWidget* owner);
     /// The path that would be opened, empty when there is none.
     static std::string find_help_file();

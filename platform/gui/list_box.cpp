@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+
 #include <algorithm>
 
 namespace {
@@ -19,7 +20,7 @@ QString qstr(std::string_view cp437) {
 // The item's code page 437 bytes, beside the text Qt shows.
 constexpr int cp437_role = Qt::UserRole;
 
-// Hands every item of a paint to its list, which draws it as the system draws a list entry.
+// Hands every item of a paint to its list, which draws it as the old platform drew a list entry.
 class EntryPainter : public QAbstractItemDelegate {
   public:
     explicit EntryPainter(ListBox* list) : QAbstractItemDelegate(list), list_(list) {}

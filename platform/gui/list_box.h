@@ -6,6 +6,7 @@
 #include "platform/gui/window_styles.h"
 
 #include <QListWidget>
+
 #include <functional>
 #include <memory>
 #include <string>

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QIcon>
 #include <QMdiSubWindow>
+
 #include <map>
 
 const QIcon& icon_resource(int n) {

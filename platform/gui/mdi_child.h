@@ -3,6 +3,7 @@
 #include "platform/gui/child_window.h"
 
 #include <QSize>
+
 #include <string_view>
 
 class MdiFrame;

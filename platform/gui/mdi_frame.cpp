@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QResizeEvent>
+
 #include <algorithm>
 #include <functional>
 

@@ -6,6 +6,7 @@
 
 #include <QMainWindow>
 #include <QMdiArea>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,7 +36,7 @@ class MdiFrame : public QMainWindow {
 
     CommandTable& commands() { return commands_; }
 
-    /// Where show_frame puts the window, as the system counts it: the outer size, caption
+    /// Where show_frame puts the window, as the old platform counted it: the outer size, caption
     /// and frame included (the window system adds its own decoration around the Qt window).
     /// Without it the window is 640 × 480 where the window system places it.
     void set_frame_geometry(int x, int y, int w, int h);

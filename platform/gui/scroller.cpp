@@ -3,6 +3,7 @@
 #include "platform/gui/child_window.h"
 
 #include <QScrollBar>
+
 #include <algorithm>
 #include <climits>
 

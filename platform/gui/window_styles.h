@@ -3,7 +3,7 @@
 #include <cstdint>
 
 /// Style bits, dialog results, notification codes and framework command numbers, with the
-/// values the system's resources and windows are written in (the ones they use).
+/// values the program's resources and windows are written in (the ones they use).
 
 // Window styles.
 constexpr std::uint32_t WS_POPUP = 0x80000000;

@@ -1,13 +1,13 @@
 #include "views/bar/bar_window.h"
 
+#include "charts/size_table_fill.h"
 #include "platform/gui/scroller.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
 #include "scan/tree_access.h"
-#include "views/common/view_scan.h"
-#include "charts/size_table_fill.h"
 #include "treefile/tree_file.h"
 #include "treefile/tree_file_source.h"
+#include "views/common/view_scan.h"
 
 #include <algorithm>
 

@@ -1,15 +1,15 @@
 #include "views/pie/pie_window.h"
 
+#include "charts/select_largest.h"
 #include "platform/gui/application.h"
 #include "platform/gui/printer.h"
 #include "platform/gui/scroller.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
-#include "treefile/shared_tree_file.h"
 #include "scan/tree_access.h"
+#include "treefile/shared_tree_file.h"
 #include "views/common/view_scan.h"
 #include "views/pie/pie_printout.h"
-#include "charts/select_largest.h"
 
 #include <algorithm>
 

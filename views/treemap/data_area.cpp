@@ -1,18 +1,18 @@
 #include "views/treemap/data_area.h"
 
-#include <algorithm>
-#include <climits>
-
 #include "platform/gui/scroller.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
 #include "scan/tree_access.h"
-#include "views/common/view_scan.h"
 #include "treefile/tree_file.h"
 #include "treefile/tree_file_source.h"
+#include "views/common/view_scan.h"
 #include "views/treemap/heading_area.h"
 #include "views/treemap/tree_row.h"
 #include "views/treemap/visible_records.h"
+
+#include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -25,7 +25,9 @@ constexpr long listing_columns = 70;
 /// to spare.
 constexpr int64_t max_scroll_rows = INT_MAX / screen_row_height - 1000;
 
-long scroll_rows(int64_t count) { return static_cast<long>(std::min(count, max_scroll_rows)); }
+long scroll_rows(int64_t count) {
+    return static_cast<long>(std::min(count, max_scroll_rows));
+}
 
 } // namespace
 
