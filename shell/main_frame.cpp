@@ -16,7 +16,6 @@
 #include "shell/view_factory.h"
 #include "shell/wait_progress.h"
 #include "views/common/view_protocol.h"
-#include "views/common/view_scan.h"
 
 #include <QMdiArea>
 
@@ -34,36 +33,37 @@ MainFrame::MainFrame()
     printer_ = std::make_unique<Printer>();
     enable_menu_item(cmd::print, false);
 
-    ScanOptions& scans = view_scan_options();
-    scans.before_scan = [] { send_to_main_window(view_command::show_wait_dialog); };
-    scans.listener = wait_progress_.get();
+    scan_options_.before_scan = [] { send_to_main_window(view_command::show_wait_dialog); };
+    scan_options_.listener = wait_progress_.get();
 
     commands().on_command(cmd::exit, [this] { close(); });
 
     on_guarded_command(cmd::pie_chart, [this] {
         const std::string title =
             "Drive " + shared_state().current_drive_letter + " Largest 16 Directories";
-        open_view(make_pie_chart(this, title, printer_.get(), shared_state().drive(),
+        open_view(make_pie_chart(this, title, printer_.get(), shared_state().drive(), scan_options_,
                                  Weighing::own_size));
         close_wait_dialog();
     });
     on_guarded_command(cmd::cum_pie_chart, [this] {
         const std::string title =
             "Drive " + shared_state().current_drive_letter + " Largest Cumulative Directories";
-        open_view(make_pie_chart(this, title, printer_.get(), shared_state().drive(),
+        open_view(make_pie_chart(this, title, printer_.get(), shared_state().drive(), scan_options_,
                                  Weighing::cumulative));
         close_wait_dialog();
     });
     on_guarded_command(cmd::tree_map, [this] {
         const std::string title = "Tree Map (" + shared_state().current_drive_letter + ")";
         close_wait_dialog();
-        open_view(make_tree_map(this, title, printer_.get(), shared_state().drive()));
+        open_view(
+            make_tree_map(this, title, printer_.get(), shared_state().drive(), scan_options_));
         close_wait_dialog();
     });
     on_guarded_command(cmd::bar_graph, [this] {
         const std::string title =
             "Drive " + shared_state().current_drive_letter + " All Directories";
-        open_view(make_bar_graph(this, title, printer_.get(), shared_state().drive()));
+        open_view(
+            make_bar_graph(this, title, printer_.get(), shared_state().drive(), scan_options_));
         close_wait_dialog();
     });
     on_guarded_command(cmd::disk_gauges, [this] {
@@ -86,13 +86,7 @@ MainFrame::MainFrame()
     commands().on_command(view_command::print_state_update, [this] { print_state_update(); });
 }
 
-MainFrame::~MainFrame() {
-    ScanOptions& scans = view_scan_options();
-    if (scans.listener == wait_progress_.get()) {
-        scans.listener = nullptr;
-        scans.before_scan = nullptr;
-    }
-}
+MainFrame::~MainFrame() = default;
 
 void MainFrame::on_guarded_command(int id, std::function<void()> handler) {
     commands().on_command(id, [this, handler = std::move(handler)] {
@@ -118,7 +112,7 @@ void MainFrame::regenerate(QWidget* dialog_parent) {
         result = app->exec_dialog(new DriveDialog(dialog_parent));
     if (result == IDOK) {
         commands().send_command(view_command::show_wait_dialog);
-        scan_drive(shared_state().drive(), view_scan_options());
+        scan_drive(shared_state().drive(), scan_options_);
     }
     // The scan is over: the tree map that ends the flow is an ordinary view command.
     busy_ = false;

@@ -8,7 +8,6 @@
 #include "shell/drive_dialog.h"
 #include "shell/ribbon.h"
 #include "shell_fixture.h"
-#include "views/common/view_scan.h"
 #include "shell/shared_state.h"
 #include "treefile/tree_record.h"
 
@@ -38,10 +37,11 @@ std::string read_file(const std::string& path) {
 // as the message pump would.
 class WatchingListener : public ScanListener {
   public:
-    explicit WatchingListener(MainFrame* frame) : frame_(frame), inner_(view_scan_options().listener) {
-        view_scan_options().listener = this;
+    explicit WatchingListener(MainFrame* frame)
+        : frame_(frame), inner_(frame->scan_options().listener) {
+        frame_->scan_options().listener = this;
     }
-    ~WatchingListener() override { view_scan_options().listener = inner_; }
+    ~WatchingListener() override { frame_->scan_options().listener = inner_; }
 
     void scan_progress(const ScanProgress& p) override {
         if (inner_ != nullptr)
@@ -158,10 +158,11 @@ TEST(ShellRegen, WaitDialogShowsProgressUntilTheViewCommandClosesIt) {
 
     // Each walking report stands for one more directory: one more mark.
     for (int64_t directories = 1; directories <= 3; ++directories)
-        view_scan_options().listener->scan_progress({ScanStage::walking, "", directories});
+        shell.frame()->scan_options().listener->scan_progress(
+            {ScanStage::walking, "", directories});
     const std::string marks(3, '\x9D');
     EXPECT_EQ(d->item_text(2099), marks);
-    view_scan_options().listener->scan_progress({ScanStage::finished, "", 3});
+    shell.frame()->scan_options().listener->scan_progress({ScanStage::finished, "", 3});
     EXPECT_EQ(d->item_text(2099), marks) << "the last text stays";
 
     shell.frame()->commands().send_command(1021); // a view command closes it once its window exists
