@@ -6,6 +6,7 @@
 #include "platform/gui/mdi_child.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/printer.h"
+#include "platform/gui/text_output_window.h"
 #include "resources/commands.h"
 #include "resources/dialog_resources.h"
 #include "resources/menu_100.h"
@@ -35,6 +36,8 @@ MainFrame::MainFrame()
 
     scan_options_.before_scan = [] { send_to_main_window(view_command::show_wait_dialog); };
     scan_options_.listener = wait_progress_.get();
+
+    text_output_window().set_before_hold([this] { step_aside(); });
 
     commands().on_command(cmd::exit, [this] { close(); });
 
@@ -86,7 +89,9 @@ MainFrame::MainFrame()
     commands().on_command(view_command::print_state_update, [this] { print_state_update(); });
 }
 
-MainFrame::~MainFrame() = default;
+MainFrame::~MainFrame() {
+    text_output_window().set_before_hold(nullptr);
+}
 
 void MainFrame::on_guarded_command(int id, std::function<void()> handler) {
     commands().on_command(id, [this, handler = std::move(handler)] {
@@ -138,6 +143,13 @@ void MainFrame::show_wait_dialog() {
     wait_progress_->attach(dialog);
     shared_state().progress_line.clear();
     shared_state().wait_dialog_shown = true;
+}
+
+void MainFrame::step_aside() {
+    // Hidden, not destroyed: the scan that failed may still hold the progress that draws in it.
+    if (wait_dialog_ != nullptr)
+        wait_dialog_->hide();
+    setEnabled(false); // the menu, the ribbon and the MDI children with it
 }
 
 void MainFrame::close_wait_dialog() {

@@ -30,6 +30,10 @@ class WaitProgress;
 ///   or change the drive under the file being written. Exit, help, About, Print Setup and the
 ///   window commands still work; closing the frame then ends the program at once.
 ///
+/// When the program ends through the text output window (a fatal error), the frame steps aside
+/// before that window holds the program: the wait dialog is hidden and the frame, with its
+/// menu, ribbon and MDI children, is disabled, so that only the text window answers.
+///
 /// Owns the ribbon (as its child window), the printer object and the scan options every scan
 /// it starts runs with: they are handed to each view that may scan, and the regenerate flow
 /// uses them. Their before-scan hook shows the wait dialog (1102) and their listener is the
@@ -64,6 +68,8 @@ class MainFrame : public MdiFrame {
 
   private:
     void show_wait_dialog();
+    /// Hides the wait dialog and disables the frame: the text output window holds the program.
+    void step_aside();
     void print_state_update();
     void print_active_view();
     void select_drive();

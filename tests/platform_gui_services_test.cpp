@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QWidget>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -46,10 +47,12 @@ TEST(TextOutputWindowDeathTest, EndingWithoutADisplayEndsAtOnceWithTheCode) {
     EXPECT_EXIT(
         {
             install_platform_hooks();
+            // The hook runs even where nobody could close the window.
+            text_output_window().set_before_hold([] { std::fputs("stepping aside\n", stderr); });
             text_output_write_line("cannot create the tree file");
             text_output_end(5);
         },
-        testing::ExitedWithCode(5), "cannot create the tree file");
+        testing::ExitedWithCode(5), "cannot create the tree file\n(.|\n)*stepping aside");
 }
 
 class HelpTest : public testing::Test {

@@ -4,6 +4,7 @@
 
 #include "platform/gui/controls.h"
 #include "platform/gui/dialog.h"
+#include "platform/gui/text_output_window.h"
 #include "platform/window_services.h"
 #include "shell/drive_dialog.h"
 #include "shell/ribbon.h"
@@ -12,13 +13,16 @@
 #include "treefile/tree_record.h"
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <optional>
@@ -247,6 +251,46 @@ TEST(ShellRegenDeathTest, ClosingTheFrameDuringAScanEndsTheProgramAtOnce) {
     const std::string file = root + "/BRIM/BRV32.TRE";
     ASSERT_TRUE(std::filesystem::exists(file));
     EXPECT_EQ(std::filesystem::file_size(file) % sizeof(TreeRecord), 0u);
+}
+
+TEST(ShellRegenDeathTest, AFatalErrorLeavesOnlyTheTextWindowAnswering) {
+    // As above: the child that dies finds the parent's drive in the environment.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::optional<TempDir> own;
+    std::string root;
+    if (const char* inherited = std::getenv("BRIM_SHELL_DEATH_DRIVE")) {
+        root = inherited;
+    } else {
+        own.emplace();
+        own->make_file("BRIM", 10); // the tree file cannot be made
+        root = own->path();
+        setenv("BRIM_SHELL_DEATH_DRIVE", root.c_str(), 1);
+    }
+    EXPECT_EXIT(
+        {
+            ShellFixture shell(DriveMap{{'C', root}});
+            OpenView gauges(shell.frame(), 1022);
+            MainFrame* frame = shell.frame();
+            MdiChild* view = gauges.window();
+            // What the user sees at the moment the text window takes the program over.
+            const std::function<void()> frame_hook = text_output_window().before_hold();
+            text_output_window().set_before_hold([frame, view, frame_hook] {
+                Dialog* wait = frame->wait_dialog();
+                const bool shown = wait != nullptr && wait->isVisible();
+                if (frame_hook)
+                    frame_hook();
+                const auto state = [](bool b) { return b ? "on" : "off"; };
+                std::fprintf(stderr, "wait dialog %s then %s, menu %s, ribbon %s, view %s\n",
+                             state(shown), state(wait != nullptr && wait->isVisible()),
+                             state(frame->menu()->isEnabled()), state(frame->ribbon()->isEnabled()),
+                             state(view != nullptr && view->isEnabled()));
+            });
+            frame->commands().send_command(1023);
+            std::exit(3); // the scan went on: the tree file was made after all
+        },
+        ::testing::ExitedWithCode(0),
+        "Error code 5(.|\n)*wait dialog on then off, menu off, ribbon off, view off");
+    unsetenv("BRIM_SHELL_DEATH_DRIVE");
 }
 
 TEST(ShellRegen, ViewOfADriveWithoutTreeFileScansUnderTheWaitDialog) {
