@@ -121,4 +121,19 @@ TEST_F(HelpTest, MissingHelpFileIsReportedByTheHelpWindow) {
     EXPECT_NE(browser->toPlainText().indexOf(QStringLiteral("was not found")), -1);
 }
 
+TEST_F(HelpTest, PlacesOfTheMissingHelpFileShowTheirNamesLiterally) {
+    const QString odd = QStringLiteral("<b>x</b>&amp;"); // "<b>x<" holding "b>&amp;"
+    ASSERT_TRUE(QDir(dir.path()).mkpath(odd));
+    QDir::setCurrent(dir.filePath(odd));
+    const std::string on_path = dir.filePath(QStringLiteral("<i>bin</i>")).toStdString();
+    setenv("PATH", on_path.c_str(), 1);
+    HelpWindow::show_index(nullptr);
+    ASSERT_NE(HelpWindow::window(), nullptr);
+    auto* browser = HelpWindow::window()->findChild<QTextBrowser*>();
+    ASSERT_NE(browser, nullptr);
+    const QString text = browser->toPlainText();
+    EXPECT_NE(text.indexOf(QDir::currentPath()), -1) << text.toStdString();
+    EXPECT_NE(text.indexOf(QString::fromStdString(on_path)), -1) << text.toStdString();
+}
+
 } // namespace
