@@ -36,7 +36,7 @@ void add_unrecorded_subtree(const std::string& native_dir, DirectorySummary& int
         const std::string dir = std::move(pending.back());
         pending.pop_back();
         for (const DirEntry& entry : list_directory(dir, false)) {
-            into.own_bytes += entry.size;
+            into.own_bytes = add_saturated(into.own_bytes, entry.size);
             if (is_counted_file(entry)) {
                 ++into.files;
             } else if (is_recorded_directory(entry.attr) && !entry.mount_point) {
@@ -53,7 +53,7 @@ int64_t dir_size(std::string_view dos_dir) {
     int64_t total = 0;
     if (!native.empty()) {
         for (const DirEntry& entry : list_directory(native, false)) {
-            total += entry.size;
+            total = add_saturated(total, entry.size);
         }
     }
     return total;
@@ -74,7 +74,7 @@ DirectorySummary summarize_directory(const std::string& dos_dir, const std::stri
     DirectorySummary summary;
     const std::string base = dos_dir.ends_with('\\') ? dos_dir : dos_dir + "\\";
     for (const DirEntry& entry : list_directory(native_dir, false)) {
-        summary.own_bytes += entry.size;
+        summary.own_bytes = add_saturated(summary.own_bytes, entry.size);
         if (is_counted_file(entry)) {
             ++summary.files;
             continue;

@@ -5,13 +5,23 @@
 #include <string_view>
 #include <vector>
 
+/// a + b, held at the largest or smallest 64-bit value instead of overflowing: sizes of sparse
+/// files reach 2^63 − 1 bytes each, so even two of them overflow a plain sum.
+inline int64_t add_saturated(int64_t a, int64_t b) {
+    int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) {
+        return b > 0 ? INT64_MAX : INT64_MIN;
+    }
+    return sum;
+}
+
 /// The longest DOS path a record holds. A directory whose path would be longer gets no record:
 /// what it holds is added to its nearest recorded ancestor.
 constexpr size_t max_record_path = 66;
 
 /// Bytes of the entries listed in a DOS directory ("C:" for a root, "C:\DOS" below it), summed
-/// in 64 bits: files of any attribute; directory entries add their listed size of 0. A
-/// directory that cannot be listed gives 0.
+/// in 64 bits with saturation: files of any attribute; directory entries add their listed size
+/// of 0. A directory that cannot be listed gives 0.
 int64_t dir_size(std::string_view dos_dir);
 
 /// Entries of a DOS directory other than ".", "..", the volume label and the directories that

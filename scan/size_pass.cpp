@@ -73,7 +73,8 @@ SubtreeTotal subtree_total(TreeFile& file, int64_t k) {
                 result.text = cum_size_text_of(result.total, own);
                 return result;
             }
-            result.total += real_own_size(begin + static_cast<int64_t>(i), block[i]);
+            result.total = add_saturated(result.total,
+                                         real_own_size(begin + static_cast<int64_t>(i), block[i]));
             ++result.count;
         }
         begin += static_cast<int64_t>(count);
@@ -108,7 +109,7 @@ void calc_sizes(TreeFile& file, char drive_letter, int64_t n) {
         const size_t depth = k == 0 ? 0 : static_cast<size_t>(path_depth(record.path.view()));
         Gathered mine{own, 1};
         for (size_t m = depth + 1; m <= deepest; ++m) {
-            mine.bytes += below[m].bytes;
+            mine.bytes = add_saturated(mine.bytes, below[m].bytes);
             mine.count += below[m].count;
             below[m] = Gathered{};
         }
@@ -117,7 +118,7 @@ void calc_sizes(TreeFile& file, char drive_letter, int64_t n) {
             if (below.size() <= depth) {
                 below.resize(depth + 1);
             }
-            below[depth].bytes += mine.bytes;
+            below[depth].bytes = add_saturated(below[depth].bytes, mine.bytes);
             below[depth].count += mine.count;
             deepest = std::max(deepest, depth);
         }
@@ -150,13 +151,14 @@ void calc_sizes(TreeFile& file, char drive_letter, int64_t n) {
     record.file_count.set(saturate_count(count_files(listed)));
     const int64_t growth = fresh_own - tree_dir_own;
     if (tree_dir_index != 0) {
-        record.cum_size_text.set(cum_size_text_of(tree_dir_totals.bytes + growth, fresh_own));
+        record.cum_size_text.set(
+            cum_size_text_of(add_saturated(tree_dir_totals.bytes, growth), fresh_own));
     }
     check(file.write(tree_dir_index, record));
 
     check(file.read(0, record));
     const int64_t root_own = real_own_size(0, record);
-    record.cum_size_text.set(cum_size_text_of(root_totals.bytes + growth, root_own));
+    record.cum_size_text.set(cum_size_text_of(add_saturated(root_totals.bytes, growth), root_own));
     record.subtree_count.set(saturate_count(root_totals.count));
     check(file.write(0, record));
     check(file.close());

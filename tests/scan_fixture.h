@@ -17,6 +17,8 @@ class ScanDrive {
     ~ScanDrive();
 
     const std::string& root() const { return root_; }
+    // True when the drive got its own tmpfs.
+    bool in_memory() const { return mounted_; }
     std::string operator/(const std::string& relative) const { return root_ + "/" + relative; }
 
     // Lets every user reach the drive's root (mode 0755 for it and the directory that holds

@@ -12,6 +12,7 @@
 #include "treefile/tree_paths.h"
 
 #include <filesystem>
+#include <limits>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -72,6 +73,29 @@ TEST(ScanSound, DirectoryOfSaturatedSizeWithNothingBelowHasABlankCumulativeSize)
     drive.file("BIG/big", 3 * gib);
     scan_drive();
     EXPECT_EQ(find(drive.records(), "C:\\BIG").cum_size_text.str(), blank);
+}
+
+TEST(ScanSound, SumsBeyond64BitsSaturate) {
+    // Files of the largest size a file may have: a directory of two, and a subtree of two,
+    // hold more bytes than 64 bits count.
+    ScanDrive drive(true);
+    if (!drive.in_memory()) {
+        GTEST_SKIP() << "files of 8 EiB need a tmpfs, which only root may mount";
+    }
+    constexpr int64_t largest = std::numeric_limits<int64_t>::max();
+    drive.file("PAIR/a", largest);
+    drive.file("PAIR/b", largest);
+    drive.file("NEST/a", 1000);
+    drive.file("NEST/SUB/b", largest);
+    drive.file("NEST/SUB2/c", largest);
+    drive.file("DEEP/" + std::string(55, 'x') + "/" + std::string(10, 'y') + "/b", largest);
+    drive.file("DEEP/" + std::string(55, 'x') + "/a", largest);
+    scan_drive();
+    const auto records = drive.records();
+    EXPECT_EQ(find(records, "C:\\PAIR").own_size.get(), 2147483647);
+    EXPECT_EQ(find(records, "C:\\NEST").cum_size_text.str(), "999,999,999,999");
+    EXPECT_EQ(find(records, "C:\\DEEP\\" + std::string(55, 'x')).own_size.get(), 2147483647);
+    EXPECT_EQ(records[0].cum_size_text.str(), "999,999,999,999");
 }
 
 TEST(ScanSound, MoreThan32767DirectoriesKeepEveryRecordAndSaturateTheCounts) {
