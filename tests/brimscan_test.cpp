@@ -134,7 +134,7 @@ TEST_F(ExampleDirectory, TreeScansFirstWhenThereIsNoTreeFileThenPrintsTheListing
 
 TEST_F(ExampleDirectory, TreeOfADriveLetterUsesTheExistingFileAsItIs) {
     ASSERT_EQ(brimscan({"scan", root}).exit_code, 0);
-    sized_file(root + "/DOS/NEW.EXE", 5000); // not in the tree file until the next scan
+    sized_file(root + "/WINDOWS/NEW.EXE", 5000); // not in the tree file until the next scan
     for (const char* letter : {"E", "e:"}) {
         const ProgramRun run = brimscan({"tree", letter}, "C=/nowhere;E=" + root);
         EXPECT_EQ(run.exit_code, 0) << run.err;

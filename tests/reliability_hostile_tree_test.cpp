@@ -20,6 +20,7 @@
 #include "reliability_tree_check.h"
 #include "scan_child.h"
 #include "scan_fixture.h"
+#include "temp_dir.h"
 #include "scan/drive_scan.h"
 #include "scan/scan_host.h"
 #include "treefile/shared_state.h"
@@ -96,10 +97,11 @@ void make_socket(const std::string& path) {
 
 void give_to_nobody(const std::string& root) {
     lchown(root.c_str(), nobody, nobody);
-    for (auto it = std::filesystem::recursive_directory_iterator(root);
-         it != std::filesystem::recursive_directory_iterator(); ++it) {
-        lchown(it->path().c_str(), nobody, nobody);
-    }
+    walk_below(root, [](int parent_fd, const std::string& name, bool, bool leaving) {
+        if (!leaving) {
+            fchownat(parent_fd, name.c_str(), nobody, nobody, AT_SYMLINK_NOFOLLOW);
+        }
+    });
     for (auto dir = std::filesystem::path(root); dir != "/"; dir = dir.parent_path()) {
         if (dir.string().starts_with(std::filesystem::temp_directory_path().string() + "/")) {
             chmod(dir.c_str(), 0755);
