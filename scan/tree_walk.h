@@ -22,10 +22,16 @@ class WalkSink {
     virtual void finished() {}
     /// Called now and then while the walk waits for listings made by other threads.
     virtual void waiting() {}
+    /// Called instead of directory() when a directory's listing failed in a way that ends the
+    /// scan (listing_failure_code gives code); the walk then stops without finished(). The
+    /// default ends the program with the run time's error report for code.
+    virtual void listing_failed(int code);
 };
 
 /// Walks the tree below a directory, listing every directory exactly once; directories too deep
-/// for a record and mount points are handled as summarize_directory says. threads == 0 lists on
+/// for a record and mount points are handled as summarize_directory says. Every directory below
+/// the start is opened relative to its parent, never through a symbolic link, with a bounded
+/// number of descriptors whatever the depth. threads == 0 lists on
 /// the calling thread; otherwise that many worker threads list ahead, and the sink still sees
 /// the same calls in the same order. start_attr is reported for the start directory.
 void walk_directories(const std::string& start_dos_dir, const std::string& start_native_dir,
