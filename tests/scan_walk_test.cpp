@@ -87,6 +87,42 @@ TEST(ScanWalk, ChainsDeeperThanAnyPathCountTheFileAtTheBottomUnderALowFileLimit)
     }
 }
 
+// Every level of a deep chain also holds a side branch that the walk reaches only after the
+// rest of the chain below, when the level's directory has long been given up.
+TEST(ScanWalk, BranchesOfADeepChainAreReachedAfterItsBottomUnderALowFileLimit) {
+    constexpr int depth = 3000;
+    for (int threads : {0, 4}) {
+        ScanDrive drive(true);
+        ASSERT_EQ(mkdir((drive / "COMB").c_str(), 0755), 0);
+        int fd = open((drive / "COMB").c_str(), O_DIRECTORY | O_RDONLY);
+        for (int i = 0; i < depth; ++i) {
+            ASSERT_EQ(mkdirat(fd, "a", 0755), 0);
+            const int side = openat(fd, "a", O_DIRECTORY | O_RDONLY);
+            const int leaf = openat(side, "leaf", O_WRONLY | O_CREAT, 0644);
+            ASSERT_EQ(write(leaf, "x", 1), 1);
+            close(leaf);
+            close(side);
+            ASSERT_EQ(mkdirat(fd, "z", 0755), 0);
+            const int next = openat(fd, "z", O_DIRECTORY | O_RDONLY);
+            close(fd);
+            fd = next;
+        }
+        close(fd);
+        scan_host().walk_threads = threads;
+        const ChildEnd end = run_in_child([] {
+            limit_open_files(64);
+            scan_drive();
+        });
+        ASSERT_EQ(end.exit_code, 99) << "threads " << threads << "\n" << end.error_output;
+        // C:\COMB and 29 levels of "\z" fill 65 characters: the deepest record holds the
+        // leaves of every level from there down, one byte each.
+        const TreeRecord& deepest = drive.records().back();
+        EXPECT_EQ(deepest.path.str().size(), 65u);
+        EXPECT_EQ(deepest.own_size.get(), depth - 29) << "threads " << threads;
+        EXPECT_EQ(deepest.file_count.get(), depth - 29) << "threads " << threads;
+    }
+}
+
 TEST(ScanWalk, ListingsThatRunOutOfDescriptorsEndTheScanWithItsReport) {
     struct Case {
         const char* what;
