@@ -1,5 +1,6 @@
 #include "scan/size_pass.h"
 
+#include "platform/brim_dir.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
 #include "scan/dir_totals.h"
@@ -138,6 +139,9 @@ void calc_sizes(TreeFile& file, char drive_letter, int64_t n) {
         }
     });
     check(file.close());
+    if (!brim_is_on_drive(drive_letter)) {
+        return; // the tree file lies outside the drive: nothing the walk listed has grown
+    }
     check(file.open(drive_letter));
 
     // The tree file grew while it was written: list its directory again. Its cumulative size

@@ -39,6 +39,7 @@ bool has(const std::vector<TreeRecord>& records, const std::string& path) {
 }
 
 const std::string blank(12, ' ');
+constexpr uid_t nobody = 65534;
 constexpr int64_t gib = int64_t{1} << 30;
 
 TEST(ScanSound, SizesBeyondTheFieldsSaturateAndTheCumulativeTextKeepsTheFullValue) {
@@ -233,7 +234,11 @@ TEST(ScanSound, DirectoryThatCannotBeReadListsNothingAndTheWalkGoesOn) {
     drive.file("Z/z", 40);
     drive.dir("BRIM");
     drive.open_to_everyone();
-    chmod((drive / "BRIM").c_str(), 0777);
+    if (geteuid() == 0) {
+        // The drive is nobody's, but LOCKED stays root's.
+        chown(drive.root().c_str(), nobody, nobody);
+        chown((drive / "BRIM").c_str(), nobody, nobody);
+    }
     chmod((drive / "LOCKED").c_str(), 0000);
     const ChildEnd end = run_in_child([] { scan_drive(); }, true);
     ASSERT_EQ(end.exit_code, 99) << end.error_output;
