@@ -20,7 +20,7 @@
 #include "platform/drives.h"
 #include "platform/gui/scroller.h"
 #include "platform/gui/window.h"
-#include "treefile/shared_state.h"
+#include "shell/shared_state.h"
 #include "treefile/tree_record.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/tree_map_window.h"

@@ -1,6 +1,6 @@
-#include "platform/host.h"
-#include "treefile/formatting.h"
 #include "charts/size_table.h"
+#include "platform/window_services.h"
+#include "treefile/formatting.h"
 
 #include <string>
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 std::string free_percentage_figure(double free_percentage) {
-    // Halves go away from zero, as every rounding of the system does; printf alone would round
-    // an exact 12.25 to even.
+    // Halves go away from zero, as every rounding of the old platform does; printf alone would
+    // round an exact 12.25 to even.
     char text[32];
     std::snprintf(text, sizeof text, "%3.1f", std::round(free_percentage * 10.0) / 10.0);
     return text;

@@ -6,32 +6,20 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
-constexpr size_t records_per_read = 4096;
-
-// Reads the whole file in order, a block at a time, and hands each record to
-// `use(r, record)`.
-template <typename Use> void for_each_record(TreeFile& file, int64_t count, Use use) {
-    if (file.count() < 0) {
-        run_time_error(io::not_open);
-    }
-    if (int code = file.seek(0); code != io::ok && count > 0) {
+// Reads the first count directories in order and hands each to `use(r, directory)`; a failure
+// ends the program with the run-time error report.
+template <typename Use> void for_each_directory(DirectorySource& source, int64_t count, Use use) {
+    const int code = source.read(0, count, [&](int64_t r, const Directory& directory) {
+        use(r, directory);
+        return true;
+    });
+    if (code != io::ok) {
         run_time_error(code);
-    }
-    std::vector<TreeRecord> block(static_cast<size_t>(std::min<int64_t>(count, records_per_read)));
-    int64_t r = 0;
-    while (r < count) {
-        const auto want = static_cast<size_t>(std::min<int64_t>(count - r, records_per_read));
-        size_t got = 0;
-        if (int code = file.records().read_many(block.data(), want, got); code != io::ok) {
-            run_time_error(code);
-        }
-        for (size_t b = 0; b < got; ++b, ++r) {
-            use(r, block[b]);
-        }
     }
 }
 
@@ -47,19 +35,23 @@ struct Run {
 
 // The root and the top-level directories: exactly 3 characters or exactly one
 // backslash.
-bool is_top_level_path(const std::string& path) {
+bool is_top_level_path(std::string_view path) {
     return path.size() == 3 || count_char('\\', path) == 1;
 }
 
 } // namespace
 
-int64_t fill_size_table(TreeFile& file, Weighing weighing, SizeTable& table) {
-    const int64_t count = chart_record_count(file.count());
+int64_t fill_size_table(DirectorySource& source, Weighing weighing, SizeTable& table) {
+    const int64_t claimed = source.count();
+    if (claimed < 0) {
+        run_time_error(io::not_open);
+    }
+    const int64_t count = chart_record_count(claimed);
     table.assign(static_cast<size_t>(count), SizeEntry{});
 
     if (weighing == Weighing::own_size) {
-        for_each_record(file, count, [&](int64_t r, const TreeRecord& rec) {
-            table[static_cast<size_t>(r)] = {static_cast<int32_t>(r), rec.own_size.get()};
+        for_each_directory(source, count, [&](int64_t r, const Directory& directory) {
+            table[static_cast<size_t>(r)] = {static_cast<int32_t>(r), directory.own_size};
         });
     } else {
         std::vector<Run> open_runs;
@@ -68,9 +60,9 @@ int64_t fill_size_table(TreeFile& file, Weighing weighing, SizeTable& table) {
                 table[static_cast<size_t>(record)].size = run.sum - before;
             }
         };
-        for_each_record(file, count, [&](int64_t r, const TreeRecord& rec) {
-            const std::string path = rec.path.str();
-            const int64_t own = rec.own_size.get();
+        for_each_directory(source, count, [&](int64_t r, const Directory& directory) {
+            const std::string_view path = directory.path;
+            const int64_t own = directory.own_size;
             table[static_cast<size_t>(r)] = {static_cast<int32_t>(r), r == 0 ? own : 0};
 
             // A run ends at the first record outside its subtree.
@@ -92,7 +84,7 @@ int64_t fill_size_table(TreeFile& file, Weighing weighing, SizeTable& table) {
             if (same != open_runs.end()) {
                 same->members.emplace_back(r, same->sum - own);
             } else {
-                open_runs.push_back(Run{path, own, {{r, 0}}});
+                open_runs.push_back(Run{std::string(path), own, {{r, 0}}});
             }
         });
         for (Run& run : open_runs) {

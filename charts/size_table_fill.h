@@ -1,7 +1,7 @@
 #pragma once
 
-#include "treefile/tree_file.h"
 #include "charts/size_table.h"
+#include "treefile/directory_source.h"
 
 #include <cstdint>
 
@@ -15,14 +15,14 @@ enum class Weighing {
     cumulative,
 };
 
-/// Fills `table` with one entry per record of the open tree file: entry r is
-/// (r, weight of record r). The file is read once, from record 0 in order,
-/// whatever the weighing; it is left positioned after the last record. Returns the sum of all
-/// weights (64-bit: it never wraps).
+/// Fills `table` with one entry per directory of the source, up to the chart record limit:
+/// entry r is (r, weight of directory r). The source is read once, from directory 0 in order,
+/// whatever the weighing. Returns the sum of all weights (64-bit: it never wraps).
 ///
 /// The cumulative weight of a top-level directory k is what `subtree_total(k)`
 /// gives: the own sizes of records k, k + 1, ... up to the first one that
 /// `in_subtree` rejects for the path of k. It is computed in the same single
 /// pass, so a damaged file cannot make it quadratic.
-/// A failed read ends the program with the run-time error report.
-int64_t fill_size_table(TreeFile& file, Weighing weighing, SizeTable& table);
+/// A source that cannot be read or a failed read (a short one included) ends the program with
+/// the run-time error report.
+int64_t fill_size_table(DirectorySource& source, Weighing weighing, SizeTable& table);

@@ -1,7 +1,6 @@
 #include "cli/drive_argument.h"
 
 #include "platform/drives.h"
-#include "treefile/shared_state.h"
 
 #include <cctype>
 #include <climits>
@@ -17,7 +16,7 @@ bool is_letter_argument(const std::string& argument) {
 
 } // namespace
 
-std::optional<char> select_drive(const std::string& argument, std::string& error) {
+std::optional<char> parse_drive_argument(const std::string& argument, std::string& error) {
     char letter = 'C';
     if (is_letter_argument(argument)) {
         letter = static_cast<char>(std::toupper(static_cast<unsigned char>(argument[0])));
@@ -41,6 +40,5 @@ std::optional<char> select_drive(const std::string& argument, std::string& error
         map['C'] = resolved;
         set_drive_map(std::move(map));
     }
-    shared_state().current_drive_letter = std::string(1, letter);
     return letter;
 }

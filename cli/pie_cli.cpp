@@ -27,13 +27,13 @@ int run(const std::vector<std::string>& args) {
         return usage_exit_code;
     }
     std::string error;
-    const std::optional<char> letter = select_drive(*drive, error);
+    const std::optional<char> letter = parse_drive_argument(*drive, error);
     if (!letter) {
         std::cerr << "brimscan pie: " << error << '\n';
         return usage_exit_code;
     }
-    prepare_scan_for_terminal();
-    return pie_command(std::cout, *letter, cumulative);
+    const ScanOptions options = prepare_scan_for_terminal();
+    return pie_command(std::cout, *letter, cumulative, options);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scan/scan_options.h"
+
 #include <iosfwd>
 
 /// `brimscan pie X [--cumulative]`: makes the pie chart selection of the drive
@@ -7,5 +9,6 @@
 /// tree file) and writes the 16 legend rows, in legend order, one line each:
 /// the percentage with two decimals, a tab, the name (UTF-8), a tab, the byte
 /// count in plain decimal. Rows without a directory read "0.00", " " and "0".
-/// The drive letter is the current drive letter. Returns the exit code, 0.
-int pie_command(std::ostream& out, char drive_letter, bool cumulative);
+/// A scan runs with the options. Returns the exit code, 0.
+int pie_command(std::ostream& out, char drive_letter, bool cumulative,
+                const ScanOptions& options = ScanOptions{});

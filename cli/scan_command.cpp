@@ -4,8 +4,6 @@
 #include "cli/scan_setup.h"
 #include "platform/brim_dir.h"
 #include "scan/drive_scan.h"
-#include "scan/scan_host.h"
-#include "treefile/shared_state.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -51,16 +49,16 @@ int run(const std::vector<std::string>& given) {
         return usage_exit_code;
     }
     std::string error;
-    if (!select_drive(args[0], error)) {
+    const std::optional<char> letter = parse_drive_argument(args[0], error);
+    if (!letter) {
         std::cerr << "brimscan scan: " << error << '\n';
         return usage_exit_code;
     }
-    prepare_scan_for_terminal();
-    scan_host().walk_threads = threads;
-    scan_drive();
-    const char letter = shared_state().drive();
-    if (!brim_is_on_drive(letter)) {
-        std::cerr << "brimscan scan: the tree file is " << brim_dir_for_writing(letter)
+    ScanOptions options = prepare_scan_for_terminal();
+    options.walk_threads = threads;
+    scan_drive(*letter, options);
+    if (!brim_is_on_drive(*letter)) {
+        std::cerr << "brimscan scan: the tree file is " << brim_dir_for_writing(*letter)
                   << "/BRV32.TRE (the drive's own BRIM may not be written)\n";
     }
     return 0;

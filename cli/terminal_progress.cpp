@@ -32,6 +32,9 @@ void TerminalProgress::scan_progress(const ScanProgress& progress) {
         started_ = now;
     }
     const bool stage_changed = progress.stage != ScanStage::walking;
+    if (!stage_changed) {
+        advance_progress_line(progress_line_);
+    }
     if (stage_changed || now - last_drawn_ >= std::chrono::milliseconds(100)) {
         last_drawn_ = now;
         draw(progress);
@@ -45,7 +48,7 @@ void TerminalProgress::draw(const ScanProgress& progress) {
     std::string line;
     switch (progress.stage) {
     case ScanStage::walking: {
-        const size_t marks = std::min<size_t>(progress.text.size(), 30);
+        const size_t marks = progress_line_.size();
         line = "Scanning [" + std::string(marks, '#') + std::string(30 - marks, ' ') + "] " +
                directories + "  " + elapsed;
         break;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 
 /// The scan's progress on a terminal: one line on standard error that is redrawn in place,
 /// at most ten times a second, with a bar of the progress marks, the directories recorded and
@@ -21,4 +22,5 @@ class TerminalProgress final : public ScanListener {
     std::chrono::steady_clock::time_point started_;
     std::chrono::steady_clock::time_point last_drawn_{};
     bool started_once_ = false;
+    std::string progress_line_;
 };

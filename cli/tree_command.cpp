@@ -16,14 +16,14 @@ int run(const std::vector<std::string>& args) {
         return usage_exit_code;
     }
     std::string error;
-    const std::optional<char> letter = select_drive(args[0], error);
+    const std::optional<char> letter = parse_drive_argument(args[0], error);
     if (!letter) {
         std::cerr << "brimscan tree: " << error << '\n';
         return usage_exit_code;
     }
-    prepare_scan_for_terminal();
+    const ScanOptions options = prepare_scan_for_terminal();
     TreeFile file;
-    open_or_scan(file, *letter);
+    open_or_scan(file, *letter, options);
     write_tree_listing(file, std::cout);
     file.close();
     return 0;

@@ -1,21 +1,21 @@
 #include "cli/tree_listing.h"
 
-#include "cli/printable_text.h"
+#include "cli/terminal_text.h"
 #include "platform/cp437.h"
+#include "platform/io_codes.h"
+#include "platform/run_time.h"
 #include "treefile/formatting.h"
-#include "treefile/record_blocks.h"
+#include "treefile/tree_file_source.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <ostream>
-#include <vector>
 
 namespace {
 
 constexpr size_t printout_name_width = 18;
 
-std::string printed_name(const TreeRecord& record) {
-    std::string name = record.tree_line.str() + attr_suffix(record.attr.view());
+std::string printed_name(const Directory& directory) {
+    std::string name = std::string(directory.tree_line) + attr_suffix(directory.attr);
     if (name.size() > 63) {
         name.resize(63);
     }
@@ -35,12 +35,8 @@ std::string with_commas(int64_t value) {
     return text;
 }
 
-std::string cumulative_column(const TreeRecord& record) {
-    std::string text = record.cum_size_text.str();
-    strip_leading_spaces(text);
-    remove_commas(text);
-    const long long value = std::strtoll(text.c_str(), nullptr, 10);
-    return value == 0 ? std::string() : with_commas(value);
+std::string cumulative_column(const Directory& directory) {
+    return directory.cumulative_size == 0 ? std::string() : with_commas(directory.cumulative_size);
 }
 
 void drop_trailing_spaces(std::string& text) {
@@ -48,29 +44,30 @@ void drop_trailing_spaces(std::string& text) {
     text.resize(end == std::string::npos ? 0 : end + 1);
 }
 
-// Reads every record in blocks and hands each to visit.
-template <typename Visit> void each_record(TreeFile& file, Visit&& visit) {
-    const int64_t n = file.count();
-    std::vector<TreeRecord> block;
-    for (int64_t begin = 0; begin < n; begin += static_cast<int64_t>(records_per_block)) {
-        const auto count = static_cast<size_t>(std::min<int64_t>(n - begin, records_per_block));
-        read_block(file, begin, count, block);
-        for (const TreeRecord& record : block) {
-            visit(record);
-        }
+// Reads every directory in order and hands each to visit; a failed read ends the program with
+// the run time's error report.
+template <typename Visit> void each_directory(TreeFile& file, Visit&& visit) {
+    TreeFileSource source(file);
+    const int code = source.read(0, std::max<int64_t>(source.count(), 0),
+                                 [&](int64_t, const Directory& directory) {
+                                     visit(directory);
+                                     return true;
+                                 });
+    if (code != io::ok) {
+        run_time_error(code);
     }
 }
 
 } // namespace
 
-std::string tree_listing_row(const TreeRecord& record, size_t name_width) {
-    std::string name = printed_name(record);
+std::string tree_listing_row(const Directory& directory, size_t name_width) {
+    std::string name = printed_name(directory);
     std::string row =
         name + std::string(name_width > name.size() ? name_width - name.size() : 1, ' ');
-    row += right(with_commas(record.own_size.get()), 12);
-    row += "   " + right(cumulative_column(record), 15);
-    row += "      " + right(std::to_string(record.file_count.get()), 4);
-    const int subtree = record.subtree_count.get();
+    row += right(with_commas(directory.own_size), 12);
+    row += "   " + right(cumulative_column(directory), 15);
+    row += "      " + right(std::to_string(directory.file_count), 4);
+    const int subtree = directory.subtree_count;
     row += "    " + right(subtree > 1 ? std::to_string(subtree) : std::string(), 4);
     drop_trailing_spaces(row);
     return row;
@@ -90,8 +87,8 @@ std::string tree_listing_caption(size_t name_width) {
 
 size_t tree_listing_name_width(TreeFile& file) {
     size_t width = printout_name_width;
-    each_record(file, [&](const TreeRecord& record) {
-        width = std::max(width, printed_name(record).size() + 1);
+    each_directory(file, [&](const Directory& directory) {
+        width = std::max(width, printed_name(directory).size() + 1);
     });
     return width;
 }
@@ -99,8 +96,8 @@ size_t tree_listing_name_width(TreeFile& file) {
 void write_tree_listing(TreeFile& file, std::ostream& out) {
     const size_t width = tree_listing_name_width(file);
     out << tree_listing_caption(width) << '\n';
-    each_record(file, [&](const TreeRecord& record) {
-        out << printable_utf8_from_cp437(tree_listing_row(record, width)) << '\n';
+    each_directory(file, [&](const Directory& directory) {
+        out << terminal_safe_utf8_from_cp437(tree_listing_row(directory, width)) << '\n';
     });
     out.flush();
 }

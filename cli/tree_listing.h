@@ -1,5 +1,6 @@
 #pragma once
 
+#include "treefile/directory_source.h"
 #include "treefile/tree_file.h"
 
 #include <cstddef>
@@ -9,9 +10,10 @@
 /// The listing of "brimscan tree": the columns of the tree printout as text. Each row is the
 /// name with its tree lines and attribute suffix (cut to 63 characters, as printed), padded to
 /// name_width, then the own size (12 wide), the cumulative size (15 wide, blank when nothing
-/// lies below), the file count (4 wide) and the subtree count (4 wide, only above 1), with the
-/// printout's gaps between them; trailing spaces are dropped. Texts are code page 437.
-std::string tree_listing_row(const TreeRecord& record, size_t name_width);
+/// lies below or the field is damaged), the file count (4 wide) and the subtree count (4 wide, only
+/// above 1), with the printout's gaps between them; trailing spaces are dropped. Texts are code
+/// page 437.
+std::string tree_listing_row(const Directory& directory, size_t name_width);
 
 /// The caption line over the same columns.
 std::string tree_listing_caption(size_t name_width);

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-/// Code page 437 is the encoding of every text the system handles: tree file names, window
+/// Code page 437 is the encoding of every text the program handles: tree file names, window
 /// titles, drawn texts. Native names are UTF-8 (or arbitrary bytes) and are converted here.
 
 /// The code page 437 form of a native name: every character that code page 437 has becomes its

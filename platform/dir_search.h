@@ -32,8 +32,10 @@ struct DirEntry {
 std::vector<DirEntry> list_directory(const std::string& native_dir, bool with_dots);
 
 /// Same, for a directory already open as a file descriptor (which stays open and owned by the
-/// caller). When error is given, it receives the errno of a failure that ended the listing
-/// early, 0 when the listing is whole.
+/// caller), read from its start whatever was read of it before. A subdirectory is a mount
+/// point when its device differs from the device of dir_fd itself. A descriptor that cannot
+/// be examined or rewound lists nothing. When error is given, it receives the errno of a
+/// failure that ended the listing early, 0 when the listing is whole.
 std::vector<DirEntry> list_directory_fd(int dir_fd, bool with_dots, int* error = nullptr);
 
 /// The I/O code of a directory that could not be opened or listed, by its errno: 0 for the

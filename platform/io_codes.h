@@ -1,6 +1,6 @@
 #pragma once
 
-/// I/O result codes in the DOS numbering that the system reports and tests.
+/// I/O result codes in the DOS numbering that the program reports and tests.
 namespace io {
 constexpr int ok = 0;
 constexpr int file_not_found = 2;
@@ -11,5 +11,5 @@ constexpr int not_enough_memory = 8; ///< a listing that failed for lack of memo
 constexpr int read_error = 100;      ///< read past the end, or a read error
 constexpr int write_error = 101;     ///< write error, disk full
 constexpr int not_open = 103;
-constexpr int low_space = 150; ///< the system's own code: under 100,000 bytes free
+constexpr int low_space = 150; ///< the program's own code: under 100,000 bytes free
 } // namespace io

@@ -10,7 +10,19 @@ std::function<void(const std::string&)>& error_box() {
     static std::function<void(const std::string&)> box;
     return box;
 }
+int& failure_exit_code() {
+    static int code = 0;
+    return code;
+}
 } // namespace
+
+int expected_failure_exit_code() {
+    return failure_exit_code();
+}
+
+void set_expected_failure_exit_code(int exit_code) {
+    failure_exit_code() = exit_code;
+}
 
 void set_run_time_error_box(std::function<void(const std::string& text)> box) {
     error_box() = std::move(box);

@@ -1,45 +1,31 @@
 #include "scan/drive_scan.h"
 
 #include "platform/drives.h"
-#include "platform/host.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
 #include "platform/text_output.h"
+#include "platform/window_services.h"
 #include "scan/dir_totals.h"
-#include "treefile/record_blocks.h"
-#include "scan/scan_host.h"
+#include "scan/scan_options.h"
 #include "scan/scan_pump.h"
-#include "treefile/shared_state.h"
-#include "treefile/shared_tree_file.h"
 #include "scan/size_pass.h"
 #include "scan/tree_format.h"
-#include "treefile/tree_paths.h"
 #include "scan/tree_walk.h"
+#include "treefile/record_blocks.h"
+#include "treefile/shared_tree_file.h"
+#include "treefile/tree_paths.h"
 
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr char progress_mark = '\x9D';
-constexpr size_t progress_marks = 30;
 constexpr int64_t least_free_bytes = 100'000;
 
-void report(ScanStage stage, std::string_view text, int64_t directories) {
-    if (ScanListener* listener = scan_host().listener) {
+void report(ScanListener* listener, ScanStage stage, std::string_view text, int64_t directories) {
+    if (listener != nullptr) {
         listener->scan_progress(ScanProgress{stage, text, directories});
     }
-}
-
-// One mark more for every directory visited, starting again after 30.
-void advance_progress_line(int64_t directories) {
-    std::string& line = shared_state().progress_line;
-    if (line.size() >= progress_marks) {
-        line.clear();
-    } else {
-        line += progress_mark;
-    }
-    report(ScanStage::walking, line, directories);
 }
 
 // Appends the walk's directories to the tree file, in blocks, as records with provisional
@@ -48,7 +34,8 @@ class RecordAppender final : public WalkSink {
   public:
     enum class Start { root_record, visit_only };
 
-    RecordAppender(TreeFile& file, Start start) : file_(file), start_(start) {
+    RecordAppender(TreeFile& file, Start start, ScanResult& scan, ScanListener* listener)
+        : file_(file), start_(start), scan_(scan), listener_(listener) {
         next_record_ = file_.count();
         if (next_record_ < 0) {
             run_time_error(io::not_open);
@@ -62,7 +49,8 @@ class RecordAppender final : public WalkSink {
         if (!is_start || start_ == Start::root_record) {
             append(found, is_start);
         }
-        advance_progress_line(next_record_ + static_cast<int64_t>(pending_.size()));
+        report(listener_, ScanStage::walking, "",
+               next_record_ + static_cast<int64_t>(pending_.size()));
     }
 
     void finished() override { flush(); }
@@ -83,10 +71,7 @@ class RecordAppender final : public WalkSink {
         }
         record.path.set(found.dos_path);
         const int64_t k = next_record_ + static_cast<int64_t>(pending_.size()) - 1;
-        record.own_size.set(saturate_size(found.own_bytes));
-        if (found.own_bytes > max_field_size) {
-            oversized_own_sizes()[k] = found.own_bytes;
-        }
+        scan_.set_own_size(k, record, found.own_bytes);
         // The walk's listing already holds the file count; the size pass keeps it.
         record.file_count.set(saturate_count(found.files));
         if (pending_.size() == records_per_block) {
@@ -104,6 +89,8 @@ class RecordAppender final : public WalkSink {
 
     TreeFile& file_;
     Start start_;
+    ScanResult& scan_;
+    ScanListener* listener_;
     bool first_ = true;
     int64_t next_record_ = 0;
     std::vector<TreeRecord> pending_;
@@ -119,7 +106,7 @@ class RecordAppender final : public WalkSink {
     text_output_write_line("rights to the Root Directory. Create a BRIM directory \"MD BRIM\"");
     text_output_write_line("and try again.");
     text_output_write_line("");
-    text_output_end(scan_host().failure_exit_code);
+    text_output_end(expected_failure_exit_code());
 }
 
 void check(int code) {
@@ -141,22 +128,18 @@ std::string pattern_directory(std::string_view pattern) {
 
 void halt_cannot_create_brim() {
     show_message_box(cannot_create_brim_text, cannot_create_brim_caption);
-    end_program(scan_host().failure_exit_code);
+    end_program(expected_failure_exit_code());
 }
 
-void walk_tree(std::string_view pattern) {
+void walk_tree(std::string_view pattern, ScanResult& scan, const ScanOptions& options) {
     const std::string dir = pattern_directory(pattern);
     const std::string native = native_path(is_root_path(dir) ? dir.substr(0, 2) : dir);
-    RecordAppender sink(shared_tree_file(), RecordAppender::Start::visit_only);
-    walk_directories(dir, native, 0x10, sink, walk_thread_count(scan_host().walk_threads));
+    RecordAppender sink(shared_tree_file(), RecordAppender::Start::visit_only, scan,
+                        options.listener);
+    walk_directories(dir, native, 0x10, sink, walk_thread_count(options.walk_threads));
 }
 
-void scan_drive() {
-    SharedState& state = shared_state();
-    if (state.current_drive_letter.empty()) {
-        state.current_drive_letter = "C";
-    }
-    const char letter = state.current_drive_letter[0];
+void scan_drive(char letter, const ScanOptions& options) {
     TreeFile& file = shared_tree_file();
 
     int code = file.create(letter);
@@ -173,21 +156,21 @@ void scan_drive() {
         halt_cannot_create_tree_file(code);
     }
 
-    oversized_own_sizes().clear();
+    ScanResult scan;
     const std::string root = std::string(1, letter) + ":\\";
     {
-        RecordAppender sink(file, RecordAppender::Start::root_record);
+        RecordAppender sink(file, RecordAppender::Start::root_record, scan, options.listener);
         walk_directories(root, drive_root(letter).value_or(""), ' ', sink,
-                         walk_thread_count(scan_host().walk_threads));
+                         walk_thread_count(options.walk_threads));
     }
 
     const int64_t n = file.count();
-    report(ScanStage::formatting, "Formatting Tree...", n);
+    report(options.listener, ScanStage::formatting, "Formatting Tree...", n);
     format_tree(file, n);
     check(file.close());
     check(file.open(letter));
 
-    report(ScanStage::sizing, "Calculating Sizes...", n);
-    calc_sizes(file, letter, n);
-    report(ScanStage::finished, "", n);
+    report(options.listener, ScanStage::sizing, "Calculating Sizes...", n);
+    calc_sizes(file, letter, n, scan);
+    report(options.listener, ScanStage::finished, "", n);
 }

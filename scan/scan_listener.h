@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 /// What a running scan is doing.
@@ -14,20 +15,28 @@ enum class ScanStage {
 /// One progress report of a scan.
 struct ScanProgress {
     ScanStage stage;
-    /// Code page 437 text for the wait dialog's progress control: while walking, the progress
-    /// line (0 to 30 marks 0x9D, one more per directory, emptied after 30); then
-    /// "Formatting Tree..." and "Calculating Sizes..."; empty when finished.
+    /// Code page 437 text for the wait dialog's progress control: "Formatting Tree..." and
+    /// "Calculating Sizes..." when those stages start; empty while walking (each walking report
+    /// stands for one more directory, see advance_progress_line) and when finished.
     std::string_view text;
     /// Directories recorded so far, the root included.
     int64_t directories;
 };
 
-/// Receives a scan's progress, on the thread that runs the scan: once after every record the
-/// walk writes, once when each later stage starts, and once at the end. The wait dialog shows
-/// the text (and keeps its last one when the scan has finished); the terminal progress bar
-/// shows the directories and the time. A listener must not start another scan.
+/// Receives a scan's progress, on the thread that runs the scan: once after every directory the
+/// walk visits, once when each later stage starts, and once at the end. The wait dialog shows
+/// the progress line and then the texts (and keeps its last one when the scan has finished);
+/// the terminal progress bar shows the directories and the time. A listener must not start
+/// another scan.
 class ScanListener {
   public:
     virtual ~ScanListener() = default;
     virtual void scan_progress(const ScanProgress& progress) = 0;
 };
+
+/// Marks 0x9D of a full progress line.
+constexpr size_t progress_line_marks = 30;
+
+/// The progress line after one more directory: one mark more, or empty again once it has
+/// reached 30 marks. The line of a wait dialog starts empty when the dialog opens.
+void advance_progress_line(std::string& line);

@@ -1,6 +1,6 @@
 #include "scan/scan_pump.h"
 
-#include "platform/host.h"
+#include "platform/window_services.h"
 
 #include <chrono>
 

@@ -4,10 +4,9 @@
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
 #include "scan/dir_totals.h"
+#include "scan/scan_pump.h"
 #include "treefile/formatting.h"
 #include "treefile/record_blocks.h"
-#include "scan/scan_pump.h"
-#include "treefile/shared_state.h"
 #include "treefile/shared_tree_file.h"
 #include "treefile/tree_paths.h"
 
@@ -18,26 +17,6 @@ namespace {
 void check(int code) {
     if (code != io::ok) {
         run_time_error(code);
-    }
-}
-
-int64_t real_own_size(int64_t k, const TreeRecord& record) {
-    const int64_t field = record.own_size.get();
-    if (field == max_field_size) {
-        const auto& oversized = oversized_own_sizes();
-        if (auto it = oversized.find(k); it != oversized.end()) {
-            return it->second;
-        }
-    }
-    return field;
-}
-
-void store_own_size(int64_t k, TreeRecord& record, int64_t bytes) {
-    record.own_size.set(saturate_size(bytes));
-    if (bytes > max_field_size) {
-        oversized_own_sizes()[k] = bytes;
-    } else {
-        oversized_own_sizes().erase(k);
     }
 }
 
@@ -53,33 +32,22 @@ std::string cum_size_text_of(int64_t total, int64_t own) {
     return text;
 }
 
-std::map<int64_t, int64_t>& oversized_own_sizes() {
-    static std::map<int64_t, int64_t> sizes;
-    return sizes;
-}
-
-SubtreeTotal subtree_total(TreeFile& file, int64_t k) {
+SubtreeTotal subtree_total(TreeFile& file, int64_t k, const ScanResult& scan) {
     SubtreeTotal result;
     const int64_t n = file.count();
     TreeRecord first;
     check(file.read(k, first));
     const std::string prefix = first.path.str();
-    const int64_t own = real_own_size(k, first);
-    std::vector<TreeRecord> block;
-    for (int64_t begin = k; begin < n;) {
-        const size_t count = static_cast<size_t>(std::min<int64_t>(n - begin, records_per_block));
-        read_block(file, begin, count, block);
-        for (size_t i = 0; i < count; ++i) {
-            if (!in_subtree(prefix, block[i].path.view())) {
-                result.text = cum_size_text_of(result.total, own);
-                return result;
-            }
-            result.total = add_saturated(result.total,
-                                         real_own_size(begin + static_cast<int64_t>(i), block[i]));
-            ++result.count;
+    const int64_t own = scan.own_size(k, first);
+    const int code = for_each_record(file, k, n, [&](int64_t r, const TreeRecord& record) {
+        if (!in_subtree(prefix, record.path.view())) {
+            return false;
         }
-        begin += static_cast<int64_t>(count);
-    }
+        result.total = add_saturated(result.total, scan.own_size(r, record));
+        ++result.count;
+        return true;
+    });
+    check(code);
     result.text = cum_size_text_of(result.total, own);
     return result;
 }
@@ -88,7 +56,7 @@ SubtreeTotal subtree_total(int64_t k) {
     return subtree_total(shared_tree_file(), k);
 }
 
-void calc_sizes(TreeFile& file, char drive_letter, int64_t n) {
+void calc_sizes(TreeFile& file, char drive_letter, int64_t n, ScanResult& scan) {
     const std::string tree_dir = tree_dir_path(drive_letter);
 
     // One pass from the end: in pre-order a directory's subtree is the run of deeper records
@@ -106,7 +74,7 @@ void calc_sizes(TreeFile& file, char drive_letter, int64_t n) {
     Gathered root_totals;
     rewrite_backwards(file, 0, n, [&](int64_t k, TreeRecord& record) {
         scan_pump();
-        const int64_t own = real_own_size(k, record);
+        const int64_t own = scan.own_size(k, record);
         const size_t depth = k == 0 ? 0 : static_cast<size_t>(path_depth(record.path.view()));
         Gathered mine{own, 1};
         for (size_t m = depth + 1; m <= deepest; ++m) {
@@ -151,7 +119,7 @@ void calc_sizes(TreeFile& file, char drive_letter, int64_t n) {
     const std::string listed =
         tree_dir_index == 0 ? std::string(1, drive_letter) + ":" : record.path.str();
     const int64_t fresh_own = dir_size(listed);
-    store_own_size(tree_dir_index, record, fresh_own);
+    scan.set_own_size(tree_dir_index, record, fresh_own);
     record.file_count.set(saturate_count(count_files(listed)));
     const int64_t growth = fresh_own - tree_dir_own;
     if (tree_dir_index != 0) {
@@ -161,13 +129,9 @@ void calc_sizes(TreeFile& file, char drive_letter, int64_t n) {
     check(file.write(tree_dir_index, record));
 
     check(file.read(0, record));
-    const int64_t root_own = real_own_size(0, record);
+    const int64_t root_own = scan.own_size(0, record);
     record.cum_size_text.set(cum_size_text_of(add_saturated(root_totals.bytes, growth), root_own));
     record.subtree_count.set(saturate_count(root_totals.count));
     check(file.write(0, record));
     check(file.close());
-}
-
-void calc_sizes(int64_t n) {
-    calc_sizes(shared_tree_file(), shared_state().drive(), n);
 }

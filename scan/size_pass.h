@@ -1,9 +1,9 @@
 #pragma once
 
+#include "scan/scan_result.h"
 #include "treefile/tree_file.h"
 
 #include <cstdint>
-#include <map>
 #include <string>
 
 /// The largest cumulative size that the 15-character field shows ("999,999,999,999"); larger
@@ -22,23 +22,19 @@ struct SubtreeTotal {
 };
 
 /// Sums the own sizes of record k and of the records after it that in_subtree accepts for its
-/// path, up to the first one it rejects. The file must be open; its position afterwards is
-/// unspecified. A failed seek or read ends the program with the run time's error report.
-SubtreeTotal subtree_total(TreeFile& file, int64_t k);
+/// path, up to the first one it rejects; the own sizes are those of `scan` (the fields when it
+/// noted nothing). The file must be open; its position afterwards is unspecified. A failed seek
+/// or read ends the program with the run time's error report.
+SubtreeTotal subtree_total(TreeFile& file, int64_t k, const ScanResult& scan = ScanResult{});
 /// The same through the shared tree file handle.
 SubtreeTotal subtree_total(int64_t k);
 
-/// Own sizes that did not fit the 32-bit field, by record number: the walk notes them here so
-/// that the size pass sums the real bytes. Cleared when a scan starts.
-std::map<int64_t, int64_t>& oversized_own_sizes();
-
 /// The size pass over the n records of the open tree file of the drive, which the walk and
-/// format_tree have completed (own sizes and file counts come from the walk's listings). In
+/// format_tree have completed (own sizes and file counts come from the walk's listings, the
+/// sizes above 32 bits from `scan`, which the pass keeps up to date). In
 /// one pass from the end it stores every record's cumulative-size text and subtree count;
 /// then, when the tree file is on the drive, it lists the directory that holds it once more
 /// (the root when there is no such record) for its final own size and file count, brings that
 /// record's cumulative size and the root's totals up to date; and it closes the file. Counts above 32,767 are stored
 /// as 32,767. Any failure of the file ends the program with the run time's error report.
-void calc_sizes(TreeFile& file, char drive_letter, int64_t n);
-/// The same on the shared tree file handle for the current drive letter.
-void calc_sizes(int64_t n);
+void calc_sizes(TreeFile& file, char drive_letter, int64_t n, ScanResult& scan);

@@ -5,20 +5,19 @@
 #include "platform/run_time.h"
 #include "platform/text_output.h"
 #include "scan/drive_scan.h"
-#include "scan/scan_host.h"
 #include "treefile/shared_tree_file.h"
 #include "treefile/tree_paths.h"
 
-void open_or_scan(TreeFile& file, char drive_letter) {
+void open_or_scan(TreeFile& file, char drive_letter, const ScanOptions& options) {
     int code = file.open(drive_letter);
     if (code == io::path_not_found && make_directory(tree_dir_path(drive_letter)) != io::ok) {
         halt_cannot_create_brim();
     }
     if (code != io::ok) {
-        if (scan_host().before_scan) {
-            scan_host().before_scan();
+        if (options.before_scan) {
+            options.before_scan();
         }
-        scan_drive();
+        scan_drive(drive_letter, options);
         code = file.open(drive_letter);
         if (code != io::ok) {
             run_time_error(code);
@@ -27,7 +26,10 @@ void open_or_scan(TreeFile& file, char drive_letter) {
 }
 
 std::string get_dir_name(int64_t k) {
-    TreeFile& file = shared_tree_file();
+    return get_dir_name(shared_tree_file(), k);
+}
+
+std::string get_dir_name(TreeFile& file, int64_t k) {
     check_io(file.seek(k), k, "seek");
     TreeRecord record;
     check_io(file.read_next(record), k, "read in get_dir_name");
@@ -51,5 +53,5 @@ void check_io(int code, int64_t record, std::string_view operation) {
     text_output_write_line("halting on " + std::string(operation) + "of rec " +
                            std::to_string(record) + " err = " + std::to_string(code));
     text_output_read_line();
-    text_output_end(scan_host().failure_exit_code);
+    text_output_end(expected_failure_exit_code());
 }

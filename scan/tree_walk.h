@@ -37,5 +37,5 @@ class WalkSink {
 void walk_directories(const std::string& start_dos_dir, const std::string& start_native_dir,
                       uint8_t start_attr, WalkSink& sink, int threads);
 
-/// The number of listing threads that walk_threads asks for (see ScanHost).
+/// The number of listing threads that walk_threads asks for (see ScanOptions).
 int walk_thread_count(int walk_threads);

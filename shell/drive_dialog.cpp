@@ -2,7 +2,7 @@
 
 #include "platform/drives.h"
 #include "resources/dialog_resources.h"
-#include "treefile/shared_state.h"
+#include "shell/shared_state.h"
 
 #include <algorithm>
 #include <cctype>

@@ -13,8 +13,8 @@
 #include "shell/view_factory.h"
 #include "shell/wait_progress.h"
 #include "scan/drive_scan.h"
-#include "scan/scan_host.h"
-#include "treefile/shared_state.h"
+#include "views/common/view_scan.h"
+#include "shell/shared_state.h"
 
 #include <algorithm>
 
@@ -33,25 +33,22 @@ MainFrame::MainFrame()
     printer_ = std::make_unique<Printer>();
     enable_menu_item(cmd::print, false);
 
-    ScanHost& host = scan_host();
-    host.before_scan = [] { send_to_main_window(cmd::show_wait_dialog); };
-    host.listener = wait_progress_.get();
-    host.failure_exit_code = 0;
+    ScanOptions& scans = view_scan_options();
+    scans.before_scan = [] { send_to_main_window(cmd::show_wait_dialog); };
+    scans.listener = wait_progress_.get();
 
     on_command(cmd::exit, [this] { widget()->close(); });
 
     on_guarded_command(cmd::pie_chart, [this] {
         const std::string title =
             "Drive " + shared_state().current_drive_letter + " Largest 16 Directories";
-        shared_state().cumulative_mode = false;
-        open_view(make_pie_chart(this, title, printer_.get()));
+        open_view(make_pie_chart(this, title, printer_.get(), Weighing::own_size));
         close_wait_dialog();
     });
     on_guarded_command(cmd::cum_pie_chart, [this] {
         const std::string title =
             "Drive " + shared_state().current_drive_letter + " Largest Cumulative Directories";
-        shared_state().cumulative_mode = true;
-        open_view(make_pie_chart(this, title, printer_.get()));
+        open_view(make_pie_chart(this, title, printer_.get(), Weighing::cumulative));
         close_wait_dialog();
     });
     on_guarded_command(cmd::tree_map, [this] {
@@ -87,10 +84,10 @@ MainFrame::MainFrame()
 }
 
 MainFrame::~MainFrame() {
-    ScanHost& host = scan_host();
-    if (host.listener == wait_progress_.get()) {
-        host.listener = nullptr;
-        host.before_scan = nullptr;
+    ScanOptions& scans = view_scan_options();
+    if (scans.listener == wait_progress_.get()) {
+        scans.listener = nullptr;
+        scans.before_scan = nullptr;
     }
 }
 
@@ -127,7 +124,7 @@ void MainFrame::regenerate(Window* dialog_parent) {
         result = app->exec_dialog(new DriveDialog(dialog_parent));
     if (result == IDOK) {
         send_command(cmd::show_wait_dialog);
-        scan_drive();
+        scan_drive(shared_state().drive(), view_scan_options());
     }
     // The scan is over: the tree map that ends the flow is an ordinary view command.
     busy_ = false;

@@ -27,7 +27,8 @@ class WaitProgress;
 ///   window commands still work; closing the frame then ends the program at once.
 ///
 /// Owns the ribbon (as its child window) and the printer object. While it exists the scan's
-/// listener and its before-scan hook (scan_host.h) point at this frame.
+/// listener and its before-scan hook in the views' scan options (views/common/view_scan.h)
+/// point at this frame.
 class MainFrame : public MdiFrame {
   public:
     MainFrame();

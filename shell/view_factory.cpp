@@ -12,8 +12,9 @@ MdiChild* make_tree_map(MdiFrame* frame, const std::string& title, Printer* prin
     return new TreeMapWindow(frame, title, printer);
 }
 
-MdiChild* make_pie_chart(MdiFrame* frame, const std::string& title, Printer* printer) {
-    return new PieWindow(frame, title, printer);
+MdiChild* make_pie_chart(MdiFrame* frame, const std::string& title, Printer* printer,
+                         Weighing weighing) {
+    return new PieWindow(frame, title, printer, weighing);
 }
 
 MdiChild* make_bar_graph(MdiFrame* frame, const std::string& title, Printer* printer) {

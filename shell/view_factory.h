@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "charts/size_table_fill.h"
+
 class MdiChild;
 class MdiFrame;
 class Printer;
@@ -16,9 +18,10 @@ class Printer;
 
 /// The tree map window of the current drive (command 1023).
 MdiChild* make_tree_map(MdiFrame* frame, const std::string& title, Printer* printer);
-/// The pie chart window of the current drive (commands 1024 and 1025; the cumulative mode
-/// flag chooses which chart).
-MdiChild* make_pie_chart(MdiFrame* frame, const std::string& title, Printer* printer);
+/// The pie chart window of the current drive, weighed by own size (command 1024) or
+/// cumulatively (command 1025).
+MdiChild* make_pie_chart(MdiFrame* frame, const std::string& title, Printer* printer,
+                         Weighing weighing);
 /// The bar graph window of the current drive (command 1021).
 MdiChild* make_bar_graph(MdiFrame* frame, const std::string& title, Printer* printer);
 /// The disk gauge window (command 1022).

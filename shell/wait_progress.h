@@ -5,9 +5,10 @@
 
 #include <QPointer>
 
-/// Carries the scan's progress into the wait dialog: every report's text goes into the
-/// dialog's control 2099. While no dialog is attached the reports go nowhere; the last text
-/// stays when the scan reports its end.
+/// Carries the scan's progress into the wait dialog's control 2099: while the walk runs, the
+/// shared progress line, one mark longer for every directory (advance_progress_line); then the
+/// stage texts. While no dialog is attached the texts go nowhere; the last text stays when the
+/// scan reports its end.
 class WaitProgress : public ScanListener {
   public:
     void attach(Dialog* wait_dialog) { dialog_ = wait_dialog; }

@@ -2,6 +2,7 @@
 // geometry and colours, 1-pixel bars, labels character by character, the
 // scale legend, rescaling on scroll, the decided cases (reference size 0, a
 // record beyond the end of the file) and paints limited to the update area.
+#include "chart_pixels.h"
 #include "pie_tree_fixture.h"
 #include "platform/gui/device_context.h"
 #include "views/bar/bar_drawing.h"
@@ -15,19 +16,10 @@
 
 namespace {
 
-constexpr ColorRef white = rgb(255, 255, 255);
-constexpr ColorRef black = rgb(0, 0, 0);
-
-ColorRef pixel(const QImage& img, int x, int y) {
-    const QRgb p = img.pixel(x, y);
-    return rgb(qRed(p), qGreen(p), qBlue(p));
-}
-
 LogFont bar_font() {
     LogFont f;
     f.height = -9;
     f.weight = 500;
-    f.quality = 2;
     f.pitch_and_family = 2;
     f.face_name = "Arial";
     return f;

@@ -1,5 +1,6 @@
 // brimscan, run as a program: what it writes to its output and its error output, its exit
 // status, and the tree files it leaves.
+#include "fixture_texts.h"
 #include "temp_dir.h"
 
 #include <fcntl.h>
@@ -142,6 +143,24 @@ TEST_F(ExampleDirectory, TreeOfADriveLetterUsesTheExistingFileAsItIs) {
     }
 }
 
+TEST_F(ExampleDirectory, TreeShowsADamagedCumulativeSizeBlank) {
+    ASSERT_EQ(brimscan({"scan", root}).exit_code, 0);
+    // WINDOWS is record 4; its cum_size_text (offset 135) becomes "      12x", the damaged
+    // field that the tree map's row test draws blank too.
+    const std::string damaged = "\x09      12x";
+    std::fstream file(root + "/BRIM/BRV32.TRE", std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(4 * 157 + 135);
+    file.write(damaged.data(), static_cast<std::streamsize>(damaged.size()));
+    file.close();
+    std::string want = example_listing;
+    const std::string shown = "└─WINDOWS                1,234           486,050         1       3";
+    want.replace(want.find(shown), shown.size(),
+                 "└─WINDOWS                1,234                           1       3");
+    const ProgramRun run = brimscan({"tree", root});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, want);
+}
+
 TEST_F(ExampleDirectory, ProgressIsShownOnATerminal) {
     const ProgramRun run = brimscan({"scan", root}, "", true);
     EXPECT_EQ(run.exit_code, 0);
@@ -240,9 +259,7 @@ TEST(Brimscan, BrimDirectoryThatCannotBeMadeExitsWithStatus1) {
     TempDir temp;
     const ProgramRun run = brimscan({"scan", "C"}, "C=" + (temp / "gone"));
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(
-        run.err,
-        "Big error: You cannot create a BRIM Directory -     [may not have network rights!]\n");
+    EXPECT_EQ(run.err, brim_directory_error);
 }
 
 } // namespace

@@ -7,11 +7,11 @@
 #include "platform/gui/printer.h"
 #include "platform/gui/window.h"
 #include "temp_dir.h"
-#include "treefile/shared_state.h"
+#include "view_test_app.h"
+#include "shell/shared_state.h"
 #include "views/gauge/gauge_printout.h"
 #include "views/gauge/gauge_window.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -26,36 +26,16 @@
 
 namespace {
 
-class TestApplication : public Application {
-  public:
-    TestApplication() : Application("Brimview") {}
-
-  protected:
-    Window* init_main_window() override { return nullptr; }
-};
-
-void settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
-
 class GaugePrintoutTest : public ::testing::Test {
   protected:
-    GaugePrintoutTest() {
-        shared_state() = SharedState{};
-        frame_ = new MdiFrame("Brimview", MenuDescription{});
-        app_.set_main_window(frame_);
-        frame_->create();
-    }
+    GaugePrintoutTest() { shared_state() = SharedState{}; }
     ~GaugePrintoutTest() override {
         app_.destroy_main_window();
         settle();
     }
 
-    TestApplication app_;
-    MdiFrame* frame_ = nullptr;
+    ViewTestApp app_;
+    MdiFrame* frame_ = app_.frame;
 };
 
 // Selects a monospaced font whose average character width is exactly width.
@@ -128,8 +108,7 @@ TEST_F(GaugePrintoutTest, PageGeometryFollowsThePrinterFontWidth) {
             int min_page = 0, max_page = 0, from_page = 0, to_page = 0;
             EXPECT_TRUE(printout.get_dialog_info(min_page, max_page, from_page, to_page));
             EXPECT_EQ(max_page, 1);
-            Rect band{0, 0, 2000, 1700};
-            printout.print_page(1, band, 0);
+            printout.print_page(1);
             EXPECT_FALSE(printout.has_next_page(1));
         }
         keep(page, "printed_" + std::to_string(c.character_width));

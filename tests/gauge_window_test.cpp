@@ -2,14 +2,14 @@
 // shows on the screen.
 #include "gauge_drives.h"
 #include "gauge_pixels.h"
+#include "view_test_app.h"
 #include "platform/gui/application.h"
 #include "platform/gui/scroller.h"
 #include "platform/gui/window.h"
-#include "treefile/shared_state.h"
+#include "shell/shared_state.h"
 #include "charts/gauge_table.h"
 #include "views/gauge/gauge_window.h"
 
-#include <QCoreApplication>
 #include <QImage>
 #include <QMdiSubWindow>
 #include <QScrollBar>
@@ -19,33 +19,11 @@
 
 namespace {
 
-class TestApplication : public Application {
-  public:
-    TestApplication() : Application("Brimview") {}
-
-  protected:
-    Window* init_main_window() override { return nullptr; }
-};
-
-void settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
-
-// A main frame window that records the printable view count at every print state update.
+// Each test starts from a fresh shared state, in a frame that records the printable view
+// count at every print state update.
 class GaugeWindowTest : public ::testing::Test {
   protected:
-    GaugeWindowTest() {
-        shared_state() = SharedState{};
-        frame_ = new MdiFrame("Brimview", MenuDescription{});
-        app_.set_main_window(frame_);
-        frame_->create();
-        frame_->resize(900, 700);
-        frame_->on_command(1104,
-                           [this] { updates_.push_back(shared_state().printable_view_count); });
-    }
+    GaugeWindowTest() { shared_state() = SharedState{}; }
     ~GaugeWindowTest() override {
         app_.destroy_main_window();
         settle();
@@ -65,9 +43,9 @@ class GaugeWindowTest : public ::testing::Test {
         return window->client_widget()->grab().toImage();
     }
 
-    TestApplication app_;
-    MdiFrame* frame_ = nullptr;
-    std::vector<int> updates_;
+    ViewTestApp app_{QSize(900, 700)};
+    MdiFrame* frame_ = app_.frame;
+    std::vector<int>& updates_ = app_.printable_counts;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 // brimscan pie run as a program: its command line, its exit status, and the rows it writes
 // for a directory scanned on the spot.
+#include "fixture_texts.h"
 #include "temp_dir.h"
 
 #include <array>
@@ -31,15 +32,6 @@ ProgramResult brimscan(const std::string& args) {
     return result;
 }
 
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        result.push_back(line);
-    }
-    return result;
-}
-
 TEST(BrimscanPie, ScansADirectoryAndWritesItsLegend) {
     TempDir tree;
     tree.make_file("caf\xC3\xA9/a.bin", 6000);
@@ -49,7 +41,7 @@ TEST(BrimscanPie, ScansADirectoryAndWritesItsLegend) {
 
     const ProgramResult plain = brimscan("pie " + dir);
     ASSERT_EQ(plain.exit_code, 0);
-    const std::vector<std::string> rows = lines(plain.out);
+    const std::vector<std::string> rows = lines_of(plain.out);
     ASSERT_EQ(rows.size(), 16u);
     EXPECT_EQ(rows[0].substr(rows[0].find('\t')),
               "\tcaf\xC3\xA9\t6000"); // code page 437 back in UTF-8
@@ -60,7 +52,7 @@ TEST(BrimscanPie, ScansADirectoryAndWritesItsLegend) {
     for (const std::string& args : {"pie --cumulative " + dir, "pie " + dir + " --cumulative"}) {
         const ProgramResult cumulative = brimscan(args);
         ASSERT_EQ(cumulative.exit_code, 0) << args;
-        const std::string first = lines(cumulative.out).at(0);
+        const std::string first = lines_of(cumulative.out).at(0);
         EXPECT_EQ(first.substr(first.find('\t')), "\tcaf\xC3\xA9\t9000") << args;
     }
 }

@@ -3,7 +3,7 @@
 #include "cli/pie_command.h"
 #include "pie_tree_fixture.h"
 
-#include "platform/host.h"
+#include "platform/window_services.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -28,7 +28,10 @@ TEST(PieCommand, WritesSixteenRowsInLegendOrder) {
     std::ostringstream cumulative;
     EXPECT_EQ(pie_command(cumulative, 'C', true), 0);
     EXPECT_EQ(cumulative.str().substr(0, 14), "98.09\tA\t5300\n1");
-    EXPECT_FALSE(shared_state().cumulative_mode);
+    // The cumulative run leaves nothing behind: the next plain run weighs by own size again.
+    std::ostringstream again;
+    EXPECT_EQ(pie_command(again, 'C', false), 0);
+    EXPECT_EQ(again.str(), want);
 }
 
 TEST(PieCommand, EnormousSparseTreeFileIsChartedFromItsFirstRecordsWithANotice) {

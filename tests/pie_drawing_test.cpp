@@ -1,6 +1,7 @@
 // The pie drawn on an offscreen image: slice colours near their mid-angles,
 // legend boxes and gaps, the raised first slice, the small-window box, the
 // radius drawn for an empty slice, the total line; and the legend texts.
+#include "chart_pixels.h"
 #include "platform/gui/device_context.h"
 #include "views/common/chart_colours.h"
 #include "views/pie/pie_drawing.h"
@@ -13,14 +14,6 @@
 #include <vector>
 
 namespace {
-
-constexpr ColorRef white = rgb(255, 255, 255);
-constexpr ColorRef black = rgb(0, 0, 0);
-
-ColorRef pixel(const QImage& img, int x, int y) {
-    const QRgb p = img.pixel(x, y);
-    return rgb(qRed(p), qGreen(p), qBlue(p));
-}
 
 ColorRef row_colour(int row) {
     return chart_colours[static_cast<size_t>((row + 2) % 16)];

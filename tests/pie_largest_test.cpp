@@ -1,11 +1,10 @@
 // The selection read from a real tree file: the weights of both modes, the
-// single-pass cumulative sums against subtree_total, names from the records,
-// and the clearing of the cumulative mode flag.
+// single-pass cumulative sums against subtree_total, names from the records.
 #include "pie_tree_fixture.h"
-#include "treefile/shared_state.h"
 #include "treefile/shared_tree_file.h"
 #include "scan/size_pass.h"
 #include "scan/tree_access.h"
+#include "treefile/tree_file_source.h"
 #include "treefile/tree_paths.h"
 #include "charts/select_largest.h"
 #include "charts/size_table_fill.h"
@@ -17,11 +16,11 @@
 namespace {
 
 PieSelection select(bool cumulative) {
-    shared_state().cumulative_mode = cumulative;
     SizeTable table;
-    TreeFile& file = shared_tree_file();
+    TreeFile file;
     open_or_scan(file, 'C');
-    PieSelection sel = select_largest(table);
+    PieSelection sel =
+        select_largest(file, cumulative ? Weighing::cumulative : Weighing::own_size, table);
     file.close();
     return sel;
 }
@@ -68,7 +67,6 @@ TEST(SelectLargest, CumulativeModeWeighsTopLevelDirectoriesByTheirSubtrees) {
         }
     }
     EXPECT_TRUE(found_other);
-    EXPECT_FALSE(shared_state().cumulative_mode);
 }
 
 TEST(SelectLargest, BothModesAccountForTheSameBytes) {
@@ -139,7 +137,8 @@ TEST(FillSizeTable, CumulativeWeightsMatchSubtreeTotal) {
         TreeFile file;
         ASSERT_EQ(file.open('C', true), 0);
         SizeTable table;
-        fill_size_table(file, Weighing::cumulative, table);
+        TreeFileSource source(file);
+        fill_size_table(source, Weighing::cumulative, table);
         ASSERT_EQ(table.size(), dirs.size());
         for (size_t k = 0; k < dirs.size(); ++k) {
             const std::string& p = dirs[k].path;
@@ -160,8 +159,9 @@ TEST(FillSizeTable, TotalsNeverWrap) {
     TreeFile file;
     ASSERT_EQ(file.open('C', true), 0);
     SizeTable table;
-    EXPECT_EQ(fill_size_table(file, Weighing::own_size, table), 3 * int64_t{2147483647});
-    EXPECT_EQ(fill_size_table(file, Weighing::cumulative, table), 3 * int64_t{2147483647});
+    TreeFileSource source(file);
+    EXPECT_EQ(fill_size_table(source, Weighing::own_size, table), 3 * int64_t{2147483647});
+    EXPECT_EQ(fill_size_table(source, Weighing::cumulative, table), 3 * int64_t{2147483647});
     EXPECT_EQ(table[1].size, 2 * int64_t{2147483647});
 }
 

@@ -5,7 +5,6 @@
 
 #include "platform/drives.h"
 #include "temp_dir.h"
-#include "treefile/shared_state.h"
 #include "treefile/tree_file.h"
 
 #include <cstdint>
@@ -24,7 +23,6 @@ class FixtureDrive {
     FixtureDrive() {
         drive_.make_dirs("BRIM");
         set_drive_map({{'C', drive_.path()}});
-        shared_state().current_drive_letter = "C";
     }
     const TempDir& dir() const { return drive_; }
 

@@ -3,12 +3,12 @@
 // ranges of the size handling, the client size kept from set-up, and printing
 // to a PDF that is read back, after which the screen shows the same picture.
 #include "pie_tree_fixture.h"
-#include "pie_window_fixture.h"
+#include "view_test_app.h"
 #include "platform/gui/device_context.h"
 #include "platform/gui/printer.h"
 #include "platform/gui/scroller.h"
-#include "scan/scan_host.h"
-#include "treefile/shared_state.h"
+#include "views/common/view_scan.h"
+#include "shell/shared_state.h"
 #include "treefile/shared_tree_file.h"
 #include "views/pie/pie_drawing.h"
 #include "views/pie/pie_window.h"
@@ -40,8 +40,8 @@ std::string run(const std::string& command) {
 }
 
 PieWindow* open_pie(ViewTestApp& app, bool cumulative, Printer* printer = nullptr) {
-    shared_state().cumulative_mode = cumulative;
-    auto* w = new PieWindow(app.frame, "Drive C Largest 16 Directories", printer);
+    auto* w = new PieWindow(app.frame, "Drive C Largest 16 Directories", printer,
+                            cumulative ? Weighing::cumulative : Weighing::own_size);
     EXPECT_TRUE(w->create());
     settle();
     return w;
@@ -91,7 +91,6 @@ TEST(PieWindow, CumulativeWindowWeighsTopLevelDirectories) {
     PieWindow* w = open_pie(app, true);
     EXPECT_EQ(w->rows().names[0], "WINDOWS");
     EXPECT_EQ(w->rows().byte_counts[0], 50000 + 1234567);
-    EXPECT_FALSE(shared_state().cumulative_mode);
     w->close_window();
     settle();
 }
@@ -100,10 +99,10 @@ TEST(PieWindow, ADriveWithoutATreeFileIsScannedFirst) {
     FixtureDrive drive;
     drive.dir().make_file("DATA/big.bin", 300000);
     int scans = 0;
-    scan_host().before_scan = [&] { ++scans; };
+    view_scan_options().before_scan = [&] { ++scans; };
     ViewTestApp app;
     PieWindow* w = open_pie(app, false);
-    scan_host().before_scan = nullptr;
+    view_scan_options().before_scan = nullptr;
     EXPECT_EQ(scans, 1);
     EXPECT_EQ(w->rows().names[0], "DATA");
     EXPECT_EQ(w->rows().byte_counts[0], 300000);
@@ -122,7 +121,6 @@ TEST(PieWindow, SizeHandlingSetsTheScrollRanges) {
     FixtureDrive drive;
     drive.write(sample_drive());
     ViewTestApp app;
-    shared_state().cumulative_mode = false;
     auto* w = new SizedPieWindow(app.frame, "Drive C Largest 16 Directories", nullptr);
     ASSERT_TRUE(w->create());
     settle();
@@ -153,7 +151,6 @@ TEST(PieWindow, ASmallWindowKeepsTheSmallDrawingWhenEnlarged) {
     FixtureDrive drive;
     drive.write(sample_drive());
     ViewTestApp app;
-    shared_state().cumulative_mode = false;
     auto* w = new PieWindow(app.frame, "Drive C Largest 16 Directories", nullptr);
     w->attributes().w = 170;
     w->attributes().h = 150;

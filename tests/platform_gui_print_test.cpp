@@ -36,9 +36,7 @@ class ListPrintout : public Printout {
         max_page = to = pages_;
         return true;
     }
-    void print_page(int p, Rect& band, unsigned flags) override {
-        (void)flags;
-        bands.push_back(band);
+    void print_page(int p) override {
         printed.push_back(p);
         dc->text_out(28 * char_width, 0, "Brimview for Windows");
         for (int k = 1; k <= 3; ++k)
@@ -50,7 +48,6 @@ class ListPrintout : public Printout {
     int char_width = 0, line_height = 0, dpi = 0;
     Size page;
     std::vector<int> printed;
-    std::vector<Rect> bands;
 
   private:
     int pages_, last_page_;
@@ -108,9 +105,7 @@ class PrintTest : public testing::Test {
 TEST_F(PrintTest, TwoPagesReachThePdfWithTheirTextAndTheJobTitle) {
     Printer printer;
     ListPrintout out(2, 2);
-    out.set_banding(true);
     ASSERT_TRUE(printer.print(nullptr, out));
-    EXPECT_EQ(printer.error(), 0);
     EXPECT_TRUE(boxes.empty());
 
     // 300 dots per inch, a 10-pitch font: 30 device units a character.
@@ -119,10 +114,8 @@ TEST_F(PrintTest, TwoPagesReachThePdfWithTheirTextAndTheJobTitle) {
     EXPECT_GT(out.line_height, 40);
     EXPECT_GT(out.page.cx, 2000);
     EXPECT_GT(out.page.cy, 3000);
-    // Banding was asked for but the device prints each page once, the whole page as band.
+    // Each page is drawn once, whole.
     EXPECT_EQ(out.printed, (std::vector<int>{1, 2}));
-    ASSERT_EQ(out.bands.size(), 2u);
-    EXPECT_EQ(out.bands[0], (Rect{0, 0, out.page.cx, out.page.cy}));
 
     EXPECT_EQ(pdf_pages(pdf), 2);
     // The job title keeps 32 characters.
@@ -164,9 +157,9 @@ TEST_F(PrintTest, ParentIsDisabledWhileTheJobRunsAndEnabledAfter) {
     class Probe : public ListPrintout {
       public:
         explicit Probe(Window* w) : ListPrintout(1, 1), window(w) {}
-        void print_page(int p, Rect& band, unsigned flags) override {
+        void print_page(int p) override {
             enabled_while_printing = window->is_enabled();
-            ListPrintout::print_page(p, band, flags);
+            ListPrintout::print_page(p);
         }
         Window* window;
         bool enabled_while_printing = true;
@@ -183,7 +176,6 @@ TEST_F(PrintTest, AFileThatCannotBeWrittenIsReportedByThePrinter) {
     Printer printer;
     ListPrintout out(1, 1);
     EXPECT_FALSE(printer.print(nullptr, out));
-    EXPECT_EQ(printer.error(), 2);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Printer Error");
     EXPECT_NE(boxes[0].text.find("BRIM Test Print"), std::string::npos);

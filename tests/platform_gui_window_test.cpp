@@ -4,7 +4,7 @@
 #include "platform/gui/message_box.h"
 #include "platform/gui/scroller.h"
 #include "platform/gui/window.h"
-#include "platform/host.h"
+#include "platform/window_services.h"
 
 #include <QAction>
 #include <QApplication>

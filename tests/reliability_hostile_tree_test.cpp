@@ -22,8 +22,6 @@
 #include "scan_fixture.h"
 #include "temp_dir.h"
 #include "scan/drive_scan.h"
-#include "scan/scan_host.h"
-#include "treefile/shared_state.h"
 #include "treefile/shared_tree_file.h"
 #include "scan/tree_access.h"
 #include "charts/select_largest.h"
@@ -159,7 +157,7 @@ class HostileDrive : public ::testing::TestWithParam<int> {
         return run_in_child(
             [] {
                 alarm(120);
-                scan_drive();
+                scan_drive('C', test_scan_options());
             },
             true);
     }
@@ -168,7 +166,7 @@ class HostileDrive : public ::testing::TestWithParam<int> {
 };
 
 TEST_P(HostileDrive, ScanCompletesAndEveryReaderWorksOnTheResult) {
-    scan_host().walk_threads = GetParam();
+    test_scan_options().walk_threads = GetParam();
 
     // A first scan tells where C:\PARENT\A lands, so that the second removes B just after A.
     ChildEnd first = scan();
@@ -183,13 +181,13 @@ TEST_P(HostileDrive, ScanCompletesAndEveryReaderWorksOnTheResult) {
     ASSERT_GT(a_index, 0);
     Vandal vandal;
     vandal.arm(a_index + 1, drive / "PARENT/B");
-    scan_host().listener = &vandal;
+    test_scan_options().listener = &vandal;
     // Every open of a file in SPECIAL is seen here, whichever process makes it.
     const int watch = inotify_init1(IN_NONBLOCK);
     ASSERT_GE(watch, 0);
     ASSERT_GE(inotify_add_watch(watch, (drive / "SPECIAL").c_str(), IN_OPEN), 0);
     const ChildEnd end = scan();
-    scan_host().listener = nullptr;
+    test_scan_options().listener = nullptr;
     std::vector<std::string> opened;
     alignas(inotify_event) char events[4096];
     for (ssize_t n; (n = read(watch, events, sizeof events)) > 0;) {
@@ -268,9 +266,9 @@ TEST_P(HostileDrive, ScanCompletesAndEveryReaderWorksOnTheResult) {
     // The pie's selection and the record readers take the file as it is.
     for (bool cumulative : {false, true}) {
         ASSERT_EQ(shared_tree_file().open('C', true), 0);
-        shared_state().cumulative_mode = cumulative;
         SizeTable table;
-        const PieSelection slices = select_largest(table);
+        const PieSelection slices = select_largest(
+            shared_tree_file(), cumulative ? Weighing::cumulative : Weighing::own_size, table);
         EXPECT_EQ(table.size(), records.size());
         EXPECT_EQ(slices.names[0], "BIG");
         for (int64_t k = 0; k < static_cast<int64_t>(records.size()); ++k) {

@@ -60,11 +60,10 @@ TEST_P(ViewLoop, OpeningAndClosingAThousandTimesDoesNotGrow) {
     size_t warm_heap = 0;
     qsizetype warm_widgets = 0;
     for (int round = 1; round <= rounds; ++round) {
-        frame->send_command(GetParam().command);
-        ShellFixture::settle();
-        ASSERT_EQ(frame->mdi_children().size(), 1u) << "round " << round;
-        frame->mdi_children().front()->close_window();
-        ShellFixture::settle();
+        {
+            OpenView view(frame, GetParam().command);
+            ASSERT_EQ(frame->mdi_children().size(), 1u) << "round " << round;
+        }
         ASSERT_TRUE(frame->mdi_children().empty()) << "round " << round;
         if (round == warm_rounds) {
             warm_heap = heap_in_use();

@@ -16,6 +16,7 @@
 #include <map>
 
 #include "platform/drives.h"
+#include "fixture_texts.h"
 #include "reliability_tree_check.h"
 #include "scan_child.h"
 #include "scan_fixture.h"
@@ -26,18 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr int nobody = 65534;
-
-std::string creation_lines(int code) {
-    return "Fatal error trying to create TREE MAP FILE. Error code " + std::to_string(code) +
-           "\n"
-           "You may be running on a disk that has no free space available.\n"
-           "If so, free up some space and try again.\n"
-           "\n"
-           "If you are running on a network drive, you may not have\n"
-           "rights to the Root Directory. Create a BRIM directory \"MD BRIM\"\n"
-           "and try again.\n"
-           "\n";
-}
 
 std::string contents(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -95,7 +84,7 @@ struct Fault {
     const char* tag; // the test's name
     const char* what;
     int directories;
-    // Plants the fault; false when this system does not allow it (the case is skipped).
+    // Plants the fault; false when this machine does not allow it (the case is skipped).
     std::function<bool(const ScanDrive&)> plant;
     // What the scan does while the fault is there (it runs in the child).
     std::function<void()> scan;
@@ -105,7 +94,7 @@ struct Fault {
 };
 
 void scan_now() {
-    scan_drive();
+    scan_drive('C', test_scan_options());
 }
 
 const std::vector<Fault>& faults() {
@@ -128,19 +117,19 @@ const std::vector<Fault>& faults() {
              signal(SIGXFSZ, SIG_IGN);
              rlimit limit{64 * 1024, 64 * 1024};
              setrlimit(RLIMIT_FSIZE, &limit);
-             scan_drive();
+             scan_drive('C', test_scan_options());
          },
          "Runtime error 101\n", 101, [](const ScanDrive&) {}},
         {"BrimReadOnly", "BRIM is read-only and holds no tree file", 20,
          [](const ScanDrive& d) { return chmod((d / "BRIM").c_str(), 0555) == 0; }, scan_now,
-         creation_lines(5), 0, [](const ScanDrive& d) { chmod((d / "BRIM").c_str(), 0755); }},
+         tree_file_creation_error(5), 0, [](const ScanDrive& d) { chmod((d / "BRIM").c_str(), 0755); }},
         {"BrimAndOldTreeFileReadOnly", "BRIM and the old tree file are read-only", 20,
          [](const ScanDrive& d) {
              d.file("BRIM/BRV32.TRE", 157 * 3);
              chmod((d / "BRIM/BRV32.TRE").c_str(), 0444);
              return chmod((d / "BRIM").c_str(), 0555) == 0;
          },
-         scan_now, creation_lines(5), 0,
+         scan_now, tree_file_creation_error(5), 0,
          [](const ScanDrive& d) {
              chmod((d / "BRIM").c_str(), 0755);
              chmod((d / "BRIM/BRV32.TRE").c_str(), 0644);
@@ -151,20 +140,20 @@ const std::vector<Fault>& faults() {
              d.file("ELSEWHERE/BRV32.TRE", 157 * 2);
              return symlink((d / "ELSEWHERE").c_str(), (d / "BRIM").c_str()) == 0;
          },
-         scan_now, creation_lines(5), 0, [](const ScanDrive& d) { fs::remove(d / "BRIM"); }},
+         scan_now, tree_file_creation_error(5), 0, [](const ScanDrive& d) { fs::remove(d / "BRIM"); }},
         {"TreeFileIsALink", "the tree file is a link to another file", 20,
          [](const ScanDrive& d) {
              d.file("VICTIM", 500);
              return symlink((d / "VICTIM").c_str(), (d / "BRIM/BRV32.TRE").c_str()) == 0;
          },
-         scan_now, creation_lines(5), 0,
+         scan_now, tree_file_creation_error(5), 0,
          [](const ScanDrive& d) { fs::remove(d / "BRIM/BRV32.TRE"); }},
         {"TreeFileIsADirectory", "the tree file is a directory (a scan)", 20,
          [](const ScanDrive& d) {
              d.file("BRIM/BRV32.TRE/inside", 10);
              return true;
          },
-         scan_now, creation_lines(5), 0,
+         scan_now, tree_file_creation_error(5), 0,
          [](const ScanDrive& d) { fs::remove_all(d / "BRIM/BRV32.TRE"); }},
         {"TreeFileIsADirectoryForAView", "the tree file is a directory (a view opening it)", 20,
          [](const ScanDrive& d) {
@@ -175,7 +164,7 @@ const std::vector<Fault>& faults() {
              TreeFile file;
              open_or_scan(file, 'C');
          },
-         creation_lines(5), 0, [](const ScanDrive& d) { fs::remove_all(d / "BRIM/BRV32.TRE"); }},
+         tree_file_creation_error(5), 0, [](const ScanDrive& d) { fs::remove_all(d / "BRIM/BRV32.TRE"); }},
     };
     return cases;
 }

@@ -1,14 +1,13 @@
 // How the views reach the tree file (open_or_scan, get_dir_name, is_top_level, check_io,
 // subtree_total), the path texts they rely on, and what a running scan reports.
+#include "fixture_texts.h"
 #include "platform/drives.h"
-#include "platform/host.h"
+#include "platform/window_services.h"
 #include "platform/run_time.h"
 #include "platform/text_output.h"
 #include "scan_child.h"
 #include "scan_fixture.h"
 #include "scan/drive_scan.h"
-#include "scan/scan_host.h"
-#include "treefile/shared_state.h"
 #include "treefile/shared_tree_file.h"
 #include "scan/size_pass.h"
 #include "scan/tree_access.h"
@@ -62,7 +61,7 @@ class ScannedDrive : public ::testing::Test {
         drive.file("DOS/SUB/b", 20);
         drive.file("DOSX/c", 3);
         drive.file("WINDOWS/SYSTEM/d", 4000);
-        scan_drive();
+        scan_drive('C', test_scan_options());
         ASSERT_EQ(shared_tree_file().open('C'), 0);
     }
     ScanDrive drive; // records: root, BRIM, DOS, DOS\SUB, DOSX, WINDOWS, WINDOWS\SYSTEM
@@ -132,7 +131,7 @@ TEST(CheckIo, DoesNothingForCodesOfZeroOrLess) {
     const ChildEnd end = run_in_child([] {
         static RecordingWindow window;
         set_text_output_sink(&window);
-        scan_host().failure_exit_code = 1;
+        set_expected_failure_exit_code(1);
         check_io(100, 7, "read in get_dir_name");
     });
     EXPECT_EQ(end.error_output,
@@ -148,9 +147,9 @@ TEST(OpenOrScan, FirstUseMakesBrimShowsTheWaitDialogAndScans) {
             drive.dir("BRIM");
         }
         int dialogs = 0;
-        scan_host().before_scan = [&] { ++dialogs; };
+        test_scan_options().before_scan = [&] { ++dialogs; };
         TreeFile file;
-        open_or_scan(file, 'C');
+        open_or_scan(file, 'C', test_scan_options());
         EXPECT_EQ(dialogs, 1);
         ASSERT_TRUE(file.is_open());
         EXPECT_EQ(file.records().position(), 0);
@@ -168,9 +167,9 @@ TEST(OpenOrScan, AnExistingFileIsUsedAsItIsEvenWhenIncomplete) {
     drive.dir("BRIM");
     std::ofstream(drive / "BRIM/BRV32.TRE", std::ios::binary) << partial;
     int dialogs = 0;
-    scan_host().before_scan = [&] { ++dialogs; };
+    test_scan_options().before_scan = [&] { ++dialogs; };
     TreeFile file;
-    open_or_scan(file, 'C');
+    open_or_scan(file, 'C', test_scan_options());
     EXPECT_EQ(dialogs, 0);
     EXPECT_EQ(file.count(), 1);
     file.close();
@@ -182,11 +181,9 @@ TEST(OpenOrScan, BrimThatCannotBeMadeEndsWithTheMessageBox) {
     set_drive_map(DriveMap{{'C', drive / "gone"}});
     const ChildEnd end = run_in_child([] {
         TreeFile file;
-        open_or_scan(file, 'C');
+        open_or_scan(file, 'C', test_scan_options());
     });
-    EXPECT_EQ(
-        end.error_output,
-        "Big error: You cannot create a BRIM Directory -     [may not have network rights!]\n");
+    EXPECT_EQ(end.error_output, brim_directory_error);
     EXPECT_EQ(end.exit_code, 0);
 }
 
@@ -199,7 +196,8 @@ TEST(WalkTree, AppendsTheDirectoriesBelowAPatternInPreOrderWithProvisionalLines)
     drive.dir("BRIM");
     TreeFile& file = shared_tree_file();
     ASSERT_EQ(file.create('C'), 0);
-    walk_tree("C:\\DOS\\*.*");
+    ScanResult scan;
+    walk_tree("C:\\DOS\\*.*", scan, test_scan_options());
     file.close();
     EXPECT_EQ(drive.tree_bytes(),
               record_bytes(line("| |-A"), "C:\\DOS\\A", 5, "", 0x10, 1, 0) +
@@ -207,7 +205,7 @@ TEST(WalkTree, AppendsTheDirectoriesBelowAPatternInPreOrderWithProvisionalLines)
                   record_bytes(line("| |-C"), "C:\\DOS\\C", 0, "", 0x10, 0, 0));
 
     ASSERT_EQ(file.create('C'), 0);
-    walk_tree("C:\\*.*");
+    walk_tree("C:\\*.*", scan, test_scan_options());
     file.close();
     std::vector<std::string> paths;
     for (const TreeRecord& record : drive.records()) {
@@ -236,16 +234,19 @@ TEST(ScanProgressReports, MarksGrowTo30AndStartAgainThenTheStagesFollow) {
     for (int i = 0; i < 33; ++i) {
         drive.dir("D" + std::to_string(10 + i));
     }
-    shared_state().progress_line.clear(); // as the wait dialog does when it opens
     Recorder recorder;
-    scan_host().listener = &recorder;
-    scan_drive();
+    test_scan_options().listener = &recorder;
+    scan_drive('C', test_scan_options());
     const auto& reports = recorder.reports;
     ASSERT_EQ(reports.size(), 35u + 3u); // root, BRIM, 33 directories, then the stages
+    // The progress line, as a wait dialog that opened empty grows it with each report.
+    std::string line;
     for (size_t i = 0; i < 35; ++i) {
         EXPECT_EQ(reports[i].stage, ScanStage::walking);
-        EXPECT_EQ(reports[i].text, std::string(i < 30 ? i + 1 : i - 30, '\x9D')) << i;
+        EXPECT_EQ(reports[i].text, "");
         EXPECT_EQ(reports[i].directories, static_cast<int64_t>(i + 1));
+        advance_progress_line(line);
+        EXPECT_EQ(line, std::string(i < 30 ? i + 1 : i - 30, '\x9D')) << i;
     }
     EXPECT_EQ(reports[35].stage, ScanStage::formatting);
     EXPECT_EQ(reports[35].text, "Formatting Tree...");
@@ -266,7 +267,7 @@ TEST(ScanPump, RunsAtMostOnceEvery10Milliseconds) {
     set_message_pump([&] { ++pumps; });
     std::this_thread::sleep_for(std::chrono::milliseconds(11));
     const auto started = std::chrono::steady_clock::now();
-    scan_drive();
+    scan_drive('C', test_scan_options());
     const auto elapsed = std::chrono::steady_clock::now() - started;
     set_message_pump({});
     EXPECT_GE(pumps, 1);
@@ -290,9 +291,9 @@ TEST(ScanPump, QuittingInThePumpEndsTheProgramAndLeavesThePartialFile) {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(11));
         });
-        scan_host().walk_threads = 0; // one directory per pump, in order
+        test_scan_options().walk_threads = 0; // one directory per pump, in order
         std::this_thread::sleep_for(std::chrono::milliseconds(11));
-        scan_drive();
+        scan_drive('C', test_scan_options());
     });
     EXPECT_EQ(end.exit_code, 7);
     // Every directory walked before the quit is on disk, as whole records, root first.

@@ -74,7 +74,7 @@ std::vector<TreeRecord> records_of(const std::string& path) {
 }
 
 ChildEnd scan_as_scanner() {
-    return run_in_child([] { scan_drive(); }, true);
+    return run_in_child([] { scan_drive('C', test_scan_options()); }, true);
 }
 
 TEST(BrimPlace, TheTreeFileGoesWhereTheUserMayWriteAndIsPrivate) {

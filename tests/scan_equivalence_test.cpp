@@ -1,10 +1,9 @@
 // The program's scan (one listing per directory, block-wise passes from the end) against the
 // literal one, byte for byte, on random trees, with the walk on one thread and on several.
 #include "scan_fixture.h"
-#include "scan_oracle.h"
+#include "reference_scan.h"
 #include "scan_random_tree.h"
 #include "scan/drive_scan.h"
-#include "scan/scan_host.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -38,12 +37,12 @@ TEST_P(ScanEquivalence, RandomTreesGiveTheLiteralBytes) {
         ScanDrive drive(true);
         build_random_tree(drive.root(), static_cast<uint32_t>(seed));
 
-        scan_drive();
+        scan_drive('C', test_scan_options());
         const std::string sequential = drive.tree_bytes();
-        scan_host().walk_threads = 4;
-        scan_drive();
+        test_scan_options().walk_threads = 4;
+        scan_drive('C', test_scan_options());
         const std::string parallel = drive.tree_bytes();
-        oracle_scan_drive();
+        reference_scan_drive('C');
         const std::string literal = drive.tree_bytes();
 
         ASSERT_EQ(literal, sequential)

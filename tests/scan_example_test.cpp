@@ -2,7 +2,6 @@
 // every record compared byte for byte with the layout written out field by field.
 #include "scan_fixture.h"
 #include "scan/drive_scan.h"
-#include "scan/scan_host.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +17,13 @@ class ExampleDrive : public ::testing::TestWithParam<int> {
         drive.file("WINDOWS/SYSTEM/USER.EXE", 264016);
         drive.file("WINDOWS/SYSTEM/GDI.EXE", 220800);
         drive.dir("WINDOWS/TEMP");
-        scan_host().walk_threads = GetParam();
+        test_scan_options().walk_threads = GetParam();
     }
     ScanDrive drive;
 };
 
 TEST_P(ExampleDrive, GivesTheDocumentedRecords) {
-    scan_drive(); // BRIM is missing: the scan makes it, and it shows up as a directory
+    scan_drive('C', test_scan_options()); // BRIM is missing: the scan makes it, and it shows up as a directory
 
     const std::vector<std::string> expected = {
         record_bytes("\\ (ROOT)", "C:\\", 160, "     541,797", ' ', 2, 6),
@@ -43,9 +42,9 @@ TEST_P(ExampleDrive, GivesTheDocumentedRecords) {
 }
 
 TEST_P(ExampleDrive, ScanningAgainGivesTheSameFile) {
-    scan_drive();
+    scan_drive('C', test_scan_options());
     const std::string first = drive.tree_bytes();
-    scan_drive(); // BRIM exists now, the file is truncated and written anew
+    scan_drive('C', test_scan_options()); // BRIM exists now, the file is truncated and written anew
     EXPECT_EQ(drive.tree_bytes(), first);
 }
 
@@ -55,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Walks, ExampleDrive, ::testing::Values(0, 3), [](const 
 
 TEST(EmptyDrive, HasTheRootAndTheTreeFileDirectory) {
     ScanDrive drive;
-    scan_drive();
+    scan_drive('C', test_scan_options());
     const std::string bytes = drive.tree_bytes();
     ASSERT_EQ(bytes.size(), 2u * 157);
     EXPECT_EQ(bytes.substr(0, 157),

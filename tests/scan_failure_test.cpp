@@ -1,9 +1,9 @@
 // The scan's expected failures, through the texts the user gets and the exit codes.
+#include "fixture_texts.h"
 #include "platform/drives.h"
 #include "scan_child.h"
 #include "scan_fixture.h"
 #include "scan/drive_scan.h"
-#include "scan/scan_host.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -11,21 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-const std::string brim_box =
-    "Big error: You cannot create a BRIM Directory -     [may not have network rights!]\n";
-
-std::string creation_lines(int code) {
-    return "Fatal error trying to create TREE MAP FILE. Error code " + std::to_string(code) +
-           "\n"
-           "You may be running on a disk that has no free space available.\n"
-           "If so, free up some space and try again.\n"
-           "\n"
-           "If you are running on a network drive, you may not have\n"
-           "rights to the Root Directory. Create a BRIM directory \"MD BRIM\"\n"
-           "and try again.\n"
-           "\n";
-}
 
 void free_space(std::optional<int64_t> bytes) {
     set_disk_space_query([bytes](const std::string&) -> std::optional<DiskSpace> {
@@ -46,8 +31,8 @@ TEST(ScanFailure, BrimDirectoryThatCannotBeMadeShowsTheMessageBox) {
     }
     // Nor can the per-user directory be made.
     mkdir(drive.cache().c_str(), 0555);
-    const ChildEnd end = run_in_child([] { scan_drive(); }, true);
-    EXPECT_EQ(end.error_output, brim_box);
+    const ChildEnd end = run_in_child([] { scan_drive('C', test_scan_options()); }, true);
+    EXPECT_EQ(end.error_output, brim_directory_error);
     EXPECT_EQ(end.exit_code, 0);
     EXPECT_FALSE(std::filesystem::exists(drive / "BRIM"));
 }
@@ -56,9 +41,9 @@ TEST(ScanFailure, DriveRootThatIsGoneShowsTheMessageBoxWithTheChosenExitCode) {
     ScanDrive drive;
     set_drive_map(DriveMap{{'C', drive / "gone"}});
     for (int exit_code : {0, 1}) {
-        scan_host().failure_exit_code = exit_code;
-        const ChildEnd end = run_in_child([] { scan_drive(); });
-        EXPECT_EQ(end.error_output, brim_box);
+        set_expected_failure_exit_code(exit_code);
+        const ChildEnd end = run_in_child([] { scan_drive('C', test_scan_options()); });
+        EXPECT_EQ(end.error_output, brim_directory_error);
         EXPECT_EQ(end.exit_code, exit_code);
     }
 }
@@ -66,8 +51,8 @@ TEST(ScanFailure, DriveRootThatIsGoneShowsTheMessageBoxWithTheChosenExitCode) {
 TEST(ScanFailure, BrimNameTakenByAFileEndsWithTheCreationLines) {
     ScanDrive drive;
     drive.file("BRIM", 10);
-    const ChildEnd end = run_in_child([] { scan_drive(); });
-    EXPECT_EQ(end.error_output, creation_lines(5));
+    const ChildEnd end = run_in_child([] { scan_drive('C', test_scan_options()); });
+    EXPECT_EQ(end.error_output, tree_file_creation_error(5));
     EXPECT_EQ(end.exit_code, 0);
     EXPECT_EQ(std::filesystem::file_size(drive / "BRIM"), 10u);
 }
@@ -83,8 +68,8 @@ TEST(ScanFailure, LowSpaceOnTheDefaultDriveEndsWithCode150AndLeavesTheEmptyFile)
         drive.dir("BRIM");
         drive.file("DATA/file", 5000);
         free_space(c.free);
-        const ChildEnd end = run_in_child([] { scan_drive(); });
-        EXPECT_EQ(end.error_output, creation_lines(150)) << c.what;
+        const ChildEnd end = run_in_child([] { scan_drive('C', test_scan_options()); });
+        EXPECT_EQ(end.error_output, tree_file_creation_error(150)) << c.what;
         EXPECT_EQ(end.exit_code, 0) << c.what;
         ASSERT_TRUE(std::filesystem::exists(drive / "BRIM/BRV32.TRE")) << c.what;
         EXPECT_EQ(std::filesystem::file_size(drive / "BRIM/BRV32.TRE"), 0u) << c.what;
@@ -95,14 +80,14 @@ TEST(ScanFailure, EnoughSpaceIsAtLeast100000Bytes) {
     ScanDrive drive;
     drive.dir("BRIM");
     free_space(100'000);
-    scan_drive();
+    scan_drive('C', test_scan_options());
     EXPECT_EQ(drive.records().size(), 2u);
 }
 
 TEST(ScanFailure, SpaceIsNotAskedWhenTheScanHadToMakeBrim) {
     ScanDrive drive; // no BRIM yet: the second creation is not followed by the test
     free_space(10);
-    scan_drive();
+    scan_drive('C', test_scan_options());
     EXPECT_EQ(drive.records().size(), 2u);
 }
 
@@ -118,25 +103,25 @@ TEST(ScanFailure, PlantedLinksAreNeverFollowed) {
              d.dir("BRIM");
              symlink((d / "victim").c_str(), (d / "BRIM/BRV32.TRE").c_str());
          },
-         creation_lines(5)},
+         tree_file_creation_error(5)},
         {"the tree file is a dangling link",
          [](const ScanDrive& d) {
              d.dir("BRIM");
              symlink((d / "nowhere").c_str(), (d / "BRIM/BRV32.TRE").c_str());
          },
-         creation_lines(5)},
+         tree_file_creation_error(5)},
         {"BRIM is a link to another directory",
          [](const ScanDrive& d) {
              d.dir("elsewhere");
              symlink((d / "elsewhere").c_str(), (d / "BRIM").c_str());
          },
-         creation_lines(5)},
+         tree_file_creation_error(5)},
     };
     for (const Case& c : cases) {
         ScanDrive drive;
         drive.file("victim", 1234);
         c.plant(drive);
-        const ChildEnd end = run_in_child([] { scan_drive(); });
+        const ChildEnd end = run_in_child([] { scan_drive('C', test_scan_options()); });
         EXPECT_EQ(end.error_output, c.expected) << c.what;
         EXPECT_EQ(end.exit_code, 0) << c.what;
         EXPECT_EQ(std::filesystem::file_size(drive / "victim"), 1234u) << c.what;

@@ -2,8 +2,6 @@
 
 #include "platform/brim_dir.h"
 #include "platform/drives.h"
-#include "scan/scan_host.h"
-#include "treefile/shared_state.h"
 #include "treefile/shared_tree_file.h"
 
 #include <cstring>
@@ -16,6 +14,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+ScanOptions& test_scan_options() {
+    static ScanOptions options;
+    return options;
+}
+
 ScanDrive::ScanDrive(bool in_memory) : root_(temp_ / "drive") {
     std::filesystem::create_directories(root_);
     if (in_memory) {
@@ -25,16 +28,16 @@ ScanDrive::ScanDrive(bool in_memory) : root_(temp_ / "drive") {
     setenv("XDG_CACHE_HOME", cache().c_str(), 1);
     set_drive_map(DriveMap{{'C', root_}});
     set_disk_space_query({});
-    shared_state().current_drive_letter = "C";
-    shared_state().progress_line.clear();
-    scan_host() = ScanHost{};
-    scan_host().walk_threads = 0;
+    test_scan_options() = ScanOptions{};
+    test_scan_options().walk_threads = 0;
+    set_expected_failure_exit_code(0);
 }
 
 ScanDrive::~ScanDrive() {
     shared_tree_file().close();
     unsetenv("XDG_CACHE_HOME");
-    scan_host() = ScanHost{};
+    test_scan_options() = ScanOptions{};
+    set_expected_failure_exit_code(0);
     if (mounted_) {
         umount2(root_.c_str(), MNT_DETACH);
     }
@@ -51,6 +54,12 @@ void ScanDrive::open_to_everyone() const {
 
 void ScanDrive::dir(const std::string& relative) const {
     std::filesystem::create_directories(root_ + "/" + relative);
+}
+
+void ScanDrive::make_box_drawing_names() const {
+    dir("A/\u2502x\u251c\u2514");
+    dir("A/\u2502x\u251c\u2514/\u251c\u2502");
+    dir("B");
 }
 
 void ScanDrive::file(const std::string& relative, int64_t size) const {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/run_time.h"
+#include "scan/drive_scan.h"
+#include "scan/scan_options.h"
 #include "temp_dir.h"
 #include "treefile/tree_record.h"
 
@@ -7,8 +10,12 @@
 #include <string>
 #include <vector>
 
-// A drive C mapped to a fresh directory, the current drive letter C, and the scan hooks at
-// their defaults with the walk on the test's own thread.
+// The options that the scans of these tests pass: ScanDrive puts them back to the defaults with
+// the walk on the test's own thread, so that reports and pumps come in a fixed order.
+ScanOptions& test_scan_options();
+
+// A drive C mapped to a fresh directory, the scan options as above and the expected failures
+// exiting with 0.
 class ScanDrive {
   public:
     // in_memory puts the drive on a tmpfs of its own when the test may mount one (root), so
@@ -32,6 +39,9 @@ class ScanDrive {
     void open_to_everyone() const;
 
     void dir(const std::string& relative) const;
+    // A\│x├└ (the last child of A, which has a later sibling B) and A\│x├└\├│: names whose
+    // bytes in code page 437 are the tree lines' own box-drawing characters.
+    void make_box_drawing_names() const;
     // A file of the given apparent size (sparse, so that gigabytes cost nothing).
     void file(const std::string& relative, int64_t size) const;
 

@@ -2,7 +2,6 @@
 // of open files; directories swapped for links while scans run; listings that fail because
 // the process has run out of descriptors.
 #include "scan/drive_scan.h"
-#include "scan/scan_host.h"
 #include "scan_child.h"
 #include "scan_fixture.h"
 #include "temp_dir.h"
@@ -70,10 +69,10 @@ TEST(ScanWalk, ChainsDeeperThanAnyPathCountTheFileAtTheBottomUnderALowFileLimit)
         for (int threads : {0, 4}) {
             ScanDrive drive(true);
             make_chain(drive / "CHAIN", c.depth, c.name, 777);
-            scan_host().walk_threads = threads;
+            test_scan_options().walk_threads = threads;
             const ChildEnd end = run_in_child([&] {
                 limit_open_files(c.open_files);
-                scan_drive();
+                scan_drive('C', test_scan_options());
             });
             ASSERT_EQ(end.exit_code, 99) << c.what << ", threads " << threads << "\n"
                                          << end.error_output;
@@ -108,10 +107,10 @@ TEST(ScanWalk, BranchesOfADeepChainAreReachedAfterItsBottomUnderALowFileLimit) {
             fd = next;
         }
         close(fd);
-        scan_host().walk_threads = threads;
+        test_scan_options().walk_threads = threads;
         const ChildEnd end = run_in_child([] {
             limit_open_files(64);
-            scan_drive();
+            scan_drive('C', test_scan_options());
         });
         ASSERT_EQ(end.exit_code, 99) << "threads " << threads << "\n" << end.error_output;
         // C:\COMB and 29 levels of "\z" fill 65 characters: the deepest record holds the
@@ -133,10 +132,10 @@ TEST(ScanWalk, ListingsThatRunOutOfDescriptorsEndTheScanWithItsReport) {
             ScanDrive drive;
             drive.file("A/B/C/D/E/F/G/H/file", 10);
             drive.file("Z/z", 20);
-            scan_host().walk_threads = threads;
+            test_scan_options().walk_threads = threads;
             const ChildEnd end = run_in_child([&] {
                 limit_open_files(open_files() + c.beyond_start);
-                scan_drive();
+                scan_drive('C', test_scan_options());
             });
             EXPECT_EQ(end.error_output, "Runtime error 4\n") << c.what << ", threads " << threads;
             EXPECT_EQ(end.exit_code, 4) << c.what << ", threads " << threads;
@@ -176,8 +175,8 @@ TEST(ScanWalk, DirectorySwappedForALinkIsNeverFollowed) {
         }
     }
     for (int scan = 0; scan < 20; ++scan) {
-        scan_host().walk_threads = scan % 2 == 0 ? 0 : 4;
-        scan_drive();
+        test_scan_options().walk_threads = scan % 2 == 0 ? 0 : 4;
+        scan_drive('C', test_scan_options());
         for (const TreeRecord& record : drive.records()) {
             EXPECT_EQ(record.path.str().find("SECRET"), std::string::npos)
                 << "scan " << scan << ": " << record.path.str();

@@ -5,7 +5,7 @@
 #include "platform/gui/controls.h"
 #include "shell/drive_dialog.h"
 #include "shell_fixture.h"
-#include "treefile/shared_state.h"
+#include "shell/shared_state.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -75,7 +75,7 @@ TEST(ShellDriveDialog, ListsTheDrivesButTheFloppies) {
         std::vector<std::string> shown;
         int selected = -2;
         std::string caption;
-        ShellFixture::answer_next_modal([&](QWidget* modal) {
+        answer_next_modal([&](QWidget* modal) {
             caption = modal->windowTitle().toStdString();
             ListBox* list = list_of(modal);
             ASSERT_NE(list, nullptr);
@@ -102,7 +102,7 @@ TEST(ShellDriveDialog, OkDoubleClickAndCancelChoose) {
     set_drive_map(map_of("ABCD", shell.drive_c()));
 
     // Choosing D and OK sets the letter; nothing else happens.
-    ShellFixture::answer_next_modal([](QWidget* modal) {
+    answer_next_modal([](QWidget* modal) {
         ListBox* list = list_of(modal);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre_of(list, 1));
         EXPECT_EQ(list->get_sel_index(), 1);
@@ -113,7 +113,7 @@ TEST(ShellDriveDialog, OkDoubleClickAndCancelChoose) {
     EXPECT_TRUE(shell.frame()->mdi_children().empty());
 
     // Cancel after selecting another entry leaves D.
-    ShellFixture::answer_next_modal([](QWidget* modal) {
+    answer_next_modal([](QWidget* modal) {
         ListBox* list = list_of(modal);
         EXPECT_EQ(list->get_sel_index(), 0) << "each run starts on the first drive";
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre_of(list, 0));
@@ -123,7 +123,7 @@ TEST(ShellDriveDialog, OkDoubleClickAndCancelChoose) {
     EXPECT_EQ(shared_state().current_drive_letter, "D");
 
     // A double-click chooses without OK.
-    ShellFixture::answer_next_modal([](QWidget* modal) {
+    answer_next_modal([](QWidget* modal) {
         ListBox* list = list_of(modal);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre_of(list, 0));
     });
@@ -136,7 +136,7 @@ TEST(ShellDriveDialog, EmptyListOkStoresNothing) {
     set_drive_map(map_of("AB", shell.drive_c()));
     shared_state().current_drive_letter = "C";
     bool empty = false;
-    ShellFixture::answer_next_modal([&](QWidget* modal) {
+    answer_next_modal([&](QWidget* modal) {
         empty = list_of(modal)->count() == 0;
         click_dialog_button(modal, 1);
     });
@@ -150,9 +150,9 @@ TEST(ShellDriveDialog, EntriesAreDrawnWithPictureTextAndColours) {
     set_drive_map(map_of("ABCD", shell.drive_c()));
     QImage img;
     Rect first, second;
-    ShellFixture::answer_next_modal([&](QWidget* modal) {
+    answer_next_modal([&](QWidget* modal) {
         ListBox* list = list_of(modal);
-        ShellFixture::settle();
+        settle();
         first = list->item_rect(0);
         second = list->item_rect(1);
         img = picture_of(list);
@@ -193,9 +193,9 @@ TEST(ShellDriveDialog, SingleSelectedEntryKeepsTheListBackgroundBelow) {
     set_drive_map(map_of("ABC", shell.drive_c()));
     QImage img;
     Rect only;
-    ShellFixture::answer_next_modal([&](QWidget* modal) {
+    answer_next_modal([&](QWidget* modal) {
         ListBox* list = list_of(modal);
-        ShellFixture::settle();
+        settle();
         only = list->item_rect(0);
         img = picture_of(list);
         click_dialog_button(modal, 2);

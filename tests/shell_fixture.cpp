@@ -4,16 +4,15 @@
 #include "platform/gui/controls.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/message_box.h"
-#include "treefile/shared_state.h"
+#include "shell/shared_state.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
-#include <QTimer>
+#include <algorithm>
+#include <vector>
 #include <gtest/gtest.h>
 
 ShellFixture::ShellFixture() : c_(std::make_unique<TempDir>()), d_(std::make_unique<TempDir>()) {
@@ -44,35 +43,6 @@ ShellFixture::~ShellFixture() {
     app_.reset();
 }
 
-void ShellFixture::settle() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-}
-
-void ShellFixture::answer_next_modal(std::function<void(QWidget* modal)> answer) {
-    auto* timer = new QTimer();
-    auto elapsed = std::make_shared<QElapsedTimer>();
-    elapsed->start();
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer, elapsed] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible()) {
-            if (elapsed->elapsed() > 10000) {
-                ADD_FAILURE() << "no modal window appeared";
-                timer->deleteLater();
-                timer->stop();
-            }
-            return;
-        }
-        timer->stop();
-        timer->deleteLater();
-        answer(modal);
-    });
-    timer->start();
-}
-
 QMenu* ShellFixture::popup(const QString& text) const {
     for (QAction* a : frame_->menu()->actions())
         if (a->text() == text)
@@ -96,6 +66,20 @@ int ShellFixture::visible_windows_titled(const QString& text) {
         if (w->isVisible() && w->windowTitle() == text)
             ++n;
     return n;
+}
+
+OpenView::OpenView(MainFrame* frame, int command) : frame_(frame) {
+    frame_->send_command(command);
+    settle();
+    window_ = frame_->active_child();
+}
+
+OpenView::~OpenView() {
+    const std::vector<MdiChild*> open = frame_->mdi_children();
+    if (window_ != nullptr && std::find(open.begin(), open.end(), window_) != open.end()) {
+        window_->close_window();
+        settle();
+    }
 }
 
 void click_dialog_button(QWidget* dialog, int id) {

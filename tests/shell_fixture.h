@@ -1,12 +1,12 @@
 #pragma once
 
+#include "gui_test_support.h"
 #include "platform/drives.h"
 #include "shell/brim_application.h"
 #include "shell/main_frame.h"
 #include "temp_dir.h"
 
 #include <QWidget>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,13 +27,6 @@ class ShellFixture {
     const TempDir& drive_c() const { return *c_; }
     const TempDir& drive_d() const { return *d_; }
 
-    /// Processes pending events for a moment, so that geometry and paints settle.
-    static void settle();
-
-    /// Runs answer on the next modal dialog or message box as soon as it is shown (the test
-    /// that sends the command which opens it). The answer must close it.
-    static void answer_next_modal(std::function<void(QWidget* modal)> answer);
-
     /// The menu bar's popup with the text (e.g. "&Options"), or nullptr.
     QMenu* popup(const QString& text) const;
     /// The action of the popup with the text, or nullptr.
@@ -48,6 +41,23 @@ class ShellFixture {
     std::unique_ptr<TempDir> d_;
     std::unique_ptr<BrimApplication> app_;
     MainFrame* frame_ = nullptr;
+};
+
+/// A view opened through the frame's command, the frame settled, while in scope; at its end the
+/// view (when still open) is closed and the frame settled again.
+class OpenView {
+  public:
+    OpenView(MainFrame* frame, int command);
+    ~OpenView();
+    OpenView(const OpenView&) = delete;
+    OpenView& operator=(const OpenView&) = delete;
+
+    /// The window the command opened (the frame's active child), or nullptr.
+    MdiChild* window() const { return window_; }
+
+  private:
+    MainFrame* frame_;
+    MdiChild* window_;
 };
 
 /// Clicks the dialog's control with the id (a push button).

@@ -9,7 +9,8 @@
 #include "platform/text_output.h"
 #include "shell/ribbon.h"
 #include "shell_fixture.h"
-#include "treefile/shared_state.h"
+#include "shell/shared_state.h"
+#include "views/pie/pie_window.h"
 
 #include <QDir>
 #include <QMdiSubWindow>
@@ -47,7 +48,7 @@ TEST(ShellFrame, SizeHandlingPlacesRibbonAndClient) {
     ShellFixture shell;
     for (const Case& c : cases) {
         shell.frame()->resize_client(c.w, c.h);
-        ShellFixture::settle();
+        settle();
         ASSERT_EQ(shell.frame()->client_rect(), (Rect{0, 0, c.w, c.h}));
         EXPECT_EQ(shell.frame()->ribbon()->window_rect(), c.ribbon) << c.w << "x" << c.h;
         EXPECT_EQ(shell.frame()->mdi_client()->window_rect(), c.client) << c.w << "x" << c.h;
@@ -76,7 +77,7 @@ TEST(ShellFrame, PrintGoesToTheActiveView) {
     ShellFixture shell;
     shell.frame()->send_command(1021); // a bar graph: it has no printout
     shell.frame()->send_command(1022);
-    ShellFixture::settle();
+    settle();
     MdiChild* active = shell.frame()->active_child();
     ASSERT_NE(active, nullptr);
     EXPECT_EQ(active->title(), "Free Space by Drive");
@@ -88,6 +89,21 @@ TEST(ShellFrame, PrintGoesToTheActiveView) {
     });
     shell.frame()->send_command(1026);
     EXPECT_EQ(requests, 1);
+}
+
+TEST(ShellFrame, PieChartWeighsByOwnSizeAndCumPieChartBySubtrees) {
+    ShellFixture shell;
+    shell.drive_c().make_file("A/B/big", 5000); // the largest directory of its own
+    shell.drive_c().make_file("X/x", 3000);     // but A holds more in its subtree
+    const std::pair<int, const char*> charts[] = {{1024, "A\\B"}, {1025, "A"}};
+    for (const auto& [command, largest] : charts) {
+        shell.frame()->send_command(command);
+        settle();
+        auto* pie = dynamic_cast<PieWindow*>(shell.frame()->active_child());
+        ASSERT_NE(pie, nullptr) << command;
+        EXPECT_EQ(pie->rows().names[0], largest) << command;
+        EXPECT_EQ(pie->rows().byte_counts[0], 5000) << command;
+    }
 }
 
 TEST(ShellFrame, ViewCommandsTitleTheirWindowsWithTheDriveLetter) {
@@ -103,7 +119,7 @@ TEST(ShellFrame, ViewCommandsTitleTheirWindowsWithTheDriveLetter) {
     for (const auto& [command, title] : views) {
         const size_t before = shell.frame()->mdi_children().size();
         shell.frame()->send_command(command);
-        ShellFixture::settle();
+        settle();
         ASSERT_EQ(shell.frame()->mdi_children().size(), before + 1) << title;
         EXPECT_EQ(shell.frame()->active_child()->title(), title);
     }
@@ -117,7 +133,7 @@ TEST(ShellFrame, AboutShowsVersionAndClosesWithEsc) {
     ShellFixture shell;
     std::string version;
     std::string caption;
-    ShellFixture::answer_next_modal([&](QWidget* modal) {
+    answer_next_modal([&](QWidget* modal) {
         caption = modal->windowTitle().toStdString();
         auto* d = dynamic_cast<Dialog*>(modal);
         ASSERT_NE(d, nullptr);

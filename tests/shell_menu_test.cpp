@@ -81,7 +81,7 @@ TEST(ShellMenu, OpenViewsAreListedAtTheBottomOfFile) {
     ShellFixture shell;
     shell.frame()->send_command(1022);
     shell.frame()->send_command(1021);
-    ShellFixture::settle();
+    settle();
     std::vector<QString> file;
     for (QAction* a : items_of(shell.popup("&File")))
         file.push_back(a->text());

@@ -4,7 +4,7 @@
 #include "platform/gui/controls.h"
 #include "shell/ribbon.h"
 #include "shell_fixture.h"
-#include "treefile/shared_state.h"
+#include "shell/shared_state.h"
 
 #include <QTest>
 #include <cstdlib>
@@ -43,7 +43,7 @@ void close_child(MainFrame* f, const std::string& title) {
     MdiChild* c = child_titled(f, title);
     ASSERT_NE(c, nullptr) << title;
     c->close_window();
-    ShellFixture::settle();
+    settle();
 }
 
 } // namespace
@@ -54,17 +54,17 @@ TEST(ShellPrintState, FollowsPrintableViewsOpeningAndClosing) {
     expect_print_state(shell, false, "start");
 
     f->send_command(1021);
-    ShellFixture::settle();
+    settle();
     expect_print_state(shell, false, "bar graph only");
 
     f->send_command(1024);
-    ShellFixture::settle();
+    settle();
     expect_print_state(shell, true, "first pie chart");
     EXPECT_EQ(shared_state().printable_view_count, 1);
 
     f->send_command(1024);
     f->send_command(1022);
-    ShellFixture::settle();
+    settle();
     expect_print_state(shell, true, "second pie and gauges");
     EXPECT_EQ(shared_state().printable_view_count, 3);
 
@@ -78,10 +78,10 @@ TEST(ShellPrintState, FollowsPrintableViewsOpeningAndClosing) {
     EXPECT_EQ(f->mdi_children().size(), 1u) << "the bar graph stays";
 
     f->send_command(1023);
-    ShellFixture::settle();
+    settle();
     expect_print_state(shell, true, "tree map after all closed");
     f->send_command(24338); // close all
-    ShellFixture::settle();
+    settle();
     expect_print_state(shell, false, "close all");
 }
 
@@ -94,7 +94,7 @@ TEST(ShellPrintState, NegativeCountIsPutBackToZero) {
     expect_print_state(shell, false, "after a negative count");
     // and the next printable view still switches printing on
     shell.frame()->send_command(1022);
-    ShellFixture::settle();
+    settle();
     expect_print_state(shell, true, "gauges after the repair");
 }
 
@@ -104,9 +104,9 @@ TEST(ShellPrintState, BluePrinterPrintsTheActivePieChart) {
     const std::string pdf = shell.drive_d() / "pie.pdf";
     setenv("BRIMVIEW_PRINT_TO", pdf.c_str(), 1);
     shell.frame()->send_command(1024);
-    ShellFixture::settle();
+    settle();
     QTest::mouseClick(shell.frame()->ribbon()->print_button(), Qt::LeftButton);
-    ShellFixture::settle();
+    settle();
     unsetenv("BRIMVIEW_PRINT_TO");
     std::ifstream in(pdf, std::ios::binary);
     std::string head(4, '\0');
@@ -123,7 +123,7 @@ TEST(ShellPrintState, GreyPrinterDoesNothingBluePrinterPrints) {
     EXPECT_EQ(print_commands, 0);
 
     f->send_command(1022);
-    ShellFixture::settle();
+    settle();
     QTest::mouseClick(f->ribbon()->print_button(), Qt::LeftButton);
     EXPECT_EQ(print_commands, 1);
 }

@@ -4,12 +4,12 @@
 
 #include "platform/gui/controls.h"
 #include "platform/gui/dialog.h"
-#include "platform/host.h"
+#include "platform/window_services.h"
 #include "shell/drive_dialog.h"
 #include "shell/ribbon.h"
 #include "shell_fixture.h"
-#include "scan/scan_host.h"
-#include "treefile/shared_state.h"
+#include "views/common/view_scan.h"
+#include "shell/shared_state.h"
 #include "treefile/tree_record.h"
 
 #include <QApplication>
@@ -38,10 +38,10 @@ std::string read_file(const std::string& path) {
 // as the message pump would.
 class WatchingListener : public ScanListener {
   public:
-    explicit WatchingListener(MainFrame* frame) : frame_(frame), inner_(scan_host().listener) {
-        scan_host().listener = this;
+    explicit WatchingListener(MainFrame* frame) : frame_(frame), inner_(view_scan_options().listener) {
+        view_scan_options().listener = this;
     }
-    ~WatchingListener() override { scan_host().listener = inner_; }
+    ~WatchingListener() override { view_scan_options().listener = inner_; }
 
     void scan_progress(const ScanProgress& p) override {
         if (inner_ != nullptr)
@@ -81,7 +81,7 @@ void choose_entry_and_ok(QWidget* modal, int index) {
 TEST(ShellRegen, CancelDoesNothing) {
     ShellFixture shell;
     WatchingListener watch(shell.frame());
-    ShellFixture::answer_next_modal([](QWidget* modal) { click_dialog_button(modal, 2); });
+    answer_next_modal([](QWidget* modal) { click_dialog_button(modal, 2); });
     shell.frame()->send_command(1031);
     EXPECT_EQ(watch.reports, 0) << "no scan";
     EXPECT_TRUE(shell.frame()->mdi_children().empty());
@@ -101,7 +101,7 @@ TEST(ShellRegen, OkScansTheChosenDriveUnderTheWaitDialog) {
     { std::ofstream(shell.drive_d() / "BRIM/BRV32.TRE") << "stale"; }
 
     WatchingListener watch(shell.frame());
-    ShellFixture::answer_next_modal([](QWidget* modal) { choose_entry_and_ok(modal, 1); });
+    answer_next_modal([](QWidget* modal) { choose_entry_and_ok(modal, 1); });
     shell.frame()->send_command(1031);
 
     EXPECT_EQ(shared_state().current_drive_letter, "D");
@@ -128,7 +128,7 @@ TEST(ShellRegen, OkScansTheChosenDriveUnderTheWaitDialog) {
 TEST(ShellRegen, Tree2ButtonRunsTheSameFlowWithTheRibbonAsParent) {
     ShellFixture shell;
     Window* parent = nullptr;
-    ShellFixture::answer_next_modal([&parent](QWidget* modal) {
+    answer_next_modal([&parent](QWidget* modal) {
         parent = dynamic_cast<Window*>(modal)->parent_window();
         choose_entry_and_ok(modal, 0);
     });
@@ -156,14 +156,16 @@ TEST(ShellRegen, WaitDialogShowsProgressUntilTheViewCommandClosesIt) {
     EXPECT_EQ(statics,
               (std::vector<std::string>{"#1102", "Generating Tree Map", "Please Wait", ""}));
 
+    // Each walking report stands for one more directory: one more mark.
+    for (int64_t directories = 1; directories <= 3; ++directories)
+        view_scan_options().listener->scan_progress({ScanStage::walking, "", directories});
     const std::string marks(3, '\x9D');
-    scan_host().listener->scan_progress({ScanStage::walking, marks, 3});
     EXPECT_EQ(d->item_text(2099), marks);
-    scan_host().listener->scan_progress({ScanStage::finished, "", 3});
+    view_scan_options().listener->scan_progress({ScanStage::finished, "", 3});
     EXPECT_EQ(d->item_text(2099), marks) << "the last text stays";
 
     shell.frame()->send_command(1021); // a view command closes it once its window exists
-    ShellFixture::settle();
+    settle();
     EXPECT_EQ(shell.frame()->wait_dialog(), nullptr);
     EXPECT_FALSE(shared_state().wait_dialog_shown);
     EXPECT_EQ(ShellFixture::visible_windows_titled("Patience !!!!!"), 0);
@@ -195,7 +197,7 @@ TEST(ShellRegen, CommandsArrivingDuringAScanAreRefused) {
         children_during = shell.frame()->mdi_children().size();
         letter_during = shared_state().current_drive_letter;
     };
-    ShellFixture::answer_next_modal([](QWidget* modal) { choose_entry_and_ok(modal, 0); });
+    answer_next_modal([](QWidget* modal) { choose_entry_and_ok(modal, 0); });
     shell.frame()->send_command(1031);
     ASSERT_TRUE(watch.ran);
     EXPECT_FALSE(second_dialog);
@@ -253,7 +255,7 @@ TEST(ShellRegen, ViewOfADriveWithoutTreeFileScansUnderTheWaitDialog) {
         {
             WatchingListener watch(shell.frame());
             shell.frame()->send_command(command);
-            ShellFixture::settle();
+            settle();
             EXPECT_GT(watch.reports, 0) << command << ": no scan";
             EXPECT_EQ(watch.with_dialog, watch.reports) << command;
             EXPECT_EQ(shell.frame()->wait_dialog(), nullptr) << command;

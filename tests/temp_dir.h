@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-/// A fresh directory under the system's temporary directory, removed with everything in it
-/// (read-only parts included) when the object goes.
+/// A fresh directory under the temporary directory ($TMPDIR, else /tmp), removed with
+/// everything in it (read-only parts included) when the object goes.
 class TempDir {
   public:
     TempDir();

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "platform/drives.h"
-#include "treefile/shared_state.h"
+#include "shell/shared_state.h"
 
 TreeRecord make_record(const FixtureRow& row) {
     TreeRecord record;

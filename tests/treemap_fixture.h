@@ -21,6 +21,9 @@ struct FixtureRow {
 
 TreeRecord make_record(const FixtureRow& row);
 
+/// A cumulative-size field that is not a number: every reader shows it blank.
+inline const std::string damaged_cum_size_text = "      12x";
+
 /// The small drive C: with DOS, WINDOWS (holding SYSTEM and TEMP) and BRIM, with sizes.
 std::vector<FixtureRow> example_drive();
 

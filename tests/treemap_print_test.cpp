@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fixture_texts.h"
 #include "platform/gui/printer.h"
 #include "platform/gui/window.h"
 #include "treemap_fixture.h"
@@ -42,15 +43,6 @@ int pdf_pages(const std::string& pdf) {
 std::string page_text(const std::string& pdf, int page) {
     const std::string p = std::to_string(page);
     return run("pdftotext -layout -f " + p + " -l " + p + " '" + pdf + "' - 2>/dev/null");
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
 }
 
 /// The names of the listing rows on a page, in the order they appear ("ROOT", "D000001", ...).

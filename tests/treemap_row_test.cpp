@@ -28,7 +28,7 @@ QImage blank_image() {
 QImage drawn_row(const TreeRecord& record) {
     QImage image = blank_image();
     DeviceContext dc(image);
-    draw_screen_row(dc, record, row_y);
+    draw_screen_row(dc, directory_of(record), row_y);
     return image;
 }
 
@@ -128,7 +128,7 @@ TEST(TreeMapRow, TreeLinesOfEachBoxDrawingByte) {
         const QImage row = drawn_row(record);
         EXPECT_EQ(black_pixels(row, 8 * j + 5), c.expected) << c.tree_line;
         // No line runs on into the name: the name area looks like the name drawn alone.
-        EXPECT_TRUE(same_pixels(row, drawn_text(8 * j + 5, row_name(record, j)), 8 * j + 5, 190))
+        EXPECT_TRUE(same_pixels(row, drawn_text(8 * j + 5, row_name(directory_of(record), j)), 8 * j + 5, 190))
             << c.tree_line;
     }
 }
@@ -200,36 +200,32 @@ TEST(TreeMapRow, ByteAboveB2AtTheStartOfANameDrawsNoLine) {
 TEST(TreeMapRow, NameIsCutTo63WithTheSuffix) {
     const std::string long_name = "\xC0\xC4" + std::string(61, 'N');
     TreeRecord record = make_record({long_name, "C:\\N", 0, spaces(12), 0x11, 0, 1});
-    EXPECT_EQ(row_name(record, 2), std::string(61, 'N')); // no room left for " (R)"
+    EXPECT_EQ(row_name(directory_of(record), 2), std::string(61, 'N')); // no room left for " (R)"
     record = make_record({"\xC0\xC4"
                           "AB",
                           "C:\\AB", 0, spaces(12), 0x11, 0, 1});
-    EXPECT_EQ(row_name(record, 2), "AB (R)");
+    EXPECT_EQ(row_name(directory_of(record), 2), "AB (R)");
 }
 
 TEST(TreeMapRow, DamagedFieldsReadWithinTheRecord) {
     TreeRecord record = make_record({"\xC3\xC4"
                                      "X",
                                      "C:\\X", 0, "  12,x45", 0x10, 0, 1});
-    EXPECT_EQ(cumulative_size(record), 0); // not a number
+    EXPECT_EQ(directory_of(record).cumulative_size, 0); // not a number
     record.tree_line.length = 255;          // reads as the capacity, 63 characters
     record.cum_size_text.length = 200;
     record.attr.length = 9;
-    EXPECT_EQ(row_name(record, 2).size(), 61u);
-    EXPECT_EQ(cumulative_size(record), 0);
+    EXPECT_EQ(row_name(directory_of(record), 2).size(), 61u);
+    EXPECT_EQ(directory_of(record).cumulative_size, 0);
     drawn_row(record); // draws, reading nothing beyond the record
 }
 
-TEST(TreeMapRow, CumulativeSizeText) {
-    const std::pair<std::string, int64_t> cases[] = {
-        {spaces(12), 0},           {"   1,357,912", 1357912}, {"0", 0},
-        {"5,000,000,000", 5000000000}, {"12 3", 0},          {"", 0},
-    };
-    for (const auto& [text, value] : cases) {
-        TreeRecord record;
-        record.cum_size_text.set(text);
-        EXPECT_EQ(cumulative_size(record), value) << '"' << text << '"';
-    }
+TEST(TreeMapRow, ADamagedCumulativeSizeIsDrawnBlank) {
+    // The same field that brimscan tree shows blank (cli listing test).
+    const TreeRecord damaged =
+        make_record({"\xC3\xC4X", "C:\\X", 12, damaged_cum_size_text, 0x10, 0, 1});
+    const TreeRecord blank = make_record({"\xC3\xC4X", "C:\\X", 12, spaces(12), 0x10, 0, 1});
+    EXPECT_EQ(drawn_row(damaged), drawn_row(blank));
 }
 
 TEST(TreeMapRow, RecordsMeetingABand) {

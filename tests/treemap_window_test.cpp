@@ -12,10 +12,11 @@
 #include <random>
 #include <string>
 
+#include "gui_test_support.h"
 #include "platform/gui/device_context.h"
 #include "platform/gui/scroller.h"
 #include "platform/gui/window.h"
-#include "treefile/shared_state.h"
+#include "shell/shared_state.h"
 #include "treemap_fixture.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/heading_area.h"
@@ -40,14 +41,6 @@ QImage paint_band(PaintableDataArea& area, int width, int top, int bottom) {
     dc.set_viewport_org(0, -top);
     area.paint(dc, Rect{0, top, width, bottom});
     return image;
-}
-
-/// Runs what the event loop would: pending paints, sizes and the deletion of closed windows.
-void settle() {
-    for (int i = 0; i < 3; ++i) {
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 }
 
 struct Frame {

@@ -3,17 +3,22 @@
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
 
-void read_block(TreeFile& file, int64_t first, size_t count, std::vector<TreeRecord>& block) {
+int read_records(TreeFile& file, int64_t first, size_t count, std::vector<TreeRecord>& block) {
     block.resize(count);
+    size_t got = 0;
     int code = file.seek(first);
     if (code == io::ok) {
-        size_t got = 0;
         code = file.records().read_many(block.data(), count, got);
         if (code == io::ok && got != count) {
             code = io::read_error;
         }
     }
-    if (code != io::ok) {
+    block.resize(got);
+    return code;
+}
+
+void read_block(TreeFile& file, int64_t first, size_t count, std::vector<TreeRecord>& block) {
+    if (const int code = read_records(file, first, count, block); code != io::ok) {
         run_time_error(code);
     }
 }

@@ -5,7 +5,7 @@
 #include "platform/gui/pump_state.h"
 #include "platform/gui/text_output_window.h"
 #include "platform/gui/window.h"
-#include "platform/host.h"
+#include "platform/window_services.h"
 #include "platform/run_time.h"
 
 #include <QApplication>

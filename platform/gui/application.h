@@ -63,8 +63,8 @@ class Application {
 /// is no main window or it is being destroyed.
 bool send_to_main_window(int command);
 
-/// Installs the window services for the core (host.h pump and message box, run_time.h error
-/// box, text_output.h sink). The Application constructor calls it; tests without an
+/// Installs the window services for the core (window_services.h pump and message box, run_time.h
+/// error box, text_output.h sink). The Application constructor calls it; tests without an
 /// Application may call it themselves. Needs a QApplication.
 void install_platform_hooks();
 

@@ -3,7 +3,9 @@
 // The inside of a DeviceContext, shared by the platform's own files (windows, the printer).
 
 #include "platform/gui/device_context.h"
+#include "platform/gui/font_mapping.h"
 
+#include <QColor>
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -28,7 +30,6 @@ struct DeviceContext::Impl {
     int map_mode = MM_TEXT;
     Point org;
     Point pos;
-    Pen pen;
     Brush brush;
     Font font;
     Font default_font;
@@ -39,7 +40,6 @@ struct DeviceContext::Impl {
     std::optional<QFontMetrics> metrics;
 
     bool is_printer() const { return kind == Kind::printer; }
-    bool can_draw() const { return painter != nullptr; }
     void apply_origin();
     const QFont& resolved_font();
     const QFontMetrics& font_metrics();
@@ -48,8 +48,5 @@ struct DeviceContext::Impl {
     void detach();
 };
 
-/// The QFont that a Font becomes on a device (printer: true for the printer's default face,
-/// sized for the printer's dots per inch).
-QFont qfont_for(const Font& font, bool printer, int printer_dpi = 300);
-/// The printer's default font (DejaVu Sans Mono, 10 characters per inch at 300 dpi).
-Font printer_default_font();
+/// The explicit colour of a colour reference (palette indexes resolved).
+QColor qcolor_of(ColorRef c);

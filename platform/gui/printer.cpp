@@ -127,8 +127,10 @@ void Printer::setup(Window* parent) {
         chosen_by_user_ = true;
 }
 
-bool Printer::print(Window* parent, Printout& printout, bool prompt) {
-    error_ = 0;
+bool Printer::print(Window* parent, Printout& printout) {
+    // How the job ended.
+    enum class Outcome { printed, cancelled, device_failed };
+    Outcome outcome = Outcome::printed;
     choose_device(printout.title());
     QPrinter& pr = *printer_;
     const bool unattended = !print_to_file().isEmpty();
@@ -161,16 +163,14 @@ bool Printer::print(Window* parent, Printout& printout, bool prompt) {
         to_page = max_page;
 
     QWidget* parent_widget = parent ? parent->widget()->window() : nullptr;
-    if (want_dialog && prompt && !unattended) {
+    if (want_dialog && !unattended) {
         QPrintDialog dialog(&pr, parent_widget);
         dialog.setMinMax(min_page, std::min(max_page, 9999));
         dialog.setFromTo(from_page, std::min(to_page, 9999));
         dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
                           QAbstractPrintDialog::PrintShowPageSize);
-        if (dialog.exec() != QDialog::Accepted) {
-            error_ = 1;
+        if (dialog.exec() != QDialog::Accepted)
             return false;
-        }
         if (pr.printRange() == QPrinter::PageRange) {
             from_page = std::clamp(pr.fromPage(), min_page, max_page);
             to_page = std::clamp(pr.toPage(), from_page, max_page);
@@ -195,7 +195,6 @@ bool Printer::print(Window* parent, Printout& printout, bool prompt) {
 
     QPainter painter;
     if (!painter.begin(&pr)) {
-        error_ = 2;
         restore();
         message_box(parent,
                     "The print job \"" + printout.title() + "\" could not be started on " +
@@ -210,42 +209,34 @@ bool Printer::print(Window* parent, Printout& printout, bool prompt) {
     abort_dialog.show();
     QCoreApplication::processEvents();
 
-    printout.begin_printing();
-    printout.begin_document(from_page, to_page, 0);
     bool printed_any = false;
     for (int p = from_page; p <= to_page; ++p) {
         if (p > from_page && !pr.newPage()) {
-            error_ = 2;
+            outcome = Outcome::device_failed;
             break;
         }
         abort_dialog.set_page(p);
-        // This platform's devices do not band: the band is the whole page.
-        Rect band{0, 0, page.cx, page.cy};
-        printout.print_page(p, band, 0);
+        printout.print_page(p);
         printed_any = true;
         QCoreApplication::processEvents();
         if (abort_dialog.aborted()) {
-            error_ = 1;
+            outcome = Outcome::cancelled;
             break;
         }
         if (!printout.has_next_page(p))
             break;
     }
-    printout.end_document();
-    printout.end_printing();
     dc.d_->detach();
-    if (error_ == 1)
+    if (outcome == Outcome::cancelled)
         pr.abort();
     painter.end();
     abort_dialog.hide();
     restore();
-    if (error_ == 2) {
+    if (outcome == Outcome::device_failed) {
         message_box(parent,
                     "The printer reported an error while printing \"" + printout.title() + "\".",
                     "Printer Error", MB_OK | MB_ICONSTOP);
         return false;
     }
-    if (!printed_any && error_ == 0)
-        error_ = 3;
-    return error_ == 0;
+    return outcome == Outcome::printed && printed_any;
 }

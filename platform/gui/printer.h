@@ -19,7 +19,8 @@ class QPrinter;
 /// - print(): disables the parent window while the job runs, runs the printout's calls (see
 ///   printout.h) with the print dialog when the printout asks for it, an abort dialog with a
 ///   Cancel button while the pages print, and reports a failure itself in a message box
-///   ("Printer Error"). The result says whether the job completed.
+///   ("Printer Error"). The result says whether the job completed: false when the user
+///   cancelled, the device could not be opened or failed, or no page was printed.
 /// - setup(): Print Setup, the printer selection dialog; the choice holds for later prints.
 class Printer {
   public:
@@ -28,21 +29,14 @@ class Printer {
     Printer& operator=(const Printer&) = delete;
     ~Printer();
 
-    bool print(Window* parent, Printout& printout, bool prompt = true);
+    bool print(Window* parent, Printout& printout);
     void setup(Window* parent);
 
     /// The printer's name, or the PDF file's path when it prints to a file.
     std::string device_name() const;
-    /// The error of the last print: 0 success, 1 cancelled by the user, 2 the device could not
-    /// be opened, 3 the printout reported nothing to print.
-    int error() const { return error_; }
-
-    /// For tests and the platform: the underlying printer.
-    QPrinter* qprinter() const { return printer_.get(); }
 
   private:
     void choose_device(const std::string& title);
     std::unique_ptr<QPrinter> printer_;
     bool chosen_by_user_ = false;
-    int error_ = 0;
 };

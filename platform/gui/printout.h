@@ -11,14 +11,11 @@
 /// 1. set_print_params(dc, page size): the printer's device context (its metrics are valid
 ///    now, drawing starts later) and the page size in device units.
 /// 2. get_dialog_info: the page range to offer; true shows the print dialog.
-/// 3. The job starts under title(); begin_printing, begin_document(from, to).
-/// 4. For page = from, from + 1, ... up to to: print_page(page, band, flags) once per band;
+/// 3. The job starts under title().
+/// 4. For page = from, from + 1, ... up to to: print_page(page), which draws the whole page;
 ///    then has_next_page(page): false ends the job early.
-/// 5. end_document, end_printing.
 ///
-/// Banding is a request: this platform's devices do not band, so print_page is called once
-/// per page with the whole page as the band. The device context stays valid from
-/// set_print_params until the print operation returns.
+/// The device context stays valid from set_print_params until the print operation returns.
 class Printout {
   public:
     /// The title names the print job (and the PDF document); at most 32 characters are kept.
@@ -28,28 +25,18 @@ class Printout {
     virtual ~Printout();
 
     const std::string& title() const { return title_; }
-    void set_banding(bool on) { banding_ = on; }
-    bool banding() const { return banding_; }
 
     /// Keeps the device context and page size (derived versions call this first).
     virtual void set_print_params(DeviceContext* dc, Size page_size);
     /// Defaults: pages 1 to 1, from 1 to 1, no dialog (false). max_page 0 means unknown.
     virtual bool get_dialog_info(int& min_page, int& max_page, int& from_page, int& to_page);
-    virtual void begin_printing() {}
-    virtual void begin_document(int from_page, int to_page, unsigned flags) {
-        (void)from_page;
-        (void)to_page;
-        (void)flags;
-    }
-    /// Draws page `page` (from 1); band is the part of the page the device wants now.
-    virtual void print_page(int page, Rect& band, unsigned flags) = 0;
+    /// Draws page `page` (from 1).
+    virtual void print_page(int page) = 0;
     /// Asked after page `page` is printed; the default: false.
     virtual bool has_next_page(int page) {
         (void)page;
         return false;
     }
-    virtual void end_document() {}
-    virtual void end_printing() {}
 
   protected:
     DeviceContext* dc = nullptr; ///< the printer's device context (set_print_params)
@@ -57,5 +44,4 @@ class Printout {
 
   private:
     std::string title_;
-    bool banding_ = false;
 };

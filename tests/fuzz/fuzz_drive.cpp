@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/drives.h"
-#include "treefile/shared_state.h"
 
 #ifdef BRIM_FUZZ_GUI
 #include <QApplication>
@@ -42,7 +41,6 @@ FuzzDrive::FuzzDrive() {
     std::filesystem::create_directory(root_ + "/BRIM");
     tree_file_ = root_ + "/BRIM/BRV32.TRE";
     set_drive_map({{'C', root_}});
-    shared_state().current_drive_letter = "C";
 }
 
 void FuzzDrive::write_tree_file(const uint8_t* data, size_t size) {

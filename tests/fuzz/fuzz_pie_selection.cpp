@@ -7,7 +7,6 @@
 #include <cstdlib>
 
 #include "tests/fuzz/fuzz_drive.h"
-#include "treefile/shared_state.h"
 #include "treefile/shared_tree_file.h"
 #include "charts/pie_selection.h"
 #include "charts/select_largest.h"
@@ -31,9 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (shared.open(drive.letter(), true) != 0) {
             std::abort();
         }
-        shared_state().cumulative_mode = cumulative;
         SizeTable table;
-        check(select_largest(table));
+        check(select_largest(shared, cumulative ? Weighing::cumulative : Weighing::own_size,
+                             table));
         if (table.size() != size / 157) {
             std::abort();
         }

@@ -53,8 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     printout.get_dialog_info(min_page, max_page, from_page, to_page);
     for (int p = 1; p <= max_pages; ++p) {
         page.fill(Qt::white);
-        Rect band{0, 0, 850, 1100};
-        printout.print_page(p, band, 0);
+        printout.print_page(p);
         if (!printout.has_next_page(p)) {
             break;
         }

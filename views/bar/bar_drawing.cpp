@@ -4,6 +4,7 @@
 #include "platform/run_time.h"
 #include "treefile/formatting.h"
 #include "treefile/tree_file.h"
+#include "treefile/tree_file_source.h"
 #include "views/bar/label_glyphs.h"
 #include "views/common/chart_colours.h"
 
@@ -57,7 +58,8 @@ int64_t draw_bar_graph(DeviceContext& dc, const BarGraphView& view, const Rect& 
     if (int code = file.open(view.drive_letter, true); code != io::ok) {
         run_time_error(code);
     }
-    const int64_t records = file.count();
+    TreeFileSource source(file);
+    const int64_t records = source.count();
 
     const int64_t reference_index = view.scroll_x / 3;
     const int64_t reference =
@@ -80,7 +82,6 @@ int64_t draw_bar_graph(DeviceContext& dc, const BarGraphView& view, const Rect& 
     const int64_t last = std::min<int64_t>(count - 1, (int64_t{update.right} - 1) / bar_pitch);
 
     LabelGlyphs glyphs(dc);
-    TreeRecord record;
     for (int64_t i = first; i <= last; ++i) {
         const SizeEntry& bar = bars[static_cast<size_t>(i)];
         const int height = bar_height(bar.size, reference);
@@ -94,12 +95,14 @@ int64_t draw_bar_graph(DeviceContext& dc, const BarGraphView& view, const Rect& 
         if (bar.record < 0 || bar.record >= records) {
             continue;
         }
-        if (int code = file.read(bar.record, record); code != io::ok) {
+        std::string label;
+        const int code = source.read_one(
+            bar.record, [&](const Directory& d) { label = bar_label(std::string(d.path)); });
+        if (code != io::ok) {
             run_time_error(code);
         }
         // Character j's cell runs from 150 + 9j down for a line height; the
         // characters whose cells miss the update area are skipped.
-        const std::string label = bar_label(record.path.str());
         for (size_t j = 1; j <= label.size(); ++j) {
             const int top = 150 + 9 * static_cast<int>(j);
             if (top >= update.bottom) {

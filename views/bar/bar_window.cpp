@@ -3,12 +3,14 @@
 #include "platform/gui/scroller.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
-#include "treefile/shared_state.h"
+#include "shell/shared_state.h"
 #include "scan/tree_access.h"
+#include "views/common/view_scan.h"
+#include "charts/size_table_fill.h"
 #include "treefile/tree_file.h"
+#include "treefile/tree_file_source.h"
 
 #include <algorithm>
-#include <vector>
 
 BarWindow::BarWindow(Window* parent, std::string_view cp437_title, Printer*)
     : MdiChild(parent, cp437_title) {
@@ -21,24 +23,10 @@ BarWindow::BarWindow(Window* parent, std::string_view cp437_title, Printer*)
     attributes().h = 300;
 
     TreeFile file;
-    open_or_scan(file, drive_letter_);
-    const int64_t n = chart_record_count(file.count());
-    bars_.resize(static_cast<size_t>(n));
-    if (int code = file.seek(0); code != io::ok && n > 0) {
-        run_time_error(code);
-    }
-    std::vector<TreeRecord> block;
-    constexpr int64_t per_read = 4096;
-    for (int64_t i = 0; i < n;) {
-        block.resize(static_cast<size_t>(std::min(per_read, n - i)));
-        size_t got = 0;
-        if (int code = file.records().read_many(block.data(), block.size(), got); code != io::ok) {
-            run_time_error(code);
-        }
-        for (size_t b = 0; b < got; ++b, ++i) {
-            bars_[static_cast<size_t>(i)] = {static_cast<int32_t>(i), block[b].own_size.get()};
-        }
-    }
+    open_or_scan(file, drive_letter_, view_scan_options());
+    TreeFileSource source(file);
+    fill_size_table(source, Weighing::own_size, bars_);
+    const auto n = static_cast<int64_t>(bars_.size());
     if (int code = file.close(); code != io::ok) {
         run_time_error(code);
     }
@@ -64,10 +52,6 @@ void BarWindow::setup_window() {
     // Negative: the character height in pixels, 9 at 96 dots per inch.
     bar_font_.height = -((point_size_ * dots_per_inch + 36) / 72);
     bar_font_.weight = FW_MEDIUM;
-    bar_font_.char_set = 0;
-    bar_font_.out_precision = 0;
-    bar_font_.clip_precision = 0;
-    bar_font_.quality = PROOF_QUALITY;
     bar_font_.pitch_and_family = VARIABLE_PITCH;
     bar_font_.face_name = "Arial";
 }

@@ -15,10 +15,8 @@ bool GaugePrintout::get_dialog_info(int& min_page, int& max_page, int& from_page
     return true;
 }
 
-void GaugePrintout::print_page(int page, Rect& band, unsigned flags) {
+void GaugePrintout::print_page(int page) {
     (void)page;
-    (void)band;
-    (void)flags;
     dc->text_out(28 * character_width_, 0, "Brimview for Windows");
     window_.set_scale_factor(static_cast<int16_t>(character_width_ / 6));
     window_.draw_gauges(*dc);

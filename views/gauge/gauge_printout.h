@@ -23,7 +23,7 @@ class GaugePrintout : public Printout {
     /// One page, with the print dialog.
     bool get_dialog_info(int& min_page, int& max_page, int& from_page, int& to_page) override;
     /// Draws the heading and the gauges; the window's scale factor is 1 again afterwards.
-    void print_page(int page, Rect& band, unsigned flags) override;
+    void print_page(int page) override;
     bool has_next_page(int page) override;
 
   private:

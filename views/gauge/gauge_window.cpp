@@ -3,7 +3,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/printer.h"
 #include "platform/gui/scroller.h"
-#include "treefile/shared_state.h"
+#include "shell/shared_state.h"
 #include "views/gauge/gauge_drawing.h"
 #include "views/gauge/gauge_printout.h"
 #include "charts/gauge_table.h"
@@ -65,6 +65,5 @@ void GaugeWindow::print_gauges() {
     if (!printer_)
         return;
     GaugePrintout printout("BRIM Gauge Print", *this);
-    printout.set_banding(true);
     printer_->print(this, printout);
 }

@@ -20,9 +20,7 @@ bool PiePrintout::has_next_page(int) {
     return false;
 }
 
-void PiePrintout::print_page(int, Rect&, unsigned) {
-    // With banding the whole page is issued for every band; the device keeps
-    // what falls inside it.
+void PiePrintout::print_page(int) {
     dc->text_out(28 * char_width_, 0, "Brimview for Windows");
     window_.draw_printed(*dc, char_width_, line_height_);
 }

@@ -5,9 +5,10 @@
 #include "platform/gui/scroller.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
-#include "treefile/shared_state.h"
+#include "shell/shared_state.h"
 #include "treefile/shared_tree_file.h"
 #include "scan/tree_access.h"
+#include "views/common/view_scan.h"
 #include "views/pie/pie_printout.h"
 #include "charts/select_largest.h"
 
@@ -20,7 +21,8 @@ constexpr int print_request = 510;
 
 } // namespace
 
-PieWindow::PieWindow(Window* parent, std::string_view cp437_title, Printer* printer)
+PieWindow::PieWindow(Window* parent, std::string_view cp437_title, Printer* printer,
+                     Weighing weighing)
     : MdiChild(parent, cp437_title) {
     ++shared_state().printable_view_count;
     send_to_main_window(print_state_update);
@@ -37,8 +39,8 @@ PieWindow::PieWindow(Window* parent, std::string_view cp437_title, Printer* prin
     {
         SizeTable table;
         TreeFile& file = shared_tree_file();
-        open_or_scan(file, drive_letter_);
-        rows_ = select_largest(table);
+        open_or_scan(file, drive_letter_, view_scan_options());
+        rows_ = select_largest(file, weighing, table);
         if (int code = file.close(); code != io::ok) {
             run_time_error(code);
         }
@@ -101,6 +103,5 @@ void PieWindow::print() {
         return;
     }
     PiePrintout printout(*this);
-    printout.set_banding(true);
     printer_->print(this, printout);
 }

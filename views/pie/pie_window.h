@@ -3,6 +3,7 @@
 #include "platform/gui/window.h"
 #include "views/pie/pie_drawing.h"
 #include "charts/pie_selection.h"
+#include "charts/size_table_fill.h"
 
 #include <cstdint>
 #include <string_view>
@@ -10,8 +11,8 @@
 class Printer;
 
 /// The pie chart window "BRVPIEWIN": an MDI child that shows the 16 largest
-/// directories of its drive (by own size, or cumulative when the shared
-/// cumulative mode flag is set at construction) as a pie with a legend.
+/// directories of its drive, weighed as the constructor is told (by own size, or cumulative),
+/// as a pie with a legend.
 ///
 /// The constructor does all the data work before the window exists: it counts
 /// itself as a printable view (command 1104 to the main window), opens the tree
@@ -25,7 +26,8 @@ class Printer;
 /// not owned.
 class PieWindow : public MdiChild {
   public:
-    PieWindow(Window* parent, std::string_view cp437_title, Printer* printer);
+    PieWindow(Window* parent, std::string_view cp437_title, Printer* printer,
+              Weighing weighing = Weighing::own_size);
     ~PieWindow() override;
 
     std::string class_name() const override { return "BRVPIEWIN"; }

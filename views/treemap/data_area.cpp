@@ -1,7 +1,6 @@
 #include "views/treemap/data_area.h"
 
 #include <algorithm>
-#include <array>
 #include <climits>
 
 #include "platform/gui/application.h"
@@ -9,8 +8,10 @@
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
 #include "scan/tree_access.h"
-#include "treefile/shared_state.h"
+#include "views/common/view_scan.h"
+#include "shell/shared_state.h"
 #include "treefile/tree_file.h"
+#include "treefile/tree_file_source.h"
 #include "views/treemap/heading_area.h"
 #include "views/treemap/tree_row.h"
 #include "views/treemap/visible_records.h"
@@ -21,9 +22,6 @@ constexpr int print_state_update = 1104;
 constexpr int initial_width = 530;
 /// Columns of the listing: the horizontal range is what of them the client area does not show.
 constexpr long listing_columns = 70;
-
-/// Records read from the file at a time while painting.
-constexpr size_t read_block = 64;
 
 /// Rows lie at y = 15 × row in pixel coordinates of 32 bits; a file that claims more records
 /// than fit (a damaged or sparse one) scrolls only as far as the rows that do, with a screenful
@@ -42,7 +40,7 @@ DataArea::DataArea(Window* parent, std::string_view cp437_title)
     attributes().w = initial_width;
 
     TreeFile file;
-    open_or_scan(file, drive_);
+    open_or_scan(file, drive_, view_scan_options());
     count_ = std::max<int64_t>(file.count(), 0);
     file.close();
     create_scroller(screen_cell_width, screen_row_height, 30, scroll_rows(count_));
@@ -72,21 +70,14 @@ void DataArea::paint(DeviceContext& dc, const Rect& update) {
     // Only the rows that meet the update rectangle are read and drawn; a row's text may hang
     // below its 15 pixels, which the extent allows for.
     const int extent = std::max(screen_row_height, dc.get_text_metrics().tmHeight);
-    const RecordSpan span = records_meeting(update.top, update.bottom, file.count(), extent);
-    if (!span.empty() && file.seek(span.first) == io::ok) {
-        std::array<TreeRecord, read_block> records;
-        int64_t k = span.first;
-        while (k <= span.last) {
-            const auto wanted = static_cast<size_t>(std::min<int64_t>(span.last - k + 1, read_block));
-            size_t got = 0;
-            file.records().read_many(records.data(), wanted, got);
-            for (size_t i = 0; i < got; ++i, ++k) {
-                draw_screen_row(dc, records[i], static_cast<int>(screen_row_height * (k + 1)));
-            }
-            if (got < wanted) {
-                break; // the file ended early
-            }
-        }
+    TreeFileSource source(file);
+    const RecordSpan span = records_meeting(update.top, update.bottom, source.count(), extent);
+    if (!span.empty()) {
+        // A file that ended early shows the rows that came.
+        source.read(span.first, span.last + 1, [&](int64_t k, const Directory& directory) {
+            draw_screen_row(dc, directory, static_cast<int>(screen_row_height * (k + 1)));
+            return true;
+        });
     }
     file.close();
 }

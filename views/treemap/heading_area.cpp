@@ -1,7 +1,7 @@
 #include "views/treemap/heading_area.h"
 
 #include "platform/gui/scroller.h"
-#include "treefile/shared_state.h"
+#include "shell/shared_state.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/tree_row.h"
 

@@ -46,6 +46,5 @@ void TreeMapWindow::print() {
         return;
     }
     TreePrintout printout("BRIM Print", *data_);
-    printout.set_banding(true);
     printer_->print(this, printout);
 }

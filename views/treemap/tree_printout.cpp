@@ -6,6 +6,7 @@
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
 #include "treefile/tree_file.h"
+#include "treefile/tree_file_source.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/tree_row.h"
 
@@ -40,9 +41,7 @@ bool TreePrintout::has_next_page(int page) {
     return last_row_ < count_ - 1;
 }
 
-void TreePrintout::print_page(int page, Rect& band, unsigned flags) {
-    (void)band;
-    (void)flags;
+void TreePrintout::print_page(int page) {
     const int w = char_width_;
     const int h = line_height_;
     dc->text_out(28 * w, 0, "Brimview for Windows");
@@ -60,14 +59,14 @@ void TreePrintout::print_page(int page, Rect& band, unsigned flags) {
     }
     first_row_ = static_cast<int64_t>(page - 1) * lines_per_page_;
     last_row_ = std::min(static_cast<int64_t>(page) * lines_per_page_ - 1, count_ - 1);
-    TreeRecord record;
-    for (int64_t k = first_row_; k <= last_row_; ++k) {
-        if (file.read(k, record) != io::ok) {
-            // The file is shorter than when the window counted it: this is the last page.
-            last_row_ = count_ - 1;
-            break;
-        }
-        print_line(*dc, record, static_cast<int>((k - first_row_) * h), w, h);
+    TreeFileSource source(file);
+    const int read = source.read(first_row_, last_row_ + 1, [&](int64_t k, const Directory& row) {
+        print_line(*dc, row, static_cast<int>((k - first_row_) * h), w, h);
+        return true;
+    });
+    if (read != io::ok) {
+        // The file is shorter than when the window counted it: this is the last page.
+        last_row_ = count_ - 1;
     }
     file.close();
 }

@@ -28,7 +28,7 @@ class TreePrintout : public Printout {
 
     void set_print_params(DeviceContext* dc, Size page_size) override;
     bool get_dialog_info(int& min_page, int& max_page, int& from_page, int& to_page) override;
-    void print_page(int page, Rect& band, unsigned flags) override;
+    void print_page(int page) override;
     bool has_next_page(int page) override;
 
     int char_width() const { return char_width_; }

@@ -28,6 +28,12 @@ std::string count_text(int16_t count, bool screen) {
     return text;
 }
 
+// The listing shows the sizes and counts as the tree file's fields hold them.
+int32_t own_size_field(const Directory& directory) { return saturated(directory.own_size); }
+int16_t count_field(int count) {
+    return static_cast<int16_t>(std::clamp(count, INT16_MIN, INT16_MAX));
+}
+
 void line(DeviceContext& dc, int x1, int y1, int x2, int y2) {
     dc.move_to(x1, y1);
     dc.line_to(x2, y2);
@@ -43,30 +49,13 @@ int prefix_length(std::string_view tree_line) {
     return j;
 }
 
-std::string row_name(const TreeRecord& record, int prefix) {
-    std::string name = record.tree_line.str() + attr_suffix(record.attr.view());
+std::string row_name(const Directory& directory, int prefix) {
+    std::string name = std::string(directory.tree_line) + attr_suffix(directory.attr);
     if (name.size() > name_capacity) {
         name.resize(name_capacity);
     }
     const auto skip = static_cast<size_t>(std::max(prefix, 0));
     return skip >= name.size() ? std::string() : name.substr(skip);
-}
-
-int64_t cumulative_size(const TreeRecord& record) {
-    std::string text = record.cum_size_text.str();
-    strip_leading_spaces(text);
-    remove_commas(text);
-    if (text.empty()) {
-        return 0;
-    }
-    int64_t value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') {
-            return 0;
-        }
-        value = value * 10 + (c - '0'); // at most 15 digits: no overflow
-    }
-    return value;
 }
 
 std::string screen_size_text(int64_t bytes) {
@@ -113,35 +102,35 @@ void draw_tree_lines(DeviceContext& dc, std::string_view tree_line, int prefix, 
     }
 }
 
-void draw_screen_row(DeviceContext& dc, const TreeRecord& record, int y) {
-    const std::string_view tree_line = record.tree_line.view();
+void draw_screen_row(DeviceContext& dc, const Directory& directory, int y) {
+    const std::string_view tree_line = directory.tree_line;
     const int j = prefix_length(tree_line);
     draw_tree_lines(dc, tree_line, j, y, screen_cell_width, screen_row_height, 8);
-    dc.text_out(screen_cell_width * j + 5, y, row_name(record, j));
-    dc.text_out(screen_own_size_x, y, format_size_screen(record.own_size.get()));
-    const int64_t cumulative = cumulative_size(record);
+    dc.text_out(screen_cell_width * j + 5, y, row_name(directory, j));
+    dc.text_out(screen_own_size_x, y, format_size_screen(own_size_field(directory)));
+    const int64_t cumulative = directory.cumulative_size;
     if (cumulative != 0) {
         dc.text_out(screen_cum_size_x, y, screen_size_text(cumulative));
     }
-    dc.text_out(screen_files_x, y, count_text(record.file_count.get(), true));
-    const int16_t subtree = record.subtree_count.get();
+    dc.text_out(screen_files_x, y, count_text(count_field(directory.file_count), true));
+    const int16_t subtree = count_field(directory.subtree_count);
     if (subtree > 1) {
         dc.text_out(screen_subdirs_x, y, count_text(subtree, true));
     }
 }
 
-void print_line(DeviceContext& dc, const TreeRecord& record, int offset, int char_width,
+void print_line(DeviceContext& dc, const Directory& directory, int offset, int char_width,
                 int line_height) {
     const int y = 3 * line_height + offset;
-    const std::string_view tree_line = record.tree_line.view();
+    const std::string_view tree_line = directory.tree_line;
     const int j = prefix_length(tree_line);
     draw_tree_lines(dc, tree_line, j, y, char_width, line_height, line_height / 2);
-    dc.text_out(j * char_width + 5, y, row_name(record, j));
-    dc.text_out(18 * char_width, y, format_size_print(record.own_size.get()));
-    const int64_t cumulative = cumulative_size(record);
+    dc.text_out(j * char_width + 5, y, row_name(directory, j));
+    dc.text_out(18 * char_width, y, format_size_print(own_size_field(directory)));
+    const int64_t cumulative = directory.cumulative_size;
     dc.text_out(36 * char_width, y, cumulative == 0 ? std::string(" ") : print_size_text(cumulative));
-    dc.text_out(54 * char_width, y, count_text(record.file_count.get(), false));
-    const int16_t subtree = record.subtree_count.get();
+    dc.text_out(54 * char_width, y, count_text(count_field(directory.file_count), false));
+    const int16_t subtree = count_field(directory.subtree_count);
     if (subtree > 1) {
         dc.text_out(62 * char_width, y, count_text(subtree, false));
     }

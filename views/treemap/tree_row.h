@@ -4,15 +4,15 @@
 #include <string>
 #include <string_view>
 
-#include "treefile/tree_record.h"
+#include "treefile/directory_source.h"
 
 class DeviceContext;
 
-/// One row of the tree listing: the tree lines of a record's prefix, its name with the attribute
-/// suffix, own size, cumulative size, file count and subtree count. The data area draws rows in
+/// One row of the tree listing: the tree lines of a directory's prefix, its name with the
+/// attribute suffix, own size, cumulative size, file count and subtree count. The data area draws rows in
 /// screen pixels (8 × 15 cells); the printout draws them in the printer font's character width
-/// and line height. Nothing here reads outside the record: a damaged length byte reads as the
-/// field's capacity.
+/// and line height. The directories come from a DirectorySource, which has already read
+/// every damaged field within its record.
 
 /// Screen geometry of a row: the data area's scroll units.
 constexpr int screen_cell_width = 8;
@@ -30,11 +30,7 @@ int prefix_length(std::string_view tree_line);
 
 /// The name drawn after the prefix: the tree line followed by the attribute suffix, cut to
 /// 63 characters, without its first `prefix` characters (empty when nothing is left).
-std::string row_name(const TreeRecord& record, int prefix);
-
-/// The cumulative size held by cum_size_text: its digits once leading spaces and commas are
-/// gone; 0 when it holds anything but a decimal number (twelve spaces, a damaged field).
-int64_t cumulative_size(const TreeRecord& record);
+std::string row_name(const Directory& directory, int prefix);
 
 /// A byte count as the screen columns show it: commas, right-aligned to 12 places with the
 /// extra spaces that line proportional digits up. Counts beyond 32 bits are shown in full.
@@ -49,14 +45,14 @@ std::string print_size_text(int64_t bytes);
 void draw_tree_lines(DeviceContext& dc, std::string_view tree_line, int prefix, int y, int cell,
                      int height, int half);
 
-/// Draws record `record` as a row of the data area whose top is y (15 × row number, rows
+/// Draws a directory as a row of the data area whose top is y (15 × row number, rows
 /// counted from 1): tree lines, name at 8 × prefix + 5, own size at 190, cumulative size at 285
 /// (nothing when it is 0), files at 385, subtree count at 455 (only when above 1). Text uses
 /// the context's current font and colours.
-void draw_screen_row(DeviceContext& dc, const TreeRecord& record, int y);
+void draw_screen_row(DeviceContext& dc, const Directory& directory, int y);
 
-/// Draws a record as a printed row: top at 3 × line height + offset, columns in character
+/// Draws a directory as a printed row: top at 3 × line height + offset, columns in character
 /// widths (name after the prefix, own size at 18, cumulative size at 36 or a single space when
 /// it is 0, files at 54, subtree count at 62 when above 1).
-void print_line(DeviceContext& dc, const TreeRecord& record, int offset, int char_width,
+void print_line(DeviceContext& dc, const Directory& directory, int offset, int char_width,
                 int line_height);

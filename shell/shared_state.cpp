@@ -1,4 +1,4 @@
-#include "treefile/shared_state.h"
+#include "shell/shared_state.h"
 
 #include "platform/drives.h"
 

@@ -11,10 +11,10 @@
 // mount points listed with nothing below, the tree file's directory refreshed with its
 // cumulative size), so that on any tree both must give the same bytes.
 //
-// Scans the current drive letter's tree through the shared tree file handle; the tree file
-// must be creatable (no failure paths here).
-void oracle_scan_drive();
+// Scans the drive's tree through the shared tree file handle; the tree file must be creatable
+// (no failure paths here).
+void reference_scan_drive(char letter = 'C');
 
 // The literal tree formatting on its own, for lines that the walk would not make (names with
 // box-drawing bytes).
-void oracle_format_tree(int64_t n);
+void reference_format_tree(int64_t n);

@@ -1,8 +1,8 @@
-#include "platform/host.h"
-
-#include <iostream>
+#include "platform/window_services.h"
 
 #include "platform/cp437.h"
+
+#include <iostream>
 
 namespace {
 std::function<void()>& pump() {
@@ -21,7 +21,9 @@ void pump_messages() {
     }
 }
 
-void set_message_pump(std::function<void()> hook) { pump() = std::move(hook); }
+void set_message_pump(std::function<void()> hook) {
+    pump() = std::move(hook);
+}
 
 void show_message_box(std::string_view text, std::string_view caption) {
     if (box()) {

@@ -1,10 +1,9 @@
-#include "scan_oracle.h"
+#include "reference_scan.h"
 
 #include "platform/dir_search.h"
 #include "platform/drives.h"
 #include "platform/run_time.h"
 #include "treefile/formatting.h"
-#include "treefile/shared_state.h"
 #include "treefile/shared_tree_file.h"
 #include "treefile/tree_file.h"
 #include "treefile/tree_paths.h"
@@ -14,6 +13,9 @@
 #include <vector>
 
 namespace {
+
+// The drive of the scan under way.
+char drive_letter = 'C';
 
 constexpr uint8_t search_all = 0x3F;
 constexpr char vertical = '\xB3';
@@ -35,7 +37,7 @@ TreeFile& file() {
 }
 
 std::string drive_root_path() {
-    return std::string(1, shared_state().drive()) + ":\\";
+    return std::string(1, drive_letter) + ":\\";
 }
 
 bool is_dots(const std::string& name) {
@@ -220,7 +222,7 @@ Subtree subtree_total(int64_t k) {
 }
 
 void calc_sizes(int64_t n) {
-    const std::string tree_dir = tree_dir_path(shared_state().drive());
+    const std::string tree_dir = tree_dir_path(drive_letter);
     int64_t tree_dir_index = 0;
     for (int64_t i = 0; i < n; ++i) {
         TreeRecord record;
@@ -235,12 +237,12 @@ void calc_sizes(int64_t n) {
         check(file().write(i, record));
     }
     check(file().close());
-    check(file().open(shared_state().drive()));
+    check(file().open(drive_letter));
 
     TreeRecord record;
     check(file().read(tree_dir_index, record));
     const std::string dir =
-        tree_dir_index == 0 ? std::string(1, shared_state().drive()) + ":" : record.path.str();
+        tree_dir_index == 0 ? std::string(1, drive_letter) + ":" : record.path.str();
     put_own_size(record, static_cast<size_t>(tree_dir_index), folded_size(dir));
     record.file_count.set(saturate_count(folded_files(dir)));
     check(file().write(tree_dir_index, record));
@@ -260,7 +262,7 @@ void calc_sizes(int64_t n) {
 
 } // namespace
 
-void oracle_format_tree(int64_t n) {
+void reference_format_tree(int64_t n) {
     TreeRecord record;
     for (int64_t r = 0; r + 1 < n; ++r) {
         check(file().read(r, record));
@@ -299,8 +301,8 @@ void oracle_format_tree(int64_t n) {
     }
 }
 
-void oracle_scan_drive() {
-    const char letter = shared_state().drive();
+void reference_scan_drive(char letter) {
+    drive_letter = letter;
     real_own.clear();
     mount_points.clear();
     int code = file().create(letter);
@@ -319,7 +321,7 @@ void oracle_scan_drive() {
     walk_tree(drive_root_path() + "*.*");
 
     const int64_t n = file().count();
-    oracle_format_tree(n);
+    reference_format_tree(n);
     check(file().close());
     check(file().open(letter));
     calc_sizes(n);

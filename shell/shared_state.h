@@ -3,17 +3,17 @@
 #include <cstdint>
 #include <string>
 
-/// The program-wide state through which the shell and the views talk to each other. There is
-/// one of each value, touched only on the user-interface thread.
+/// The program-wide state of the GUI through which the shell and the views talk to each other.
+/// There is one of each value, touched only on the user-interface thread. Nothing of the core
+/// or of brimscan reads it: they take the drive letter as an argument.
 struct SharedState {
     /// The start-up directory in DOS form, read once by the entry.
     std::string startup_directory;
     /// Always exactly one upper-case letter once the entry has run.
     std::string current_drive_letter = "C";
-    /// Up to 30 marks (0x9D), grown by the walk and shown in the wait dialog.
+    /// Up to 30 marks (0x9D), grown by the wait dialog's listener as the walk reports each
+    /// directory, and shown in the wait dialog.
     std::string progress_line;
-    /// Set by the Cum. Pie Chart command, cleared by the Pie Chart command and by the selection.
-    bool cumulative_mode = false;
     /// Raised by each printable view's construction, lowered by its destruction.
     int16_t printable_view_count = 0;
     /// Written only by the print state update.
