@@ -2,6 +2,7 @@
 // image, and a real print to a PDF file read back as text.
 #include "gauge_drives.h"
 #include "gauge_pixels.h"
+#include "pdf_reading.h"
 #include "platform/gui/application.h"
 #include "platform/gui/device_context.h"
 #include "platform/gui/printer.h"
@@ -14,8 +15,6 @@
 
 #include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -29,10 +28,6 @@ namespace {
 class GaugePrintoutTest : public ::testing::Test {
   protected:
     GaugePrintoutTest() { shared_state() = SharedState{}; }
-    ~GaugePrintoutTest() override {
-        app_.destroy_main_window();
-        settle();
-    }
 
     ViewTestApp app_;
     MdiFrame* frame_ = app_.frame;
@@ -50,36 +45,6 @@ bool select_font_of_width(DeviceContext& dc, int width) {
         }
     }
     return false;
-}
-
-// One word of pdftotext's bounding-box output, in points from the page's top-left corner.
-struct PdfWord {
-    std::string text;
-    double x_min, y_min;
-};
-
-std::vector<PdfWord> pdf_words(const std::string& pdf) {
-    QProcess process;
-    process.start("pdftotext", {"-bbox", QString::fromStdString(pdf), "-"});
-    process.waitForFinished(30000);
-    const QString html = QString::fromUtf8(process.readAllStandardOutput());
-    static const QRegularExpression word(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="[\d.]+">([^<]*)</word>)re");
-    std::vector<PdfWord> words;
-    for (const auto& m : word.globalMatch(html)) {
-        words.push_back({m.captured(3).replace("&amp;", "&").toStdString(),
-                         m.captured(1).toDouble(), m.captured(2).toDouble()});
-    }
-    return words;
-}
-
-int pdf_pages(const std::string& pdf) {
-    QProcess process;
-    process.start("pdfinfo", {QString::fromStdString(pdf)});
-    process.waitForFinished(30000);
-    const QString info = QString::fromUtf8(process.readAllStandardOutput());
-    static const QRegularExpression pages(R"(Pages:\s+(\d+))");
-    return pages.match(info).captured(1).toInt();
 }
 
 } // namespace

@@ -24,10 +24,6 @@ namespace {
 class GaugeWindowTest : public ::testing::Test {
   protected:
     GaugeWindowTest() { shared_state() = SharedState{}; }
-    ~GaugeWindowTest() override {
-        app_.destroy_main_window();
-        settle();
-    }
 
     GaugeWindow* open_window() {
         auto* window = new GaugeWindow(frame_, "Free Space by Drive", nullptr);

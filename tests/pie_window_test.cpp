@@ -2,6 +2,7 @@
 // file (or a scan when there is none), the printable view count, the scroll
 // ranges of the size handling, the client size kept from set-up, and printing
 // to a PDF that is read back, after which the screen shows the same picture.
+#include "pdf_reading.h"
 #include "pie_tree_fixture.h"
 #include "view_test_app.h"
 #include "platform/gui/device_context.h"
@@ -13,12 +14,9 @@
 #include "views/pie/pie_drawing.h"
 #include "views/pie/pie_window.h"
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <memory>
 #include <string>
 
 namespace {
@@ -27,16 +25,6 @@ std::vector<FixtureDir> sample_drive() {
     return {{"C:\\", 2000},           {"C:\\DOS", 150000},
             {"C:\\WINDOWS", 50000},   {"C:\\WINDOWS\\SYSTEM", 1234567},
             {"C:\\WINDOWS\\TEMP", 0}, {"C:\\BRIM", 4000}};
-}
-
-std::string run(const std::string& command) {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::array<char, 4096> buf{};
-    while (pipe && fgets(buf.data(), buf.size(), pipe.get())) {
-        out += buf.data();
-    }
-    return out;
 }
 
 PieWindow* open_pie(ViewTestApp& app, bool cumulative, Printer* printer = nullptr) {
@@ -193,10 +181,10 @@ TEST(PieWindow, PrintsOnePageAndPaintsTheScreenAsBefore) {
     w->invalidate();
     EXPECT_EQ(client_picture(w), before);
 
-    const std::string info = run("pdfinfo '" + pdf + "'");
+    const std::string info = pdf_info(pdf);
     EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
     EXPECT_NE(info.find("BRIM Pie Print"), std::string::npos) << info;
-    const std::string text = run("pdftotext -layout '" + pdf + "' -");
+    const std::string text = pdf_text(pdf);
     for (const char* want :
          {"Brimview for Windows", "WINDOWS\\SYSTEM", "85.70 %", "1,234,567", "DOS", "10.41 %",
           "150,000", "(ROOT)", " 0.14 %", "2,000", "Total Bytes Used", "100.00 %", "1,440,567"}) {

@@ -5,12 +5,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "fixture_texts.h"
+#include "pdf_reading.h"
 #include "platform/gui/printer.h"
 #include "platform/gui/window.h"
 #include "treemap_fixture.h"
@@ -19,31 +19,6 @@
 #include "views/treemap/tree_printout.h"
 
 namespace {
-
-std::string run(const std::string& command) {
-    std::string output;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) {
-        return output;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0) {
-        output.append(buffer, n);
-    }
-    return output;
-}
-
-int pdf_pages(const std::string& pdf) {
-    const std::string info = run("pdfinfo '" + pdf + "' 2>/dev/null");
-    const size_t at = info.find("Pages:");
-    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
-}
-
-std::string page_text(const std::string& pdf, int page) {
-    const std::string p = std::to_string(page);
-    return run("pdftotext -layout -f " + p + " -l " + p + " '" + pdf + "' - 2>/dev/null");
-}
 
 /// The names of the listing rows on a page, in the order they appear ("ROOT", "D000001", ...).
 std::vector<std::string> row_names(const std::string& text) {
@@ -105,7 +80,7 @@ TEST_F(PrintToPdf, ThreePagesWithHeadingAndCaptionsOnEachAndTheRestOnTheLast) {
     std::vector<std::string> all;
     for (int page = 1; page <= 3; ++page) {
         SCOPED_TRACE("page " + std::to_string(page));
-        const std::string text = page_text(pdf, page);
+        const std::string text = pdf_text(pdf, page);
         const std::vector<std::string> lines = lines_of(text);
         ASSERT_GE(lines.size(), 2u);
         EXPECT_NE(text.find("Brimview for Windows"), std::string::npos);
@@ -133,7 +108,7 @@ TEST_F(PrintToPdf, ThreePagesWithHeadingAndCaptionsOnEachAndTheRestOnTheLast) {
     }
     // A printed row: name, own size with commas, no cumulative size, the file count, and no
     // subtree count for a directory without subdirectories.
-    for (const std::string& line : lines_of(page_text(pdf, 1))) {
+    for (const std::string& line : lines_of(pdf_text(pdf, 1))) {
         if (line.find("D000012") != std::string::npos) {
             std::istringstream words(line);
             std::vector<std::string> tokens;
@@ -157,7 +132,7 @@ TEST_F(PrintToPdf, ExactMultipleOfLinesPerPageOffersOneMorePageThanItPrints) {
     ASSERT_TRUE(printer.print(frame, printout));
     EXPECT_EQ(printout.page_count(), 3);
     EXPECT_EQ(pdf_pages(pdf), 2);
-    const std::vector<std::string> names = row_names(page_text(pdf, 2));
+    const std::vector<std::string> names = row_names(pdf_text(pdf, 2));
     ASSERT_EQ(static_cast<int>(names.size()), lpp);
     EXPECT_EQ(names.back(), row_name_of(2 * lpp - 1));
 }
@@ -172,7 +147,7 @@ TEST_F(PrintToPdf, TreeFileShorterThanCountedPrintsWhatItHasAndEnds) {
     TreePrintout printout("BRIM Print", 'C', 2 * lpp + 7); // counted before the file shrank
     ASSERT_TRUE(printer.print(frame, printout));
     EXPECT_EQ(pdf_pages(pdf), 1);
-    EXPECT_EQ(row_names(page_text(pdf, 1)),
+    EXPECT_EQ(row_names(pdf_text(pdf, 1)),
               (std::vector<std::string>{"ROOT", "D000001", "D000002", "D000003", "D000004"}));
 }
 

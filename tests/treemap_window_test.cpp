@@ -16,6 +16,7 @@
 #include "platform/gui/device_context.h"
 #include "platform/gui/scroller.h"
 #include "platform/gui/window.h"
+#include "paintable_data_area.h"
 #include "shell/shared_state.h"
 #include "treemap_fixture.h"
 #include "views/treemap/data_area.h"
@@ -24,13 +25,6 @@
 #include "views/treemap/tree_row.h"
 
 namespace {
-
-/// A data area whose paint a test can call with an update rectangle of its choice.
-class PaintableDataArea : public DataArea {
-  public:
-    PaintableDataArea() : DataArea(nullptr, "Data Area") {}
-    using DataArea::paint;
-};
 
 /// Paints the band of logical y from top to bottom (outside) of the listing, x 0 to width, as
 /// the window would with that band as its update rectangle.

@@ -27,6 +27,11 @@ class ViewTestApp : public Application {
         frame->create();
         set_main_window(frame);
     }
+    /// Destroys the frame with its views, and lets their deferred deletions happen.
+    ~ViewTestApp() override {
+        destroy_main_window();
+        settle();
+    }
     MdiFrame* frame = nullptr;
     int print_state_updates = 0;
     std::vector<int> printable_counts;

@@ -1,0 +1,12 @@
+#pragma once
+
+// The tree map's data area with its paint open to a caller, for the tests and the fuzz target
+// that draw parts of the listing onto an image with an update rectangle of their choice.
+
+#include "views/treemap/data_area.h"
+
+class PaintableDataArea : public DataArea {
+  public:
+    PaintableDataArea() : DataArea(nullptr, "Data Area") {}
+    using DataArea::paint;
+};
