@@ -1,8 +1,9 @@
 #include "platform/drives.h"
 
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
+#include "platform/brim_dir.h"
+#include "platform/cp437.h"
+#include "platform/dir_search.h"
+#include "platform/io_codes.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,12 +13,10 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 #include <vector>
-
-#include "platform/brim_dir.h"
-#include "platform/cp437.h"
-#include "platform/dir_search.h"
-#include "platform/io_codes.h"
 
 namespace {
 

@@ -1,9 +1,11 @@
-#include "platform/brim_dir.h"
 #include "platform/drives.h"
+
+#include "platform/brim_dir.h"
 #include "temp_dir.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
+
+#include <filesystem>
 #include <unistd.h>
 
 namespace {

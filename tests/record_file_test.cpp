@@ -1,13 +1,15 @@
+#include "platform/record_file.h"
+
 #include "platform/brim_dir.h"
 #include "platform/drives.h"
 #include "platform/io_codes.h"
-#include "platform/record_file.h"
 #include "temp_dir.h"
+
+#include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

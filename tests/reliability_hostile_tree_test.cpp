@@ -5,26 +5,26 @@
 // walk is inside its parent. The scan runs as an unprivileged user, so that permissions bite,
 // under an alarm, so that a hang fails the test. The tree file must come out complete and
 // sound, and the readers must work on it.
-#include <fcntl.h>
+#include "charts/select_largest.h"
+#include "reliability_tree_check.h"
+#include "scan/drive_scan.h"
+#include "scan/tree_access.h"
+#include "scan_child.h"
+#include "scan_fixture.h"
+#include "temp_dir.h"
+#include "treefile/shared_tree_file.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
 #include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <cstring>
-#include <filesystem>
-#include <map>
-
-#include "reliability_tree_check.h"
-#include "scan_child.h"
-#include "scan_fixture.h"
-#include "temp_dir.h"
-#include "scan/drive_scan.h"
-#include "treefile/shared_tree_file.h"
-#include "scan/tree_access.h"
-#include "charts/select_largest.h"
 
 namespace {
 

@@ -8,11 +8,12 @@
 #include "scan_fixture.h"
 #include "temp_dir.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <gtest/gtest.h>
 #include <iterator>
 #include <string>
 #include <sys/stat.h>

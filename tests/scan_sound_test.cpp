@@ -2,13 +2,14 @@
 // sizes and counts that do not fit, paths too long for a record, names with box-drawing
 // characters, directories that vanish or cannot be read, mount points and links.
 #include "platform/cp437.h"
+#include "scan/drive_scan.h"
 #include "scan_child.h"
 #include "scan_fixture.h"
-#include "scan/drive_scan.h"
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <limits>
-#include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>

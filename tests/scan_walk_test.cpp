@@ -6,10 +6,11 @@
 #include "scan_fixture.h"
 #include "temp_dir.h"
 
+#include <gtest/gtest.h>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdio.h>
 #include <string>
