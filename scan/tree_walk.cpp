@@ -17,10 +17,6 @@
 #include <unistd.h>
 #include <vector>
 
-void WalkSink::listing_failed(int code) {
-    run_time_error(code);
-}
-
 namespace {
 
 // The start directory, which every cursor of the walk reaches the others from.
@@ -45,23 +41,16 @@ DirectorySummary summarize(const RecordedSubdir& dir, DirCursor& cursor) {
                            : summarize_directory(dir.dos_path, dir.relative_path, cursor);
 }
 
-// False when the listing failed in a way that ends the walk (the sink has been told).
-bool report_failure(const DirectorySummary& found, WalkSink& sink) {
-    if (found.failure == 0) {
-        return true;
-    }
-    sink.listing_failed(found.failure);
-    return false;
-}
-
-void walk_on_this_thread(const RecordedSubdir& start, const WalkBase& base, WalkSink& sink) {
+// The failure code of a walk that must stop, 0 when it goes on.
+void walk_on_this_thread(const RecordedSubdir& start, const WalkBase& base, WalkSink& sink,
+                         int& failure) {
     struct Frame {
         std::vector<RecordedSubdir> subdirs;
         size_t next = 0;
     };
     DirCursor cursor(base.fd, base.descriptors_per_cursor, base.error);
     DirectorySummary top = summarize(start, cursor);
-    if (!report_failure(top, sink)) {
+    if ((failure = top.failure) != 0) {
         return;
     }
     sink.directory({start.dos_path, start.attr, top.own_bytes, top.files});
@@ -77,7 +66,7 @@ void walk_on_this_thread(const RecordedSubdir& start, const WalkBase& base, Walk
         }
         const RecordedSubdir dir = std::move(frame.subdirs[frame.next++]);
         DirectorySummary found = summarize(dir, cursor);
-        if (!report_failure(found, sink)) {
+        if ((failure = found.failure) != 0) {
             return;
         }
         sink.directory({dir.dos_path, dir.attr, found.own_bytes, found.files});
@@ -96,7 +85,8 @@ class ParallelWalk {
     ParallelWalk(WalkSink& sink, int threads, const WalkBase& base)
         : sink_(sink), thread_count_(threads), base_(base) {}
 
-    void run(const RecordedSubdir& start) {
+    // The failure code of a listing that stopped the walk, 0 when it went through.
+    int run(const RecordedSubdir& start) {
         auto root = std::make_shared<Node>();
         root->dir = start;
         {
@@ -107,16 +97,17 @@ class ParallelWalk {
         for (int i = 0; i < thread_count_; ++i) {
             workers.emplace_back([this] { work(); });
         }
-        const bool whole = walk_in_order(root);
+        const int failure = walk_in_order(root);
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
         }
         work_ready_.notify_all();
         workers.clear();
-        if (whole) {
+        if (failure == 0) {
             sink_.finished();
         }
+        return failure;
     }
 
   private:
@@ -211,8 +202,8 @@ class ParallelWalk {
         }
     }
 
-    // False when a listing failed in a way that ends the walk.
-    bool walk_in_order(const NodePtr& root) {
+    // The failure code of a listing that ends the walk, 0 when there is none.
+    int walk_in_order(const NodePtr& root) {
         struct Frame {
             NodePtr node;
             size_t next = 0;
@@ -221,15 +212,15 @@ class ParallelWalk {
         auto visit = [&](NodePtr node) {
             wait_until_listed(*node);
             const DirectorySummary& found = node->summary;
-            if (!report_failure(found, sink_)) {
-                return false;
+            if (found.failure != 0) {
+                return found.failure;
             }
             sink_.directory({node->dir.dos_path, node->dir.attr, found.own_bytes, found.files});
             stack.push_back(Frame{std::move(node)});
-            return true;
+            return 0;
         };
-        if (!visit(root)) {
-            return false;
+        if (const int failure = visit(root); failure != 0) {
+            return failure;
         }
         while (!stack.empty()) {
             Frame& frame = stack.back();
@@ -239,11 +230,11 @@ class ParallelWalk {
             }
             // Taken out of the parent, so that a finished subtree is freed at once.
             NodePtr child = std::move(frame.node->children[frame.next++]);
-            if (!visit(std::move(child))) {
-                return false;
+            if (const int failure = visit(std::move(child)); failure != 0) {
+                return failure;
             }
         }
-        return true;
+        return 0;
     }
 
     WalkSink& sink_;
@@ -273,12 +264,18 @@ void walk_directories(const std::string& start_dos_dir, const std::string& start
     const RecordedSubdir start{start_dos_dir, "", start_attr, false};
     const int fd = open(start_native_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const WalkBase base{fd, fd < 0 ? errno : 0, descriptors_per_cursor(std::max(threads, 0))};
+    int failure = 0;
     if (threads <= 0) {
-        walk_on_this_thread(start, base, sink);
+        walk_on_this_thread(start, base, sink, failure);
     } else {
-        ParallelWalk(sink, threads, base).run(start);
+        failure = ParallelWalk(sink, threads, base).run(start);
     }
     if (fd >= 0) {
         close(fd);
+    }
+    // Reported once the walk's descriptors are closed, so that the report has room, even when
+    // they ran out.
+    if (failure != 0) {
+        run_time_error(failure);
     }
 }

@@ -22,18 +22,19 @@ class WalkSink {
     virtual void finished() {}
     /// Called now and then while the walk waits for listings made by other threads.
     virtual void waiting() {}
-    /// Called instead of directory() when a directory's listing failed in a way that ends the
-    /// scan (listing_failure_code gives code); the walk then stops without finished(). The
-    /// default ends the program with the run time's error report for code.
-    virtual void listing_failed(int code);
 };
 
 /// Walks the tree below a directory, listing every directory exactly once; directories too deep
 /// for a record and mount points are handled as summarize_directory says. Every directory below
 /// the start is opened relative to its parent, never through a symbolic link, with a bounded
-/// number of descriptors whatever the depth. threads == 0 lists on
-/// the calling thread; otherwise that many worker threads list ahead, and the sink still sees
-/// the same calls in the same order. start_attr is reported for the start directory.
+/// number of descriptors whatever the depth. threads == 0 lists on the calling thread;
+/// otherwise that many worker threads list ahead, and the sink still sees the same calls in the
+/// same order. start_attr is reported for the start directory.
+///
+/// A directory whose listing fails for a reason that says nothing about what it holds
+/// (listing_failure_code: no descriptors, no memory, an I/O error) is not taken for an empty
+/// one: the walk stops there, before the sink hears of it, and, with every descriptor of the
+/// walk closed, the program ends with the run time's error report for that code.
 void walk_directories(const std::string& start_dos_dir, const std::string& start_native_dir,
                       uint8_t start_attr, WalkSink& sink, int threads);
 

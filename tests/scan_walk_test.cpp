@@ -116,7 +116,9 @@ TEST(ScanWalk, BranchesOfADeepChainAreReachedAfterItsBottomUnderALowFileLimit) {
         ASSERT_EQ(end.exit_code, 99) << "threads " << threads << "\n" << end.error_output;
         // C:\COMB and 29 levels of "\z" fill 65 characters: the deepest record holds the
         // leaves of every level from there down, one byte each.
-        const TreeRecord& deepest = drive.records().back();
+        const auto records = drive.records();
+        ASSERT_FALSE(records.empty());
+        const TreeRecord& deepest = records.back();
         EXPECT_EQ(deepest.path.str().size(), 65u);
         EXPECT_EQ(deepest.own_size.get(), depth - 29) << "threads " << threads;
         EXPECT_EQ(deepest.file_count.get(), depth - 29) << "threads " << threads;
@@ -124,6 +126,11 @@ TEST(ScanWalk, BranchesOfADeepChainAreReachedAfterItsBottomUnderALowFileLimit) {
 }
 
 TEST(ScanWalk, ListingsThatRunOutOfDescriptorsEndTheScanWithItsReport) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' run time opens descriptors of its own for its checks, and takes a
+    // process without any for a fault of the program.
+    GTEST_SKIP() << "not with the sanitizers";
+#endif
     struct Case {
         const char* what;
         rlim_t beyond_start; // descriptors the scan may open beyond those open when it starts
