@@ -103,6 +103,12 @@ std::string TextOutputWindow::read_line() {
     }
     if (unattended())
         return {}; // the end of the input
+    // Waiting for a line holds the program as the end does: the other windows step aside now,
+    // not only once the line has come.
+    if (before_hold_) {
+        const std::function<void()> hook = before_hold_;
+        hook();
+    }
     ensure_window();
     TextWindowWidget* w = ui_->window;
     QEventLoop loop;

@@ -34,7 +34,8 @@ class TextOutputWindow : public TextOutputSink {
     /// For tests: the next read_line returns this line without waiting.
     void queue_input(std::string_view cp437_line);
 
-    /// The function end() calls just before the window holds the program; empty: none.
+    /// The function called just before the window holds the program: by end(), and by a
+    /// read_line that waits for the user; empty: none.
     void set_before_hold(std::function<void()> hook) { before_hold_ = std::move(hook); }
     const std::function<void()>& before_hold() const { return before_hold_; }
 
