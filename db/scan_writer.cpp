@@ -39,7 +39,7 @@ bool ScanWriter::fail(const std::string& message) {
     }
     state_ = State::failed;
     insert_.reset();
-    batch_.reset();
+    closed_.clear();
     return false;
 }
 
@@ -67,7 +67,6 @@ bool ScanWriter::begin_scan(const ScanStart& start) {
         }
         drive_ = start.drive;
         state_ = State::scanning;
-        batch_.emplace(connection);
         insert_.emplace(connection, insert_directory_sql);
         return true;
     } catch (const sql::Failure& failure) {
@@ -93,20 +92,26 @@ void ScanWriter::write_row(const Pending& row) {
         .bind(14, row.newest_mtime)
         .bind(15, f.flags);
     insert_->run();
-    if (++rows_in_batch_ >= batch_rows_) {
-        batch_->commit();
-        batch_.reset();
-        batch_.emplace(database_.connection());
-        rows_in_batch_ = 0;
-    }
 }
 
-// Writes the directories at depth and below, whose subtrees the next directory closes, each
-// adding its cumulative figures to its parent's.
+// The rows go in within one short transaction, so that the write lock is held only while they
+// are written and not while the walk lists directories: another scan writing at the same time
+// waits a moment at most.
+void ScanWriter::write_closed() {
+    sql::Transaction transaction(database_.connection());
+    for (const Pending& row : closed_) {
+        write_row(row);
+    }
+    transaction.commit();
+    closed_.clear();
+}
+
+// Closes the directories at depth and below, whose subtrees the next directory ends, each
+// adding its cumulative figures to its parent's; they wait in closed_ to be written.
 void ScanWriter::close_deeper(int depth) {
     while (!open_.empty() && open_.back().figures.depth >= depth) {
-        write_row(open_.back());
-        const Pending closed = std::move(open_.back());
+        closed_.push_back(std::move(open_.back()));
+        const Pending& closed = closed_.back();
         open_.pop_back();
         if (!open_.empty()) {
             Pending& parent = open_.back();
@@ -148,6 +153,9 @@ bool ScanWriter::add_directory(const DirectoryFigures& figures) {
         row.newest_mtime = figures.newest_mtime;
         files_ += figures.files;
         open_.push_back(std::move(row));
+        if (static_cast<int64_t>(closed_.size()) >= batch_rows_) {
+            write_closed();
+        }
         return true;
     } catch (const sql::Failure& failure) {
         return fail(failure.what());
@@ -210,6 +218,11 @@ bool ScanWriter::finish_scan(int64_t finished_ns) {
     try {
         sql::Connection& connection = database_.connection();
         close_deeper(0);
+        sql::Transaction transaction(connection);
+        for (const Pending& row : closed_) {
+            write_row(row);
+        }
+        closed_.clear();
         std::sort(largest_.begin(), largest_.end(), [](const Candidate& a, const Candidate& b) {
             return ranks_above(a.path, a.apparent, b.path, b.apparent);
         });
@@ -258,8 +271,7 @@ bool ScanWriter::finish_scan(int64_t finished_ns) {
             remove_scan(id);
         }
         insert_.reset();
-        batch_->commit();
-        batch_.reset();
+        transaction.commit();
         state_ = State::done;
         largest_.clear();
         return true;
@@ -273,8 +285,8 @@ void ScanWriter::abandon() {
         return;
     }
     insert_.reset();
-    batch_.reset();
     open_.clear();
+    closed_.clear();
     largest_.clear();
     state_ = state_ == State::failed ? State::failed : State::done;
     if (scan_id_ == 0 || removed_) {

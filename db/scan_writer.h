@@ -54,8 +54,9 @@ struct DirectoryFigures {
 ///     wants_file(size) / add_file_candidate(...) for files, at any point in between
 ///     finish_scan(finished_ns)       or abandon()
 ///
-/// Rows are committed in batches, so that readers are never locked out for the length of a
-/// scan, but the scan is marked complete only by finish_scan: until then (and forever, when
+/// Rows are committed in batches, each in a short transaction of its own, so that neither
+/// readers nor another scan writing at the same time are locked out for the length of a scan;
+/// the scan is marked complete only by finish_scan: until then (and forever, when
 /// the program is killed or the scan fails) readers go on seeing the drive's previous complete
 /// scan. finish_scan also removes the incomplete scans that no running program is still
 /// writing, and the drive's complete scans beyond the newest `keep`.
@@ -68,7 +69,8 @@ class ScanWriter {
     static constexpr size_t largest_files_kept = 1000;
 
     /// Writes into database, which must stay open while the writer lives. batch_rows is how
-    /// many directory rows go into one transaction.
+    /// many directory rows go into one transaction (and how many the writer holds in memory
+    /// beside the open directories above the walk's place).
     explicit ScanWriter(ScanDatabase& database, int keep = scans_kept_per_drive(),
                         int64_t batch_rows = 10000);
     /// Abandons a scan that was begun and not finished.
@@ -118,6 +120,7 @@ class ScanWriter {
     bool fail(const std::string& message);
     void close_deeper(int depth);
     void write_row(const Pending& row);
+    void write_closed();
     void remove_scan(int64_t id);
 
     ScanDatabase& database_;
@@ -127,15 +130,15 @@ class ScanWriter {
     char drive_ = 'C';
     int64_t scan_id_ = 0;
     int64_t next_index_ = 0;
-    int64_t rows_in_batch_ = 0;
     int64_t files_ = 0;
     int64_t root_apparent_ = 0;
     int64_t root_disk_ = 0;
     bool removed_ = false;
-    std::optional<sql::Transaction> batch_;
     std::optional<sql::Statement> insert_;
     /// The directories whose subtrees are still open, the root at the bottom.
     std::vector<Pending> open_;
+    /// Directories whose figures are final, waiting to be written.
+    std::vector<Pending> closed_;
     /// A min-heap of the largest files, the smallest of them on top.
     std::vector<Candidate> largest_;
     std::string error_;

@@ -177,6 +177,33 @@ TEST_F(ScanDatabaseTest, AKilledWriterLeavesThePreviousScanAndALaterScanTidiesUp
     EXPECT_EQ(count_rows(path, "SELECT count(*) FROM directory"), 10);
 }
 
+TEST_F(ScanDatabaseTest, TwoScansOfOneDriveAtTheSameTimeBothEndComplete) {
+    std::string error;
+    auto first_db = ScanDatabase::open_for_writing(path, error, 0);
+    auto second_db = ScanDatabase::open_for_writing(path, error, 0);
+    ASSERT_TRUE(first_db && second_db) << error;
+    // Small batches and no waiting for a lock: each batch is written in one go, so the two
+    // never hold the lock while the other writes.
+    ScanWriter first(*first_db, 20, 3);
+    ScanWriter second(*second_db, 20, 3);
+    ASSERT_TRUE(first.begin_scan({'C', "/a", 1, "{}"}));
+    ASSERT_TRUE(second.begin_scan({'C', "/b", 2, "{}"}));
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(first.add_directory({i == 0 ? 0 : 1, "a", 0, 1, 1, 1, 1, 0})) << first.error();
+        ASSERT_TRUE(second.add_directory({i == 0 ? 0 : 1, "b", 0, 2, 2, 1, 1, 0}))
+            << second.error();
+    }
+    ASSERT_TRUE(second.finish_scan(3)) << second.error();
+    ASSERT_TRUE(first.finish_scan(4)) << first.error();
+    auto database = reader(path);
+    const std::vector<ScanSummary> scans = complete_scans(*database, 'C', error);
+    ASSERT_EQ(scans.size(), 2u) << error;
+    EXPECT_EQ(scans[0].id, second.scan_id());
+    EXPECT_EQ(scans[0].apparent_bytes, 80);
+    EXPECT_EQ(scans[1].id, first.scan_id());
+    EXPECT_EQ(scans[1].apparent_bytes, 40);
+}
+
 TEST_F(ScanDatabaseTest, TheHistoryKeepsTheNewestScansOfEachDrive) {
     const int64_t other_drive = write_scan(path, 'D', fixture_drive(), 3);
     std::vector<int64_t> ids;
