@@ -49,6 +49,8 @@ class ScanDatabase {
     sql::Connection& connection() { return connection_; }
     const std::string& path() const { return connection_.path(); }
 
+    /// Opens the connection alone, without the checks: use open_for_writing or
+    /// open_for_reading. Throws sql::Failure.
     explicit ScanDatabase(const std::string& path, sql::OpenMode mode, int busy_timeout_ms)
         : connection_(path, mode, busy_timeout_ms) {}
 

@@ -86,13 +86,14 @@ TEST(ScanDatabaseFile, IsMadePrivateWithTheCurrentSchemaInWalMode) {
         EXPECT_EQ(pragma(connection, "user_version"), scan_schema_version);
         EXPECT_EQ(pragma(connection, "application_id"), 0x42725677);
         EXPECT_EQ(pragma_text(connection, "journal_mode"), "wal");
+        // SQLite gives its log the database's own mode.
+        EXPECT_EQ(mode_of(path + "-wal"), 0600u);
     }
     EXPECT_EQ(mode_of(temp / "share"), 0700u);
     EXPECT_EQ(mode_of(temp / "share/brimview"), 0700u);
     EXPECT_EQ(mode_of(path), 0600u);
 
     // Opened again, it is used as it is.
-    const std::string before = file_bytes(path);
     auto again = ScanDatabase::open_for_writing(path, error);
     ASSERT_TRUE(again) << error;
     EXPECT_EQ(pragma(again->connection(), "user_version"), scan_schema_version);
