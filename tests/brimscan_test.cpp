@@ -63,7 +63,7 @@ TEST_F(ExampleDirectory, TreeScansFirstWhenThereIsNoTreeFileThenPrintsTheListing
 
 TEST_F(ExampleDirectory, TreeOfADriveLetterUsesTheExistingFileAsItIs) {
     ASSERT_EQ(brimscan({"scan", root}).exit_code, 0);
-    sized_file(root + "/DOS/NEW.EXE", 5000); // not in the tree file until the next scan
+    sized_file(root + "/WINDOWS/NEW.EXE", 5000); // not in the tree file until the next scan
     for (const char* letter : {"E", "e:"}) {
         const ProgramRun run = brimscan({"tree", letter}, "C=/nowhere;E=" + root);
         EXPECT_EQ(run.exit_code, 0) << run.err;
@@ -155,6 +155,32 @@ TEST(Brimscan, FailuresExplainThemselvesOnStandardErrorWithANonZeroStatus) {
         EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
         EXPECT_EQ(run.out, "");
     }
+}
+
+TEST(Brimscan, ScanOfADriveTheUserMayNotWriteSaysWhereTheTreeFileWent) {
+    TempDir temp;
+    const std::string drive = temp / "drive";
+    sized_file(drive + "/A/f", 10);
+    if (geteuid() == 0) {
+        chown(drive.c_str(), 65534, 65534); // root owns nothing of it: root gets its own BRIM
+    } else {
+        chmod(drive.c_str(), 0555);
+    }
+    setenv("XDG_CACHE_HOME", (temp / "cache").c_str(), 1);
+    const ProgramRun run = brimscan({"scan", drive});
+    unsetenv("XDG_CACHE_HOME");
+    chmod(drive.c_str(), 0755);
+    std::string escaped;
+    for (char c : drive) {
+        escaped += c == '/' ? std::string("%2F") : std::string(1, c);
+    }
+    const std::string tree_file = temp / "cache/brimview/drives/" + escaped + "/BRIM/BRV32.TRE";
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "brimscan scan: the tree file is " + tree_file +
+                           " (the drive's own BRIM may not be written)\n");
+    EXPECT_TRUE(std::filesystem::exists(tree_file));
+    EXPECT_EQ(std::filesystem::file_size(tree_file), 2u * 157); // the root and A, no BRIM
+    EXPECT_FALSE(std::filesystem::exists(drive + "/BRIM"));
 }
 
 TEST(Brimscan, BrimDirectoryThatCannotBeMadeExitsWithStatus1) {

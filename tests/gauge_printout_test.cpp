@@ -6,10 +6,12 @@
 #include "platform/gui/application.h"
 #include "platform/gui/device_context.h"
 #include "platform/gui/printer.h"
-#include "platform/gui/window.h"
+#include "platform/gui/mdi_child.h"
+#include "platform/gui/mdi_frame.h"
 #include "temp_dir.h"
 #include "view_test_app.h"
 #include "shell/shared_state.h"
+#include "charts/gauge_table.h"
 #include "views/gauge/gauge_printout.h"
 #include "views/gauge/gauge_window.h"
 
@@ -67,7 +69,7 @@ TEST_F(GaugePrintoutTest, PageGeometryFollowsThePrinterFontWidth) {
         {
             DeviceContext dc(page);
             ASSERT_TRUE(select_font_of_width(dc, c.character_width));
-            GaugePrintout printout("BRIM Gauge Print", *window);
+            GaugePrintout printout("BRIM Gauge Print", gauge_table());
             printout.set_print_params(&dc, Size{2000, 1700});
             EXPECT_EQ(printout.character_width(), c.character_width);
             int min_page = 0, max_page = 0, from_page = 0, to_page = 0;
@@ -117,17 +119,17 @@ TEST_F(GaugePrintoutTest, PrintsOnePageToThePdfFile) {
     drives.set('E', 1'000'000'000, 1'000'000'000);
     Printer printer;
     auto* window = new GaugeWindow(frame_, "Free Space by Drive", &printer);
-    ASSERT_EQ(app_.make_window(window), window);
+    ASSERT_TRUE(frame_->add_child(window));
     settle();
     drives.remove('D'); // gone after construction: its figures read 0M
 
-    window->send_command(510);
+    window->commands().send_command(510);
     settle();
     unsetenv("BRIMVIEW_PRINT_TO");
     ASSERT_TRUE(QFile::exists(QString::fromStdString(pdf)));
     EXPECT_EQ(pdf_pages(pdf), 1);
     EXPECT_EQ(window->scale_factor(), 1);
-    EXPECT_TRUE(window->is_enabled());
+    EXPECT_TRUE(window->isEnabled());
 
     std::map<std::string, std::vector<PdfWord>> words;
     for (const PdfWord& w : pdf_words(pdf)) {
@@ -165,7 +167,7 @@ TEST_F(GaugePrintoutTest, WithoutAPrinterThePrintRequestDoesNothing) {
     GaugeDrives drives;
     drives.set('C', 1, 2);
     auto* window = new GaugeWindow(frame_, "Free Space by Drive", nullptr);
-    ASSERT_EQ(app_.make_window(window), window);
-    window->send_command(510);
+    ASSERT_TRUE(frame_->add_child(window));
+    window->commands().send_command(510);
     EXPECT_EQ(window->scale_factor(), 1);
 }

@@ -8,7 +8,7 @@
 #include "platform/gui/device_context.h"
 #include "platform/gui/printer.h"
 #include "platform/gui/scroller.h"
-#include "views/common/view_scan.h"
+#include "scan/scan_options.h"
 #include "shell/shared_state.h"
 #include "treefile/shared_tree_file.h"
 #include "views/pie/pie_drawing.h"
@@ -27,10 +27,11 @@ std::vector<FixtureDir> sample_drive() {
             {"C:\\WINDOWS\\TEMP", 0}, {"C:\\BRIM", 4000}};
 }
 
-PieWindow* open_pie(ViewTestApp& app, bool cumulative, Printer* printer = nullptr) {
-    auto* w = new PieWindow(app.frame, "Drive C Largest 16 Directories", printer,
+PieWindow* open_pie(ViewTestApp& app, bool cumulative, Printer* printer = nullptr,
+                    const ScanOptions& scan_options = ScanOptions{}) {
+    auto* w = new PieWindow(app.frame, "Drive C Largest 16 Directories", printer, 'C', scan_options,
                             cumulative ? Weighing::cumulative : Weighing::own_size);
-    EXPECT_TRUE(w->create());
+    EXPECT_TRUE(app.frame->add_child(w));
     settle();
     return w;
 }
@@ -39,24 +40,22 @@ TEST(PieWindow, BuildsItsSelectionAndCountsAsPrintable) {
     FixtureDrive drive;
     drive.write(sample_drive());
     ViewTestApp app;
-    const int before = shared_state().printable_view_count;
+    const int before = printable_view_count();
     PieWindow* w = open_pie(app, false);
 
-    EXPECT_EQ(w->class_name(), "BRVPIEWIN");
-    WindowClass wc;
-    w->get_window_class(wc);
-    EXPECT_EQ(wc.icon, 1103);
-    EXPECT_EQ(w->attributes().w, 360);
-    EXPECT_EQ(w->attributes().h, 330);
-    EXPECT_TRUE(w->attributes().style & WS_HSCROLL);
-    EXPECT_TRUE(w->attributes().style & WS_VSCROLL);
+    EXPECT_EQ(w->objectName().toStdString(), "BRVPIEWIN");
+    EXPECT_EQ(w->icon(), 1103);
+    EXPECT_EQ(w->initial_size().width(), 360);
+    EXPECT_EQ(w->initial_size().height(), 330);
+    EXPECT_EQ(w->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_EQ(w->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     EXPECT_EQ(w->scroller()->x_unit(), 8);
     EXPECT_EQ(w->scroller()->y_unit(), 15);
 
     EXPECT_EQ(w->rows().names[0], "WINDOWS\\SYSTEM");
     EXPECT_EQ(w->rows().names[1], "DOS");
     EXPECT_EQ(w->rows().byte_counts[0], 1234567);
-    EXPECT_EQ(shared_state().printable_view_count, before + 1);
+    EXPECT_EQ(printable_view_count(), before + 1);
     EXPECT_EQ(app.print_state_updates, 1);
     EXPECT_FALSE(shared_tree_file().is_open());
 
@@ -68,7 +67,7 @@ TEST(PieWindow, BuildsItsSelectionAndCountsAsPrintable) {
 
     w->close_window();
     settle();
-    EXPECT_EQ(shared_state().printable_view_count, before);
+    EXPECT_EQ(printable_view_count(), before);
     EXPECT_EQ(app.print_state_updates, 2);
 }
 
@@ -87,10 +86,10 @@ TEST(PieWindow, ADriveWithoutATreeFileIsScannedFirst) {
     FixtureDrive drive;
     drive.dir().make_file("DATA/big.bin", 300000);
     int scans = 0;
-    view_scan_options().before_scan = [&] { ++scans; };
+    ScanOptions counting;
+    counting.before_scan = [&] { ++scans; };
     ViewTestApp app;
-    PieWindow* w = open_pie(app, false);
-    view_scan_options().before_scan = nullptr;
+    PieWindow* w = open_pie(app, false, nullptr, counting);
     EXPECT_EQ(scans, 1);
     EXPECT_EQ(w->rows().names[0], "DATA");
     EXPECT_EQ(w->rows().byte_counts[0], 300000);
@@ -109,8 +108,9 @@ TEST(PieWindow, SizeHandlingSetsTheScrollRanges) {
     FixtureDrive drive;
     drive.write(sample_drive());
     ViewTestApp app;
-    auto* w = new SizedPieWindow(app.frame, "Drive C Largest 16 Directories", nullptr);
-    ASSERT_TRUE(w->create());
+    auto* w = new SizedPieWindow(app.frame, "Drive C Largest 16 Directories", nullptr, 'C',
+                                 ScanOptions{}, Weighing::own_size);
+    ASSERT_TRUE(app.frame->add_child(w));
     settle();
     const PieGeometry kept = w->screen_geometry();
     struct Case {
@@ -139,10 +139,10 @@ TEST(PieWindow, ASmallWindowKeepsTheSmallDrawingWhenEnlarged) {
     FixtureDrive drive;
     drive.write(sample_drive());
     ViewTestApp app;
-    auto* w = new PieWindow(app.frame, "Drive C Largest 16 Directories", nullptr);
-    w->attributes().w = 170;
-    w->attributes().h = 150;
-    ASSERT_TRUE(w->create());
+    auto* w = new PieWindow(app.frame, "Drive C Largest 16 Directories", nullptr, 'C',
+                            ScanOptions{}, Weighing::own_size);
+    w->set_initial_size(170, 150);
+    ASSERT_TRUE(app.frame->add_child(w));
     settle();
     const PieGeometry small = w->screen_geometry();
     EXPECT_LT(small.client_width, 180);
@@ -172,13 +172,13 @@ TEST(PieWindow, PrintsOnePageAndPaintsTheScreenAsBefore) {
     const QImage before = client_picture(w);
     const PieGeometry geometry = w->screen_geometry();
 
-    EXPECT_TRUE(w->send_command(510));
+    EXPECT_TRUE(w->commands().send_command(510));
     settle();
     unsetenv("BRIMVIEW_PRINT_TO");
     ASSERT_TRUE(std::filesystem::exists(pdf));
 
     EXPECT_EQ(w->screen_geometry(), geometry);
-    w->invalidate();
+    w->viewport()->update();
     EXPECT_EQ(client_picture(w), before);
 
     const std::string info = pdf_info(pdf);
@@ -235,7 +235,7 @@ TEST(PieWindow, WithoutAPrinterThePrintRequestDoesNothing) {
     ViewTestApp app;
     PieWindow* w = open_pie(app, false, nullptr);
     const QImage before = client_picture(w);
-    EXPECT_TRUE(w->send_command(510));
+    EXPECT_TRUE(w->commands().send_command(510));
     EXPECT_EQ(client_picture(w), before);
     w->close_window();
     settle();

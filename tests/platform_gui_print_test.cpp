@@ -4,7 +4,8 @@
 #include "platform/gui/message_box.h"
 #include "platform/gui/printer.h"
 #include "platform/gui/printout.h"
-#include "platform/gui/window.h"
+#include "platform/gui/mdi_child.h"
+#include "platform/gui/mdi_frame.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -133,18 +134,18 @@ TEST_F(PrintTest, ParentIsDisabledWhileTheJobRunsAndEnabledAfter) {
     } parent;
     class Probe : public ListPrintout {
       public:
-        explicit Probe(Window* w) : ListPrintout(1, 1), window(w) {}
+        explicit Probe(QWidget* w) : ListPrintout(1, 1), window(w) {}
         void print_page(int p) override {
-            enabled_while_printing = window->is_enabled();
+            enabled_while_printing = window->isEnabled();
             ListPrintout::print_page(p);
         }
-        Window* window;
+        QWidget* window;
         bool enabled_while_printing = true;
     } out(&parent);
     Printer printer;
     ASSERT_TRUE(printer.print(&parent, out));
     EXPECT_FALSE(out.enabled_while_printing);
-    EXPECT_TRUE(parent.is_enabled());
+    EXPECT_TRUE(parent.isEnabled());
 }
 
 TEST_F(PrintTest, AFileThatCannotBeWrittenIsReportedByThePrinter) {

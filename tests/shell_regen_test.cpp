@@ -4,22 +4,25 @@
 
 #include "platform/gui/controls.h"
 #include "platform/gui/dialog.h"
+#include "platform/gui/text_output_window.h"
 #include "platform/window_services.h"
 #include "shell/drive_dialog.h"
 #include "shell/ribbon.h"
 #include "shell_fixture.h"
-#include "views/common/view_scan.h"
 #include "shell/shared_state.h"
 #include "treefile/tree_record.h"
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <optional>
@@ -38,10 +41,11 @@ std::string read_file(const std::string& path) {
 // as the message pump would.
 class WatchingListener : public ScanListener {
   public:
-    explicit WatchingListener(MainFrame* frame) : frame_(frame), inner_(view_scan_options().listener) {
-        view_scan_options().listener = this;
+    explicit WatchingListener(MainFrame* frame)
+        : frame_(frame), inner_(frame->scan_options().listener) {
+        frame_->scan_options().listener = this;
     }
-    ~WatchingListener() override { view_scan_options().listener = inner_; }
+    ~WatchingListener() override { frame_->scan_options().listener = inner_; }
 
     void scan_progress(const ScanProgress& p) override {
         if (inner_ != nullptr)
@@ -82,7 +86,7 @@ TEST(ShellRegen, CancelDoesNothing) {
     ShellFixture shell;
     WatchingListener watch(shell.frame());
     answer_next_modal([](QWidget* modal) { click_dialog_button(modal, 2); });
-    shell.frame()->send_command(1031);
+    shell.frame()->commands().send_command(1031);
     EXPECT_EQ(watch.reports, 0) << "no scan";
     EXPECT_TRUE(shell.frame()->mdi_children().empty());
     EXPECT_EQ(shared_state().current_drive_letter, "C");
@@ -102,7 +106,7 @@ TEST(ShellRegen, OkScansTheChosenDriveUnderTheWaitDialog) {
 
     WatchingListener watch(shell.frame());
     answer_next_modal([](QWidget* modal) { choose_entry_and_ok(modal, 1); });
-    shell.frame()->send_command(1031);
+    shell.frame()->commands().send_command(1031);
 
     EXPECT_EQ(shared_state().current_drive_letter, "D");
     ASSERT_GT(watch.reports, 0);
@@ -121,27 +125,27 @@ TEST(ShellRegen, OkScansTheChosenDriveUnderTheWaitDialog) {
     EXPECT_FALSE(shared_state().wait_dialog_shown);
     EXPECT_EQ(ShellFixture::visible_windows_titled("Patience !!!!!"), 0);
     ASSERT_EQ(shell.frame()->mdi_children().size(), 1u);
-    EXPECT_EQ(shell.frame()->active_child()->title(), "Tree Map (D)");
+    EXPECT_EQ(shell.frame()->active_child()->windowTitle().toStdString(), "Tree Map (D)");
     EXPECT_FALSE(shell.frame()->busy());
 }
 
 TEST(ShellRegen, Tree2ButtonRunsTheSameFlowWithTheRibbonAsParent) {
     ShellFixture shell;
-    Window* parent = nullptr;
+    QWidget* parent = nullptr;
     answer_next_modal([&parent](QWidget* modal) {
-        parent = dynamic_cast<Window*>(modal)->parent_window();
+        parent = dynamic_cast<Dialog*>(modal)->owner();
         choose_entry_and_ok(modal, 0);
     });
-    QTest::mouseClick(shell.frame()->ribbon()->child_with_id(213)->widget(), Qt::LeftButton);
+    QTest::mouseClick(find_control(shell.frame()->ribbon()->viewport(), 213), Qt::LeftButton);
     EXPECT_EQ(parent, shell.frame()->ribbon());
     EXPECT_TRUE(std::filesystem::exists(shell.drive_c() / "BRIM/BRV32.TRE"));
     ASSERT_EQ(shell.frame()->mdi_children().size(), 1u);
-    EXPECT_EQ(shell.frame()->active_child()->title(), "Tree Map (C)");
+    EXPECT_EQ(shell.frame()->active_child()->windowTitle().toStdString(), "Tree Map (C)");
 }
 
 TEST(ShellRegen, WaitDialogShowsProgressUntilTheViewCommandClosesIt) {
     ShellFixture shell;
-    shell.frame()->send_command(1102);
+    shell.frame()->commands().send_command(1102);
     Dialog* d = shell.frame()->wait_dialog();
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(d->isVisible());
@@ -150,7 +154,7 @@ TEST(ShellRegen, WaitDialogShowsProgressUntilTheViewCommandClosesIt) {
     EXPECT_TRUE(shared_state().wait_dialog_shown);
     EXPECT_EQ(d->item_text(2099), "");
     std::vector<std::string> statics;
-    for (Window* w : d->child_windows())
+    for (QWidget* w : d->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (auto* s = dynamic_cast<StaticText*>(w))
             statics.push_back(s->text());
     EXPECT_EQ(statics,
@@ -158,13 +162,14 @@ TEST(ShellRegen, WaitDialogShowsProgressUntilTheViewCommandClosesIt) {
 
     // Each walking report stands for one more directory: one more mark.
     for (int64_t directories = 1; directories <= 3; ++directories)
-        view_scan_options().listener->scan_progress({ScanStage::walking, "", directories});
+        shell.frame()->scan_options().listener->scan_progress(
+            {ScanStage::walking, "", directories});
     const std::string marks(3, '\x9D');
     EXPECT_EQ(d->item_text(2099), marks);
-    view_scan_options().listener->scan_progress({ScanStage::finished, "", 3});
+    shell.frame()->scan_options().listener->scan_progress({ScanStage::finished, "", 3});
     EXPECT_EQ(d->item_text(2099), marks) << "the last text stays";
 
-    shell.frame()->send_command(1021); // a view command closes it once its window exists
+    shell.frame()->commands().send_command(1021); // a view command closes it once its window exists
     settle();
     EXPECT_EQ(shell.frame()->wait_dialog(), nullptr);
     EXPECT_FALSE(shared_state().wait_dialog_shown);
@@ -181,9 +186,9 @@ TEST(ShellRegen, CommandsArrivingDuringAScanAreRefused) {
     watch.during_scan = [&] {
         // what the pump could deliver while the scan writes the file
         EXPECT_TRUE(shell.frame()->busy());
-        shell.frame()->send_command(1024);
-        shell.frame()->send_command(1023);
-        shell.frame()->send_command(1021);
+        shell.frame()->commands().send_command(1024);
+        shell.frame()->commands().send_command(1023);
+        shell.frame()->commands().send_command(1021);
         // a second regenerate flow would show a second drive dialog: cancel it if it comes
         QTimer::singleShot(0, [&second_dialog] {
             if (QWidget* modal = QApplication::activeModalWidget()) {
@@ -191,23 +196,23 @@ TEST(ShellRegen, CommandsArrivingDuringAScanAreRefused) {
                 click_dialog_button(modal, 2);
             }
         });
-        shell.frame()->send_command(1031);
-        shell.frame()->send_command(1028);
-        shell.frame()->send_command(1026);
+        shell.frame()->commands().send_command(1031);
+        shell.frame()->commands().send_command(1028);
+        shell.frame()->commands().send_command(1026);
         children_during = shell.frame()->mdi_children().size();
         letter_during = shared_state().current_drive_letter;
     };
     answer_next_modal([](QWidget* modal) { choose_entry_and_ok(modal, 0); });
-    shell.frame()->send_command(1031);
+    shell.frame()->commands().send_command(1031);
     ASSERT_TRUE(watch.ran);
     EXPECT_FALSE(second_dialog);
     EXPECT_EQ(children_during, 0u);
     EXPECT_EQ(letter_during, "C");
     // after the scan only the flow's own tree map opened
     ASSERT_EQ(shell.frame()->mdi_children().size(), 1u);
-    EXPECT_EQ(shell.frame()->active_child()->title(), "Tree Map (C)");
+    EXPECT_EQ(shell.frame()->active_child()->windowTitle().toStdString(), "Tree Map (C)");
     // and commands work again
-    shell.frame()->send_command(1021);
+    shell.frame()->commands().send_command(1021);
     EXPECT_EQ(shell.frame()->mdi_children().size(), 2u);
 }
 
@@ -232,12 +237,12 @@ TEST(ShellRegenDeathTest, ClosingTheFrameDuringAScanEndsTheProgramAtOnce) {
             WatchingListener watch(shell.frame());
             watch.during_scan = [&shell] {
                 // the user closes the frame; the scan's next pump delivers it
-                QTimer::singleShot(0, shell.frame()->widget(),
-                                   [&shell] { shell.frame()->send_command(101); });
+                QTimer::singleShot(0, shell.frame(),
+                                   [&shell] { shell.frame()->commands().send_command(101); });
                 QThread::msleep(20);
                 pump_messages();
             };
-            shell.frame()->send_command(1023);
+            shell.frame()->commands().send_command(1023);
             std::exit(3); // the scan went on: not what closing the frame does
         },
         ::testing::ExitedWithCode(0), "");
@@ -248,13 +253,53 @@ TEST(ShellRegenDeathTest, ClosingTheFrameDuringAScanEndsTheProgramAtOnce) {
     EXPECT_EQ(std::filesystem::file_size(file) % sizeof(TreeRecord), 0u);
 }
 
+TEST(ShellRegenDeathTest, AFatalErrorLeavesOnlyTheTextWindowAnswering) {
+    // As above: the child that dies finds the parent's drive in the environment.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::optional<TempDir> own;
+    std::string root;
+    if (const char* inherited = std::getenv("BRIM_SHELL_DEATH_DRIVE")) {
+        root = inherited;
+    } else {
+        own.emplace();
+        own->make_file("BRIM", 10); // the tree file cannot be made
+        root = own->path();
+        setenv("BRIM_SHELL_DEATH_DRIVE", root.c_str(), 1);
+    }
+    EXPECT_EXIT(
+        {
+            ShellFixture shell(DriveMap{{'C', root}});
+            OpenView gauges(shell.frame(), 1022);
+            MainFrame* frame = shell.frame();
+            MdiChild* view = gauges.window();
+            // What the user sees at the moment the text window takes the program over.
+            const std::function<void()> frame_hook = text_output_window().before_hold();
+            text_output_window().set_before_hold([frame, view, frame_hook] {
+                Dialog* wait = frame->wait_dialog();
+                const bool shown = wait != nullptr && wait->isVisible();
+                if (frame_hook)
+                    frame_hook();
+                const auto state = [](bool b) { return b ? "on" : "off"; };
+                std::fprintf(stderr, "wait dialog %s then %s, menu %s, ribbon %s, view %s\n",
+                             state(shown), state(wait != nullptr && wait->isVisible()),
+                             state(frame->menu()->isEnabled()), state(frame->ribbon()->isEnabled()),
+                             state(view != nullptr && view->isEnabled()));
+            });
+            frame->commands().send_command(1023);
+            std::exit(3); // the scan went on: the tree file was made after all
+        },
+        ::testing::ExitedWithCode(0),
+        "Error code 5(.|\n)*wait dialog on then off, menu off, ribbon off, view off");
+    unsetenv("BRIM_SHELL_DEATH_DRIVE");
+}
+
 TEST(ShellRegen, ViewOfADriveWithoutTreeFileScansUnderTheWaitDialog) {
     for (int command : {1024, 1025, 1023, 1021}) {
         ShellFixture shell;
         shell.drive_c().make_dirs("docs/old");
         {
             WatchingListener watch(shell.frame());
-            shell.frame()->send_command(command);
+            shell.frame()->commands().send_command(command);
             settle();
             EXPECT_GT(watch.reports, 0) << command << ": no scan";
             EXPECT_EQ(watch.with_dialog, watch.reports) << command;
@@ -265,7 +310,7 @@ TEST(ShellRegen, ViewOfADriveWithoutTreeFileScansUnderTheWaitDialog) {
         }
         // the tree file exists now: the same command shows no wait dialog at all
         WatchingListener again(shell.frame());
-        shell.frame()->send_command(command);
+        shell.frame()->commands().send_command(command);
         EXPECT_EQ(again.reports, 0) << command;
         EXPECT_EQ(shell.frame()->mdi_children().size(), 2u) << command;
     }

@@ -12,7 +12,9 @@
 #include "fixture_texts.h"
 #include "pdf_reading.h"
 #include "platform/gui/printer.h"
-#include "platform/gui/window.h"
+#include "platform/gui/mdi_child.h"
+#include "platform/gui/mdi_frame.h"
+#include "scan/scan_options.h"
 #include "treemap_fixture.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/tree_map_window.h"
@@ -40,7 +42,7 @@ std::string row_name_of(int i) {
 }
 
 /// The printer's lines per page, from a printout of a one-record tree.
-int lines_per_page(Printer& printer, Window* parent) {
+int lines_per_page(Printer& printer, QWidget* parent) {
     TreePrintout probe("BRIM Print", 'C', 1);
     EXPECT_TRUE(printer.print(parent, probe));
     return probe.lines_per_page();
@@ -53,7 +55,7 @@ struct PrintToPdf : ::testing::Test {
     void SetUp() override {
         setenv("BRIMVIEW_PRINT_TO", pdf.c_str(), 1);
         frame = new MdiFrame("Brimview", MenuDescription{});
-        frame->create();
+        frame->show_frame();
     }
     void TearDown() override {
         delete frame;
@@ -72,9 +74,9 @@ TEST_F(PrintToPdf, ThreePagesWithHeadingAndCaptionsOnEachAndTheRestOnTheLast) {
     install_tree_file(root, flat_drive(count));
     std::remove(pdf.c_str());
 
-    auto* window = new TreeMapWindow(frame, "Tree Map (C)", &printer);
-    ASSERT_TRUE(window->create());
-    window->send_command(510);
+    auto* window = new TreeMapWindow(frame, "Tree Map (C)", &printer, 'C', ScanOptions{});
+    ASSERT_TRUE(frame->add_child(window));
+    window->commands().send_command(510);
     ASSERT_EQ(pdf_pages(pdf), 3);
 
     std::vector<std::string> all;
@@ -155,9 +157,9 @@ TEST(TreePrintoutWithoutPrinter, PrintRequestDoesNothing) {
     TempDir root;
     install_tree_file(root, flat_drive(3));
     auto* frame = new MdiFrame("Brimview", MenuDescription{});
-    frame->create();
-    auto* window = new TreeMapWindow(frame, "Tree Map (C)", nullptr);
-    ASSERT_TRUE(window->create());
-    EXPECT_TRUE(window->send_command(510));
+    frame->show_frame();
+    auto* window = new TreeMapWindow(frame, "Tree Map (C)", nullptr, 'C', ScanOptions{});
+    ASSERT_TRUE(frame->add_child(window));
+    EXPECT_TRUE(window->commands().send_command(510));
     delete frame;
 }

@@ -1,7 +1,5 @@
 #include "platform/gui/help_window.h"
 
-#include "platform/gui/window.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +8,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
+
 #include <cstdlib>
 
 namespace {
@@ -34,7 +33,7 @@ QStringList search_dirs() {
     return dirs;
 }
 
-void ensure_window(Window* owner) {
+void ensure_window(QWidget* owner) {
     if (help_widget)
         return;
     (void)owner;
@@ -68,12 +67,16 @@ std::string HelpWindow::find_help_file() {
     return {};
 }
 
-void HelpWindow::show_index(Window* owner) {
+void HelpWindow::show_index(QWidget* owner) {
     ensure_window(owner);
     std::string path = find_help_file();
     if (path.empty()) {
         shown.clear();
-        QString places = search_dirs().join(QStringLiteral("<br>"));
+        // The places are names, not markup: a directory may be called "<b>x</b>".
+        QStringList escaped;
+        for (const QString& d : search_dirs())
+            escaped << d.toHtmlEscaped();
+        const QString places = escaped.join(QStringLiteral("<br>"));
         help_browser->setHtml(
             QStringLiteral("<h2>Help is not available</h2><p>The help file <b>%1</b> was not "
                            "found. It was looked for in:</p><p>%2</p>")

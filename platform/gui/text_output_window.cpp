@@ -127,7 +127,13 @@ std::string TextOutputWindow::read_line() {
 }
 
 void TextOutputWindow::end(int exit_code) {
-    if (ui_->window && !text_.empty() && !unattended()) {
+    const bool used = ui_->window && !text_.empty();
+    if (used && before_hold_) {
+        // A copy: the hook may replace itself.
+        const std::function<void()> hook = before_hold_;
+        hook();
+    }
+    if (used && ui_->window && !unattended()) {
         TextWindowWidget* w = ui_->window;
         w->setWindowTitle(QStringLiteral("(Inactive Brimview)"));
         w->input->setEnabled(false);

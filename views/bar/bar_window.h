@@ -1,30 +1,29 @@
 #pragma once
 
-#include "platform/gui/window.h"
-#include "views/bar/bar_drawing.h"
 #include "charts/size_table.h"
+#include "platform/gui/mdi_child.h"
+#include "views/bar/bar_drawing.h"
 
 #include <string_view>
 
 class Printer;
+struct ScanOptions;
 
 /// The bar graph window "BRVBARWIN": one bar per directory of its drive, its
 /// height proportional to the directory's own size, largest first, rescaled as
 /// the user scrolls (the bar at scroll position div 3 is drawn full height).
 ///
-/// The constructor copies the current drive letter and reads every record's
-/// own size into the bar table (scanning the drive first when there is no tree
-/// file), then sorts the table. The window keeps that table and its drive for
-/// its whole life; labels are read afresh from the tree file at each paint.
-/// The bar graph is never printable: it takes no part in the printable view
-/// count and ignores the print request. The printer is not kept.
+/// The constructor reads every record's
+/// own size into the bar table (scanning the drive first with the given scan
+/// options when there is no tree file; they are not kept), then sorts the table. The window keeps
+/// that table and its drive for its whole life; labels are read afresh from the tree file at each
+/// paint. The bar graph is never printable: it takes no part in the printable view count and
+/// ignores the print request. The printer is not kept.
 class BarWindow : public MdiChild {
   public:
-    BarWindow(Window* parent, std::string_view cp437_title, Printer* printer);
+    BarWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer, char drive_letter,
+              const ScanOptions& scan_options);
     ~BarWindow() override;
-
-    std::string class_name() const override { return "BRVBARWIN"; }
-    void get_window_class(WindowClass& wc) const override;
     void setup_window() override;
 
     const SizeTable& bar_table() const { return bars_; }
@@ -42,6 +41,6 @@ class BarWindow : public MdiChild {
     ColorRef text_colour_ = 0;
     int point_size_ = 7;
     SizeTable bars_;
-    char drive_letter_ = 'C';
+    char drive_letter_;
     int64_t reference_size_ = 0;
 };

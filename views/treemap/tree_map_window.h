@@ -1,13 +1,14 @@
 #pragma once
 
+#include "platform/gui/mdi_child.h"
+
 #include <string>
 #include <string_view>
-
-#include "platform/gui/window.h"
 
 class DataArea;
 class HeadingArea;
 class Printer;
+struct ScanOptions;
 
 /// The tree map window ("BRVTREEMAP", icon 1104, 440 × 300): an MDI child holding the heading
 /// area (20 pixels of captions at the top) and the data area (the scrolling listing below it).
@@ -15,13 +16,12 @@ class Printer;
 /// it does nothing.
 class TreeMapWindow : public MdiChild {
   public:
-    /// Builds the data area (which opens the tree file of the current drive, scanning the
-    /// drive first when it has none) and the heading area. printer is not owned; may be null.
-    TreeMapWindow(Window* parent, std::string_view cp437_title, Printer* printer);
+    /// Builds the data area (which opens the tree file of the drive, scanning the drive first
+    /// with scan_options when it has none) and the heading area. printer is not owned; may be
+    /// null. scan_options are read only during construction.
+    TreeMapWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
+                  char drive_letter, const ScanOptions& scan_options);
     ~TreeMapWindow() override;
-
-    std::string class_name() const override { return "BRVTREEMAP"; }
-    void get_window_class(WindowClass& wc) const override;
 
     DataArea* data_area() const { return data_; }
     HeadingArea* heading_area() const { return heading_; }
