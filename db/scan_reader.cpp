@@ -115,7 +115,41 @@ int64_t ScanDirectorySource::count() {
         return count_;
     }
     count_ = scan->directories;
+    root_ = shown_name(scan->root);
     return count_;
+}
+
+std::optional<std::string> ScanDirectorySource::path_of(int64_t k) {
+    if (count() < 0 || k < 0 || k >= count_) {
+        return std::nullopt;
+    }
+    try {
+        sql::Statement lookup(database_.connection(),
+                              "SELECT parent, name FROM directory WHERE scan = ? AND idx = ?");
+        std::vector<std::string> names;
+        for (int64_t at = k; at > 0;) {
+            lookup.reset();
+            lookup.bind(1, scan_).bind(2, at);
+            // A parent at or after its child would mean a damaged scan, and a walk up that
+            // never ends.
+            if (!lookup.step() || lookup.column_int64(0) >= at) {
+                return std::nullopt;
+            }
+            names.push_back(shown_name(lookup.column_bytes(1)));
+            at = lookup.column_int64(0);
+        }
+        std::string path = root_;
+        for (auto name = names.rbegin(); name != names.rend(); ++name) {
+            if (!path.ends_with('/')) {
+                path += '/';
+            }
+            path += *name;
+        }
+        return path;
+    } catch (const sql::Failure& failure) {
+        error_ = failure.what();
+        return std::nullopt;
+    }
 }
 
 int ScanDirectorySource::read(int64_t first, int64_t end, const Visit& visit) {

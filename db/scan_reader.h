@@ -103,12 +103,18 @@ class ScanDirectorySource {
     /// Hands directory k alone to use; the codes are those of read.
     int read_one(int64_t k, const std::function<void(const ScannedDirectory&)>& use);
 
+    /// The whole path of directory k, in UTF-8 as names are shown: the root's path, then the
+    /// names down to k joined with '/'. Nothing when k is not in the scan or the database
+    /// cannot be read (error() then says why). One indexed lookup per level.
+    std::optional<std::string> path_of(int64_t k);
+
     const std::string& error() const { return error_; }
 
   private:
     ScanDatabase& database_;
     int64_t scan_;
     int64_t count_ = -2;
+    std::string root_;
     std::unique_ptr<sql::Statement> range_;
     std::string error_;
 };

@@ -109,6 +109,10 @@ TEST_F(ScanDatabaseTest, AScanReadsBackWithItsExactFigures) {
     EXPECT_EQ(source.read(3, 9, [&](int64_t, const ScannedDirectory&) { return ++handed > 0; }),
               100);
     EXPECT_EQ(handed, 2);
+    EXPECT_EQ(source.path_of(0), "/srv/drive");
+    EXPECT_EQ(source.path_of(3), "/srv/drive/A/caf\xEF\xBF\xBD");
+    EXPECT_EQ(source.path_of(4), "/srv/drive/D");
+    EXPECT_EQ(source.path_of(5), std::nullopt);
     // A scan that is not there cannot be counted.
     ScanDirectorySource missing(*database, id + 1);
     EXPECT_EQ(missing.count(), -1);
