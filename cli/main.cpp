@@ -19,7 +19,10 @@
     X(scan)                                                                                        \
     X(tree)                                                                                        \
     X(gauges)                                                                                      \
-    X(pie)
+    X(pie)                                                                                         \
+    X(scans)                                                                                       \
+    X(files)                                                                                       \
+    X(export)
 
 #define BRIMSCAN_DECLARE(name) extern const CliCommand name##_cli;
 BRIMSCAN_COMMANDS(BRIMSCAN_DECLARE)

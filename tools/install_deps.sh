@@ -7,6 +7,8 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev
+  # the scan database
+  libsqlite3-dev
   # the default clang with its libFuzzer and sanitizer runtimes; clang-format checks the format
   clang libclang-rt-dev clang-format
   xvfb xauth poppler-utils fonts-dejavu-core

@@ -1,0 +1,79 @@
+#include "cli/database_scan.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+
+std::optional<DatabaseScan> open_database_scan(char drive, std::optional<int64_t> id,
+                                               std::string& error) {
+    DatabaseScan found;
+    found.database = ScanDatabase::open_for_reading(scan_database_path(), error);
+    if (!found.database) {
+        return std::nullopt;
+    }
+    std::optional<ScanSummary> scan = id ? complete_scan(*found.database, *id, error)
+                                         : newest_complete_scan(*found.database, drive, error);
+    if (!error.empty()) {
+        return std::nullopt;
+    }
+    if (!scan || scan->drive != drive) {
+        error = id ? "drive " + std::string(1, drive) + ": has no complete scan " +
+                         std::to_string(*id) + " in " + found.database->path()
+                   : "drive " + std::string(1, drive) + ": has no complete scan in " +
+                         found.database->path();
+        return std::nullopt;
+    }
+    found.scan = std::move(*scan);
+    return found;
+}
+
+bool take_option(std::vector<std::string>& args, const std::string& name,
+                 std::optional<std::string>& value) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        size_t taken = 1;
+        if (args[i] == name) {
+            if (i + 1 >= args.size()) {
+                return false;
+            }
+            value = args[i + 1];
+            taken = 2;
+        } else if (args[i].starts_with(name + "=")) {
+            value = args[i].substr(name.size() + 1);
+        } else {
+            continue;
+        }
+        args.erase(args.begin() + static_cast<long>(i),
+                   args.begin() + static_cast<long>(i + taken));
+        return true;
+    }
+    return true;
+}
+
+std::optional<int64_t> parse_scan_id(const std::string& text) {
+    char* end = nullptr;
+    errno = 0;
+    const long long number = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || number < 1) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+std::string utc_time_text(int64_t ns) {
+    const time_t seconds = static_cast<time_t>(ns / 1'000'000'000);
+    struct tm parts {};
+    gmtime_r(&seconds, &parts);
+    char text[32];
+    strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return text;
+}
+
+std::string terminal_safe(std::string text) {
+    for (char& ch : text) {
+        const auto code = static_cast<unsigned char>(ch);
+        if (code < 0x20 || code == 0x7F) {
+            ch = '?';
+        }
+    }
+    return text;
+}

@@ -1,0 +1,117 @@
+#include "cli/scan_export.h"
+
+#include "cli/database_scan.h"
+#include "db/scan_writer.h"
+#include "db/shown_name.h"
+#include "platform/io_codes.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+std::string csv_field(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) {
+        return text;
+    }
+    std::string quoted = "\"";
+    for (const char ch : text) {
+        quoted += ch;
+        if (ch == '"') {
+            quoted += '"';
+        }
+    }
+    return quoted + '"';
+}
+
+std::string json_string(const std::string& text) {
+    std::string quoted = "\"";
+    for (const char ch : text) {
+        const auto code = static_cast<unsigned char>(ch);
+        if (ch == '"' || ch == '\\') {
+            quoted += '\\';
+            quoted += ch;
+        } else if (code < 0x20 || code == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", code);
+            quoted += escape;
+        } else {
+            quoted += ch;
+        }
+    }
+    return quoted + '"';
+}
+
+const char* json_bool(bool value) {
+    return value ? "true" : "false";
+}
+
+void write_csv_row(std::ostream& out, const ScannedDirectory& d, const std::string& path) {
+    out << d.index << ',' << d.parent << ',' << d.depth << ',' << csv_field(path) << ','
+        << static_cast<int>(d.attr) << ',' << d.own_apparent << ',' << d.own_disk << ',' << d.files
+        << ',' << d.subdirs << ',' << d.cum_apparent << ',' << d.cum_disk << ',' << d.cum_dirs
+        << ',' << d.newest_mtime << ',' << ((d.flags & directory_flags::unreadable) != 0) << ','
+        << ((d.flags & directory_flags::vanished) != 0) << ','
+        << ((d.flags & directory_flags::mount_point) != 0) << '\n';
+}
+
+void write_json_row(std::ostream& out, const ScannedDirectory& d, const std::string& path) {
+    out << R"({"index":)" << d.index << R"(,"parent":)" << d.parent << R"(,"depth":)" << d.depth
+        << R"(,"path":)" << json_string(path) << R"(,"attr":)" << static_cast<int>(d.attr)
+        << R"(,"own_apparent":)" << d.own_apparent << R"(,"own_disk":)" << d.own_disk
+        << R"(,"files":)" << d.files << R"(,"subdirs":)" << d.subdirs << R"(,"cum_apparent":)"
+        << d.cum_apparent << R"(,"cum_disk":)" << d.cum_disk << R"(,"cum_dirs":)" << d.cum_dirs
+        << R"(,"newest_mtime":)" << d.newest_mtime << R"(,"unreadable":)"
+        << json_bool((d.flags & directory_flags::unreadable) != 0) << R"(,"vanished":)"
+        << json_bool((d.flags & directory_flags::vanished) != 0) << R"(,"mount_point":)"
+        << json_bool((d.flags & directory_flags::mount_point) != 0) << '}';
+}
+
+} // namespace
+
+bool write_scan_export(ScanDatabase& database, const ScanSummary& scan, ExportFormat format,
+                       std::ostream& out, std::string& error) {
+    const std::string root = shown_name(scan.root);
+    if (format == ExportFormat::csv) {
+        out << "index,parent,depth,path,attr,own_apparent,own_disk,files,subdirs,cum_apparent,"
+               "cum_disk,cum_dirs,newest_mtime,unreadable,vanished,mount_point\n";
+    } else {
+        out << R"({"scan":{"id":)" << scan.id << R"(,"drive":)"
+            << json_string(std::string(1, scan.drive)) << R"(,"root":)" << json_string(root)
+            << R"(,"started":)" << json_string(utc_time_text(scan.started_ns)) << R"(,"finished":)"
+            << json_string(utc_time_text(scan.finished_ns)) << R"(,"options":)" << scan.options
+            << R"(,"directories":)" << scan.directories << R"(,"files":)" << scan.files
+            << R"(,"apparent_bytes":)" << scan.apparent_bytes << R"(,"disk_bytes":)"
+            << scan.disk_bytes << "},\n\"directories\":[";
+    }
+    // The path of each directory on the way down to the one being written, by depth.
+    std::vector<std::string> paths;
+    ScanDirectorySource source(database, scan.id);
+    const int code = source.read(0, scan.directories, [&](int64_t k, const ScannedDirectory& d) {
+        const auto depth = static_cast<size_t>(d.depth);
+        paths.resize(depth + 1);
+        if (depth == 0) {
+            paths[0] = root;
+        } else {
+            const std::string& parent = paths[depth - 1];
+            paths[depth] = parent + (parent.ends_with('/') ? "" : "/") + std::string(d.name);
+        }
+        if (format == ExportFormat::csv) {
+            write_csv_row(out, d, paths[depth]);
+        } else {
+            out << (k == 0 ? "\n" : ",\n");
+            write_json_row(out, d, paths[depth]);
+        }
+        return true;
+    });
+    if (format == ExportFormat::json) {
+        out << "\n]}\n";
+    }
+    if (code != io::ok) {
+        error = source.error().empty() ? database.path() + ": scan " + std::to_string(scan.id) +
+                                             " holds fewer directories than its row says"
+                                       : source.error();
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "db/scan_database.h"
+#include "db/scan_reader.h"
+
+#include <ostream>
+#include <string>
+
+enum class ExportFormat { csv, json };
+
+/// Writes every directory of a complete scan with its figures, in pre-order.
+///
+/// csv: a header line, then one line per directory: index, parent (−1 for the root), depth,
+/// path, attr, own_apparent, own_disk, files, subdirs, cum_apparent, cum_disk, cum_dirs,
+/// newest_mtime, unreadable, vanished, mount_point (the flags 0 or 1). A field holding a comma,
+/// a quote or a line break is quoted, its quotes doubled.
+///
+/// json: one object, {"scan": {...}, "directories": [{...}, ...]}, one directory per line, with
+/// the same names as the csv columns and the flags as true or false.
+///
+/// Paths are the root's path, then the names below it joined with '/', in UTF-8 with U+FFFD
+/// for each ill-formed part of a name. Returns false and sets error when the scan cannot be
+/// read; what was written until then stays written.
+bool write_scan_export(ScanDatabase& database, const ScanSummary& scan, ExportFormat format,
+                       std::ostream& out, std::string& error);

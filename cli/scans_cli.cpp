@@ -1,0 +1,55 @@
+// brimscan scans X: the complete scans of a drive that the scan database keeps.
+#include "cli/cli_command.h"
+#include "cli/database_scan.h"
+#include "cli/drive_argument.h"
+
+#include <iostream>
+
+namespace {
+
+int run(const std::vector<std::string>& args) {
+    if (args.size() != 1) {
+        std::cerr
+            << "brimscan scans: give one drive letter or directory (see brimscan scans --help)\n";
+        return usage_exit_code;
+    }
+    std::string error;
+    const std::optional<char> letter = parse_drive_argument(args[0], error);
+    if (!letter) {
+        std::cerr << "brimscan scans: " << error << '\n';
+        return usage_exit_code;
+    }
+    std::unique_ptr<ScanDatabase> database =
+        ScanDatabase::open_for_reading(scan_database_path(), error);
+    if (!database) {
+        std::cerr << "brimscan scans: " << error << '\n';
+        return scan_failure_exit_code;
+    }
+    const std::vector<ScanSummary> scans = complete_scans(*database, *letter, error);
+    if (!error.empty()) {
+        std::cerr << "brimscan scans: " << error << '\n';
+        return scan_failure_exit_code;
+    }
+    for (const ScanSummary& scan : scans) {
+        std::cout << scan.id << '\t' << utc_time_text(scan.finished_ns) << '\t' << scan.directories
+                  << '\t' << scan.files << '\t' << scan.apparent_bytes << '\t' << scan.disk_bytes
+                  << '\n';
+    }
+    return 0;
+}
+
+} // namespace
+
+extern const CliCommand scans_cli{
+    "scans", "list the scans of a drive kept in the scan database",
+    "Usage: brimscan scans DRIVE|DIRECTORY\n"
+    "\n"
+    "Writes one line per complete scan of the drive that the scan database keeps, newest\n"
+    "first, tab-separated: the scan's id, the time it ended (UTC), its directories, its files,\n"
+    "its apparent bytes (the sizes of the files) and its bytes on disk. The database is\n"
+    "BRIMVIEW_DB, or scans.sqlite in $XDG_DATA_HOME/brimview (~/.local/share/brimview).\n"
+    "DRIVE and DIRECTORY are taken as by \"brimscan scan\".\n"
+    "\n"
+    "Exit status: 0 after the list (empty when the drive has no scan), 1 when the database\n"
+    "cannot be read, 2 for a wrong command line.\n",
+    run};

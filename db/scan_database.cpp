@@ -1,0 +1,245 @@
+#include "db/scan_database.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Marks the file as ours ("BrVw"), so that another program's SQLite database is told apart
+// from an empty one.
+constexpr int64_t application_id = 0x42725677;
+
+const char* env(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+std::string parent_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Makes directory and its missing parents 0700. A directory made here is checked to be a
+// directory and not a symbolic link put in its place; one that was there already is used as
+// the user has it, unless it is a symbolic link.
+bool make_directory(const std::string& directory, const std::string& database, std::string& error) {
+    struct stat st {};
+    if (lstat(directory.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode) && directory == parent_of(database)) {
+            error = database + ": its directory " + directory + " is a symbolic link";
+            return false;
+        }
+        return true;
+    }
+    if (errno != ENOENT) {
+        error = database + ": " + directory + ": " + std::strerror(errno);
+        return false;
+    }
+    const std::string parent = parent_of(directory);
+    if (parent != directory && !make_directory(parent, database, error)) {
+        return false;
+    }
+    if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = database + ": cannot make " + directory + ": " + std::strerror(errno);
+        return false;
+    }
+    if (lstat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        error = database + ": " + directory + " is not a directory";
+        return false;
+    }
+    return true;
+}
+
+// Makes an empty file 0600 when none is there, so that SQLite (which would give it 0644 under
+// the usual umask) opens a file only its user can read. An existing file is left as it is.
+bool make_file(const std::string& path, std::string& error) {
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (errno == EEXIST) {
+            return true;
+        }
+        error = path + ": cannot make the database: " + std::strerror(errno);
+        return false;
+    }
+    close(fd);
+    return true;
+}
+
+int64_t pragma_value(sql::Connection& connection, const char* pragma) {
+    sql::Statement statement(connection, std::string("PRAGMA ") + pragma);
+    return statement.step() ? statement.column_int64(0) : 0;
+}
+
+// Reads what the file is before anything is written to it. Returns the schema version, 0 for
+// an empty database; throws for a file that is not ours or is newer than this program.
+int check_schema(sql::Connection& connection) {
+    // The first read of the file: garbage bytes fail here with "file is not a database", a
+    // lock held by another program with "database is locked".
+    const int64_t id = pragma_value(connection, "application_id");
+    const int64_t version = pragma_value(connection, "user_version");
+    sql::Statement objects(connection, "SELECT count(*) FROM sqlite_master");
+    const int64_t object_count = objects.step() ? objects.column_int64(0) : 0;
+    if (id == 0 && version == 0 && object_count == 0) {
+        return 0;
+    }
+    if (id != application_id) {
+        connection.fail("not a Brimview scan database (another program's SQLite database)");
+    }
+    if (version > scan_schema_version) {
+        connection.fail("made by a newer Brimview (schema version " + std::to_string(version) +
+                        ", this one knows up to " + std::to_string(scan_schema_version) + ")");
+    }
+    if (version < 1) {
+        connection.fail("damaged scan database (no schema version)");
+    }
+    return static_cast<int>(version);
+}
+
+const std::vector<std::string_view> migrations = {
+    // 0 → 1: the scans, their directories and their largest files.
+    R"sql(
+PRAGMA application_id = 1114789495;
+CREATE TABLE scan (
+    id INTEGER PRIMARY KEY,
+    drive TEXT NOT NULL,
+    root BLOB NOT NULL,
+    started INTEGER NOT NULL,
+    finished INTEGER,
+    options TEXT NOT NULL,
+    writer_pid INTEGER NOT NULL,
+    directories INTEGER NOT NULL DEFAULT 0,
+    files INTEGER NOT NULL DEFAULT 0,
+    apparent_bytes INTEGER NOT NULL DEFAULT 0,
+    disk_bytes INTEGER NOT NULL DEFAULT 0,
+    complete INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX scan_of_drive ON scan (drive, complete, id);
+CREATE TABLE directory (
+    scan INTEGER NOT NULL,
+    idx INTEGER NOT NULL,
+    parent INTEGER NOT NULL,
+    depth INTEGER NOT NULL,
+    name BLOB NOT NULL,
+    attr INTEGER NOT NULL,
+    own_apparent INTEGER NOT NULL,
+    own_disk INTEGER NOT NULL,
+    files INTEGER NOT NULL,
+    subdirs INTEGER NOT NULL,
+    cum_apparent INTEGER NOT NULL,
+    cum_disk INTEGER NOT NULL,
+    cum_dirs INTEGER NOT NULL,
+    newest_mtime INTEGER NOT NULL,
+    flags INTEGER NOT NULL,
+    PRIMARY KEY (scan, idx)
+) WITHOUT ROWID;
+CREATE TABLE large_file (
+    scan INTEGER NOT NULL,
+    rank INTEGER NOT NULL,
+    path BLOB NOT NULL,
+    apparent INTEGER NOT NULL,
+    disk INTEGER NOT NULL,
+    mtime INTEGER NOT NULL,
+    PRIMARY KEY (scan, rank)
+) WITHOUT ROWID;
+)sql",
+};
+
+static_assert(scan_schema_version == 1, "one migration step per version");
+
+} // namespace
+
+std::string scan_database_path() {
+    if (const char* db = env("BRIMVIEW_DB")) {
+        return db;
+    }
+    const char* data_home = env("XDG_DATA_HOME");
+    if (data_home != nullptr && data_home[0] == '/') {
+        return std::string(data_home) + "/brimview/scans.sqlite";
+    }
+    const char* home = env("HOME");
+    return std::string(home != nullptr ? home : "") + "/.local/share/brimview/scans.sqlite";
+}
+
+int scans_kept_per_drive() {
+    if (const char* text = env("BRIMVIEW_KEEP_SCANS")) {
+        char* end = nullptr;
+        errno = 0;
+        const long value = std::strtol(text, &end, 10);
+        if (errno == 0 && *end == '\0' && value >= 1 && value <= 1000000) {
+            return static_cast<int>(value);
+        }
+    }
+    return 20;
+}
+
+const std::vector<std::string_view>& scan_schema_migrations() {
+    return migrations;
+}
+
+void migrate_scan_schema(sql::Connection& connection, int target) {
+    for (;;) {
+        sql::Transaction transaction(connection);
+        // Read inside the transaction: another program may have migrated in the meantime.
+        const int version = static_cast<int>(pragma_value(connection, "user_version"));
+        if (version >= target) {
+            return;
+        }
+        connection.exec(std::string(migrations[static_cast<size_t>(version)]));
+        connection.exec("PRAGMA user_version = " + std::to_string(version + 1));
+        transaction.commit();
+    }
+}
+
+std::unique_ptr<ScanDatabase>
+ScanDatabase::open_for_writing(const std::string& path, std::string& error, int busy_timeout_ms) {
+    if (!make_directory(parent_of(path), path, error) || !make_file(path, error)) {
+        return nullptr;
+    }
+    try {
+        auto database =
+            std::make_unique<ScanDatabase>(path, sql::OpenMode::read_write, busy_timeout_ms);
+        sql::Connection& connection = database->connection();
+        if (connection.is_read_only()) {
+            connection.fail("the database is read-only (its permissions or its directory's)");
+        }
+        const int version = check_schema(connection);
+        connection.exec("PRAGMA journal_mode = WAL");
+        connection.exec("PRAGMA synchronous = NORMAL");
+        if (version < scan_schema_version) {
+            migrate_scan_schema(connection, scan_schema_version);
+        }
+        return database;
+    } catch (const sql::Failure& failure) {
+        error = failure.what();
+        return nullptr;
+    }
+}
+
+std::unique_ptr<ScanDatabase>
+ScanDatabase::open_for_reading(const std::string& path, std::string& error, int busy_timeout_ms) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        error = path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    try {
+        auto database =
+            std::make_unique<ScanDatabase>(path, sql::OpenMode::read_only, busy_timeout_ms);
+        const int version = check_schema(database->connection());
+        if (version < scan_schema_version) {
+            database->connection().fail(version == 0 ? "holds no scans yet"
+                                                     : "older schema (the next scan updates it)");
+        }
+        return database;
+    } catch (const sql::Failure& failure) {
+        error = failure.what();
+        return nullptr;
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "db/sql_connection.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// Where the scan database lives: BRIMVIEW_DB when set and not empty, otherwise
+/// $XDG_DATA_HOME/brimview/scans.sqlite, with ~/.local/share when XDG_DATA_HOME is unset, empty
+/// or not an absolute path.
+std::string scan_database_path();
+
+/// The complete scans of each drive that the end of a scan keeps: BRIMVIEW_KEEP_SCANS when it
+/// is a whole number from 1 up, otherwise 20.
+int scans_kept_per_drive();
+
+/// The schema version this program writes and reads (PRAGMA user_version).
+constexpr int scan_schema_version = 1;
+
+/// The steps from one schema version to the next: step i turns version i into version i + 1.
+/// Each runs in a transaction of its own, which also sets the new version.
+const std::vector<std::string_view>& scan_schema_migrations();
+
+/// Applies the migration steps from the database's version up to target (at most
+/// scan_schema_version), one transaction each. Throws sql::Failure.
+void migrate_scan_schema(sql::Connection& connection, int target);
+
+/// An open scan database: one connection, used from one thread at a time.
+///
+/// A database that cannot be used (garbage bytes, another program's SQLite database, a schema
+/// newer than this program's, a file or directory the user may not write, a lock another
+/// program holds longer than the busy timeout) gives a message naming its path and the reason,
+/// and is never changed, deleted or overwritten.
+class ScanDatabase {
+  public:
+    /// Opens the database to record scans, making it when missing: its directory (and any
+    /// missing parent) 0700, refusing a directory that is a symbolic link; the file 0600.
+    /// Turns on WAL and brings an older schema up to date. Returns nullptr and sets error when
+    /// the database cannot be used.
+    static std::unique_ptr<ScanDatabase>
+    open_for_writing(const std::string& path, std::string& error, int busy_timeout_ms = 5000);
+    /// Opens an existing database to read its scans; never creates or migrates anything.
+    /// Returns nullptr and sets error when it is missing or cannot be used.
+    static std::unique_ptr<ScanDatabase>
+    open_for_reading(const std::string& path, std::string& error, int busy_timeout_ms = 5000);
+
+    sql::Connection& connection() { return connection_; }
+    const std::string& path() const { return connection_.path(); }
+
+    /// Opens the connection alone, without the checks: use open_for_writing or
+    /// open_for_reading. Throws sql::Failure.
+    explicit ScanDatabase(const std::string& path, sql::OpenMode mode, int busy_timeout_ms)
+        : connection_(path, mode, busy_timeout_ms) {}
+
+  private:
+    sql::Connection connection_;
+};

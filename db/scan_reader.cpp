@@ -1,0 +1,210 @@
+#include "db/scan_reader.h"
+
+#include "db/shown_name.h"
+#include "platform/io_codes.h"
+
+const std::string_view directory_range_sql =
+    "SELECT idx, parent, depth, name, attr, own_apparent, own_disk, files, subdirs, "
+    "cum_apparent, cum_disk, cum_dirs, newest_mtime, flags FROM directory "
+    "WHERE scan = ? AND idx >= ? AND idx < ? ORDER BY idx";
+
+namespace {
+
+constexpr std::string_view scan_columns =
+    "SELECT id, drive, root, started, finished, options, directories, files, apparent_bytes, "
+    "disk_bytes, complete FROM scan ";
+
+ScanSummary summary_of(const sql::Statement& row) {
+    ScanSummary scan;
+    scan.id = row.column_int64(0);
+    const std::string_view drive = row.column_bytes(1);
+    scan.drive = drive.empty() ? '?' : drive[0];
+    scan.root = row.column_bytes(2);
+    scan.started_ns = row.column_int64(3);
+    scan.finished_ns = row.column_is_null(4) ? 0 : row.column_int64(4);
+    scan.options = row.column_bytes(5);
+    scan.directories = row.column_int64(6);
+    scan.files = row.column_int64(7);
+    scan.apparent_bytes = row.column_int64(8);
+    scan.disk_bytes = row.column_int64(9);
+    scan.complete = row.column_int64(10) != 0;
+    return scan;
+}
+
+std::vector<ScanSummary> scans_where(ScanDatabase& database, const std::string& condition,
+                                     const std::function<void(sql::Statement&)>& bind,
+                                     std::string& error) {
+    error.clear();
+    std::vector<ScanSummary> scans;
+    try {
+        sql::Statement query(database.connection(), std::string(scan_columns) + condition);
+        bind(query);
+        while (query.step()) {
+            scans.push_back(summary_of(query));
+        }
+    } catch (const sql::Failure& failure) {
+        error = failure.what();
+        scans.clear();
+    }
+    return scans;
+}
+
+} // namespace
+
+std::vector<ScanSummary> complete_scans(ScanDatabase& database, char drive, std::string& error) {
+    return scans_where(
+        database, "WHERE drive = ? AND complete = 1 ORDER BY id DESC",
+        [&](sql::Statement& q) { q.bind(1, std::string_view(&drive, 1)); }, error);
+}
+
+std::optional<ScanSummary> newest_complete_scan(ScanDatabase& database, char drive,
+                                                std::string& error) {
+    std::vector<ScanSummary> scans = scans_where(
+        database, "WHERE drive = ? AND complete = 1 ORDER BY id DESC LIMIT 1",
+        [&](sql::Statement& q) { q.bind(1, std::string_view(&drive, 1)); }, error);
+    if (scans.empty()) {
+        return std::nullopt;
+    }
+    return scans.front();
+}
+
+std::optional<ScanSummary> complete_scan(ScanDatabase& database, int64_t id, std::string& error) {
+    std::vector<ScanSummary> scans = scans_where(
+        database, "WHERE id = ? AND complete = 1", [&](sql::Statement& q) { q.bind(1, id); },
+        error);
+    if (scans.empty()) {
+        return std::nullopt;
+    }
+    return scans.front();
+}
+
+std::vector<LargeFile> largest_files(ScanDatabase& database, int64_t scan, std::string& error) {
+    error.clear();
+    std::vector<LargeFile> files;
+    try {
+        sql::Statement query(database.connection(),
+                             "SELECT path, apparent, disk, mtime FROM large_file WHERE scan = ? "
+                             "ORDER BY rank");
+        query.bind(1, scan);
+        while (query.step()) {
+            files.push_back({std::string(query.column_bytes(0)), query.column_int64(1),
+                             query.column_int64(2), query.column_int64(3)});
+        }
+    } catch (const sql::Failure& failure) {
+        error = failure.what();
+        files.clear();
+    }
+    return files;
+}
+
+ScanDirectorySource::ScanDirectorySource(ScanDatabase& database, int64_t scan)
+    : database_(database), scan_(scan) {}
+
+ScanDirectorySource::~ScanDirectorySource() = default;
+
+int64_t ScanDirectorySource::count() {
+    if (count_ != -2) {
+        return count_;
+    }
+    std::string error;
+    const std::optional<ScanSummary> scan = complete_scan(database_, scan_, error);
+    if (!scan) {
+        error_ = error.empty() ? database_.path() + ": no complete scan " + std::to_string(scan_)
+                               : error;
+        count_ = -1;
+        return count_;
+    }
+    count_ = scan->directories;
+    root_ = shown_name(scan->root);
+    return count_;
+}
+
+std::optional<std::string> ScanDirectorySource::path_of(int64_t k) {
+    if (count() < 0 || k < 0 || k >= count_) {
+        return std::nullopt;
+    }
+    try {
+        sql::Statement lookup(database_.connection(),
+                              "SELECT parent, name FROM directory WHERE scan = ? AND idx = ?");
+        std::vector<std::string> names;
+        for (int64_t at = k; at > 0;) {
+            lookup.reset();
+            lookup.bind(1, scan_).bind(2, at);
+            // A parent at or after its child would mean a damaged scan, and a walk up that
+            // never ends.
+            if (!lookup.step() || lookup.column_int64(0) >= at) {
+                return std::nullopt;
+            }
+            names.push_back(shown_name(lookup.column_bytes(1)));
+            at = lookup.column_int64(0);
+        }
+        std::string path = root_;
+        for (auto name = names.rbegin(); name != names.rend(); ++name) {
+            if (!path.ends_with('/')) {
+                path += '/';
+            }
+            path += *name;
+        }
+        return path;
+    } catch (const sql::Failure& failure) {
+        error_ = failure.what();
+        return std::nullopt;
+    }
+}
+
+int ScanDirectorySource::read(int64_t first, int64_t end, const Visit& visit) {
+    if (first >= end) {
+        return io::ok;
+    }
+    try {
+        if (!range_) {
+            range_ = std::make_unique<sql::Statement>(database_.connection(), directory_range_sql);
+        }
+        sql::Statement& range = *range_;
+        range.reset();
+        range.bind(1, scan_).bind(2, first).bind(3, end);
+        int64_t expected = first;
+        std::string name;
+        while (range.step()) {
+            ScannedDirectory directory;
+            directory.index = range.column_int64(0);
+            if (directory.index != expected) {
+                break;
+            }
+            directory.parent = range.column_int64(1);
+            directory.depth = static_cast<int>(range.column_int64(2));
+            directory.native_name = range.column_bytes(3);
+            name = shown_name(directory.native_name);
+            directory.name = name;
+            directory.attr = static_cast<uint8_t>(range.column_int64(4));
+            directory.own_apparent = range.column_int64(5);
+            directory.own_disk = range.column_int64(6);
+            directory.files = range.column_int64(7);
+            directory.subdirs = range.column_int64(8);
+            directory.cum_apparent = range.column_int64(9);
+            directory.cum_disk = range.column_int64(10);
+            directory.cum_dirs = range.column_int64(11);
+            directory.newest_mtime = range.column_int64(12);
+            directory.flags = range.column_int64(13);
+            ++expected;
+            if (!visit(directory.index, directory)) {
+                range.reset();
+                return io::ok;
+            }
+        }
+        range.reset();
+        return expected == end ? io::ok : io::read_error;
+    } catch (const sql::Failure& failure) {
+        error_ = failure.what();
+        range_.reset();
+        return io::not_open;
+    }
+}
+
+int ScanDirectorySource::read_one(int64_t k,
+                                  const std::function<void(const ScannedDirectory&)>& use) {
+    return read(k, k + 1, [&](int64_t, const ScannedDirectory& directory) {
+        use(directory);
+        return true;
+    });
+}

@@ -1,0 +1,303 @@
+#include "db/scan_writer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <signal.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::string_view insert_directory_sql =
+    "INSERT INTO directory (scan, idx, parent, depth, name, attr, own_apparent, own_disk, files, "
+    "subdirs, cum_apparent, cum_disk, cum_dirs, newest_mtime, flags) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+
+// True when a program with this id still runs (on this machine, which is where the database
+// lives).
+bool is_running(int64_t pid) {
+    if (pid <= 0) {
+        return false;
+    }
+    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+} // namespace
+
+ScanWriter::ScanWriter(ScanDatabase& database, int keep, int64_t batch_rows)
+    : database_(database), keep_(std::max(keep, 1)), batch_rows_(std::max<int64_t>(batch_rows, 1)) {
+}
+
+ScanWriter::~ScanWriter() {
+    if (state_ == State::scanning || state_ == State::failed) {
+        abandon();
+    }
+}
+
+bool ScanWriter::fail(const std::string& message) {
+    if (state_ != State::failed) {
+        error_ = message;
+    }
+    state_ = State::failed;
+    insert_.reset();
+    closed_.clear();
+    return false;
+}
+
+bool ScanWriter::begin_scan(const ScanStart& start) {
+    if (state_ != State::idle) {
+        return fail(database_.path() + ": a writer records one scan");
+    }
+    try {
+        sql::Connection& connection = database_.connection();
+        {
+            // The scan row is committed at once, marked incomplete, so that other writers know
+            // it is being written and readers do not see it.
+            sql::Transaction transaction(connection);
+            sql::Statement row(connection,
+                               "INSERT INTO scan (drive, root, started, options, writer_pid) "
+                               "VALUES (?, ?, ?, ?, ?)");
+            row.bind(1, std::string_view(&start.drive, 1))
+                .bind_blob(2, start.root)
+                .bind(3, start.started_ns)
+                .bind(4, start.options)
+                .bind(5, static_cast<int64_t>(getpid()));
+            row.run();
+            scan_id_ = connection.last_insert_id();
+            transaction.commit();
+        }
+        drive_ = start.drive;
+        state_ = State::scanning;
+        insert_.emplace(connection, insert_directory_sql);
+        return true;
+    } catch (const sql::Failure& failure) {
+        return fail(failure.what());
+    }
+}
+
+void ScanWriter::write_row(const Pending& row) {
+    const DirectoryFigures& f = row.figures;
+    insert_->bind(1, scan_id_)
+        .bind(2, row.index)
+        .bind(3, row.parent)
+        .bind(4, static_cast<int64_t>(f.depth))
+        .bind_blob(5, row.name)
+        .bind(6, static_cast<int64_t>(f.attr))
+        .bind(7, f.own_apparent)
+        .bind(8, f.own_disk)
+        .bind(9, f.files)
+        .bind(10, row.subdirs)
+        .bind(11, row.cum_apparent)
+        .bind(12, row.cum_disk)
+        .bind(13, row.cum_dirs)
+        .bind(14, row.newest_mtime)
+        .bind(15, f.flags);
+    insert_->run();
+}
+
+// The rows go in within one short transaction, so that the write lock is held only while they
+// are written and not while the walk lists directories: another scan writing at the same time
+// waits a moment at most.
+void ScanWriter::write_closed() {
+    sql::Transaction transaction(database_.connection());
+    for (const Pending& row : closed_) {
+        write_row(row);
+    }
+    transaction.commit();
+    closed_.clear();
+}
+
+// Closes the directories at depth and below, whose subtrees the next directory ends, each
+// adding its cumulative figures to its parent's; they wait in closed_ to be written.
+void ScanWriter::close_deeper(int depth) {
+    while (!open_.empty() && open_.back().figures.depth >= depth) {
+        closed_.push_back(std::move(open_.back()));
+        const Pending& closed = closed_.back();
+        open_.pop_back();
+        if (!open_.empty()) {
+            Pending& parent = open_.back();
+            parent.cum_apparent += closed.cum_apparent;
+            parent.cum_disk += closed.cum_disk;
+            parent.cum_dirs += closed.cum_dirs;
+            parent.newest_mtime = std::max(parent.newest_mtime, closed.newest_mtime);
+        } else {
+            root_apparent_ = closed.cum_apparent;
+            root_disk_ = closed.cum_disk;
+        }
+    }
+}
+
+bool ScanWriter::add_directory(const DirectoryFigures& figures) {
+    if (state_ != State::scanning) {
+        return false;
+    }
+    const bool in_order = next_index_ == 0 ? figures.depth == 0
+                                           : figures.depth >= 1 && !open_.empty() &&
+                                                 figures.depth <= open_.back().figures.depth + 1;
+    if (!in_order) {
+        return fail(database_.path() + ": directory " + std::to_string(next_index_) + " at depth " +
+                    std::to_string(figures.depth) + " is out of pre-order");
+    }
+    try {
+        close_deeper(figures.depth);
+        Pending row;
+        row.figures = figures;
+        row.name.assign(figures.name);
+        row.figures.name = {};
+        row.index = next_index_++;
+        if (!open_.empty()) {
+            row.parent = open_.back().index;
+            ++open_.back().subdirs;
+        }
+        row.cum_apparent = figures.own_apparent;
+        row.cum_disk = figures.own_disk;
+        row.newest_mtime = figures.newest_mtime;
+        files_ += figures.files;
+        open_.push_back(std::move(row));
+        if (static_cast<int64_t>(closed_.size()) >= batch_rows_) {
+            write_closed();
+        }
+        return true;
+    } catch (const sql::Failure& failure) {
+        return fail(failure.what());
+    }
+}
+
+namespace {
+
+// The order of the largest files: larger first, equal sizes by their path's bytes.
+bool ranks_above(const std::string& a_path, int64_t a_size, const std::string& b_path,
+                 int64_t b_size) {
+    return a_size != b_size ? a_size > b_size : a_path < b_path;
+}
+
+} // namespace
+
+bool ScanWriter::wants_file(int64_t apparent) const {
+    return largest_.size() < largest_files_kept || apparent > largest_.front().apparent;
+}
+
+bool ScanWriter::add_file_candidate(std::string_view path, int64_t apparent, int64_t disk,
+                                    int64_t mtime) {
+    if (state_ != State::scanning) {
+        return false;
+    }
+    // The heap's top is the file that ranks last, the first to give way.
+    const auto heap_order = [](const Candidate& a, const Candidate& b) {
+        return ranks_above(a.path, a.apparent, b.path, b.apparent);
+    };
+    Candidate candidate{std::string(path), apparent, disk, mtime};
+    if (largest_.size() >= largest_files_kept) {
+        if (!heap_order(candidate, largest_.front())) {
+            return true;
+        }
+        std::pop_heap(largest_.begin(), largest_.end(), heap_order);
+        largest_.pop_back();
+    }
+    largest_.push_back(std::move(candidate));
+    std::push_heap(largest_.begin(), largest_.end(), heap_order);
+    return true;
+}
+
+void ScanWriter::remove_scan(int64_t id) {
+    sql::Connection& connection = database_.connection();
+    for (const char* sql :
+         {"DELETE FROM directory WHERE scan = ?", "DELETE FROM large_file WHERE scan = ?",
+          "DELETE FROM scan WHERE id = ?"}) {
+        sql::Statement statement(connection, sql);
+        statement.bind(1, id).run();
+    }
+}
+
+bool ScanWriter::finish_scan(int64_t finished_ns) {
+    if (state_ != State::scanning) {
+        return false;
+    }
+    if (next_index_ == 0) {
+        return fail(database_.path() + ": a scan without its root directory cannot be complete");
+    }
+    try {
+        sql::Connection& connection = database_.connection();
+        close_deeper(0);
+        sql::Transaction transaction(connection);
+        for (const Pending& row : closed_) {
+            write_row(row);
+        }
+        closed_.clear();
+        std::sort(largest_.begin(), largest_.end(), [](const Candidate& a, const Candidate& b) {
+            return ranks_above(a.path, a.apparent, b.path, b.apparent);
+        });
+        sql::Statement file(connection, "INSERT INTO large_file (scan, rank, path, apparent, disk, "
+                                        "mtime) VALUES (?, ?, ?, ?, ?, ?)");
+        for (size_t rank = 0; rank < largest_.size(); ++rank) {
+            const Candidate& c = largest_[rank];
+            file.bind(1, scan_id_)
+                .bind(2, static_cast<int64_t>(rank))
+                .bind_blob(3, c.path)
+                .bind(4, c.apparent)
+                .bind(5, c.disk)
+                .bind(6, c.mtime);
+            file.run();
+        }
+
+        sql::Statement scan(connection,
+                            "UPDATE scan SET finished = ?, directories = ?, files = ?, "
+                            "apparent_bytes = ?, disk_bytes = ?, complete = 1 WHERE id = ?");
+        scan.bind(1, finished_ns)
+            .bind(2, next_index_)
+            .bind(3, files_)
+            .bind(4, root_apparent_)
+            .bind(5, root_disk_)
+            .bind(6, scan_id_);
+        scan.run();
+
+        std::vector<int64_t> removed;
+        {
+            sql::Statement stale(connection,
+                                 "SELECT id, writer_pid FROM scan WHERE complete = 0 AND id != ?");
+            stale.bind(1, scan_id_);
+            while (stale.step()) {
+                if (!is_running(stale.column_int64(1))) {
+                    removed.push_back(stale.column_int64(0));
+                }
+            }
+            sql::Statement old(connection, "SELECT id FROM scan WHERE drive = ? AND complete = 1 "
+                                           "ORDER BY id DESC LIMIT -1 OFFSET ?");
+            old.bind(1, std::string_view(&drive_, 1)).bind(2, static_cast<int64_t>(keep_));
+            while (old.step()) {
+                removed.push_back(old.column_int64(0));
+            }
+        }
+        for (const int64_t id : removed) {
+            remove_scan(id);
+        }
+        insert_.reset();
+        transaction.commit();
+        state_ = State::done;
+        largest_.clear();
+        return true;
+    } catch (const sql::Failure& failure) {
+        return fail(failure.what());
+    }
+}
+
+void ScanWriter::abandon() {
+    if (state_ != State::scanning && state_ != State::failed) {
+        return;
+    }
+    insert_.reset();
+    open_.clear();
+    closed_.clear();
+    largest_.clear();
+    state_ = state_ == State::failed ? State::failed : State::done;
+    if (scan_id_ == 0 || removed_) {
+        return;
+    }
+    removed_ = true;
+    try {
+        sql::Transaction transaction(database_.connection());
+        remove_scan(scan_id_);
+        transaction.commit();
+    } catch (const sql::Failure&) {
+        // The scan row stays incomplete, which readers never show; a later scan removes it.
+    }
+}

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "db/scan_database.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// Flags of a directory row.
+namespace directory_flags {
+constexpr int64_t unreadable = 1;  ///< its listing could not be read
+constexpr int64_t vanished = 2;    ///< it went away during the walk
+constexpr int64_t mount_point = 4; ///< another file system is mounted on it
+} // namespace directory_flags
+
+/// What a scan row says of the scan before its first directory.
+struct ScanStart {
+    char drive = 'C';
+    /// The root's native path, as the bytes the system uses.
+    std::string root;
+    /// Nanoseconds since 1970 (UTC).
+    int64_t started_ns = 0;
+    /// The options the scan was made with, as a JSON object ({"threads":8}).
+    std::string options = "{}";
+};
+
+/// One directory as the walk hands it over, with its own figures only; the writer works out
+/// the cumulative figures, the parent and the subdirectory count from the pre-order.
+struct DirectoryFigures {
+    /// 0 for the root, then 1 more per level.
+    int depth = 0;
+    /// The native name, exactly the bytes the file system gave; empty for the root.
+    std::string_view name;
+    /// The attribute byte.
+    uint8_t attr = 0;
+    /// st_size of its non-directory entries.
+    int64_t own_apparent = 0;
+    /// st_blocks × 512 of its entries and of the directory itself.
+    int64_t own_disk = 0;
+    /// Its non-directory entries.
+    int64_t files = 0;
+    /// The newest modification time of the directory and its entries, seconds since 1970.
+    int64_t newest_mtime = 0;
+    /// directory_flags.
+    int64_t flags = 0;
+};
+
+/// Records one scan of one drive into the scan database. The walk feeds it in this order:
+///
+///     begin_scan(start)
+///     add_directory(figures) for every directory, the root first, then in pre-order
+///     wants_file(size) / add_file_candidate(...) for files, at any point in between
+///     finish_scan(finished_ns)       or abandon()
+///
+/// Rows are committed in batches, each in a short transaction of its own, so that neither
+/// readers nor another scan writing at the same time are locked out for the length of a scan;
+/// the scan is marked complete only by finish_scan: until then (and forever, when
+/// the program is killed or the scan fails) readers go on seeing the drive's previous complete
+/// scan. finish_scan also removes the incomplete scans that no running program is still
+/// writing, and the drive's complete scans beyond the newest `keep`.
+///
+/// Every call returns false once anything has failed; error() then says what, naming the
+/// database's path. Not thread-safe: one walk thread feeds it.
+class ScanWriter {
+  public:
+    /// Files kept per scan, the largest by apparent size.
+    static constexpr size_t largest_files_kept = 1000;
+
+    /// Writes into database, which must stay open while the writer lives. batch_rows is how
+    /// many directory rows go into one transaction (and how many the writer holds in memory
+    /// beside the open directories above the walk's place).
+    explicit ScanWriter(ScanDatabase& database, int keep = scans_kept_per_drive(),
+                        int64_t batch_rows = 10000);
+    /// Abandons a scan that was begun and not finished.
+    ~ScanWriter();
+    ScanWriter(const ScanWriter&) = delete;
+    ScanWriter& operator=(const ScanWriter&) = delete;
+
+    bool begin_scan(const ScanStart& start);
+    /// Adds the next directory in pre-order. Its depth must be 0 for the first and from 1 to
+    /// one more than the previous directory's for every other.
+    bool add_directory(const DirectoryFigures& figures);
+    /// True when a file of this apparent size would be among the largest kept so far, so that
+    /// the walk builds the path of those files only.
+    bool wants_file(int64_t apparent) const;
+    /// Offers a file for the largest files: its whole native path, apparent and disk bytes,
+    /// modification time (seconds since 1970).
+    bool add_file_candidate(std::string_view path, int64_t apparent, int64_t disk, int64_t mtime);
+    /// Writes what is left, marks the scan complete and prunes the history.
+    bool finish_scan(int64_t finished_ns);
+    /// Removes what was written of the scan (best effort: what stays is marked incomplete and
+    /// removed at the end of a later scan).
+    void abandon();
+
+    /// The scan's id, from begin_scan on.
+    int64_t scan_id() const { return scan_id_; }
+    const std::string& error() const { return error_; }
+
+  private:
+    struct Pending {
+        DirectoryFigures figures;
+        std::string name;
+        int64_t index = 0;
+        int64_t parent = -1;
+        int64_t subdirs = 0;
+        int64_t cum_apparent = 0;
+        int64_t cum_disk = 0;
+        int64_t cum_dirs = 1;
+        int64_t newest_mtime = 0;
+    };
+    struct Candidate {
+        std::string path;
+        int64_t apparent = 0;
+        int64_t disk = 0;
+        int64_t mtime = 0;
+    };
+
+    bool fail(const std::string& message);
+    void close_deeper(int depth);
+    void write_row(const Pending& row);
+    void write_closed();
+    void remove_scan(int64_t id);
+
+    ScanDatabase& database_;
+    int keep_;
+    int64_t batch_rows_;
+    enum class State { idle, scanning, done, failed } state_ = State::idle;
+    char drive_ = 'C';
+    int64_t scan_id_ = 0;
+    int64_t next_index_ = 0;
+    int64_t files_ = 0;
+    int64_t root_apparent_ = 0;
+    int64_t root_disk_ = 0;
+    bool removed_ = false;
+    std::optional<sql::Statement> insert_;
+    /// The directories whose subtrees are still open, the root at the bottom.
+    std::vector<Pending> open_;
+    /// Directories whose figures are final, waiting to be written.
+    std::vector<Pending> closed_;
+    /// A min-heap of the largest files, the smallest of them on top.
+    std::vector<Candidate> largest_;
+    std::string error_;
+};

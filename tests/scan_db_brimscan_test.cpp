@@ -1,0 +1,138 @@
+// brimscan scans, files and export, run as a program over a real scan database.
+#include "brimscan_run.h"
+#include "db/scan_database.h"
+#include "db/scan_writer.h"
+#include "scan_db_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+class DatabaseCommands : public ::testing::Test {
+  protected:
+    // Scan 1 of C (its root alone), scan 2 of C (the fixture drive, two large files), scan 3
+    // of D (a name that CSV must quote and JSON escape), scan 4 of C begun and not finished.
+    void SetUp() override {
+        setenv("BRIMVIEW_DB", path.c_str(), 1);
+        ASSERT_EQ(write_scan(path, 'C', {{0, "", 10, 4096, 1, 5}}), 1);
+        std::string error;
+        auto database = ScanDatabase::open_for_writing(path, error);
+        ASSERT_TRUE(database) << error;
+        ScanWriter writer(*database);
+        ASSERT_TRUE(writer.begin_scan({'C', "/srv/drive", 1'800'000'000'000'000'000, "{}"}));
+        for (const FixtureDirectory& d : fixture_drive()) {
+            ASSERT_TRUE(writer.add_directory({d.depth, d.name, d.attr, d.own_apparent, d.own_disk,
+                                              d.files, d.newest_mtime, d.flags}));
+        }
+        writer.add_file_candidate(std::string("/srv/drive/A/caf\xE9\n", 18), 700, 4096, 2);
+        writer.add_file_candidate("/srv/drive/A/big", 5'000'000'000, 4096, 1);
+        ASSERT_TRUE(writer.finish_scan(1'800'000'060'000'000'000));
+        ASSERT_EQ(write_scan(path, 'D', {{0, "", 0, 0, 0, 0}, {1, "say \"hi\",\n", 1, 2, 3, 4}}),
+                  3);
+        // A scan this very process is still writing, as far as the commands can tell.
+        database->connection().exec(
+            "INSERT INTO scan (id, drive, root, started, options, writer_pid) VALUES (4, 'C', "
+            "x'2f', 1, '{}', " +
+            std::to_string(getpid()) + ")");
+    }
+    void TearDown() override { unsetenv("BRIMVIEW_DB"); }
+
+    TempDir temp;
+    const std::string path = temp / "scans.sqlite";
+    const std::string drives = "C=" + temp.path() + ";D=" + temp.path();
+};
+
+TEST_F(DatabaseCommands, ScansListsTheCompleteScansNewestFirst) {
+    const ProgramRun run = brimscan({"scans", "C"}, drives);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, "2\t2027-01-15T08:01:00Z\t5\t7\t8589934699\t5368733696\n"
+                       "1\t2023-11-14T22:13:21Z\t1\t1\t10\t4096\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(DatabaseCommands, FilesListsTheLargestFilesWithSafeNames) {
+    const ProgramRun run = brimscan({"files", "C:"}, drives);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, "5000000000\t4096\t/srv/drive/A/big\n"
+                       "700\t4096\t/srv/drive/A/caf\xEF\xBF\xBD?\n");
+    EXPECT_EQ(brimscan({"files", "--scan", "1", "C"}, drives).out, "");
+}
+
+TEST_F(DatabaseCommands, ExportWritesEveryDirectoryAsCsv) {
+    const ProgramRun run = brimscan({"export", "C", "--format", "csv"}, drives);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "index,parent,depth,path,attr,own_apparent,own_disk,files,subdirs,cum_apparent,"
+              "cum_disk,cum_dirs,newest_mtime,unreadable,vanished,mount_point\n"
+              "0,-1,0,/srv/drive,0,100,4096,2,2,8589934699,5368733696,5,1700000000,0,0,0\n"
+              "1,0,1,/srv/drive/A,0,5368709120,5368713216,1,2,8589934592,5368721408,3,1700000000,"
+              "0,0,0\n"
+              "2,1,2,/srv/drive/A/B,0,3221225472,4096,3,0,3221225472,4096,1,1700000000,1,0,0\n"
+              "3,1,2,/srv/drive/A/caf\xEF\xBF\xBD,16,0,4096,0,0,0,4096,1,1500000000,0,0,0\n"
+              "4,0,1,/srv/drive/D,17,7,8192,1,0,7,8192,1,1650000000,0,1,1\n");
+    const ProgramRun quoted = brimscan({"export", "--format=csv", "D"}, drives);
+    EXPECT_EQ(quoted.out.substr(quoted.out.find("\n1,")),
+              "\n1,0,1,\"/srv/drive/say \"\"hi\"\",\n\",0,1,2,3,0,1,2,1,4,0,0,0\n");
+}
+
+TEST_F(DatabaseCommands, ExportWritesAChosenScanAsJson) {
+    const ProgramRun run = brimscan({"export", "--scan=1", "--format", "json", "C"}, drives);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out,
+              R"({"scan":{"id":1,"drive":"C","root":"/srv/drive","started":"2023-11-14T22:13:20Z",)"
+              R"("finished":"2023-11-14T22:13:21Z","options":{"threads":4},"directories":1,)"
+              R"("files":1,"apparent_bytes":10,"disk_bytes":4096},)"
+              "\n\"directories\":[\n"
+              R"({"index":0,"parent":-1,"depth":0,"path":"/srv/drive","attr":0,)"
+              R"("own_apparent":10,"own_disk":4096,"files":1,"subdirs":0,"cum_apparent":10,)"
+              R"("cum_disk":4096,"cum_dirs":1,"newest_mtime":5,"unreadable":false,)"
+              R"("vanished":false,"mount_point":false})"
+              "\n]}\n");
+    const ProgramRun escaped = brimscan({"export", "--format", "json", "D"}, drives);
+    EXPECT_NE(escaped.out.find(R"("path":"/srv/drive/say \"hi\",\u000a")"), std::string::npos)
+        << escaped.out;
+}
+
+TEST_F(DatabaseCommands, FailuresSayWhatAndExitWithTheirCodes) {
+    struct Case {
+        std::vector<std::string> args;
+        int exit_code;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"export", "C"}, 2, "brimscan export: give --format csv or --format json\n"},
+        {{"export", "C", "--format", "xml"}, 2, "brimscan export: --format takes csv or json\n"},
+        {{"export", "C", "--format"}, 2, "brimscan export: --format takes csv or json\n"},
+        {{"files", "--scan", "x", "C"},
+         2,
+         "brimscan files: --scan takes a scan id (see brimscan scans)\n"},
+        {{"scans"},
+         2,
+         "brimscan scans: give one drive letter or directory (see brimscan scans --help)\n"},
+        {{"export", "--scan", "3", "--format", "csv", "C"},
+         1,
+         "brimscan export: drive C: has no complete scan 3 in " + path + "\n"},
+        {{"files", "--scan", "4", "C"},
+         1,
+         "brimscan files: drive C: has no complete scan 4 in " + path + "\n"},
+        {{"files", "E"}, 1, "brimscan files: drive E: has no complete scan in " + path + "\n"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = brimscan(c.args, drives + ";E=" + temp.path());
+        EXPECT_EQ(run.exit_code, c.exit_code) << c.args[0];
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+    }
+    // A database that cannot be read: its path and the reason, and it stays as it was.
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(2048, 'x');
+    const ProgramRun damaged = brimscan({"scans", "C"}, drives);
+    EXPECT_EQ(damaged.exit_code, 1);
+    EXPECT_EQ(damaged.err, "brimscan scans: " + path + ": file is not a database\n");
+    EXPECT_EQ(file_bytes(path), std::string(2048, 'x'));
+}
+
+} // namespace

@@ -1,0 +1,243 @@
+// The scan database file: where it lives, how it is made, its schema version and migrations,
+// and the databases it refuses without changing a byte of them.
+#include "db/scan_database.h"
+#include "db/scan_reader.h"
+#include "scan_child.h"
+#include "scan_db_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+int64_t pragma(sql::Connection& connection, const std::string& name) {
+    sql::Statement statement(connection, "PRAGMA " + name);
+    return statement.step() ? statement.column_int64(0) : -1;
+}
+
+std::string pragma_text(sql::Connection& connection, const std::string& name) {
+    sql::Statement statement(connection, "PRAGMA " + name);
+    return statement.step() ? std::string(statement.column_bytes(0)) : "";
+}
+
+mode_t mode_of(const std::string& path) {
+    struct stat st {};
+    lstat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+// Sets or unsets one environment variable for the life of the object.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+            had_ = true;
+        }
+        value != nullptr ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~ScopedEnv() { had_ ? setenv(name_, old_.c_str(), 1) : unsetenv(name_); }
+
+  private:
+    const char* name_;
+    std::string old_;
+    bool had_ = false;
+};
+
+TEST(ScanDatabasePath, ComesFromTheEnvironment) {
+    struct Case {
+        const char* db;
+        const char* data_home;
+        const char* home;
+        const char* keep;
+        std::string path;
+        int kept;
+    };
+    const Case cases[] = {
+        {"/tmp/x.sqlite", "/data", "/home/ann", "3", "/tmp/x.sqlite", 3},
+        {"", "/data", "/home/ann", "0", "/data/brimview/scans.sqlite", 20},
+        {nullptr, nullptr, "/home/ann", "many", "/home/ann/.local/share/brimview/scans.sqlite", 20},
+        {nullptr, "relative", "/home/ann", nullptr, "/home/ann/.local/share/brimview/scans.sqlite",
+         20},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv db("BRIMVIEW_DB", c.db);
+        ScopedEnv data_home("XDG_DATA_HOME", c.data_home);
+        ScopedEnv home("HOME", c.home);
+        ScopedEnv keep("BRIMVIEW_KEEP_SCANS", c.keep);
+        EXPECT_EQ(scan_database_path(), c.path);
+        EXPECT_EQ(scans_kept_per_drive(), c.kept);
+    }
+}
+
+TEST(ScanDatabaseFile, IsMadePrivateWithTheCurrentSchemaInWalMode) {
+    TempDir temp;
+    const std::string path = temp / "share/brimview/scans.sqlite";
+    std::string error;
+    {
+        auto database = ScanDatabase::open_for_writing(path, error);
+        ASSERT_TRUE(database) << error;
+        sql::Connection& connection = database->connection();
+        EXPECT_EQ(pragma(connection, "user_version"), scan_schema_version);
+        EXPECT_EQ(pragma(connection, "application_id"), 0x42725677);
+        EXPECT_EQ(pragma_text(connection, "journal_mode"), "wal");
+        // SQLite gives its log the database's own mode.
+        EXPECT_EQ(mode_of(path + "-wal"), 0600u);
+    }
+    EXPECT_EQ(mode_of(temp / "share"), 0700u);
+    EXPECT_EQ(mode_of(temp / "share/brimview"), 0700u);
+    EXPECT_EQ(mode_of(path), 0600u);
+
+    // Opened again, it is used as it is.
+    auto again = ScanDatabase::open_for_writing(path, error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_EQ(pragma(again->connection(), "user_version"), scan_schema_version);
+}
+
+TEST(ScanDatabaseFile, IsNeverMadeThroughASymbolicLinkedDirectory) {
+    TempDir temp;
+    temp.make_dirs("elsewhere");
+    std::filesystem::create_directory_symlink(temp / "elsewhere", temp / "brimview");
+    std::string error;
+    EXPECT_FALSE(ScanDatabase::open_for_writing(temp / "brimview/scans.sqlite", error));
+    EXPECT_EQ(error, temp / "brimview/scans.sqlite" + ": its directory " + temp / "brimview" +
+                         " is a symbolic link");
+    EXPECT_FALSE(std::filesystem::exists(temp / "elsewhere/scans.sqlite"));
+}
+
+TEST(ScanDatabaseSchema, MigratesFromTheFirstVersionOnKeepingTheScans) {
+    TempDir temp;
+    const std::string path = temp / "scans.sqlite";
+    {
+        sql::Connection connection(path, sql::OpenMode::create, 1000);
+        migrate_scan_schema(connection, 1);
+        EXPECT_EQ(pragma(connection, "user_version"), 1);
+        // A scan as the first version writes it, by hand.
+        connection.exec(
+            "INSERT INTO scan (id, drive, root, started, finished, options, writer_pid, "
+            "directories, complete) VALUES (7, 'E', x'2f6d6e74', 10, 20, '{}', 1, 1, 1);"
+            "INSERT INTO directory VALUES (7, 0, -1, 0, x'', 0, 5, 4096, 1, 0, 5, 4096, 1, 9, 0);");
+    }
+    std::string error;
+    auto database = ScanDatabase::open_for_writing(path, error);
+    ASSERT_TRUE(database) << error;
+    EXPECT_EQ(pragma(database->connection(), "user_version"), scan_schema_version);
+    EXPECT_EQ(scan_schema_migrations().size(), static_cast<size_t>(scan_schema_version));
+    const std::optional<ScanSummary> scan = newest_complete_scan(*database, 'E', error);
+    ASSERT_TRUE(scan) << error;
+    EXPECT_EQ(scan->id, 7);
+    EXPECT_EQ(scan->root, "/mnt");
+    ScanDirectorySource source(*database, 7);
+    EXPECT_EQ(source.count(), 1);
+    int64_t own = -1;
+    EXPECT_EQ(source.read_one(0, [&](const ScannedDirectory& d) { own = d.own_apparent; }), 0);
+    EXPECT_EQ(own, 5);
+}
+
+// Databases that cannot be used, each made by its own recipe.
+struct Unusable {
+    const char* what;
+    void (*make)(const std::string& path);
+    const char* reason;
+};
+
+void garbage(const std::string& path) {
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < 4096; ++i) {
+        out.put(static_cast<char>((i * 37 + 11) & 0xff));
+    }
+}
+
+void foreign(const std::string& path) {
+    sql::Connection connection(path, sql::OpenMode::create, 1000);
+    connection.exec("CREATE TABLE scan (id INTEGER, note TEXT); INSERT INTO scan VALUES (1, 'x')");
+}
+
+void newer(const std::string& path) {
+    sql::Connection connection(path, sql::OpenMode::create, 1000);
+    migrate_scan_schema(connection, scan_schema_version);
+    connection.exec("PRAGMA user_version = " + std::to_string(scan_schema_version + 1));
+}
+
+class UnusableDatabase : public ::testing::TestWithParam<Unusable> {};
+
+TEST_P(UnusableDatabase, GivesItsPathAndReasonAndStaysAsItWas) {
+    TempDir temp;
+    const std::string path = temp / "scans.sqlite";
+    GetParam().make(path);
+    const std::string before = file_bytes(path);
+    std::string error;
+    EXPECT_FALSE(ScanDatabase::open_for_writing(path, error));
+    EXPECT_EQ(error, path + ": " + GetParam().reason);
+    error.clear();
+    EXPECT_FALSE(ScanDatabase::open_for_reading(path, error));
+    EXPECT_EQ(error, path + ": " + GetParam().reason);
+    EXPECT_EQ(file_bytes(path), before);
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScanDatabaseFile, UnusableDatabase,
+    ::testing::Values(Unusable{"garbage", garbage, "file is not a database"},
+                      Unusable{"foreign", foreign,
+                               "not a Brimview scan database (another program's SQLite database)"},
+                      Unusable{
+                          "newer", newer,
+                          "made by a newer Brimview (schema version 2, this one knows up to 1)"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(ScanDatabaseFile, ALockHeldByAnotherProgramGivesItsPathAndReason) {
+    TempDir temp;
+    const std::string path = temp / "scans.sqlite";
+    ASSERT_NE(write_scan(path, 'C', fixture_drive()), 0);
+    const std::string before = file_bytes(path);
+    sql::Connection holder(path, sql::OpenMode::read_write, 0);
+    holder.exec("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE");
+    std::string error;
+    EXPECT_FALSE(ScanDatabase::open_for_writing(path, error, 0));
+    EXPECT_EQ(error, path + ": database is locked");
+    error.clear();
+    EXPECT_FALSE(ScanDatabase::open_for_reading(path, error, 0));
+    EXPECT_EQ(error, path + ": database is locked");
+    EXPECT_EQ(file_bytes(path), before);
+}
+
+TEST(ScanDatabaseFile, AReadOnlyDatabaseGivesItsPathAndReason) {
+    TempDir temp;
+    const std::string path = temp / "db/scans.sqlite";
+    ASSERT_NE(write_scan(path, 'C', fixture_drive()), 0);
+    const std::string before = file_bytes(path);
+    // Neither the file nor its directory may be written by whoever opens it: the user nobody
+    // when the test runs as root, who may write anything.
+    chmod(temp.path().c_str(), 0755);
+    chmod((temp / "db").c_str(), 0555);
+    chmod(path.c_str(), 0444);
+    const ChildEnd end = run_in_child(
+        [&] {
+            std::string error;
+            if (ScanDatabase::open_for_writing(path, error)) {
+                _exit(1);
+            }
+            fputs(error.c_str(), stderr);
+        },
+        true);
+    EXPECT_EQ(end.exit_code, 99);
+    EXPECT_EQ(end.error_output,
+              path + ": the database is read-only (its permissions or its directory's)");
+    EXPECT_EQ(file_bytes(path), before);
+}
+
+TEST(ScanDatabaseFile, AMissingDatabaseIsNotMadeByAReader) {
+    TempDir temp;
+    std::string error;
+    EXPECT_FALSE(ScanDatabase::open_for_reading(temp / "scans.sqlite", error));
+    EXPECT_EQ(error, temp / "scans.sqlite" + ": No such file or directory");
+    EXPECT_FALSE(std::filesystem::exists(temp / "scans.sqlite"));
+}
+
+} // namespace
