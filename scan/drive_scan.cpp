@@ -1,6 +1,7 @@
 #include "scan/drive_scan.h"
 
 #include "platform/drives.h"
+#include "platform/file_replacement.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
 #include "platform/text_output.h"
@@ -15,6 +16,8 @@
 #include "treefile/shared_tree_file.h"
 #include "treefile/tree_paths.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -96,7 +99,17 @@ class RecordAppender final : public WalkSink {
     std::vector<TreeRecord> pending_;
 };
 
-[[noreturn]] void halt_cannot_create_tree_file(int code) {
+// The line that names the path and the system's reason, for the caller's failure_detail.
+void explain(const ScanOptions& options, std::string_view action, const std::string& native,
+             std::string_view reason) {
+    if (options.failure_detail) {
+        options.failure_detail("cannot " + std::string(action) + " " + native + ": " +
+                               std::string(reason));
+    }
+}
+
+[[noreturn]] void halt_cannot_create_tree_file(int code, const ScanOptions& options,
+                                               const std::string& native, std::string_view reason) {
     text_output_write_line("Fatal error trying to create TREE MAP FILE. Error code " +
                            std::to_string(code));
     text_output_write_line("You may be running on a disk that has no free space available.");
@@ -106,13 +119,25 @@ class RecordAppender final : public WalkSink {
     text_output_write_line("rights to the Root Directory. Create a BRIM directory \"MD BRIM\"");
     text_output_write_line("and try again.");
     text_output_write_line("");
+    explain(options, "create", native, reason);
     text_output_end(expected_failure_exit_code());
 }
 
-void check(int code) {
-    if (code != io::ok) {
-        run_time_error(code);
+std::string low_space_reason(int64_t free_bytes) {
+    if (free_bytes < 0) {
+        return "the free space of the start-up drive " + startup_directory().substr(0, 2) +
+               " cannot be read";
     }
+    return "only " + std::to_string(free_bytes) + " bytes are free on the start-up drive " +
+           startup_directory().substr(0, 2);
+}
+
+// Explains a run-time error that ends the scan, from the end-of-program hook.
+void explain_run_time_error(const ScanOptions& options, const std::string& native, int code) {
+    const int cause = run_time_error_cause();
+    const std::string_view action = code == io::read_error ? "read" : "write";
+    explain(options, action, native,
+            cause != 0 ? std::string(std::strerror(cause)) : "error code " + std::to_string(code));
 }
 
 // The directory of a search pattern, as the walk names it: "C:\" for a root, "C:\DOS" below.
@@ -126,8 +151,9 @@ std::string pattern_directory(std::string_view pattern) {
 
 } // namespace
 
-void halt_cannot_create_brim() {
+void halt_cannot_create_brim(char letter, int error, const ScanOptions& options) {
     show_message_box(cannot_create_brim_text, cannot_create_brim_caption);
+    explain(options, "create", native_path(tree_dir_path(letter)), std::strerror(error));
     end_program(expected_failure_exit_code());
 }
 
@@ -141,20 +167,38 @@ void walk_tree(std::string_view pattern, ScanResult& scan, const ScanOptions& op
 
 void scan_drive(char letter, const ScanOptions& options) {
     TreeFile& file = shared_tree_file();
+    // The new file is written under a temporary name beside the old one, which stays whole
+    // until the rename at the end: a scan that fails, is closed or is killed leaves it as it
+    // was.
+    FileReplacement replacement;
+    const std::string tree_path = tree_file_path(letter);
 
-    int code = file.create(letter);
+    int code = replacement.begin(tree_path, file.records());
+    std::string reason = replacement.failure_reason();
     if (code == io::ok && disk_free(0) < least_free_bytes) {
         code = io::low_space; // a failed query gives −1, which counts as too little
+        reason = low_space_reason(disk_free(0));
+        replacement.abandon();
     }
     if (code == io::path_not_found) {
-        if (make_directory(tree_dir_path(letter)) != io::ok) {
-            halt_cannot_create_brim();
+        const int made = make_directory(tree_dir_path(letter));
+        const int error = errno;
+        // Another scan may have made BRIM meanwhile: then its directory serves this one too.
+        code = replacement.begin(tree_path, file.records());
+        reason = replacement.failure_reason();
+        if (made != io::ok && code != io::ok) {
+            halt_cannot_create_brim(letter, error, options);
         }
-        code = file.create(letter);
     }
     if (code != io::ok) {
-        halt_cannot_create_tree_file(code);
+        halt_cannot_create_tree_file(code, options, replacement.native_path(), reason);
     }
+    const std::string native = replacement.native_path();
+    const int hook = add_end_program_hook([&options, &native](int exit_code) {
+        if (exit_code != 0 && exit_code != expected_failure_exit_code()) {
+            explain_run_time_error(options, native, exit_code);
+        }
+    });
 
     ScanResult scan;
     const std::string root = std::string(1, letter) + ":\\";
@@ -167,10 +211,12 @@ void scan_drive(char letter, const ScanOptions& options) {
     const int64_t n = file.count();
     report(options.listener, ScanStage::formatting, "Formatting Tree...", n);
     format_tree(file, n);
-    check(file.close());
-    check(file.open(letter));
 
     report(options.listener, ScanStage::sizing, "Calculating Sizes...", n);
     calc_sizes(file, letter, n, scan);
+    if (int renamed = replacement.commit(); renamed != io::ok) {
+        run_time_error(renamed);
+    }
+    remove_end_program_hook(hook);
     report(options.listener, ScanStage::finished, "", n);
 }

@@ -31,6 +31,7 @@ inline constexpr std::string_view cannot_create_brim_text =
     "You cannot create a BRIM Directory -     [may not have network rights!]";
 inline constexpr std::string_view cannot_create_brim_caption = "Big error:";
 
-/// Shows the BRIM directory message box and ends the program with the expected failure exit
-/// code.
-[[noreturn]] void halt_cannot_create_brim();
+/// Shows the BRIM directory message box, hands options.failure_detail the line that names the
+/// directory of the drive's tree file and the reason (error, an errno), and ends the program
+/// with the expected failure exit code.
+[[noreturn]] void halt_cannot_create_brim(char drive_letter, int error, const ScanOptions& options);
