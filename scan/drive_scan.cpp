@@ -12,6 +12,7 @@
 #include "scan/size_pass.h"
 #include "scan/tree_format.h"
 #include "scan/tree_walk.h"
+#include "scan/unreadable_watch.h"
 #include "treefile/record_blocks.h"
 #include "treefile/shared_tree_file.h"
 #include "treefile/tree_paths.h"
@@ -37,8 +38,9 @@ class RecordAppender final : public WalkSink {
   public:
     enum class Start { root_record, visit_only };
 
-    RecordAppender(TreeFile& file, Start start, ScanResult& scan, ScanListener* listener)
-        : file_(file), start_(start), scan_(scan), listener_(listener) {
+    RecordAppender(TreeFile& file, Start start, ScanResult& scan, const ScanOptions& options)
+        : file_(file), start_(start), scan_(scan), listener_(options.listener),
+          unreadable_(options.unreadable_directory) {
         next_record_ = file_.count();
         if (next_record_ < 0) {
             run_time_error(io::not_open);
@@ -52,11 +54,15 @@ class RecordAppender final : public WalkSink {
         if (!is_start || start_ == Start::root_record) {
             append(found, is_start);
         }
+        unreadable_.directory(found.dos_path, found.own_bytes, found.files);
         report(listener_, ScanStage::walking, "",
                next_record_ + static_cast<int64_t>(pending_.size()));
     }
 
-    void finished() override { flush(); }
+    void finished() override {
+        flush();
+        unreadable_.finished();
+    }
     void waiting() override {
         scan_pump([this] { flush(); });
     }
@@ -94,6 +100,7 @@ class RecordAppender final : public WalkSink {
     Start start_;
     ScanResult& scan_;
     ScanListener* listener_;
+    UnreadableWatch unreadable_;
     bool first_ = true;
     int64_t next_record_ = 0;
     std::vector<TreeRecord> pending_;
@@ -160,8 +167,7 @@ void halt_cannot_create_brim(char letter, int error, const ScanOptions& options)
 void walk_tree(std::string_view pattern, ScanResult& scan, const ScanOptions& options) {
     const std::string dir = pattern_directory(pattern);
     const std::string native = native_path(is_root_path(dir) ? dir.substr(0, 2) : dir);
-    RecordAppender sink(shared_tree_file(), RecordAppender::Start::visit_only, scan,
-                        options.listener);
+    RecordAppender sink(shared_tree_file(), RecordAppender::Start::visit_only, scan, options);
     walk_directories(dir, native, 0x10, sink, walk_thread_count(options.walk_threads));
 }
 
@@ -203,7 +209,7 @@ void scan_drive(char letter, const ScanOptions& options) {
     ScanResult scan;
     const std::string root = std::string(1, letter) + ":\\";
     {
-        RecordAppender sink(file, RecordAppender::Start::root_record, scan, options.listener);
+        RecordAppender sink(file, RecordAppender::Start::root_record, scan, options);
         walk_directories(root, drive_root(letter).value_or(""), ' ', sink,
                          walk_thread_count(options.walk_threads));
     }

@@ -21,4 +21,8 @@ struct ScanOptions {
     /// ("cannot create /srv/data/BRIM: Permission denied"), after the failure's own report and
     /// before the program ends. Empty: nothing (brimscan writes the line to standard error).
     std::function<void(const std::string& line)> failure_detail;
+    /// Called, on the scanning thread and in walk order, with the native path of every
+    /// directory that the scan could not read (permission denied): it counts as empty in the
+    /// tree file, as before. Empty: nobody is told (brimscan reports them after the scan).
+    std::function<void(const std::string& native_path)> unreadable_directory;
 };
