@@ -4,9 +4,9 @@
 // the median and the slowest of each, and the time the window took to build its table.
 #include "bench/repaint_timing.h"
 #include "platform/drives.h"
+#include "platform/gui/mdi_child.h"
+#include "platform/gui/mdi_frame.h"
 #include "platform/gui/scroller.h"
-#include "platform/gui/window.h"
-#include "shell/shared_state.h"
 #include "treefile/tree_record.h"
 #include "views/bar/bar_window.h"
 
@@ -66,15 +66,14 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(root / "BRIM");
     write_tree_file((root / "BRIM" / "BRV32.TRE").string());
     set_drive_map(DriveMap{{'C', root.string()}});
-    shared_state().current_drive_letter.assign(1, 'C');
 
     auto* frame = new MdiFrame("Brimview", MenuDescription{});
     frame->resize(900, 700);
-    frame->create();
+    frame->show_frame();
     const auto built_from = std::chrono::steady_clock::now();
-    auto* window = new BarWindow(frame, "Drive C All Directories", nullptr);
+    auto* window = new BarWindow(frame, "Drive C All Directories", nullptr, 'C');
     const auto built_to = std::chrono::steady_clock::now();
-    window->create();
+    frame->add_child(window);
     QApplication::processEvents();
     QWidget* surface = window->viewport();
     std::printf("tree file: %lld records; table built and sorted in %.0f ms; client %d x %d\n",

@@ -2,9 +2,17 @@
 // at the end of a tree file of 1,000 records and of one of 1,000,000. Each paint must stay
 // within 5 ms whatever the size of the tree; prints the median and the slowest of each place
 // and the ratio of the largest medians. Exit code 1 when a median of the large tree is above.
+#include "bench/repaint_timing.h"
+#include "platform/drives.h"
+#include "platform/gui/mdi_child.h"
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/scroller.h"
+#include "treefile/tree_record.h"
+#include "views/treemap/data_area.h"
+#include "views/treemap/tree_map_window.h"
+
 #include <QApplication>
 #include <QWidget>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,18 +20,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
-
 #include <unistd.h>
-
-#include "bench/repaint_timing.h"
-#include "platform/drives.h"
-#include "platform/gui/scroller.h"
-#include "platform/gui/window.h"
-#include "shell/shared_state.h"
-#include "treefile/tree_record.h"
-#include "views/treemap/data_area.h"
-#include "views/treemap/tree_map_window.h"
+#include <vector>
 
 namespace {
 
@@ -76,16 +74,15 @@ double bench_tree(int count) {
     std::filesystem::create_directories(root / "BRIM");
     write_tree_file((root / "BRIM" / "BRV32.TRE").string(), count);
     set_drive_map(DriveMap{{'C', root.string()}});
-    shared_state().current_drive_letter.assign(1, 'C');
 
     auto* frame = new MdiFrame("Brimview", MenuDescription{});
     frame->resize(900, 700);
-    frame->create();
-    auto* window = new TreeMapWindow(frame, "Tree Map (C)", nullptr);
-    window->create();
+    frame->show_frame();
+    auto* window = new TreeMapWindow(frame, "Tree Map (C)", nullptr, 'C');
+    frame->add_child(window);
     QApplication::processEvents();
     DataArea* data = window->data_area();
-    QWidget* surface = data->client_widget();
+    QWidget* surface = data->viewport();
     std::printf("tree file of %d records; data area %d x %d pixels\n",
                 static_cast<int>(data->count()), surface->width(), surface->height());
 

@@ -2,6 +2,7 @@
 #include "cli/cli_command.h"
 #include "cli/drive_argument.h"
 #include "cli/scan_setup.h"
+#include "platform/brim_dir.h"
 #include "scan/drive_scan.h"
 
 #include <cstdlib>
@@ -56,6 +57,10 @@ int run(const std::vector<std::string>& given) {
     ScanOptions options = prepare_scan_for_terminal();
     options.walk_threads = threads;
     scan_drive(*letter, options);
+    if (!brim_is_on_drive(*letter)) {
+        std::cerr << "brimscan scan: the tree file is " << brim_dir_for_writing(*letter)
+                  << "/BRV32.TRE (the drive's own BRIM may not be written)\n";
+    }
     return 0;
 }
 
@@ -69,6 +74,8 @@ extern const CliCommand scan_cli{
     "replacing the one that is there. DRIVE is a letter of the drive map (\"D\" or \"D:\";\n"
     "BRIMVIEW_DRIVES sets the map). Any other argument is a directory, which is scanned as\n"
     "drive C: for this run, so \"brimscan scan ~/src\" writes ~/src/BRIM/BRV32.TRE.\n"
+    "When the drive's BRIM is not yours to write, the file goes to a BRIM of your own under\n"
+    "~/.cache/brimview/drives/ (XDG_CACHE_HOME), and the scan says where.\n"
     "\n"
     "--threads N lists directories with N threads besides the one that writes the file\n"
     "(0: that one alone; by default one per processor, up to 8). The file is the same.\n"

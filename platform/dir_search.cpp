@@ -1,18 +1,19 @@
 #include "platform/dir_search.h"
 
-#include <dirent.h>
-#include <sys/syscall.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstddef>
-#include <cstring>
-#include <unordered_set>
-
 #include "platform/cp437.h"
 #include "platform/drives.h"
+#include "platform/io_codes.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <unordered_set>
 
 namespace {
 
@@ -71,13 +72,17 @@ namespace {
 
 // Reads the raw entries of an open directory with getdents64 and stats each one, without the
 // extra system calls of a DIR stream; the order is sorted afterwards anyway.
-std::vector<DirEntry> read_entries(int dir_fd, dev_t own_device) {
+std::vector<DirEntry> read_entries(int dir_fd, dev_t own_device, int& error) {
     std::vector<DirEntry> found;
     alignas(8) char buffer[32768];
     while (true) {
         const long n = syscall(SYS_getdents64, dir_fd, buffer, sizeof buffer);
-        if (n <= 0) {
-            break; // the end, or a read error that ends the listing
+        if (n < 0) {
+            error = errno; // a read error ends the listing
+            break;
+        }
+        if (n == 0) {
+            break;
         }
         for (long offset = 0; offset < n;) {
             DirentHead head;
@@ -89,6 +94,9 @@ std::vector<DirEntry> read_entries(int dir_fd, dev_t own_device) {
             }
             struct stat st {};
             if (fstatat(dir_fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (listing_failure_code(errno) != 0) {
+                    error = errno;
+                }
                 continue; // vanished between the listing and the stat
             }
             DirEntry entry;
@@ -104,13 +112,37 @@ std::vector<DirEntry> read_entries(int dir_fd, dev_t own_device) {
 
 } // namespace
 
-std::vector<DirEntry> list_directory_fd(int dir_fd, bool with_dots) {
+int listing_failure_code(int error) {
+    switch (error) {
+    case EMFILE:
+    case ENFILE:
+        return io::too_many_open_files;
+    case ENOMEM:
+        return io::not_enough_memory;
+    case EIO:
+        return io::read_error;
+    default:
+        return io::ok;
+    }
+}
+
+std::vector<DirEntry> list_directory_fd(int dir_fd, bool with_dots, int* error) {
     std::vector<DirEntry> entries;
+    int failure = 0;
+    if (error != nullptr) {
+        *error = 0;
+    }
     struct stat self {};
     if (fstat(dir_fd, &self) != 0 || lseek(dir_fd, 0, SEEK_SET) < 0) {
+        if (error != nullptr) {
+            *error = errno;
+        }
         return entries;
     }
-    std::vector<DirEntry> found = read_entries(dir_fd, self.st_dev);
+    std::vector<DirEntry> found = read_entries(dir_fd, self.st_dev, failure);
+    if (error != nullptr) {
+        *error = failure;
+    }
 
     std::sort(found.begin(), found.end(), [](const DirEntry& a, const DirEntry& b) {
         return native_order(a.native_name, b.native_name);

@@ -17,10 +17,10 @@ constexpr uint8_t archive = 0x20; ///< regular files only
 
 /// One entry of a directory listing.
 struct DirEntry {
-    std::string name;        ///< DOS name in code page 437, unique byte for byte in its listing
-    std::string native_name; ///< the entry's real name, to reach it whatever its DOS name
-    uint8_t attr = 0;        ///< DOS attribute byte; a directory reports 0x10 to 0x17
-    int64_t size = 0;        ///< apparent size (st_size); 0 for directories and for "." and ".."
+    std::string name;         ///< DOS name in code page 437, unique byte for byte in its listing
+    std::string native_name;  ///< the entry's real name, to reach it whatever its DOS name
+    uint8_t attr = 0;         ///< DOS attribute byte; a directory reports 0x10 to 0x17
+    int64_t size = 0;         ///< apparent size (st_size); 0 for directories and for "." and ".."
     bool mount_point = false; ///< a directory on another file system than its parent
 };
 
@@ -34,8 +34,16 @@ std::vector<DirEntry> list_directory(const std::string& native_dir, bool with_do
 /// Same, for a directory already open as a file descriptor (which stays open and owned by the
 /// caller), read from its start whatever was read of it before. A subdirectory is a mount
 /// point when its device differs from the device of dir_fd itself. A descriptor that cannot
-/// be examined or rewound lists nothing.
-std::vector<DirEntry> list_directory_fd(int dir_fd, bool with_dots);
+/// be examined or rewound lists nothing. When error is given, it receives the errno of a
+/// failure that ended the listing early, 0 when the listing is whole.
+std::vector<DirEntry> list_directory_fd(int dir_fd, bool with_dots, int* error = nullptr);
+
+/// The I/O code of a directory that could not be opened or listed, by its errno: 0 for the
+/// failures that make it an empty directory, as DOS lists one it may not search (permission
+/// denied, vanished, replaced by a link or a file); otherwise the code that ends a scan, since
+/// its listing says nothing about what the directory holds: 4 (too many open files) for
+/// EMFILE and ENFILE, 8 (not enough memory) for ENOMEM, 100 (read error) for EIO.
+int listing_failure_code(int error);
 
 /// True when the entry's attribute byte marks a directory that the walk records: 0x10 to 0x17
 /// or 0x30 to 0x37.

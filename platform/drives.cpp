@@ -1,8 +1,9 @@
 #include "platform/drives.h"
 
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
+#include "platform/brim_dir.h"
+#include "platform/cp437.h"
+#include "platform/dir_search.h"
+#include "platform/io_codes.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,11 +13,10 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 #include <vector>
-
-#include "platform/cp437.h"
-#include "platform/dir_search.h"
-#include "platform/io_codes.h"
 
 namespace {
 
@@ -202,6 +202,12 @@ std::string native_path(std::string_view dos) {
     }
     std::string path = *root;
     std::string_view rest = dos.substr(2);
+    if (const auto file = brim_file_of(std::string(dos.substr(0, 7)) + "\\x");
+        file && (rest.size() == 5 || rest[5] == '\\') && !brim_is_on_drive(dos[0])) {
+        // X:\BRIM lies elsewhere for this drive.
+        path = per_user_brim_dir(*root);
+        rest.remove_prefix(5);
+    }
     size_t start = 0;
     while (start < rest.size()) {
         size_t end = rest.find('\\', start);
@@ -277,6 +283,9 @@ int64_t disk_size(int drive) {
 void set_disk_space_query(DiskSpaceQuery query) { disk_space_query() = std::move(query); }
 
 int make_directory(std::string_view dos_path) {
+    if (const auto letter = brim_dir_of(dos_path)) {
+        return make_brim_dir(*letter);
+    }
     std::string native = native_path(dos_path);
     if (native.empty()) {
         return io::path_not_found;

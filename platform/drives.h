@@ -33,6 +33,7 @@ std::optional<std::string> drive_root(char letter);
 /// the code page 437 name of an entry; a component that exists natively under its UTF-8 form is
 /// taken as it is, otherwise the entry whose DOS name matches is looked up in the parent's
 /// listing, and a component that matches nothing keeps its UTF-8 form (a place to be created).
+/// X:\BRIM and what lies below it resolve where writing goes (platform/brim_dir.h).
 /// Empty when the letter is not mapped or the text is not a DOS path.
 std::string native_path(std::string_view dos_path);
 
@@ -62,5 +63,6 @@ using DiskSpaceQuery = std::function<std::optional<DiskSpace>(const std::string&
 void set_disk_space_query(DiskSpaceQuery query); ///< an empty function restores statvfs
 
 /// Makes the directory of a DOS path; an I/O code (0, 3 when the parent is missing, 5 when it
-/// exists already or may not be made).
+/// exists already or may not be made). X:\BRIM is made where platform/brim_dir.h resolves it
+/// for writing, mode 0700.
 int make_directory(std::string_view dos_path);

@@ -1,5 +1,6 @@
 #include "platform/file_replacement.h"
 
+#include "platform/brim_dir.h"
 #include "platform/drives.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
@@ -76,8 +77,23 @@ int FileReplacement::begin(std::string_view dos_path, RecordFile& file) {
     const std::string dir = slash == 0 ? "/" : native_path_.substr(0, slash);
     final_name_ = native_path_.substr(slash + 1);
 
-    // The directory must itself be a real directory, not a link to one.
-    dir_fd_ = ::open(dir.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (const auto brim_file = brim_file_of(dos_path)) {
+        // X:\BRIM resolves where this user may write, checked all the way by the layer.
+        final_name_ = brim_file->name;
+        native_path_ = brim_dir_for_writing(brim_file->letter) + "/" + final_name_;
+        if (const int code = open_brim_dir_for_writing(brim_file->letter, dir_fd_);
+            code != io::ok) {
+            const int error = errno;
+            failure_reason_ = code == io::path_not_found ? std::string(std::strerror(ENOENT))
+                              : error != 0               ? std::string(std::strerror(error))
+                                                         : "not a directory of this user";
+            dir_fd_ = -1;
+            return code;
+        }
+    } else {
+        // The directory must itself be a real directory, not a link to one.
+        dir_fd_ = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
     if (dir_fd_ < 0) {
         const int error = errno;
         struct stat st {};

@@ -1,13 +1,13 @@
 #include "platform/record_file.h"
 
+#include "platform/brim_dir.h"
+#include "platform/drives.h"
+#include "platform/io_codes.h"
+
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
-
-#include "platform/drives.h"
-#include "platform/io_codes.h"
 
 namespace {
 
@@ -30,7 +30,9 @@ int code_of_errno(int error, bool parent_exists) {
 
 } // namespace
 
-RecordFile::~RecordFile() { close(); }
+RecordFile::~RecordFile() {
+    close();
+}
 
 int RecordFile::open_at(const std::string& native, int flags) {
     close();
@@ -52,30 +54,120 @@ int RecordFile::open_at(const std::string& native, int flags) {
         return error == ENOENT || error == ENOTDIR ? io::path_not_found
                                                    : code_of_errno(error, true);
     }
-    int fd = ::openat(dir_fd, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
-    int error = errno;
+    const int code = open_in(dir_fd, name, flags);
     ::close(dir_fd);
+    return code;
+}
+
+int RecordFile::open_in(int dir_fd, const std::string& name, int flags) {
+    close();
+    int fd = -1;
+    const int code = open_regular(dir_fd, name, flags, fd);
+    if (code == io::ok) {
+        fd_ = fd;
+        position_ = 0;
+    }
+    return code;
+}
+
+int RecordFile::open_regular(int dir_fd, const std::string& name, int flags, int& fd) {
+    // Made 0600: the file names every directory of a drive.
+    fd = ::openat(dir_fd, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0) {
-        return code_of_errno(error, true);
+        return code_of_errno(errno, true);
     }
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
+        fd = -1;
         return io::access_denied;
     }
     // Regular files never block; the flag only guarded the open against FIFOs.
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    fd_ = fd;
+    return io::ok;
+}
+
+int RecordFile::open_in_brim(const BrimFile& file, int flags) {
+    close();
+    int dir_fd = -1;
+    const int code = open_brim_dir_for_writing(file.letter, dir_fd);
+    if (code != io::ok) {
+        return code;
+    }
+    const int result = open_in(dir_fd, file.name, flags);
+    ::close(dir_fd);
+    return result;
+}
+
+int RecordFile::open_brim_for_reading(const BrimFile& file) {
+    close();
+    const BrimReadDirs dirs = open_brim_dirs_for_reading(file.letter);
+    struct Candidate {
+        int dir_fd;
+        int code;
+        int fd = -1;
+        struct stat st {};
+    };
+    Candidate candidates[2] = {{dirs.on_drive_fd, dirs.on_drive_code},
+                               {dirs.per_user_fd, dirs.per_user_code}};
+    for (Candidate& c : candidates) {
+        if (c.dir_fd >= 0) {
+            c.code = open_regular(c.dir_fd, file.name, O_RDONLY, c.fd);
+            ::close(c.dir_fd);
+            if (c.fd >= 0 && fstat(c.fd, &c.st) != 0) {
+                c.code = io::access_denied;
+                ::close(c.fd);
+                c.fd = -1;
+            }
+        }
+    }
+    Candidate& drive = candidates[0];
+    Candidate& user = candidates[1];
+    const auto newer = [](const struct stat& a, const struct stat& b) {
+        return a.st_mtim.tv_sec != b.st_mtim.tv_sec ? a.st_mtim.tv_sec > b.st_mtim.tv_sec
+                                                    : a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
+    };
+    Candidate* chosen = nullptr;
+    if (drive.fd >= 0 && user.fd >= 0) {
+        chosen = newer(user.st, drive.st) ? &user : &drive;
+        ::close(chosen == &user ? drive.fd : user.fd);
+    } else if (drive.fd >= 0) {
+        chosen = &drive;
+    } else if (user.fd >= 0) {
+        chosen = &user;
+    }
+    if (chosen == nullptr) {
+        // Neither can be read: the failure of the place where a scan would write it.
+        return brim_is_on_drive(file.letter) ? drive.code : user.code;
+    }
+    fd_ = chosen->fd;
     position_ = 0;
     return io::ok;
 }
 
+int RecordFile::truncate_open_file() {
+    if (ftruncate(fd_, 0) != 0) {
+        int error = errno;
+        close();
+        return code_of_errno(error, true);
+    }
+    fchmod(fd_, 0600); // a file made before files were private
+    return io::ok;
+}
+
 int RecordFile::create(std::string_view dos_path) {
+    if (const auto file = brim_file_of(dos_path)) {
+        const int code = open_in_brim(*file, O_RDWR | O_CREAT);
+        return code != io::ok ? code : truncate_open_file();
+    }
     std::string native = native_path(dos_path);
     return native.empty() ? io::path_not_found : create_native(native);
 }
 
 int RecordFile::open(std::string_view dos_path, bool read_only) {
+    if (const auto file = brim_file_of(dos_path)) {
+        return read_only ? open_brim_for_reading(*file) : open_in_brim(*file, O_RDWR);
+    }
     std::string native = native_path(dos_path);
     return native.empty() ? io::path_not_found : open_native(native, read_only);
 }
@@ -83,15 +175,7 @@ int RecordFile::open(std::string_view dos_path, bool read_only) {
 int RecordFile::create_native(const std::string& native) {
     // Truncation happens only after the checks, so a FIFO or a link is never emptied or blocked on.
     int code = open_at(native, O_RDWR | O_CREAT);
-    if (code != io::ok) {
-        return code;
-    }
-    if (ftruncate(fd_, 0) != 0) {
-        int error = errno;
-        close();
-        return code_of_errno(error, true);
-    }
-    return io::ok;
+    return code != io::ok ? code : truncate_open_file();
 }
 
 int RecordFile::open_native(const std::string& native, bool read_only) {
@@ -142,7 +226,9 @@ int RecordFile::read_many(void* records, size_t count, size_t& count_read) {
     return count_read == count ? io::ok : io::read_error;
 }
 
-int RecordFile::write(const void* record) { return write_many(record, 1); }
+int RecordFile::write(const void* record) {
+    return write_many(record, 1);
+}
 
 int RecordFile::write_many(const void* records, size_t count) {
     if (fd_ < 0) {
@@ -180,7 +266,9 @@ int64_t RecordFile::size() const {
     return static_cast<int64_t>(st.st_size) / static_cast<int64_t>(record_size_);
 }
 
-bool RecordFile::eof() const { return fd_ < 0 || position_ >= size(); }
+bool RecordFile::eof() const {
+    return fd_ < 0 || position_ >= size();
+}
 
 int RecordFile::close() {
     if (fd_ < 0) {

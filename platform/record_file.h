@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/brim_dir.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,7 +10,10 @@
 /// A file of fixed-size records, addressed by record number, with DOS I/O result codes
 /// (platform/io_codes.h). The file and the directory that holds it are opened without following
 /// symbolic links: a link planted in either place gives code 5, as does anything that is not a
-/// regular file (a directory, a FIFO). Not copyable; closes itself when destroyed.
+/// regular file (a directory, a FIFO). A file created is made 0600. A file directly in
+/// X:\BRIM is found where platform/brim_dir.h resolves it: created and opened for writing where
+/// writing goes, opened for reading only as the newer of the drive's own and the per-user one.
+/// Not copyable; closes itself when destroyed.
 class RecordFile {
   public:
     explicit RecordFile(size_t record_size) : record_size_(record_size) {}
@@ -48,6 +53,11 @@ class RecordFile {
 
   private:
     int open_at(const std::string& native_path, int flags);
+    int open_in(int dir_fd, const std::string& name, int flags);
+    static int open_regular(int dir_fd, const std::string& name, int flags, int& fd);
+    int open_in_brim(const BrimFile& file, int flags);
+    int open_brim_for_reading(const BrimFile& file);
+    int truncate_open_file();
 
     size_t record_size_;
     int fd_ = -1;

@@ -1,7 +1,7 @@
 #pragma once
 
-/// Command numbers of the main frame window's menu and ribbon, and the two that the views
-/// send back to the frame.
+/// Command numbers of the main frame window's menu and ribbon. The commands that the views
+/// and the frame exchange are in views/common/view_protocol.h.
 namespace cmd {
 constexpr int exit = 101;
 constexpr int bar_graph = 1021;
@@ -14,8 +14,5 @@ constexpr int help = 1027;
 constexpr int select_drive = 1028; ///< ribbon only: choose the drive, nothing else
 constexpr int regen_tree = 1031;
 constexpr int about = 1100;
-constexpr int show_wait_dialog = 1102; ///< sent before a scan
 constexpr int print_setup = 1103;
-constexpr int print_state_update = 1104; ///< sent after the printable view count changed
-constexpr int print_request = 510;       ///< sent by the frame to the active view
 } // namespace cmd

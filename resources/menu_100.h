@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/gui/window.h"
+#include "platform/gui/menu_description.h"
+#include "platform/gui/window_styles.h"
 #include "resources/commands.h"
 
 /// Menu 100, the main frame window's menu bar: "&File", "&Window", "&Options" and "&Help" with

@@ -1,17 +1,29 @@
 #pragma once
 
+#include "platform/dir_cursor.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+/// a + b, held at the largest or smallest 64-bit value instead of overflowing: sizes of sparse
+/// files reach 2^63 − 1 bytes each, so even two of them overflow a plain sum.
+inline int64_t add_saturated(int64_t a, int64_t b) {
+    int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) {
+        return b > 0 ? INT64_MAX : INT64_MIN;
+    }
+    return sum;
+}
 
 /// The longest DOS path a record holds. A directory whose path would be longer gets no record:
 /// what it holds is added to its nearest recorded ancestor.
 constexpr size_t max_record_path = 66;
 
 /// Bytes of the entries listed in a DOS directory ("C:" for a root, "C:\DOS" below it), summed
-/// in 64 bits: files of any attribute; directory entries add their listed size of 0. A
-/// directory that cannot be listed gives 0.
+/// in 64 bits with saturation: files of any attribute; directory entries add their listed size
+/// of 0. A directory that cannot be listed gives 0.
 int64_t dir_size(std::string_view dos_dir);
 
 /// Entries of a DOS directory other than ".", "..", the volume label and the directories that
@@ -20,10 +32,10 @@ int64_t count_files(std::string_view dos_dir);
 
 /// A subdirectory that gets a record of its own.
 struct RecordedSubdir {
-    std::string dos_path;     ///< at most max_record_path characters
-    std::string native_path;  ///< where it really is
-    uint8_t attr = 0;         ///< 0x10 to 0x17 or 0x30 to 0x37
-    bool mount_point = false; ///< another file system: recorded, but nothing below it is listed
+    std::string dos_path;      ///< at most max_record_path characters
+    std::string relative_path; ///< native names below the walk's start directory, "/" between
+    uint8_t attr = 0;          ///< 0x10 to 0x17 or 0x30 to 0x37
+    bool mount_point = false;  ///< another file system: recorded, but nothing below it is listed
 };
 
 /// One directory as the walk sees it, from a single listing.
@@ -34,8 +46,15 @@ struct DirectorySummary {
     int64_t files = 0;
     /// The subdirectories that get records, in listing order.
     std::vector<RecordedSubdir> subdirs;
+    /// 0, or the I/O code of a listing here or below a subdirectory too deep for a record that
+    /// failed for a reason that ends the scan (listing_failure_code); the totals are then
+    /// incomplete.
+    int failure = 0;
 };
 
-/// Lists the directory once and sums it. dos_dir is its path ("C:\" for a root); a directory
-/// that vanished or cannot be read gives what was listed before the failure (usually nothing).
-DirectorySummary summarize_directory(const std::string& dos_dir, const std::string& native_dir);
+/// Lists the directory at relative_path below the cursor's base once, and sums it; the
+/// directories too deep for a record below it are reached through the same cursor. dos_dir is
+/// its DOS path ("C:\" for a root). A directory that vanished, cannot be read or has become a
+/// symbolic link gives what was listed before the failure (usually nothing).
+DirectorySummary summarize_directory(const std::string& dos_dir, const std::string& relative_path,
+                                     DirCursor& cursor);

@@ -139,12 +139,22 @@ std::string low_space_reason(int64_t free_bytes) {
            startup_directory().substr(0, 2);
 }
 
-// Explains a run-time error that ends the scan, from the end-of-program hook.
-void explain_run_time_error(const ScanOptions& options, const std::string& native, int code) {
+// Explains a run-time error that ends the scan, from the end-of-program hook. While the walk
+// runs, any code but a write error is a directory listing that failed.
+void explain_run_time_error(const ScanOptions& options, char letter, bool walking,
+                            const std::string& native, int code) {
     const int cause = run_time_error_cause();
-    const std::string_view action = code == io::read_error ? "read" : "write";
-    explain(options, action, native,
-            cause != 0 ? std::string(std::strerror(cause)) : "error code " + std::to_string(code));
+    std::string reason = cause != 0 ? std::string(std::strerror(cause))
+                                    : "error code " + std::to_string(code);
+    if (walking && code != io::write_error) {
+        const int listing_error = code == io::too_many_open_files ? EMFILE
+                                  : code == io::not_enough_memory ? ENOMEM
+                                                                  : EIO;
+        explain(options, "list the directories below", drive_root(letter).value_or(""),
+                cause != 0 ? reason : std::string(std::strerror(listing_error)));
+        return;
+    }
+    explain(options, code == io::read_error ? "read" : "write", native, reason);
 }
 
 // The directory of a search pattern, as the walk names it: "C:\" for a root, "C:\DOS" below.
@@ -200,9 +210,10 @@ void scan_drive(char letter, const ScanOptions& options) {
         halt_cannot_create_tree_file(code, options, replacement.native_path(), reason);
     }
     const std::string native = replacement.native_path();
-    const int hook = add_end_program_hook([&options, &native](int exit_code) {
+    bool walking = true;
+    const int hook = add_end_program_hook([&options, &native, &walking, letter](int exit_code) {
         if (exit_code != 0 && exit_code != expected_failure_exit_code()) {
-            explain_run_time_error(options, native, exit_code);
+            explain_run_time_error(options, letter, walking, native, exit_code);
         }
     });
 
@@ -213,6 +224,7 @@ void scan_drive(char letter, const ScanOptions& options) {
         walk_directories(root, drive_root(letter).value_or(""), ' ', sink,
                          walk_thread_count(options.walk_threads));
     }
+    walking = false;
 
     const int64_t n = file.count();
     report(options.listener, ScanStage::formatting, "Formatting Tree...", n);

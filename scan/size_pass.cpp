@@ -1,5 +1,6 @@
 #include "scan/size_pass.h"
 
+#include "platform/brim_dir.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
 #include "scan/dir_totals.h"
@@ -43,7 +44,7 @@ SubtreeTotal subtree_total(TreeFile& file, int64_t k, const ScanResult& scan) {
         if (!in_subtree(prefix, record.path.view())) {
             return false;
         }
-        result.total += scan.own_size(r, record);
+        result.total = add_saturated(result.total, scan.own_size(r, record));
         ++result.count;
         return true;
     });
@@ -78,7 +79,7 @@ void calc_sizes(TreeFile& file, char drive_letter, int64_t n, ScanResult& scan) 
         const size_t depth = k == 0 ? 0 : static_cast<size_t>(path_depth(record.path.view()));
         Gathered mine{own, 1};
         for (size_t m = depth + 1; m <= deepest; ++m) {
-            mine.bytes += below[m].bytes;
+            mine.bytes = add_saturated(mine.bytes, below[m].bytes);
             mine.count += below[m].count;
             below[m] = Gathered{};
         }
@@ -87,7 +88,7 @@ void calc_sizes(TreeFile& file, char drive_letter, int64_t n, ScanResult& scan) 
             if (below.size() <= depth) {
                 below.resize(depth + 1);
             }
-            below[depth].bytes += mine.bytes;
+            below[depth].bytes = add_saturated(below[depth].bytes, mine.bytes);
             below[depth].count += mine.count;
             deepest = std::max(deepest, depth);
         }
@@ -106,6 +107,10 @@ void calc_sizes(TreeFile& file, char drive_letter, int64_t n, ScanResult& scan) 
             }
         }
     });
+    if (!brim_is_on_drive(drive_letter)) {
+        check(file.close());
+        return; // the tree file lies outside the drive: nothing the walk listed has grown
+    }
 
     // The tree file grew while it was written: list its directory again, as it will be once
     // the new file has replaced the old one. Its cumulative size is brought up to date with
@@ -130,13 +135,14 @@ void calc_sizes(TreeFile& file, char drive_letter, int64_t n, ScanResult& scan) 
     record.file_count.set(saturate_count(fresh_files));
     const int64_t growth = fresh_own - tree_dir_own;
     if (tree_dir_index != 0) {
-        record.cum_size_text.set(cum_size_text_of(tree_dir_totals.bytes + growth, fresh_own));
+        record.cum_size_text.set(
+            cum_size_text_of(add_saturated(tree_dir_totals.bytes, growth), fresh_own));
     }
     check(file.write(tree_dir_index, record));
 
     check(file.read(0, record));
     const int64_t root_own = scan.own_size(0, record);
-    record.cum_size_text.set(cum_size_text_of(root_totals.bytes + growth, root_own));
+    record.cum_size_text.set(cum_size_text_of(add_saturated(root_totals.bytes, growth), root_own));
     record.subtree_count.set(saturate_count(root_totals.count));
     check(file.write(0, record));
     check(file.close());

@@ -1,30 +1,58 @@
 #include "scan/tree_walk.h"
 
+#include "platform/dir_cursor.h"
+#include "platform/run_time.h"
 #include "scan/dir_totals.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <queue>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
-DirectorySummary summarize(const RecordedSubdir& dir) {
-    // A mount point is listed in its parent, with nothing below it.
-    return dir.mount_point ? DirectorySummary{}
-                           : summarize_directory(dir.dos_path, dir.native_path);
+// The start directory, which every cursor of the walk reaches the others from.
+struct WalkBase {
+    int fd;
+    int error;
+    size_t descriptors_per_cursor;
+};
+
+// Each cursor keeps a share of half the limit of open files, so that the walk, however deep
+// and with however many threads, leaves the rest of the program room.
+size_t descriptors_per_cursor(int threads) {
+    rlimit limit{};
+    const rlim_t files = getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
+    const rlim_t share = files / 2 / static_cast<rlim_t>(threads + 1);
+    return static_cast<size_t>(std::clamp<rlim_t>(share, 4, 64));
 }
 
-void walk_on_this_thread(const RecordedSubdir& start, WalkSink& sink) {
+DirectorySummary summarize(const RecordedSubdir& dir, DirCursor& cursor) {
+    // A mount point is listed in its parent, with nothing below it.
+    return dir.mount_point ? DirectorySummary{}
+                           : summarize_directory(dir.dos_path, dir.relative_path, cursor);
+}
+
+// The failure code of a walk that must stop, 0 when it goes on.
+void walk_on_this_thread(const RecordedSubdir& start, const WalkBase& base, WalkSink& sink,
+                         int& failure) {
     struct Frame {
         std::vector<RecordedSubdir> subdirs;
         size_t next = 0;
     };
-    DirectorySummary top = summarize(start);
+    DirCursor cursor(base.fd, base.descriptors_per_cursor, base.error);
+    DirectorySummary top = summarize(start, cursor);
+    if ((failure = top.failure) != 0) {
+        return;
+    }
     sink.directory({start.dos_path, start.attr, top.own_bytes, top.files});
     std::vector<Frame> stack;
     if (!top.subdirs.empty()) {
@@ -37,7 +65,10 @@ void walk_on_this_thread(const RecordedSubdir& start, WalkSink& sink) {
             continue;
         }
         const RecordedSubdir dir = std::move(frame.subdirs[frame.next++]);
-        DirectorySummary found = summarize(dir);
+        DirectorySummary found = summarize(dir, cursor);
+        if ((failure = found.failure) != 0) {
+            return;
+        }
         sink.directory({dir.dos_path, dir.attr, found.own_bytes, found.files});
         if (!found.subdirs.empty()) {
             stack.push_back(Frame{std::move(found.subdirs)});
@@ -51,9 +82,11 @@ void walk_on_this_thread(const RecordedSubdir& start, WalkSink& sink) {
 // lists a directory itself when no worker has taken it yet, so it never waits on a queue.
 class ParallelWalk {
   public:
-    ParallelWalk(WalkSink& sink, int threads) : sink_(sink), thread_count_(threads) {}
+    ParallelWalk(WalkSink& sink, int threads, const WalkBase& base)
+        : sink_(sink), thread_count_(threads), base_(base) {}
 
-    void run(const RecordedSubdir& start) {
+    // The failure code of a listing that stopped the walk, 0 when it went through.
+    int run(const RecordedSubdir& start) {
         auto root = std::make_shared<Node>();
         root->dir = start;
         {
@@ -64,14 +97,17 @@ class ParallelWalk {
         for (int i = 0; i < thread_count_; ++i) {
             workers.emplace_back([this] { work(); });
         }
-        walk_in_order(root);
+        const int failure = walk_in_order(root);
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
         }
         work_ready_.notify_all();
         workers.clear();
-        sink_.finished();
+        if (failure == 0) {
+            sink_.finished();
+        }
+        return failure;
     }
 
   private:
@@ -94,8 +130,8 @@ class ParallelWalk {
     // many, so that memory stays bounded however far they could run ahead.
     static constexpr size_t max_listed_ahead = 16384;
 
-    void list(Node& node) {
-        node.summary = summarize(node.dir);
+    void list(Node& node, DirCursor& cursor) {
+        node.summary = summarize(node.dir, cursor);
         std::vector<NodePtr> children;
         children.reserve(node.summary.subdirs.size());
         for (size_t i = 0; i < node.summary.subdirs.size(); ++i) {
@@ -120,6 +156,7 @@ class ParallelWalk {
     }
 
     void work() {
+        DirCursor cursor(base_.fd, base_.descriptors_per_cursor, base_.error);
         while (true) {
             NodePtr node;
             {
@@ -137,7 +174,7 @@ class ParallelWalk {
                 }
                 node->state = State::listing;
             }
-            list(*node);
+            list(*node, cursor);
         }
     }
 
@@ -148,7 +185,7 @@ class ParallelWalk {
         if (node.state == State::queued) {
             node.state = State::listing;
             lock.unlock();
-            list(node);
+            list(node, cursor_);
             lock.lock();
         }
         while (node.state != State::listed) {
@@ -165,7 +202,8 @@ class ParallelWalk {
         }
     }
 
-    void walk_in_order(const NodePtr& root) {
+    // The failure code of a listing that ends the walk, 0 when there is none.
+    int walk_in_order(const NodePtr& root) {
         struct Frame {
             NodePtr node;
             size_t next = 0;
@@ -174,10 +212,16 @@ class ParallelWalk {
         auto visit = [&](NodePtr node) {
             wait_until_listed(*node);
             const DirectorySummary& found = node->summary;
+            if (found.failure != 0) {
+                return found.failure;
+            }
             sink_.directory({node->dir.dos_path, node->dir.attr, found.own_bytes, found.files});
             stack.push_back(Frame{std::move(node)});
+            return 0;
         };
-        visit(root);
+        if (const int failure = visit(root); failure != 0) {
+            return failure;
+        }
         while (!stack.empty()) {
             Frame& frame = stack.back();
             if (frame.next == frame.node->children.size()) {
@@ -186,12 +230,17 @@ class ParallelWalk {
             }
             // Taken out of the parent, so that a finished subtree is freed at once.
             NodePtr child = std::move(frame.node->children[frame.next++]);
-            visit(std::move(child));
+            if (const int failure = visit(std::move(child)); failure != 0) {
+                return failure;
+            }
         }
+        return 0;
     }
 
     WalkSink& sink_;
     int thread_count_;
+    WalkBase base_;
+    DirCursor cursor_{base_.fd, base_.descriptors_per_cursor, base_.error}; // the walking thread's
     std::mutex mutex_;
     std::condition_variable work_ready_;
     std::condition_variable listed_;
@@ -212,10 +261,21 @@ int walk_thread_count(int walk_threads) {
 
 void walk_directories(const std::string& start_dos_dir, const std::string& start_native_dir,
                       uint8_t start_attr, WalkSink& sink, int threads) {
-    const RecordedSubdir start{start_dos_dir, start_native_dir, start_attr, false};
+    const RecordedSubdir start{start_dos_dir, "", start_attr, false};
+    const int fd = open(start_native_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const WalkBase base{fd, fd < 0 ? errno : 0, descriptors_per_cursor(std::max(threads, 0))};
+    int failure = 0;
     if (threads <= 0) {
-        walk_on_this_thread(start, sink);
-        return;
+        walk_on_this_thread(start, base, sink, failure);
+    } else {
+        failure = ParallelWalk(sink, threads, base).run(start);
     }
-    ParallelWalk(sink, threads).run(start);
+    if (fd >= 0) {
+        close(fd);
+    }
+    // Reported once the walk's descriptors are closed, so that the report has room, even when
+    // they ran out.
+    if (failure != 0) {
+        run_time_error(failure);
+    }
 }

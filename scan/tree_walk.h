@@ -25,9 +25,16 @@ class WalkSink {
 };
 
 /// Walks the tree below a directory, listing every directory exactly once; directories too deep
-/// for a record and mount points are handled as summarize_directory says. threads == 0 lists on
-/// the calling thread; otherwise that many worker threads list ahead, and the sink still sees
-/// the same calls in the same order. start_attr is reported for the start directory.
+/// for a record and mount points are handled as summarize_directory says. Every directory below
+/// the start is opened relative to its parent, never through a symbolic link, with a bounded
+/// number of descriptors whatever the depth. threads == 0 lists on the calling thread;
+/// otherwise that many worker threads list ahead, and the sink still sees the same calls in the
+/// same order. start_attr is reported for the start directory.
+///
+/// A directory whose listing fails for a reason that says nothing about what it holds
+/// (listing_failure_code: no descriptors, no memory, an I/O error) is not taken for an empty
+/// one: the walk stops there, before the sink hears of it, and, with every descriptor of the
+/// walk closed, the program ends with the run time's error report for that code.
 void walk_directories(const std::string& start_dos_dir, const std::string& start_native_dir,
                       uint8_t start_attr, WalkSink& sink, int threads);
 

@@ -7,6 +7,6 @@ BrimApplication::BrimApplication() : Application("DEVOV") {
     register_dialog_resources();
 }
 
-Window* BrimApplication::init_main_window() {
+MdiFrame* BrimApplication::init_main_window() {
     return new MainFrame();
 }

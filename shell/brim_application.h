@@ -9,5 +9,5 @@ class BrimApplication : public Application {
     BrimApplication();
 
   protected:
-    Window* init_main_window() override;
+    MdiFrame* init_main_window() override;
 };

@@ -38,11 +38,11 @@ std::string drive_display_text(const std::string& entry) {
     return text;
 }
 
-DriveDialog::DriveDialog(Window* parent)
+DriveDialog::DriveDialog(QWidget* parent)
     : Dialog(parent, "USEROPTS"), list_(item<ListBox>(drive_list_id)),
       drive_bitmap_(Bitmap::load(103)) {
     if (list_ != nullptr)
-        on_notification(drive_list_id, [this](int code) {
+        commands().on_notification(drive_list_id, [this](int code) {
             if (code == LBN_DBLCLK) {
                 const int sel = list_->get_sel_index();
                 if (sel >= 0 && list_->get_string_len(sel) < 11) {
@@ -87,7 +87,7 @@ void DriveDialog::ok() {
 }
 
 void DriveDialog::measure_item(MeasureItem& mi) {
-    std::unique_ptr<DeviceContext> dc = get_dc();
+    std::unique_ptr<DeviceContext> dc = DeviceContext::info_for(this);
     const TextMetrics tm = dc ? dc->get_text_metrics() : TextMetrics{};
     mi.item_height = tm.tmHeight > 0 ? tm.tmHeight + tm.tmExternalLeading : fallback_item_height;
 }

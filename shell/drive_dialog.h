@@ -21,7 +21,7 @@ std::string drive_display_text(const std::string& entry);
 /// IDCANCEL and store nothing. With an empty list OK stores nothing and still ends with IDOK.
 class DriveDialog : public Dialog {
   public:
-    explicit DriveDialog(Window* parent);
+    explicit DriveDialog(QWidget* parent);
     ~DriveDialog() override;
 
     ListBox* drive_list() const { return list_; }

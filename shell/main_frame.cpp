@@ -3,84 +3,87 @@
 #include "platform/gui/application.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/help_window.h"
+#include "platform/gui/mdi_child.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/printer.h"
 #include "resources/commands.h"
 #include "resources/dialog_resources.h"
 #include "resources/menu_100.h"
+#include "scan/drive_scan.h"
 #include "shell/drive_dialog.h"
 #include "shell/ribbon.h"
+#include "shell/shared_state.h"
 #include "shell/view_factory.h"
 #include "shell/wait_progress.h"
-#include "scan/drive_scan.h"
+#include "views/common/view_protocol.h"
 #include "views/common/view_scan.h"
-#include "shell/shared_state.h"
+
+#include <QMdiArea>
 
 #include <algorithm>
 
 MainFrame::MainFrame()
     : MdiFrame("Brimview", menu_100(), 0), wait_progress_(std::make_unique<WaitProgress>()) {
     register_dialog_resources();
+    setObjectName(QStringLiteral("BrvWindow"));
+    set_icon(1102);
+    set_background(rgb(128, 128, 128)); // the stock grey brush
     ribbon_ = new Ribbon(this);
-
-    WindowAttributes& a = attributes();
-    a.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN;
-    a.x = 15;
-    a.y = 20;
-    a.w = 605;
-    a.h = 400 + get_system_metrics(SM_CYCAPTION);
+    set_frame_geometry(15, 20, 605, 400 + get_system_metrics(SM_CYCAPTION));
 
     printer_ = std::make_unique<Printer>();
     enable_menu_item(cmd::print, false);
 
     ScanOptions& scans = view_scan_options();
-    scans.before_scan = [] { send_to_main_window(cmd::show_wait_dialog); };
+    scans.before_scan = [] { send_to_main_window(view_command::show_wait_dialog); };
     scans.listener = wait_progress_.get();
 
-    on_command(cmd::exit, [this] { widget()->close(); });
+    commands().on_command(cmd::exit, [this] { close(); });
 
     on_guarded_command(cmd::pie_chart, [this] {
         const std::string title =
             "Drive " + shared_state().current_drive_letter + " Largest 16 Directories";
-        open_view(make_pie_chart(this, title, printer_.get(), Weighing::own_size));
+        open_view(make_pie_chart(this, title, printer_.get(), shared_state().drive(),
+                                 Weighing::own_size));
         close_wait_dialog();
     });
     on_guarded_command(cmd::cum_pie_chart, [this] {
         const std::string title =
             "Drive " + shared_state().current_drive_letter + " Largest Cumulative Directories";
-        open_view(make_pie_chart(this, title, printer_.get(), Weighing::cumulative));
+        open_view(make_pie_chart(this, title, printer_.get(), shared_state().drive(),
+                                 Weighing::cumulative));
         close_wait_dialog();
     });
     on_guarded_command(cmd::tree_map, [this] {
         const std::string title = "Tree Map (" + shared_state().current_drive_letter + ")";
         close_wait_dialog();
-        open_view(make_tree_map(this, title, printer_.get()));
+        open_view(make_tree_map(this, title, printer_.get(), shared_state().drive()));
         close_wait_dialog();
     });
     on_guarded_command(cmd::bar_graph, [this] {
         const std::string title =
             "Drive " + shared_state().current_drive_letter + " All Directories";
-        open_view(make_bar_graph(this, title, printer_.get()));
+        open_view(make_bar_graph(this, title, printer_.get(), shared_state().drive()));
         close_wait_dialog();
     });
     on_guarded_command(cmd::disk_gauges, [this] {
         open_view(make_disk_gauges(this, "Free Space by Drive", printer_.get()));
     });
-    on_command(cmd::regen_tree, [this] { regenerate(this); });
+    commands().on_command(cmd::regen_tree, [this] { regenerate(this); });
     on_guarded_command(cmd::select_drive, [this] { select_drive(); });
     on_guarded_command(cmd::print, [this] { print_active_view(); });
 
-    on_command(cmd::help, [this] { HelpWindow::show_index(this); });
-    on_command(cmd::about, [this] {
+    commands().on_command(cmd::help, [this] { HelpWindow::show_index(this); });
+    commands().on_command(cmd::about, [this] {
         if (Application* app = Application::instance())
             app->exec_dialog(new Dialog(this, "ABOUT3"));
     });
-    on_command(cmd::print_setup, [this] {
+    commands().on_command(cmd::print_setup, [this] {
         if (printer_)
             printer_->setup(this);
     });
-    on_command(cmd::show_wait_dialog, [this] { show_wait_dialog(); });
-    on_command(cmd::print_state_update, [this] { print_state_update(); });
+    commands().on_command(view_command::show_wait_dialog, [this] { show_wait_dialog(); });
+    commands().on_command(view_command::print_state_update, [this] { print_state_update(); });
 }
 
 MainFrame::~MainFrame() {
@@ -91,13 +94,8 @@ MainFrame::~MainFrame() {
     }
 }
 
-void MainFrame::get_window_class(WindowClass& wc) const {
-    wc.icon = 1102;
-    wc.background = rgb(128, 128, 128); // the stock grey brush
-}
-
 void MainFrame::on_guarded_command(int id, std::function<void()> handler) {
-    on_command(id, [this, handler = std::move(handler)] {
+    commands().on_command(id, [this, handler = std::move(handler)] {
         if (busy_)
             return;
         busy_ = true;
@@ -107,15 +105,11 @@ void MainFrame::on_guarded_command(int id, std::function<void()> handler) {
 }
 
 void MainFrame::open_view(MdiChild* view) {
-    if (view == nullptr)
-        return;
-    if (Application* app = Application::instance())
-        app->make_window(view);
-    else if (!view->create())
+    if (view != nullptr && !add_child(view))
         delete view;
 }
 
-void MainFrame::regenerate(Window* dialog_parent) {
+void MainFrame::regenerate(QWidget* dialog_parent) {
     if (busy_)
         return;
     busy_ = true;
@@ -123,13 +117,13 @@ void MainFrame::regenerate(Window* dialog_parent) {
     if (Application* app = Application::instance())
         result = app->exec_dialog(new DriveDialog(dialog_parent));
     if (result == IDOK) {
-        send_command(cmd::show_wait_dialog);
+        commands().send_command(view_command::show_wait_dialog);
         scan_drive(shared_state().drive(), view_scan_options());
     }
     // The scan is over: the tree map that ends the flow is an ordinary view command.
     busy_ = false;
     if (result == IDOK)
-        send_command(cmd::tree_map);
+        commands().send_command(cmd::tree_map);
 }
 
 void MainFrame::select_drive() {
@@ -144,7 +138,7 @@ void MainFrame::show_wait_dialog() {
     if (app == nullptr)
         return;
     auto* dialog = new Dialog(this, "WaitMsg");
-    if (app->make_window(dialog) == nullptr)
+    if (app->open_dialog(dialog) == nullptr)
         return; // reported by the framework; the progress goes nowhere
     wait_dialog_ = dialog;
     wait_progress_->attach(dialog);
@@ -164,18 +158,19 @@ void MainFrame::close_wait_dialog() {
 
 void MainFrame::print_state_update() {
     SharedState& s = shared_state();
-    if (s.last_printable_view_count == 0 && s.printable_view_count == 1) {
+    int16_t& count = printable_view_count();
+    if (s.last_printable_view_count == 0 && count == 1) {
         enable_menu_item(cmd::print, true);
         ribbon_->show_print1();
     } else {
-        if (s.printable_view_count < 0)
-            s.printable_view_count = 0;
-        if (s.printable_view_count == 0 && ribbon_->shows_print1()) {
+        if (count < 0)
+            count = 0;
+        if (count == 0 && ribbon_->shows_print1()) {
             enable_menu_item(cmd::print, false);
             ribbon_->show_print2();
         }
     }
-    s.last_printable_view_count = s.printable_view_count;
+    s.last_printable_view_count = count;
 }
 
 void MainFrame::print_active_view() {
@@ -185,17 +180,16 @@ void MainFrame::print_active_view() {
                     "INFO", MB_OK);
         return;
     }
-    active->send_command(cmd::print_request);
+    active->commands().send_command(view_command::print_request);
 }
 
 void MainFrame::on_size(int w, int h) {
-    QWidget* area = client_widget();
+    QWidget* area = client_area();
     area->setUpdatesEnabled(false);
     MdiFrame::on_size(w, h);
-    if (MdiClient* client = mdi_client())
-        client->move_window(0, 47, w, std::max(0, h - 47), true);
+    mdi_client()->setGeometry(0, 47, std::max(0, w), std::max(0, h - 47));
     if (ribbon_ != nullptr)
-        ribbon_->move_window(-1, -1, w + 2, 48, true);
+        ribbon_->setGeometry(-1, -1, std::max(0, w + 2), 48);
     area->setUpdatesEnabled(true);
     area->update();
 }

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "platform/gui/dialog.h"
-#include "platform/gui/window.h"
+#include "platform/gui/mdi_child.h"
+#include "platform/gui/mdi_frame.h"
 
 #include <QPointer>
+
 #include <memory>
 
+class MdiChild;
 class Printer;
 class Ribbon;
 class WaitProgress;
@@ -34,9 +37,6 @@ class MainFrame : public MdiFrame {
     MainFrame();
     ~MainFrame() override;
 
-    std::string class_name() const override { return "BrvWindow"; }
-    void get_window_class(WindowClass& wc) const override;
-
     Ribbon* ribbon() const { return ribbon_; }
     Printer* printer() const { return printer_.get(); }
     /// The wait dialog while it is shown, else nullptr.
@@ -49,7 +49,7 @@ class MainFrame : public MdiFrame {
     /// dialog (with dialog_parent as its parent), then on OK the wait dialog, the scan of the
     /// chosen drive and the tree map of the new tree file. Nothing happens after Cancel, or
     /// while a scan runs already.
-    void regenerate(Window* dialog_parent);
+    void regenerate(QWidget* dialog_parent);
 
     /// Closes the wait dialog when it is shown (and clears the wait dialog flag).
     void close_wait_dialog();
@@ -68,7 +68,7 @@ class MainFrame : public MdiFrame {
     /// such command runs.
     void on_guarded_command(int id, std::function<void()> handler);
 
-    Ribbon* ribbon_ = nullptr; // a child window: destroyed with the frame's widget
+    Ribbon* ribbon_ = nullptr; // a child of the client area: destroyed with the frame
     std::unique_ptr<Printer> printer_;
     std::unique_ptr<WaitProgress> wait_progress_;
     QPointer<Dialog> wait_dialog_; // cleared should anything else ever take the dialog away

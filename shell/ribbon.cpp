@@ -16,8 +16,10 @@ constexpr int print2_id = 219;
 
 } // namespace
 
-Ribbon::Ribbon(MainFrame* frame) : ChildWindow(frame), frame_(frame) {
-    attributes().style = WS_CHILD | WS_VISIBLE | WS_BORDER;
+Ribbon::Ribbon(MainFrame* frame) : ChildWindow(frame->client_area()), frame_(frame) {
+    setObjectName(QStringLiteral("Ribbon"));
+    set_border(true);
+    set_background(rgb(192, 192, 192)); // the stock light grey brush
 
     struct Button {
         int id;
@@ -37,46 +39,50 @@ Ribbon::Ribbon(MainFrame* frame) : ChildWindow(frame), frame_(frame) {
     for (const Button& b : buttons) {
         add_button(b.id, b.text, b.x);
         if (b.command != 0)
-            on_command(b.id, [command = b.command] { send_to_main_window(command); });
+            commands().on_command(b.id, [command = b.command] { send_to_main_window(command); });
     }
-    on_command(213, [this] { frame_->regenerate(this); });
+    commands().on_command(213, [this] { frame_->regenerate(this); });
 
     print2_ = add_button(print2_id, "Print2", print_slot_x);
     add_button(216, "Help1", 530);
 
-    on_command(216, [] { send_to_main_window(cmd::help); });
-    on_command(print1_id, [] { send_to_main_window(cmd::print); });
+    commands().on_command(216, [] { send_to_main_window(cmd::help); });
+    commands().on_command(print1_id, [] { send_to_main_window(cmd::print); });
     // The grey printer does nothing at all: it has no handler.
 }
 
 Ribbon::~Ribbon() = default;
 
-void Ribbon::get_window_class(WindowClass& wc) const {
-    wc.background = rgb(192, 192, 192); // the stock light grey brush
-}
-
 BitmapButton* Ribbon::add_button(int id, const char* text, int x) {
-    auto* b = new BitmapButton(this, id, text, x, button_y, button_w, button_h, false);
-    b->attributes().style = WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP;
+    auto* b =
+        new BitmapButton(viewport(), &commands(), id, text, x, button_y, button_w, button_h, false);
+    b->show();
     return b;
 }
+
+namespace {
+// The button goes at once; the object itself at the next return to the event loop, since its
+// own click may be what swapped it.
+void take_away(BitmapButton* b) {
+    if (b == nullptr)
+        return;
+    b->hide();
+    b->deleteLater();
+}
+} // namespace
 
 void Ribbon::show_print1() {
     if (print1_ != nullptr)
         return;
-    if (print2_ != nullptr)
-        static_cast<Window*>(print2_)->destroy();
+    take_away(print2_);
     print2_ = nullptr;
     print1_ = add_button(print1_id, "Print1", print_slot_x);
-    print1_->create();
 }
 
 void Ribbon::show_print2() {
     if (print2_ != nullptr)
         return;
-    if (print1_ != nullptr)
-        static_cast<Window*>(print1_)->destroy();
+    take_away(print1_);
     print1_ = nullptr;
     print2_ = add_button(print2_id, "Print2", print_slot_x);
-    print2_->create();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/gui/window.h"
+#include "platform/gui/child_window.h"
 
 class BitmapButton;
 class MainFrame;
@@ -19,9 +19,6 @@ class Ribbon : public ChildWindow {
   public:
     explicit Ribbon(MainFrame* frame);
     ~Ribbon() override;
-
-    std::string class_name() const override { return "Ribbon"; }
-    void get_window_class(WindowClass& wc) const override;
 
     /// The button in the print button slot: Print2 or Print1.
     BitmapButton* print_button() const { return print1_ != nullptr ? print1_ : print2_; }

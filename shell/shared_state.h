@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <string>
 
-/// The program-wide state of the GUI through which the shell and the views talk to each other.
-/// There is one of each value, touched only on the user-interface thread. Nothing of the core
-/// or of brimscan reads it: they take the drive letter as an argument.
+/// The shell's program-wide state. There is one of each value, touched only on the
+/// user-interface thread. Nothing of the core, of the views or of brimscan reads it: they take
+/// the drive letter as an argument, and the printable view count lives beside the view
+/// protocol (views/common/view_protocol.h).
 struct SharedState {
     /// The start-up directory in DOS form, read once by the entry.
     std::string startup_directory;
@@ -14,8 +15,6 @@ struct SharedState {
     /// Up to 30 marks (0x9D), grown by the wait dialog's listener as the walk reports each
     /// directory, and shown in the wait dialog.
     std::string progress_line;
-    /// Raised by each printable view's construction, lowered by its destruction.
-    int16_t printable_view_count = 0;
     /// Written only by the print state update.
     int16_t last_printable_view_count = 0;
     /// True while the wait dialog is shown.

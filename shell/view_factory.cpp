@@ -8,17 +8,19 @@
 // One function per view, each owned by its view: the frame knows the view windows only through
 // these, so a view changes its construction here without touching the frame.
 
-MdiChild* make_tree_map(MdiFrame* frame, const std::string& title, Printer* printer) {
-    return new TreeMapWindow(frame, title, printer);
+MdiChild* make_tree_map(MdiFrame* frame, const std::string& title, Printer* printer,
+                        char drive_letter) {
+    return new TreeMapWindow(frame, title, printer, drive_letter);
 }
 
 MdiChild* make_pie_chart(MdiFrame* frame, const std::string& title, Printer* printer,
-                         Weighing weighing) {
-    return new PieWindow(frame, title, printer, weighing);
+                         char drive_letter, Weighing weighing) {
+    return new PieWindow(frame, title, printer, drive_letter, weighing);
 }
 
-MdiChild* make_bar_graph(MdiFrame* frame, const std::string& title, Printer* printer) {
-    return new BarWindow(frame, title, printer);
+MdiChild* make_bar_graph(MdiFrame* frame, const std::string& title, Printer* printer,
+                         char drive_letter) {
+    return new BarWindow(frame, title, printer, drive_letter);
 }
 
 MdiChild* make_disk_gauges(MdiFrame* frame, const std::string& title, Printer* printer) {

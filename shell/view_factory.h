@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-
 #include "charts/size_table_fill.h"
+
+#include <string>
 
 class MdiChild;
 class MdiFrame;
@@ -12,17 +12,17 @@ class Printer;
 /// window as parent, the title (code page 437) and the frame's printer object, and returns
 /// it constructed but not yet created: the frame has the framework create it as an MDI child.
 /// A view that reads the tree file opens it (scanning the drive under the wait dialog when it
-/// has none) during construction. The tree map, the pie chart and the disk gauges raise the
-/// printable view count and send 1104 when constructed, and lower it and send 1104 when
-/// destroyed; the bar graph does not count.
+/// has none) during construction. The tree map, the pie chart and the disk gauges count as
+/// printable views while they exist (view_protocol.h); the bar graph does not.
 
-/// The tree map window of the current drive (command 1023).
-MdiChild* make_tree_map(MdiFrame* frame, const std::string& title, Printer* printer);
-/// The pie chart window of the current drive, weighed by own size (command 1024) or
-/// cumulatively (command 1025).
+/// The tree map window of the drive (command 1023).
+MdiChild* make_tree_map(MdiFrame* frame, const std::string& title, Printer* printer,
+                        char drive_letter);
+/// The pie chart window of the drive (command 1024 weighs by own size, 1025 cumulatively).
 MdiChild* make_pie_chart(MdiFrame* frame, const std::string& title, Printer* printer,
-                         Weighing weighing);
-/// The bar graph window of the current drive (command 1021).
-MdiChild* make_bar_graph(MdiFrame* frame, const std::string& title, Printer* printer);
+                         char drive_letter, Weighing weighing);
+/// The bar graph window of the drive (command 1021).
+MdiChild* make_bar_graph(MdiFrame* frame, const std::string& title, Printer* printer,
+                         char drive_letter);
 /// The disk gauge window (command 1022).
 MdiChild* make_disk_gauges(MdiFrame* frame, const std::string& title, Printer* printer);

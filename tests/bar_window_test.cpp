@@ -1,13 +1,14 @@
 // The bar graph window on the offscreen platform: its table, scroll ranges
 // and font, ties in sort order, rescaling when scrolled, independence of two
 // windows, its own drive letter, and that it is never printable.
+#include "charts/size_table.h"
 #include "pie_tree_fixture.h"
 #include "view_test_app.h"
 #include "platform/gui/device_context.h"
 #include "platform/gui/scroller.h"
 #include "shell/shared_state.h"
 #include "views/bar/bar_window.h"
-#include "charts/size_table.h"
+#include "views/common/view_protocol.h"
 
 #include <gtest/gtest.h>
 #include <random>
@@ -17,8 +18,8 @@
 namespace {
 
 BarWindow* open_bar(ViewTestApp& app) {
-    auto* w = new BarWindow(app.frame, "Drive C All Directories", nullptr);
-    EXPECT_TRUE(w->create());
+    auto* w = new BarWindow(app.frame, "Drive C All Directories", nullptr, 'C');
+    EXPECT_TRUE(app.frame->add_child(w));
     settle();
     return w;
 }
@@ -35,16 +36,15 @@ TEST(BarWindow, TableRangesAndFont) {
     FixtureDrive drive;
     drive.write(flat_drive(100));
     ViewTestApp app;
-    const int printable = shared_state().printable_view_count;
+    const int printable = printable_view_count();
     BarWindow* w = open_bar(app);
 
-    EXPECT_EQ(w->class_name(), "BRVBARWIN");
-    WindowClass wc;
-    w->get_window_class(wc);
-    EXPECT_EQ(wc.icon, 1108);
-    EXPECT_EQ(w->attributes().style, 0x50300000u);
-    EXPECT_EQ(w->attributes().w, 500);
-    EXPECT_EQ(w->attributes().h, 300);
+    EXPECT_EQ(w->objectName().toStdString(), "BRVBARWIN");
+    EXPECT_EQ(w->icon(), 1108);
+    EXPECT_EQ(w->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_EQ(w->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_EQ(w->initial_size().width(), 500);
+    EXPECT_EQ(w->initial_size().height(), 300);
 
     EXPECT_EQ(w->bar_count(), 100);
     EXPECT_EQ(w->bar_table()[0].record, 99);
@@ -61,9 +61,9 @@ TEST(BarWindow, TableRangesAndFont) {
     EXPECT_EQ(f.face_name, "Arial");
 
     // Never printable: no count, no print state update, no print request.
-    EXPECT_EQ(shared_state().printable_view_count, printable);
+    EXPECT_EQ(printable_view_count(), printable);
     EXPECT_EQ(app.print_state_updates, 0);
-    EXPECT_FALSE(w->send_command(510));
+    EXPECT_FALSE(w->commands().send_command(510));
     w->close_window();
     settle();
     EXPECT_EQ(app.print_state_updates, 0);
@@ -161,7 +161,7 @@ TEST(BarWindow, KeepsItsOwnDriveWhenTheCurrentDriveChanges) {
         d.close();
     }
     shared_state().current_drive_letter = "D";
-    w->invalidate();
+    w->viewport()->update();
     EXPECT_EQ(client_picture(w), on_c);
     EXPECT_EQ(w->drive_letter(), 'C');
     shared_state().current_drive_letter = "C";

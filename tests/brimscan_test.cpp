@@ -1,93 +1,16 @@
 // brimscan, run as a program: what it writes to its output and its error output, its exit
 // status, and the tree files it leaves.
+#include "brimscan_run.h"
 #include "fixture_texts.h"
 #include "temp_dir.h"
 
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-struct ProgramRun {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string read_all(int fd) {
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    return text;
-}
-
-// Runs brimscan with the arguments, its output and error output on pipes (or its error output
-// on a terminal, or its output to the file named output), BRIMVIEW_DRIVES set to drives when
-// given, as the user nobody when as_nobody is set and the test runs as root.
-ProgramRun brimscan(const std::vector<std::string>& args, const std::string& drives = "",
-                    bool error_on_terminal = false, const char* output = nullptr,
-                    bool as_nobody = false) {
-    std::vector<std::string> argv_text{BRIMSCAN_PATH};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : argv_text) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    int out_pipe[2];
-    int err_pipe[2];
-    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) {
-        return {};
-    }
-    int terminal = -1;
-    int terminal_side = -1;
-    if (error_on_terminal && openpty(&terminal, &terminal_side, nullptr, nullptr, nullptr) != 0) {
-        return {};
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(output != nullptr ? open(output, O_WRONLY) : out_pipe[1], STDOUT_FILENO);
-        if (as_nobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
-            _exit(126);
-        }
-        dup2(error_on_terminal ? terminal_side : err_pipe[1], STDERR_FILENO);
-        int nothing = open("/dev/null", O_RDONLY);
-        dup2(nothing, STDIN_FILENO);
-        if (drives.empty()) {
-            unsetenv("BRIMVIEW_DRIVES");
-        } else {
-            setenv("BRIMVIEW_DRIVES", drives.c_str(), 1);
-        }
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out_pipe[1]);
-    close(err_pipe[1]);
-    ProgramRun run;
-    run.out = read_all(out_pipe[0]);
-    close(out_pipe[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (error_on_terminal) {
-        close(terminal_side);
-        run.err = read_all(terminal); // ends with EIO once the child has gone
-        close(terminal);
-    } else {
-        run.err = read_all(err_pipe[0]);
-    }
-    close(err_pipe[0]);
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
 
 void sized_file(const std::string& path, off_t size) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -140,7 +63,7 @@ TEST_F(ExampleDirectory, TreeScansFirstWhenThereIsNoTreeFileThenPrintsTheListing
 
 TEST_F(ExampleDirectory, TreeOfADriveLetterUsesTheExistingFileAsItIs) {
     ASSERT_EQ(brimscan({"scan", root}).exit_code, 0);
-    sized_file(root + "/DOS/NEW.EXE", 5000); // not in the tree file until the next scan
+    sized_file(root + "/WINDOWS/NEW.EXE", 5000); // not in the tree file until the next scan
     for (const char* letter : {"E", "e:"}) {
         const ProgramRun run = brimscan({"tree", letter}, "C=/nowhere;E=" + root);
         EXPECT_EQ(run.exit_code, 0) << run.err;
@@ -256,7 +179,7 @@ TEST(Brimscan, FailuresExplainThemselvesOnStandardErrorWithANonZeroStatus) {
         {{"scan", temp / "taken"},
          1,
          tree_file_creation_error(5) + "cannot create " + (temp / "taken/BRIM/BRV32.TRE") +
-             ": not a directory\n"},
+             ": Not a directory\n"},
         {{"gauges", "extra"}, 2, "brimscan gauges: takes no arguments\n"},
     };
     for (const Case& c : cases) {
@@ -265,6 +188,32 @@ TEST(Brimscan, FailuresExplainThemselvesOnStandardErrorWithANonZeroStatus) {
         EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
         EXPECT_EQ(run.out, "");
     }
+}
+
+TEST(Brimscan, ScanOfADriveTheUserMayNotWriteSaysWhereTheTreeFileWent) {
+    TempDir temp;
+    const std::string drive = temp / "drive";
+    sized_file(drive + "/A/f", 10);
+    if (geteuid() == 0) {
+        chown(drive.c_str(), 65534, 65534); // root owns nothing of it: root gets its own BRIM
+    } else {
+        chmod(drive.c_str(), 0555);
+    }
+    setenv("XDG_CACHE_HOME", (temp / "cache").c_str(), 1);
+    const ProgramRun run = brimscan({"scan", drive});
+    unsetenv("XDG_CACHE_HOME");
+    chmod(drive.c_str(), 0755);
+    std::string escaped;
+    for (char c : drive) {
+        escaped += c == '/' ? std::string("%2F") : std::string(1, c);
+    }
+    const std::string tree_file = temp / "cache/brimview/drives/" + escaped + "/BRIM/BRV32.TRE";
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "brimscan scan: the tree file is " + tree_file +
+                           " (the drive's own BRIM may not be written)\n");
+    EXPECT_TRUE(std::filesystem::exists(tree_file));
+    EXPECT_EQ(std::filesystem::file_size(tree_file), 2u * 157); // the root and A, no BRIM
+    EXPECT_FALSE(std::filesystem::exists(drive + "/BRIM"));
 }
 
 TEST(Brimscan, BrimDirectoryThatCannotBeMadeExitsWithStatus1) {

@@ -1,11 +1,12 @@
+#include "platform/drives.h"
+
+#include "platform/brim_dir.h"
+#include "temp_dir.h"
+
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-
-#include "platform/drives.h"
-#include "temp_dir.h"
+#include <unistd.h>
 
 namespace {
 // Runs the body with the working directory changed, then changes back.
@@ -85,4 +86,22 @@ TEST(DriveMap, MakeDirectoryReportsDosCodes) {
     EXPECT_TRUE(std::filesystem::is_directory(dir / "BRIM"));
     EXPECT_EQ(make_directory("C:\\BRIM"), 5);
     EXPECT_EQ(make_directory("C:\\NO\\SUCH"), 3);
+}
+
+TEST(DriveMap, EachRootHasItsOwnEscapedNameForThePerUserBrim) {
+    struct Case {
+        std::string root;
+        std::string name;
+    };
+    for (const Case& c : {Case{"/", "%2F"}, Case{"/srv/data", "%2Fsrv%2Fdata"},
+                          Case{"/a%2Fb", "%2Fa%252Fb"}, Case{"/a/b", "%2Fa%2Fb"}}) {
+        EXPECT_EQ(escaped_root_name(c.root), c.name) << c.root;
+    }
+    // Roots too long for one file name keep a prefix and a hash of the whole path.
+    const std::string deep = "/" + std::string(300, 'x');
+    const std::string a = escaped_root_name(deep + "/a");
+    const std::string b = escaped_root_name(deep + "/b");
+    EXPECT_LE(a.size(), 240u);
+    EXPECT_NE(a, b);
+    EXPECT_NE(a.find("%%"), std::string::npos);
 }

@@ -2,20 +2,21 @@
 // image, and a real print to a PDF file read back as text.
 #include "gauge_drives.h"
 #include "gauge_pixels.h"
+#include "pdf_reading.h"
 #include "platform/gui/application.h"
 #include "platform/gui/device_context.h"
 #include "platform/gui/printer.h"
-#include "platform/gui/window.h"
+#include "platform/gui/mdi_child.h"
+#include "platform/gui/mdi_frame.h"
 #include "temp_dir.h"
 #include "view_test_app.h"
 #include "shell/shared_state.h"
+#include "charts/gauge_table.h"
 #include "views/gauge/gauge_printout.h"
 #include "views/gauge/gauge_window.h"
 
 #include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -29,10 +30,6 @@ namespace {
 class GaugePrintoutTest : public ::testing::Test {
   protected:
     GaugePrintoutTest() { shared_state() = SharedState{}; }
-    ~GaugePrintoutTest() override {
-        app_.destroy_main_window();
-        settle();
-    }
 
     ViewTestApp app_;
     MdiFrame* frame_ = app_.frame;
@@ -50,36 +47,6 @@ bool select_font_of_width(DeviceContext& dc, int width) {
         }
     }
     return false;
-}
-
-// One word of pdftotext's bounding-box output, in points from the page's top-left corner.
-struct PdfWord {
-    std::string text;
-    double x_min, y_min;
-};
-
-std::vector<PdfWord> pdf_words(const std::string& pdf) {
-    QProcess process;
-    process.start("pdftotext", {"-bbox", QString::fromStdString(pdf), "-"});
-    process.waitForFinished(30000);
-    const QString html = QString::fromUtf8(process.readAllStandardOutput());
-    static const QRegularExpression word(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="[\d.]+">([^<]*)</word>)re");
-    std::vector<PdfWord> words;
-    for (const auto& m : word.globalMatch(html)) {
-        words.push_back({m.captured(3).replace("&amp;", "&").toStdString(),
-                         m.captured(1).toDouble(), m.captured(2).toDouble()});
-    }
-    return words;
-}
-
-int pdf_pages(const std::string& pdf) {
-    QProcess process;
-    process.start("pdfinfo", {QString::fromStdString(pdf)});
-    process.waitForFinished(30000);
-    const QString info = QString::fromUtf8(process.readAllStandardOutput());
-    static const QRegularExpression pages(R"(Pages:\s+(\d+))");
-    return pages.match(info).captured(1).toInt();
 }
 
 } // namespace
@@ -102,7 +69,7 @@ TEST_F(GaugePrintoutTest, PageGeometryFollowsThePrinterFontWidth) {
         {
             DeviceContext dc(page);
             ASSERT_TRUE(select_font_of_width(dc, c.character_width));
-            GaugePrintout printout("BRIM Gauge Print", *window);
+            GaugePrintout printout("BRIM Gauge Print", gauge_table());
             printout.set_print_params(&dc, Size{2000, 1700});
             EXPECT_EQ(printout.character_width(), c.character_width);
             int min_page = 0, max_page = 0, from_page = 0, to_page = 0;
@@ -152,17 +119,17 @@ TEST_F(GaugePrintoutTest, PrintsOnePageToThePdfFile) {
     drives.set('E', 1'000'000'000, 1'000'000'000);
     Printer printer;
     auto* window = new GaugeWindow(frame_, "Free Space by Drive", &printer);
-    ASSERT_EQ(app_.make_window(window), window);
+    ASSERT_TRUE(frame_->add_child(window));
     settle();
     drives.remove('D'); // gone after construction: its figures read 0M
 
-    window->send_command(510);
+    window->commands().send_command(510);
     settle();
     unsetenv("BRIMVIEW_PRINT_TO");
     ASSERT_TRUE(QFile::exists(QString::fromStdString(pdf)));
     EXPECT_EQ(pdf_pages(pdf), 1);
     EXPECT_EQ(window->scale_factor(), 1);
-    EXPECT_TRUE(window->is_enabled());
+    EXPECT_TRUE(window->isEnabled());
 
     std::map<std::string, std::vector<PdfWord>> words;
     for (const PdfWord& w : pdf_words(pdf)) {
@@ -200,7 +167,7 @@ TEST_F(GaugePrintoutTest, WithoutAPrinterThePrintRequestDoesNothing) {
     GaugeDrives drives;
     drives.set('C', 1, 2);
     auto* window = new GaugeWindow(frame_, "Free Space by Drive", nullptr);
-    ASSERT_EQ(app_.make_window(window), window);
-    window->send_command(510);
+    ASSERT_TRUE(frame_->add_child(window));
+    window->commands().send_command(510);
     EXPECT_EQ(window->scale_factor(), 1);
 }

@@ -5,7 +5,8 @@
 #include "view_test_app.h"
 #include "platform/gui/application.h"
 #include "platform/gui/scroller.h"
-#include "platform/gui/window.h"
+#include "platform/gui/mdi_child.h"
+#include "platform/gui/mdi_frame.h"
 #include "shell/shared_state.h"
 #include "charts/gauge_table.h"
 #include "views/gauge/gauge_window.h"
@@ -24,14 +25,10 @@ namespace {
 class GaugeWindowTest : public ::testing::Test {
   protected:
     GaugeWindowTest() { shared_state() = SharedState{}; }
-    ~GaugeWindowTest() override {
-        app_.destroy_main_window();
-        settle();
-    }
 
     GaugeWindow* open_window() {
         auto* window = new GaugeWindow(frame_, "Free Space by Drive", nullptr);
-        EXPECT_EQ(app_.make_window(window), window);
+        EXPECT_TRUE(frame_->add_child(window));
         settle();
         return window;
     }
@@ -40,7 +37,7 @@ class GaugeWindowTest : public ::testing::Test {
     static QImage client_picture(GaugeWindow* window, int w, int h) {
         window->resize_client(w, h);
         settle();
-        return window->client_widget()->grab().toImage();
+        return window->viewport()->grab().toImage();
     }
 
     ViewTestApp app_{QSize(900, 700)};
@@ -57,13 +54,12 @@ TEST_F(GaugeWindowTest, ConstructionFillsTheTableAndCountsAsPrintableView) {
     EXPECT_EQ(updates_, std::vector<int>{1});
     EXPECT_EQ(gauge_table().gauge_count, 3);
 
-    EXPECT_EQ(window->class_name(), "BRVGAUGEWIN");
-    WindowClass wc;
-    window->get_window_class(wc);
-    EXPECT_EQ(wc.icon, 1105);
-    EXPECT_EQ(window->attributes().w, 450);
-    EXPECT_EQ(window->attributes().h, 190);
-    EXPECT_EQ(window->attributes().style & (WS_HSCROLL | WS_VSCROLL), WS_HSCROLL | WS_VSCROLL);
+    EXPECT_EQ(window->objectName().toStdString(), "BRVGAUGEWIN");
+    EXPECT_EQ(window->icon(), 1105);
+    EXPECT_EQ(window->initial_size().width(), 450);
+    EXPECT_EQ(window->initial_size().height(), 190);
+    EXPECT_EQ(window->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_EQ(window->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     ASSERT_NE(window->scroller(), nullptr);
     EXPECT_EQ(window->scroller()->x_unit(), 8);
     EXPECT_EQ(window->scroller()->y_unit(), 15);
@@ -71,7 +67,7 @@ TEST_F(GaugeWindowTest, ConstructionFillsTheTableAndCountsAsPrintableView) {
     EXPECT_EQ(window->scroller()->y_range(), 7); // 5 × 3 − 8
     EXPECT_EQ(window->scale_factor(), 1);
 
-    ASSERT_EQ(app_.make_window(window), window);
+    ASSERT_TRUE(frame_->add_child(window));
     settle();
     EXPECT_EQ(window->sub_window()->windowTitle(), "Free Space by Drive");
     EXPECT_EQ(window->sub_window()->size(), QSize(450, 190));
@@ -84,7 +80,7 @@ TEST_F(GaugeWindowTest, ConstructionFillsTheTableAndCountsAsPrintableView) {
     second->close_window();
     settle();
     EXPECT_EQ(updates_, (std::vector<int>{1, 2, 1, 0}));
-    EXPECT_EQ(shared_state().printable_view_count, 0);
+    EXPECT_EQ(printable_view_count(), 0);
 }
 
 TEST_F(GaugeWindowTest, VerticalRangeFollowsTheGaugeCount) {
@@ -124,7 +120,7 @@ TEST_F(GaugeWindowTest, ShowsTheGaugesAndScrollsToTheLaterRows) {
     // Seven lines of 15 pixels down, E's frame at y = 170 comes to 65.
     window->scroller()->scroll_to(0, 7);
     settle();
-    picture = window->client_widget()->grab().toImage();
+    picture = window->viewport()->grab().toImage();
     keep(picture, "window_scrolled");
     EXPECT_EQ(at(picture, 35, 65), black);
     EXPECT_EQ(at(picture, 118, 115), green);

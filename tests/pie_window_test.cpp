@@ -2,6 +2,7 @@
 // file (or a scan when there is none), the printable view count, the scroll
 // ranges of the size handling, the client size kept from set-up, and printing
 // to a PDF that is read back, after which the screen shows the same picture.
+#include "pdf_reading.h"
 #include "pie_tree_fixture.h"
 #include "view_test_app.h"
 #include "platform/gui/device_context.h"
@@ -13,12 +14,9 @@
 #include "views/pie/pie_drawing.h"
 #include "views/pie/pie_window.h"
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <memory>
 #include <string>
 
 namespace {
@@ -29,20 +27,10 @@ std::vector<FixtureDir> sample_drive() {
             {"C:\\WINDOWS\\TEMP", 0}, {"C:\\BRIM", 4000}};
 }
 
-std::string run(const std::string& command) {
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::array<char, 4096> buf{};
-    while (pipe && fgets(buf.data(), buf.size(), pipe.get())) {
-        out += buf.data();
-    }
-    return out;
-}
-
 PieWindow* open_pie(ViewTestApp& app, bool cumulative, Printer* printer = nullptr) {
-    auto* w = new PieWindow(app.frame, "Drive C Largest 16 Directories", printer,
+    auto* w = new PieWindow(app.frame, "Drive C Largest 16 Directories", printer, 'C',
                             cumulative ? Weighing::cumulative : Weighing::own_size);
-    EXPECT_TRUE(w->create());
+    EXPECT_TRUE(app.frame->add_child(w));
     settle();
     return w;
 }
@@ -51,24 +39,22 @@ TEST(PieWindow, BuildsItsSelectionAndCountsAsPrintable) {
     FixtureDrive drive;
     drive.write(sample_drive());
     ViewTestApp app;
-    const int before = shared_state().printable_view_count;
+    const int before = printable_view_count();
     PieWindow* w = open_pie(app, false);
 
-    EXPECT_EQ(w->class_name(), "BRVPIEWIN");
-    WindowClass wc;
-    w->get_window_class(wc);
-    EXPECT_EQ(wc.icon, 1103);
-    EXPECT_EQ(w->attributes().w, 360);
-    EXPECT_EQ(w->attributes().h, 330);
-    EXPECT_TRUE(w->attributes().style & WS_HSCROLL);
-    EXPECT_TRUE(w->attributes().style & WS_VSCROLL);
+    EXPECT_EQ(w->objectName().toStdString(), "BRVPIEWIN");
+    EXPECT_EQ(w->icon(), 1103);
+    EXPECT_EQ(w->initial_size().width(), 360);
+    EXPECT_EQ(w->initial_size().height(), 330);
+    EXPECT_EQ(w->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_EQ(w->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     EXPECT_EQ(w->scroller()->x_unit(), 8);
     EXPECT_EQ(w->scroller()->y_unit(), 15);
 
     EXPECT_EQ(w->rows().names[0], "WINDOWS\\SYSTEM");
     EXPECT_EQ(w->rows().names[1], "DOS");
     EXPECT_EQ(w->rows().byte_counts[0], 1234567);
-    EXPECT_EQ(shared_state().printable_view_count, before + 1);
+    EXPECT_EQ(printable_view_count(), before + 1);
     EXPECT_EQ(app.print_state_updates, 1);
     EXPECT_FALSE(shared_tree_file().is_open());
 
@@ -80,7 +66,7 @@ TEST(PieWindow, BuildsItsSelectionAndCountsAsPrintable) {
 
     w->close_window();
     settle();
-    EXPECT_EQ(shared_state().printable_view_count, before);
+    EXPECT_EQ(printable_view_count(), before);
     EXPECT_EQ(app.print_state_updates, 2);
 }
 
@@ -121,8 +107,9 @@ TEST(PieWindow, SizeHandlingSetsTheScrollRanges) {
     FixtureDrive drive;
     drive.write(sample_drive());
     ViewTestApp app;
-    auto* w = new SizedPieWindow(app.frame, "Drive C Largest 16 Directories", nullptr);
-    ASSERT_TRUE(w->create());
+    auto* w = new SizedPieWindow(app.frame, "Drive C Largest 16 Directories", nullptr, 'C',
+                                 Weighing::own_size);
+    ASSERT_TRUE(app.frame->add_child(w));
     settle();
     const PieGeometry kept = w->screen_geometry();
     struct Case {
@@ -151,10 +138,10 @@ TEST(PieWindow, ASmallWindowKeepsTheSmallDrawingWhenEnlarged) {
     FixtureDrive drive;
     drive.write(sample_drive());
     ViewTestApp app;
-    auto* w = new PieWindow(app.frame, "Drive C Largest 16 Directories", nullptr);
-    w->attributes().w = 170;
-    w->attributes().h = 150;
-    ASSERT_TRUE(w->create());
+    auto* w = new PieWindow(app.frame, "Drive C Largest 16 Directories", nullptr, 'C',
+                            Weighing::own_size);
+    w->set_initial_size(170, 150);
+    ASSERT_TRUE(app.frame->add_child(w));
     settle();
     const PieGeometry small = w->screen_geometry();
     EXPECT_LT(small.client_width, 180);
@@ -184,19 +171,19 @@ TEST(PieWindow, PrintsOnePageAndPaintsTheScreenAsBefore) {
     const QImage before = client_picture(w);
     const PieGeometry geometry = w->screen_geometry();
 
-    EXPECT_TRUE(w->send_command(510));
+    EXPECT_TRUE(w->commands().send_command(510));
     settle();
     unsetenv("BRIMVIEW_PRINT_TO");
     ASSERT_TRUE(std::filesystem::exists(pdf));
 
     EXPECT_EQ(w->screen_geometry(), geometry);
-    w->invalidate();
+    w->viewport()->update();
     EXPECT_EQ(client_picture(w), before);
 
-    const std::string info = run("pdfinfo '" + pdf + "'");
+    const std::string info = pdf_info(pdf);
     EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
     EXPECT_NE(info.find("BRIM Pie Print"), std::string::npos) << info;
-    const std::string text = run("pdftotext -layout '" + pdf + "' -");
+    const std::string text = pdf_text(pdf);
     for (const char* want :
          {"Brimview for Windows", "WINDOWS\\SYSTEM", "85.70 %", "1,234,567", "DOS", "10.41 %",
           "150,000", "(ROOT)", " 0.14 %", "2,000", "Total Bytes Used", "100.00 %", "1,440,567"}) {
@@ -247,7 +234,7 @@ TEST(PieWindow, WithoutAPrinterThePrintRequestDoesNothing) {
     ViewTestApp app;
     PieWindow* w = open_pie(app, false, nullptr);
     const QImage before = client_picture(w);
-    EXPECT_TRUE(w->send_command(510));
+    EXPECT_TRUE(w->commands().send_command(510));
     EXPECT_EQ(client_picture(w), before);
     w->close_window();
     settle();

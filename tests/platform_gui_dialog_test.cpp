@@ -1,5 +1,6 @@
 // Dialogs from resource descriptions, their controls, owner-drawn list boxes and message boxes.
 #include "platform/gui/application.h"
+#include "platform/gui/child_window.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/message_box.h"
 
@@ -57,9 +58,9 @@ void register_test_dialogs() {
 // The owner-drawn list: selected entries blue, the others yellow, each 20 pixels high.
 class PickDialog : public Dialog {
   public:
-    explicit PickDialog(Window* parent) : Dialog(parent, "pickone") {
+    explicit PickDialog(QWidget* parent) : Dialog(parent, "pickone") {
         list = item<ListBox>(113);
-        on_notification(113, [this](int code) {
+        commands().on_notification(113, [this](int code) {
             if (code == LBN_DBLCLK)
                 close_window(IDOK);
         });
@@ -212,7 +213,7 @@ TEST_F(DialogTest, UnknownResourceIsReportedAndRefused) {
     class App : public Application {
       public:
         App() : Application("DEVOV") {}
-        Window* init_main_window() override { return nullptr; }
+        MdiFrame* init_main_window() override { return nullptr; }
     } app;
     EXPECT_EQ(app.exec_dialog(new Dialog(nullptr, "NOSUCH")), -1);
     ASSERT_EQ(asked.size(), 1u);
@@ -227,12 +228,10 @@ TEST_F(DialogTest, ButtonsSendTheirIdToTheirParent) {
       public:
         Strip() : ChildWindow(nullptr, "") {}
     } strip;
-    auto* b = new BitmapButton(&strip, 201, "Pie1", 65, 3, 65, 40);
+    auto* b = new BitmapButton(strip.viewport(), &strip.commands(), 201, "Pie1", 65, 3, 65, 40);
     int pressed = 0;
-    strip.on_command(201, [&] { ++pressed; });
-    strip.attributes().w = 600;
-    strip.attributes().h = 48;
-    ASSERT_TRUE(strip.create());
+    strip.commands().on_command(201, [&] { ++pressed; });
+    strip.resize(600, 48);
     strip.show();
     EXPECT_TRUE(b->isVisible());
     EXPECT_EQ(b->geometry(), QRect(65, 3, 65, 40));
@@ -246,11 +245,9 @@ TEST_F(DialogTest, BitmapButtonShowsTheFaceOfItsState) {
       public:
         Strip() : ChildWindow(nullptr, "") {}
     } strip;
-    auto* b = new BitmapButton(&strip, 901, "Pie1", 0, 3, 65, 40);
-    auto* other = new PushButton(&strip, 902, "x", 100, 3, 65, 40);
-    strip.attributes().w = 200;
-    strip.attributes().h = 48;
-    ASSERT_TRUE(strip.create());
+    auto* b = new BitmapButton(strip.viewport(), &strip.commands(), 901, "Pie1", 0, 3, 65, 40);
+    auto* other = new PushButton(strip.viewport(), &strip.commands(), 902, "x", 100, 3, 65, 40);
+    strip.resize(200, 48);
     strip.show();
     QApplication::setActiveWindow(&strip);
     ASSERT_TRUE(b->has_faces());

@@ -1,17 +1,16 @@
 // Printing through the printer object to a PDF file (BRIMVIEW_PRINT_TO), read back with
 // pdftotext and pdfinfo.
+#include "pdf_reading.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/printer.h"
 #include "platform/gui/printout.h"
-#include "platform/gui/window.h"
+#include "platform/gui/mdi_child.h"
+#include "platform/gui/mdi_frame.h"
 
 #include <QDir>
-#include <QProcess>
-#include <QStringList>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -53,33 +52,12 @@ class ListPrintout : public Printout {
     int pages_, last_page_;
 };
 
-std::string run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(30000);
-    return p.readAllStandardOutput().toStdString();
-}
-
-int pdf_pages(const QString& pdf) {
-    std::string info = run(QStringLiteral("pdfinfo"), {pdf});
-    auto at = info.find("Pages:");
-    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
-}
-
 // The left edge, in points, of the first word on page 1 that reads `word`; −1 when none does.
 double word_x(const QString& pdf, const std::string& word) {
-    std::string html = run(QStringLiteral("pdftotext"),
-                           {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
-                            QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
-    std::smatch m;
-    std::regex re("<word xMin=\"([0-9.]+)\"[^>]*>" + word + "</word>");
-    return std::regex_search(html, m, re) ? std::stod(m[1].str()) : -1;
-}
-
-std::string page_text(const QString& pdf, int page) {
-    return run(QStringLiteral("pdftotext"),
-               {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
-                QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
+    for (const PdfWord& w : pdf_words(pdf.toStdString(), 1))
+        if (w.text == word)
+            return w.x_min;
+    return -1;
 }
 
 class PrintTest : public testing::Test {
@@ -117,13 +95,13 @@ TEST_F(PrintTest, TwoPagesReachThePdfWithTheirTextAndTheJobTitle) {
     // Each page is drawn once, whole.
     EXPECT_EQ(out.printed, (std::vector<int>{1, 2}));
 
-    EXPECT_EQ(pdf_pages(pdf), 2);
+    EXPECT_EQ(pdf_pages(pdf.toStdString()), 2);
     // The job title keeps 32 characters.
-    std::string info = run(QStringLiteral("pdfinfo"), {pdf});
+    std::string info = pdf_info(pdf.toStdString());
     EXPECT_NE(info.find("BRIM Test Print With A Very Long\n"), std::string::npos) << info;
 
     for (int p = 1; p <= 2; ++p) {
-        std::string text = page_text(pdf, p);
+        std::string text = pdf_text(pdf.toStdString(), p);
         SCOPED_TRACE(text);
         EXPECT_NE(text.find("Brimview for Windows"), std::string::npos);
         for (int k = 1; k <= 3; ++k)
@@ -146,7 +124,7 @@ TEST_F(PrintTest, HasNextPageEndsTheJobBeforeTheLastPageOfTheRange) {
     ListPrintout out(3, 2);
     ASSERT_TRUE(printer.print(nullptr, out));
     EXPECT_EQ(out.printed, (std::vector<int>{1, 2}));
-    EXPECT_EQ(pdf_pages(pdf), 2);
+    EXPECT_EQ(pdf_pages(pdf.toStdString()), 2);
 }
 
 TEST_F(PrintTest, ParentIsDisabledWhileTheJobRunsAndEnabledAfter) {
@@ -156,18 +134,18 @@ TEST_F(PrintTest, ParentIsDisabledWhileTheJobRunsAndEnabledAfter) {
     } parent;
     class Probe : public ListPrintout {
       public:
-        explicit Probe(Window* w) : ListPrintout(1, 1), window(w) {}
+        explicit Probe(QWidget* w) : ListPrintout(1, 1), window(w) {}
         void print_page(int p) override {
-            enabled_while_printing = window->is_enabled();
+            enabled_while_printing = window->isEnabled();
             ListPrintout::print_page(p);
         }
-        Window* window;
+        QWidget* window;
         bool enabled_while_printing = true;
     } out(&parent);
     Printer printer;
     ASSERT_TRUE(printer.print(&parent, out));
     EXPECT_FALSE(out.enabled_while_printing);
-    EXPECT_TRUE(parent.is_enabled());
+    EXPECT_TRUE(parent.isEnabled());
 }
 
 TEST_F(PrintTest, AFileThatCannotBeWrittenIsReportedByThePrinter) {

@@ -1,9 +1,10 @@
 // Windows of the framework: command tables, the scroller, the MDI frame and its children, and
 // what happens when the frame goes while its views still report to it.
 #include "platform/gui/application.h"
+#include "platform/gui/mdi_child.h"
+#include "platform/gui/mdi_frame.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/scroller.h"
-#include "platform/gui/window.h"
 #include "platform/window_services.h"
 
 #include <QAction>
@@ -29,13 +30,13 @@ class TestApplication : public Application {
     TestApplication() : Application("DEVOV") {}
 
   protected:
-    Window* init_main_window() override { return nullptr; }
+    MdiFrame* init_main_window() override { return nullptr; }
 };
 
 // A painted child that records what its paint was given.
 class ProbeWindow : public ChildWindow {
   public:
-    explicit ProbeWindow(Window* parent = nullptr) : ChildWindow(parent, "Probe") {}
+    explicit ProbeWindow(QWidget* parent = nullptr) : ChildWindow(parent, "Probe") {}
     Point last_origin{-1, -1};
     Rect last_update;
     int sizes = 0;
@@ -58,38 +59,39 @@ class ProbeWindow : public ChildWindow {
 TEST(WindowCommands, SendCommandRunsTheHandlerBeforeItReturns) {
     ProbeWindow w;
     std::vector<std::string> log;
-    w.on_command(1021, [&] { log.push_back("bar graph"); });
-    w.on_notification(113, [&](int code) { log.push_back("list " + std::to_string(code)); });
-    w.on_command(113, [&] { log.push_back("list command"); });
+    w.commands().on_command(1021, [&] { log.push_back("bar graph"); });
+    w.commands().on_notification(113,
+                                 [&](int code) { log.push_back("list " + std::to_string(code)); });
+    w.commands().on_command(113, [&] { log.push_back("list command"); });
 
-    EXPECT_TRUE(w.send_command(1021));
+    EXPECT_TRUE(w.commands().send_command(1021));
     ASSERT_EQ(log, (std::vector<std::string>{"bar graph"}));
-    EXPECT_TRUE(w.send_command(113, 2));   // a notification code goes to the notification handler
-    EXPECT_FALSE(w.send_command(4711));    // no handler: ignored
-    EXPECT_FALSE(w.send_command(1021, 1)); // a code other than 0 is no plain command
+    EXPECT_TRUE(
+        w.commands().send_command(113, 2)); // a notification code goes to the notification handler
+    EXPECT_FALSE(w.commands().send_command(4711));    // no handler: ignored
+    EXPECT_FALSE(w.commands().send_command(1021, 1)); // a code other than 0 is no plain command
     EXPECT_EQ(log, (std::vector<std::string>{"bar graph", "list 2"}));
 }
 
 TEST(WindowCommands, AHandlerMayReplaceItselfWhileRunning) {
     ProbeWindow w;
     int first = 0, second = 0;
-    w.on_command(1, [&] {
+    w.commands().on_command(1, [&] {
         ++first;
-        w.on_command(1, [&] { ++second; });
+        w.commands().on_command(1, [&] { ++second; });
     });
-    w.send_command(1);
-    w.send_command(1);
+    w.commands().send_command(1);
+    w.commands().send_command(1);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 1);
 }
 
 TEST(Scroller, PageSizesFollowTheClientAreaAndTheOriginFollowsThePosition) {
     ProbeWindow w;
-    w.attributes().style |= WS_HSCROLL | WS_VSCROLL;
-    w.attributes().w = 300;
-    w.attributes().h = 200;
+    w.set_scroll_bars(true, true);
+    w.resize(300, 200);
     Scroller* s = w.create_scroller(8, 15, 30, 100);
-    ASSERT_TRUE(w.create());
+    w.show();
     QApplication::processEvents();
 
     Rect client = w.client_rect();
@@ -142,11 +144,9 @@ class LegendWindow : public ChildWindow {
 
 TEST(Scroller, ScrollingRepaintsPicturesThatDependOnThePosition) {
     LegendWindow w;
-    w.attributes().style |= WS_HSCROLL;
-    w.attributes().w = 200;
-    w.attributes().h = 100;
+    w.set_scroll_bars(true, false);
+    w.resize(200, 100);
     w.create_scroller(8, 15, 40, 0);
-    ASSERT_TRUE(w.create());
     w.show();
     QApplication::processEvents();
     w.scroller()->scroll_to(3, 0);
@@ -160,11 +160,10 @@ TEST(Scroller, ScrollingRepaintsPicturesThatDependOnThePosition) {
 
 TEST(Scroller, RangeZeroHidesTheBarAndPageSizeIsAtLeastOne) {
     ProbeWindow w;
-    w.attributes().style |= WS_HSCROLL | WS_VSCROLL;
-    w.attributes().w = 120;
-    w.attributes().h = 100;
+    w.set_scroll_bars(true, true);
+    w.resize(120, 100);
     Scroller* s = w.create_scroller(8, 15, 0, 0);
-    ASSERT_TRUE(w.create());
+    w.show();
     QApplication::processEvents();
     EXPECT_EQ(w.client_rect().width(), 120);
     EXPECT_EQ(w.client_rect().height(), 100);
@@ -191,9 +190,9 @@ int views_destroyed = 0;
 class TestFrame : public MdiFrame {
   public:
     TestFrame() : MdiFrame("Brimview", test_menu, 0) {
-        on_command(1104, [this] { ++print_updates, ++own_updates; });
+        setObjectName(QStringLiteral("BrvWindow"));
+        commands().on_command(1104, [this] { ++print_updates, ++own_updates; });
     }
-    std::string class_name() const override { return "BrvWindow"; }
     int own_updates = 0;
 };
 
@@ -201,16 +200,15 @@ class TestFrame : public MdiFrame {
 // printable views.
 class TestView : public MdiChild {
   public:
-    TestView(Window* parent, std::string_view title) : MdiChild(parent, title) {
-        attributes().w = 360;
-        attributes().h = 330;
+    TestView(MdiFrame* frame, std::string_view title) : MdiChild(frame, title) {
+        setObjectName(QStringLiteral("BRVTEST"));
+        set_initial_size(360, 330);
         send_to_main_window(1104);
     }
     ~TestView() override {
         ++views_destroyed;
         send_to_main_window(1104);
     }
-    std::string class_name() const override { return "BRVTEST"; }
     bool allow_close = true;
     bool can_close() override { return allow_close; }
 };
@@ -233,7 +231,7 @@ TEST(MdiFrame, ChildrenOpenActiveListedAndClosable) {
     TestApplication app;
     auto* frame = new TestFrame;
     app.set_main_window(frame);
-    ASSERT_TRUE(frame->create());
+    ASSERT_TRUE(frame->show_frame());
     EXPECT_EQ(frame->objectName().toStdString(), "BrvWindow");
     EXPECT_FALSE(frame->menu_item_enabled(1026));
     frame->enable_menu_item(1026, true);
@@ -244,14 +242,14 @@ TEST(MdiFrame, ChildrenOpenActiveListedAndClosable) {
     frame->resize_client(600, 300);
     QApplication::processEvents();
     EXPECT_EQ(frame->client_rect(), (Rect{0, 0, 600, 300}));
-    EXPECT_EQ(frame->mdi_client()->window_rect(), (Rect{0, 0, 600, 300}));
+    EXPECT_EQ(window_rect(frame->mdi_client()), (Rect{0, 0, 600, 300}));
 
     print_updates = 0;
     auto* a = new TestView(frame, "Drive C Largest 16 Directories");
     EXPECT_EQ(print_updates, 1); // sent from the constructor, handled at once
-    ASSERT_EQ(app.make_window(a), a);
-    auto* b = static_cast<TestView*>(app.make_window(new TestView(frame, "Tree Map (C)")));
-    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(frame->add_child(a));
+    auto* b = new TestView(frame, "Tree Map (C)");
+    ASSERT_TRUE(frame->add_child(b));
     EXPECT_EQ(frame->active_child(), b);
     EXPECT_EQ(a->sub_window()->size(), QSize(360, 330));
     EXPECT_EQ(a->objectName().toStdString(), "BRVTEST");
@@ -268,15 +266,15 @@ TEST(MdiFrame, ChildrenOpenActiveListedAndClosable) {
 
     // Close all asks every child first; one refusal keeps them all.
     a->allow_close = false;
-    EXPECT_TRUE(frame->send_command(CM_CLOSECHILDREN));
+    EXPECT_TRUE(frame->commands().send_command(CM_CLOSECHILDREN));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(frame->mdi_children().size(), 2u);
     a->allow_close = true;
     views_destroyed = 0;
-    frame->send_command(CM_CASCADECHILDREN);
-    frame->send_command(CM_TILECHILDREN);
-    frame->send_command(CM_ARRANGEICONS);
-    frame->send_command(CM_CLOSECHILDREN);
+    frame->commands().send_command(CM_CASCADECHILDREN);
+    frame->commands().send_command(CM_TILECHILDREN);
+    frame->commands().send_command(CM_ARRANGEICONS);
+    frame->commands().send_command(CM_CLOSECHILDREN);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(views_destroyed, 2);
     EXPECT_EQ(frame->mdi_children().size(), 0u);
@@ -289,9 +287,9 @@ TEST(MdiFrame, ViewsDestroyedWithTheFrameMaySendItCommands) {
     TestApplication app;
     auto* frame = new TestFrame;
     app.set_main_window(frame);
-    ASSERT_TRUE(frame->create());
-    app.make_window(new TestView(frame, "one"));
-    app.make_window(new TestView(frame, "two"));
+    ASSERT_TRUE(frame->show_frame());
+    frame->add_child(new TestView(frame, "one"));
+    frame->add_child(new TestView(frame, "two"));
     print_updates = 0;
     views_destroyed = 0;
     app.destroy_main_window();
@@ -305,9 +303,9 @@ TEST(MdiFrame, MenuItemsSendTheirCommandsToTheFrame) {
     TestApplication app;
     auto* frame = new TestFrame;
     app.set_main_window(frame);
-    ASSERT_TRUE(frame->create());
+    ASSERT_TRUE(frame->show_frame());
     int exits = 0;
-    frame->on_command(101, [&] { ++exits; });
+    frame->commands().on_command(101, [&] { ++exits; });
     QMenu* file = frame->menu()->actions().at(0)->menu();
     ASSERT_EQ(file->actions().size(), 2);
     EXPECT_EQ(file->actions().at(1)->text().toStdString(), "&Exit");
@@ -332,7 +330,7 @@ TEST(ApplicationRun, AMainWindowThatCannotBeMadeShowsTheErrorBoxInsteadOfTheLoop
             explicit FailingApplication(int status) : Application("DEVOV"), status_(status) {}
 
           protected:
-            Window* init_main_window() override {
+            MdiFrame* init_main_window() override {
                 if (status_ == 0)
                     return nullptr;
                 auto* f = new TestFrame;
@@ -381,7 +379,7 @@ TEST(MessagePumpDeathTest, ClosingTheMainWindowDuringAScanEndsTheProgram) {
             TestApplication app;
             auto* frame = new TestFrame;
             app.set_main_window(frame);
-            frame->create();
+            frame->show_frame();
             QTimer::singleShot(0, frame, [frame] { frame->close(); });
             // The scan: pumps for as long as it is allowed to run.
             for (int i = 0; i < 200; ++i) {

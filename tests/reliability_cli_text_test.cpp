@@ -1,43 +1,19 @@
 // brimscan on directory names that hold control characters: an escape sequence must not reach
 // the terminal and a newline must not split a row, so every control character prints as '?'.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 
+#include "brimscan_run.h"
 #include "temp_dir.h"
 
 namespace {
 
 std::string run(const std::string& command, const std::string& dir) {
-    std::vector<char*> argv;
-    std::string program = BRIMSCAN_PATH, cmd = command, where = dir;
-    argv = {program.data(), cmd.data(), where.data(), nullptr};
-    int out[2];
-    EXPECT_EQ(pipe(out), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        close(out[1]);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    std::string text;
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(out[0], buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
-    return text;
+    const ProgramRun run = brimscan({command, dir});
+    EXPECT_EQ(run.exit_code, 0) << command;
+    return run.out;
 }
 
 TEST(BrimscanNames, ControlCharactersInNamesPrintAsQuestionMarks) {

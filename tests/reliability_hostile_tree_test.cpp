@@ -5,25 +5,26 @@
 // walk is inside its parent. The scan runs as an unprivileged user, so that permissions bite,
 // under an alarm, so that a hang fails the test. The tree file must come out complete and
 // sound, and the readers must work on it.
-#include <fcntl.h>
+#include "charts/select_largest.h"
+#include "reliability_tree_check.h"
+#include "scan/drive_scan.h"
+#include "scan/tree_access.h"
+#include "scan_child.h"
+#include "scan_fixture.h"
+#include "temp_dir.h"
+#include "treefile/shared_tree_file.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
 #include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <cstring>
-#include <filesystem>
-#include <map>
-
-#include "reliability_tree_check.h"
-#include "scan_child.h"
-#include "scan_fixture.h"
-#include "scan/drive_scan.h"
-#include "treefile/shared_tree_file.h"
-#include "scan/tree_access.h"
-#include "charts/select_largest.h"
 
 namespace {
 
@@ -94,10 +95,11 @@ void make_socket(const std::string& path) {
 
 void give_to_nobody(const std::string& root) {
     lchown(root.c_str(), nobody, nobody);
-    for (auto it = std::filesystem::recursive_directory_iterator(root);
-         it != std::filesystem::recursive_directory_iterator(); ++it) {
-        lchown(it->path().c_str(), nobody, nobody);
-    }
+    walk_below(root, [](int parent_fd, const std::string& name, bool, bool leaving) {
+        if (!leaving) {
+            fchownat(parent_fd, name.c_str(), nobody, nobody, AT_SYMLINK_NOFOLLOW);
+        }
+    });
     for (auto dir = std::filesystem::path(root); dir != "/"; dir = dir.parent_path()) {
         if (dir.string().starts_with(std::filesystem::temp_directory_path().string() + "/")) {
             chmod(dir.c_str(), 0755);

@@ -41,6 +41,8 @@ TEST(ScanFailure, BrimDirectoryThatCannotBeMadeShowsTheMessageBox) {
     } else {
         chmod(drive.root().c_str(), 0555);
     }
+    // Nor can the per-user directory be made.
+    mkdir(drive.cache().c_str(), 0555);
     const ChildEnd end = run_in_child([] { scan_drive('C', test_scan_options()); }, true);
     EXPECT_EQ(end.error_output, brim_directory_error);
     EXPECT_EQ(end.exit_code, 0);

@@ -1,5 +1,6 @@
 #include "scan_fixture.h"
 
+#include "platform/brim_dir.h"
 #include "platform/drives.h"
 #include "treefile/shared_tree_file.h"
 
@@ -24,6 +25,7 @@ ScanDrive::ScanDrive(bool in_memory) : root_(temp_ / "drive") {
         mounted_ =
             mount("brimtest", root_.c_str(), "tmpfs", 0, "size=4g,nr_inodes=4m,mode=0755") == 0;
     }
+    setenv("XDG_CACHE_HOME", cache().c_str(), 1);
     set_drive_map(DriveMap{{'C', root_}});
     set_disk_space_query({});
     test_scan_options() = ScanOptions{};
@@ -33,11 +35,16 @@ ScanDrive::ScanDrive(bool in_memory) : root_(temp_ / "drive") {
 
 ScanDrive::~ScanDrive() {
     shared_tree_file().close();
+    unsetenv("XDG_CACHE_HOME");
     test_scan_options() = ScanOptions{};
     set_expected_failure_exit_code(0);
     if (mounted_) {
         umount2(root_.c_str(), MNT_DETACH);
     }
+}
+
+std::string ScanDrive::per_user_tree_file() const {
+    return per_user_brim_dir(root_) + "/BRV32.TRE";
 }
 
 void ScanDrive::open_to_everyone() const {

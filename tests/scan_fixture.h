@@ -24,7 +24,15 @@ class ScanDrive {
     ~ScanDrive();
 
     const std::string& root() const { return root_; }
+    // True when the drive got its own tmpfs.
+    bool in_memory() const { return mounted_; }
     std::string operator/(const std::string& relative) const { return root_ + "/" + relative; }
+
+    // The per-user cache (XDG_CACHE_HOME) while the fixture lives: a directory beside the
+    // drive, not made until a test or a scan makes it.
+    std::string cache() const { return temp_ / "cache"; }
+    // The tree file where a scan writes it when BRIM is not on the drive.
+    std::string per_user_tree_file() const;
 
     // Lets every user reach the drive's root (mode 0755 for it and the directory that holds
     // it), for tests that scan as an ordinary user.

@@ -2,12 +2,14 @@
 // sizes and counts that do not fit, paths too long for a record, names with box-drawing
 // characters, directories that vanish or cannot be read, mount points and links.
 #include "platform/cp437.h"
+#include "scan/drive_scan.h"
 #include "scan_child.h"
 #include "scan_fixture.h"
-#include "scan/drive_scan.h"
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
-#include <gtest/gtest.h>
+#include <limits>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +35,7 @@ bool has(const std::vector<TreeRecord>& records, const std::string& path) {
 }
 
 const std::string blank(12, ' ');
+constexpr uid_t nobody = 65534;
 constexpr int64_t gib = int64_t{1} << 30;
 
 TEST(ScanSound, SizesBeyondTheFieldsSaturateAndTheCumulativeTextKeepsTheFullValue) {
@@ -67,6 +70,29 @@ TEST(ScanSound, DirectoryOfSaturatedSizeWithNothingBelowHasABlankCumulativeSize)
     drive.file("BIG/big", 3 * gib);
     scan_drive('C', test_scan_options());
     EXPECT_EQ(find(drive.records(), "C:\\BIG").cum_size_text.str(), blank);
+}
+
+TEST(ScanSound, SumsBeyond64BitsSaturate) {
+    // Files of the largest size a file may have: a directory of two, and a subtree of two,
+    // hold more bytes than 64 bits count.
+    ScanDrive drive(true);
+    if (!drive.in_memory()) {
+        GTEST_SKIP() << "files of 8 EiB need a tmpfs, which only root may mount";
+    }
+    constexpr int64_t largest = std::numeric_limits<int64_t>::max();
+    drive.file("PAIR/a", largest);
+    drive.file("PAIR/b", largest);
+    drive.file("NEST/a", 1000);
+    drive.file("NEST/SUB/b", largest);
+    drive.file("NEST/SUB2/c", largest);
+    drive.file("DEEP/" + std::string(55, 'x') + "/" + std::string(10, 'y') + "/b", largest);
+    drive.file("DEEP/" + std::string(55, 'x') + "/a", largest);
+    scan_drive('C', test_scan_options());
+    const auto records = drive.records();
+    EXPECT_EQ(find(records, "C:\\PAIR").own_size.get(), 2147483647);
+    EXPECT_EQ(find(records, "C:\\NEST").cum_size_text.str(), "999,999,999,999");
+    EXPECT_EQ(find(records, "C:\\DEEP\\" + std::string(55, 'x')).own_size.get(), 2147483647);
+    EXPECT_EQ(records[0].cum_size_text.str(), "999,999,999,999");
 }
 
 TEST(ScanSound, MoreThan32767DirectoriesKeepEveryRecordAndSaturateTheCounts) {
@@ -185,7 +211,11 @@ TEST(ScanSound, DirectoryThatCannotBeReadListsNothingAndTheWalkGoesOn) {
     drive.file("Z/z", 40);
     drive.dir("BRIM");
     drive.open_to_everyone();
-    chmod((drive / "BRIM").c_str(), 0777);
+    if (geteuid() == 0) {
+        // The drive is nobody's, but LOCKED stays root's.
+        chown(drive.root().c_str(), nobody, nobody);
+        chown((drive / "BRIM").c_str(), nobody, nobody);
+    }
     chmod((drive / "LOCKED").c_str(), 0000);
     const ChildEnd end = run_in_child([] { scan_drive('C', test_scan_options()); }, true);
     ASSERT_EQ(end.exit_code, 99) << end.error_output;

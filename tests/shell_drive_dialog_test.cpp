@@ -83,7 +83,7 @@ TEST(ShellDriveDialog, ListsTheDrivesButTheFloppies) {
             selected = list->get_sel_index();
             click_dialog_button(modal, 2);
         });
-        shell.frame()->send_command(1028);
+        shell.frame()->commands().send_command(1028);
         EXPECT_EQ(caption, "Select Drive Letter");
         EXPECT_EQ(shown, c.entries) << c.letters;
         EXPECT_EQ(selected, 0) << c.letters;
@@ -108,7 +108,7 @@ TEST(ShellDriveDialog, OkDoubleClickAndCancelChoose) {
         EXPECT_EQ(list->get_sel_index(), 1);
         click_dialog_button(modal, 1);
     });
-    shell.frame()->send_command(1028);
+    shell.frame()->commands().send_command(1028);
     EXPECT_EQ(shared_state().current_drive_letter, "D");
     EXPECT_TRUE(shell.frame()->mdi_children().empty());
 
@@ -119,7 +119,7 @@ TEST(ShellDriveDialog, OkDoubleClickAndCancelChoose) {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre_of(list, 0));
         click_dialog_button(modal, 2);
     });
-    shell.frame()->send_command(1028);
+    shell.frame()->commands().send_command(1028);
     EXPECT_EQ(shared_state().current_drive_letter, "D");
 
     // A double-click chooses without OK.
@@ -127,7 +127,7 @@ TEST(ShellDriveDialog, OkDoubleClickAndCancelChoose) {
         ListBox* list = list_of(modal);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre_of(list, 0));
     });
-    shell.frame()->send_command(1028);
+    shell.frame()->commands().send_command(1028);
     EXPECT_EQ(shared_state().current_drive_letter, "C");
 }
 
@@ -140,7 +140,7 @@ TEST(ShellDriveDialog, EmptyListOkStoresNothing) {
         empty = list_of(modal)->count() == 0;
         click_dialog_button(modal, 1);
     });
-    shell.frame()->send_command(1028);
+    shell.frame()->commands().send_command(1028);
     EXPECT_TRUE(empty);
     EXPECT_EQ(shared_state().current_drive_letter, "C");
 }
@@ -158,7 +158,7 @@ TEST(ShellDriveDialog, EntriesAreDrawnWithPictureTextAndColours) {
         img = picture_of(list);
         click_dialog_button(modal, 2);
     });
-    shell.frame()->send_command(1028);
+    shell.frame()->commands().send_command(1028);
     ASSERT_FALSE(img.isNull());
 
     // entry 0 is selected: dark green with dark blue text; entry 1 yellow with black text
@@ -200,7 +200,7 @@ TEST(ShellDriveDialog, SingleSelectedEntryKeepsTheListBackgroundBelow) {
         img = picture_of(list);
         click_dialog_button(modal, 2);
     });
-    shell.frame()->send_command(1028);
+    shell.frame()->commands().send_command(1028);
     ASSERT_FALSE(img.isNull());
     EXPECT_EQ(img.pixel(only.left + 2, only.top + 1), dark_green);
     EXPECT_NE(img.pixel(5, only.bottom + 6), yellow);

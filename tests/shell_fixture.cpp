@@ -31,8 +31,8 @@ void ShellFixture::start(const DriveMap& drives) {
     app_ = std::make_unique<BrimApplication>();
     frame_ = new MainFrame();
     app_->set_main_window(frame_);
-    if (!frame_->is_created())
-        frame_->create();
+    if (!frame_->isVisible())
+        frame_->show_frame();
     settle();
 }
 
@@ -69,7 +69,7 @@ int ShellFixture::visible_windows_titled(const QString& text) {
 }
 
 OpenView::OpenView(MainFrame* frame, int command) : frame_(frame) {
-    frame_->send_command(command);
+    frame_->commands().send_command(command);
     settle();
     window_ = frame_->active_child();
 }

@@ -20,19 +20,13 @@
 TEST(ShellFrame, CreatedAsTheBrimviewFrame) {
     ShellFixture shell;
     MainFrame* f = shell.frame();
-    EXPECT_EQ(f->widget()->windowTitle(), "Brimview");
-    EXPECT_EQ(f->widget()->objectName(), "BrvWindow");
-    EXPECT_EQ(f->ribbon()->widget()->objectName(), "Ribbon");
-    const WindowAttributes& a = f->attributes();
-    EXPECT_EQ(a.x, 15);
-    EXPECT_EQ(a.y, 20);
-    EXPECT_EQ(a.w, 605);
-    EXPECT_EQ(a.h, 400 + get_system_metrics(SM_CYCAPTION));
-    EXPECT_EQ(a.style, WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN);
-    EXPECT_TRUE(f->widget()->isVisible());
-    WindowClass wc;
-    f->get_window_class(wc);
-    EXPECT_EQ(wc.icon, 1102);
+    EXPECT_EQ(f->windowTitle(), "Brimview");
+    EXPECT_EQ(f->objectName(), "BrvWindow");
+    EXPECT_EQ(f->ribbon()->objectName(), "Ribbon");
+    EXPECT_EQ(f->frame_geometry(),
+              (Rect{15, 20, 15 + 605, 20 + 400 + get_system_metrics(SM_CYCAPTION)}));
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->icon(), 1102);
 }
 
 TEST(ShellFrame, SizeHandlingPlacesRibbonAndClient) {
@@ -50,8 +44,8 @@ TEST(ShellFrame, SizeHandlingPlacesRibbonAndClient) {
         shell.frame()->resize_client(c.w, c.h);
         settle();
         ASSERT_EQ(shell.frame()->client_rect(), (Rect{0, 0, c.w, c.h}));
-        EXPECT_EQ(shell.frame()->ribbon()->window_rect(), c.ribbon) << c.w << "x" << c.h;
-        EXPECT_EQ(shell.frame()->mdi_client()->window_rect(), c.client) << c.w << "x" << c.h;
+        EXPECT_EQ(window_rect(shell.frame()->ribbon()), c.ribbon) << c.w << "x" << c.h;
+        EXPECT_EQ(window_rect(shell.frame()->mdi_client()), c.client) << c.w << "x" << c.h;
     }
 }
 
@@ -63,31 +57,31 @@ TEST(ShellFrame, PrintWithoutActiveWindowShowsInfoAndNothingElse) {
         return IDOK;
     });
     shell.frame()->enable_menu_item(1026, true); // reach the handler as the menu would
-    shell.frame()->send_command(1026);
+    shell.frame()->commands().send_command(1026);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].text, "This option prints the ACTIVE Window. Currently no window is open.");
     EXPECT_EQ(asked[0].caption, "INFO");
     EXPECT_EQ(asked[0].type, MB_OK);
     EXPECT_EQ(asked[0].owner, shell.frame());
     EXPECT_TRUE(shell.frame()->mdi_children().empty());
-    EXPECT_EQ(shared_state().printable_view_count, 0);
+    EXPECT_EQ(printable_view_count(), 0);
 }
 
 TEST(ShellFrame, PrintGoesToTheActiveView) {
     ShellFixture shell;
-    shell.frame()->send_command(1021); // a bar graph: it has no printout
-    shell.frame()->send_command(1022);
+    shell.frame()->commands().send_command(1021); // a bar graph: it has no printout
+    shell.frame()->commands().send_command(1022);
     settle();
     MdiChild* active = shell.frame()->active_child();
     ASSERT_NE(active, nullptr);
-    EXPECT_EQ(active->title(), "Free Space by Drive");
+    EXPECT_EQ(active->windowTitle(), "Free Space by Drive");
     int requests = 0;
-    active->on_command(510, [&requests] { ++requests; });
+    active->commands().on_command(510, [&requests] { ++requests; });
     set_message_box_answerer([](const MessageBoxRequest& r) {
         ADD_FAILURE() << "unexpected box " << r.text;
         return IDOK;
     });
-    shell.frame()->send_command(1026);
+    shell.frame()->commands().send_command(1026);
     EXPECT_EQ(requests, 1);
 }
 
@@ -97,7 +91,7 @@ TEST(ShellFrame, PieChartWeighsByOwnSizeAndCumPieChartBySubtrees) {
     shell.drive_c().make_file("X/x", 3000);     // but A holds more in its subtree
     const std::pair<int, const char*> charts[] = {{1024, "A\\B"}, {1025, "A"}};
     for (const auto& [command, largest] : charts) {
-        shell.frame()->send_command(command);
+        shell.frame()->commands().send_command(command);
         settle();
         auto* pie = dynamic_cast<PieWindow*>(shell.frame()->active_child());
         ASSERT_NE(pie, nullptr) << command;
@@ -118,13 +112,13 @@ TEST(ShellFrame, ViewCommandsTitleTheirWindowsWithTheDriveLetter) {
     };
     for (const auto& [command, title] : views) {
         const size_t before = shell.frame()->mdi_children().size();
-        shell.frame()->send_command(command);
+        shell.frame()->commands().send_command(command);
         settle();
         ASSERT_EQ(shell.frame()->mdi_children().size(), before + 1) << title;
-        EXPECT_EQ(shell.frame()->active_child()->title(), title);
+        EXPECT_EQ(shell.frame()->active_child()->windowTitle().toStdString(), title);
     }
     // Every command opens a new window, also for a kind that is open already.
-    shell.frame()->send_command(1022);
+    shell.frame()->commands().send_command(1022);
     EXPECT_EQ(shell.frame()->mdi_children().size(), 6u);
     EXPECT_FALSE(shared_state().wait_dialog_shown);
 }
@@ -140,7 +134,7 @@ TEST(ShellFrame, AboutShowsVersionAndClosesWithEsc) {
         version = d->item_text(1201);
         QTest::keyClick(modal, Qt::Key_Escape);
     });
-    shell.frame()->send_command(1100);
+    shell.frame()->commands().send_command(1100);
     EXPECT_EQ(caption, "Brimview");
     EXPECT_NE(version.find("1.01"), std::string::npos) << version;
 }
@@ -156,7 +150,7 @@ TEST(ShellFrame, HelpOpensTheHelpFileAtItsIndex) {
     ShellFixture shell;
     const QString before = QDir::currentPath();
     QDir::setCurrent(QString(BRIM_TEST_DATA) + "/../../resources"); // where BRVW.HLP lives
-    shell.frame()->send_command(1027);
+    shell.frame()->commands().send_command(1027);
     QDir::setCurrent(before);
     ASSERT_NE(HelpWindow::window(), nullptr);
     EXPECT_TRUE(HelpWindow::window()->isVisible());

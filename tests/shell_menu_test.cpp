@@ -50,7 +50,7 @@ TEST(ShellMenu, PopupsItemsAndCommandsInOrder) {
     // what arrived.
     std::vector<int> sent;
     for (const MenuRow& row : menu_table)
-        shell.frame()->on_command(row.command, [&sent, c = row.command] { sent.push_back(c); });
+        shell.frame()->commands().on_command(row.command, [&sent, c = row.command] { sent.push_back(c); });
     shell.frame()->enable_menu_item(1026, true);
 
     size_t row = 0;
@@ -79,8 +79,8 @@ TEST(ShellMenu, PrintStartsGreyedAndOnlyPrintDoes) {
 
 TEST(ShellMenu, OpenViewsAreListedAtTheBottomOfFile) {
     ShellFixture shell;
-    shell.frame()->send_command(1022);
-    shell.frame()->send_command(1021);
+    shell.frame()->commands().send_command(1022);
+    shell.frame()->commands().send_command(1021);
     settle();
     std::vector<QString> file;
     for (QAction* a : items_of(shell.popup("&File")))

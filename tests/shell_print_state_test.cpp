@@ -5,6 +5,7 @@
 #include "shell/ribbon.h"
 #include "shell_fixture.h"
 #include "shell/shared_state.h"
+#include "views/common/view_protocol.h"
 
 #include <QTest>
 #include <cstdlib>
@@ -20,21 +21,21 @@ void expect_print_state(ShellFixture& shell, bool printable, const std::string& 
     EXPECT_EQ(f->menu_item_enabled(1026), printable) << step;
     ASSERT_NE(f->ribbon()->print_button(), nullptr) << step;
     EXPECT_EQ(f->ribbon()->print_button()->id(), printable ? 214 : 219) << step;
-    EXPECT_EQ(f->ribbon()->print_button()->title(), printable ? "Print1" : "Print2") << step;
-    EXPECT_TRUE(f->ribbon()->print_button()->widget()->isVisible()) << step;
-    EXPECT_EQ(f->ribbon()->print_button()->window_rect(), (Rect{455, 3, 520, 43})) << step;
+    EXPECT_EQ(f->ribbon()->print_button()->text_cp437(), printable ? "Print1" : "Print2") << step;
+    EXPECT_TRUE(f->ribbon()->print_button()->isVisible()) << step;
+    EXPECT_EQ(window_rect(f->ribbon()->print_button()), (Rect{455, 3, 520, 43})) << step;
     // exactly one button in the slot
     int in_slot = 0;
-    for (Window* w : f->ribbon()->child_windows())
+    for (QWidget* w : f->ribbon()->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (auto* b = dynamic_cast<BitmapButton*>(w);
-            b != nullptr && !b->widget()->isHidden() && (b->id() == 214 || b->id() == 219))
+            b != nullptr && !b->isHidden() && (b->id() == 214 || b->id() == 219))
             ++in_slot;
     EXPECT_EQ(in_slot, 1) << step;
 }
 
 MdiChild* child_titled(MainFrame* f, const std::string& title) {
     for (MdiChild* c : f->mdi_children())
-        if (c->title() == title)
+        if (c->windowTitle().toStdString() == title)
             return c;
     return nullptr;
 }
@@ -53,47 +54,47 @@ TEST(ShellPrintState, FollowsPrintableViewsOpeningAndClosing) {
     MainFrame* f = shell.frame();
     expect_print_state(shell, false, "start");
 
-    f->send_command(1021);
+    f->commands().send_command(1021);
     settle();
     expect_print_state(shell, false, "bar graph only");
 
-    f->send_command(1024);
+    f->commands().send_command(1024);
     settle();
     expect_print_state(shell, true, "first pie chart");
-    EXPECT_EQ(shared_state().printable_view_count, 1);
+    EXPECT_EQ(printable_view_count(), 1);
 
-    f->send_command(1024);
-    f->send_command(1022);
+    f->commands().send_command(1024);
+    f->commands().send_command(1022);
     settle();
     expect_print_state(shell, true, "second pie and gauges");
-    EXPECT_EQ(shared_state().printable_view_count, 3);
+    EXPECT_EQ(printable_view_count(), 3);
 
     close_child(f, "Free Space by Drive");
     close_child(f, "Drive C Largest 16 Directories");
     expect_print_state(shell, true, "one pie left");
     close_child(f, "Drive C Largest 16 Directories");
     expect_print_state(shell, false, "all printable views closed");
-    EXPECT_EQ(shared_state().printable_view_count, 0);
+    EXPECT_EQ(printable_view_count(), 0);
     EXPECT_EQ(shared_state().last_printable_view_count, 0);
     EXPECT_EQ(f->mdi_children().size(), 1u) << "the bar graph stays";
 
-    f->send_command(1023);
+    f->commands().send_command(1023);
     settle();
     expect_print_state(shell, true, "tree map after all closed");
-    f->send_command(24338); // close all
+    f->commands().send_command(24338); // close all
     settle();
     expect_print_state(shell, false, "close all");
 }
 
 TEST(ShellPrintState, NegativeCountIsPutBackToZero) {
     ShellFixture shell;
-    shared_state().printable_view_count = -1;
-    shell.frame()->send_command(1104);
-    EXPECT_EQ(shared_state().printable_view_count, 0);
+    printable_view_count() = -1;
+    shell.frame()->commands().send_command(1104);
+    EXPECT_EQ(printable_view_count(), 0);
     EXPECT_EQ(shared_state().last_printable_view_count, 0);
     expect_print_state(shell, false, "after a negative count");
     // and the next printable view still switches printing on
-    shell.frame()->send_command(1022);
+    shell.frame()->commands().send_command(1022);
     settle();
     expect_print_state(shell, true, "gauges after the repair");
 }
@@ -103,7 +104,7 @@ TEST(ShellPrintState, BluePrinterPrintsTheActivePieChart) {
     shell.drive_c().make_dirs("music/old");
     const std::string pdf = shell.drive_d() / "pie.pdf";
     setenv("BRIMVIEW_PRINT_TO", pdf.c_str(), 1);
-    shell.frame()->send_command(1024);
+    shell.frame()->commands().send_command(1024);
     settle();
     QTest::mouseClick(shell.frame()->ribbon()->print_button(), Qt::LeftButton);
     settle();
@@ -118,11 +119,11 @@ TEST(ShellPrintState, GreyPrinterDoesNothingBluePrinterPrints) {
     ShellFixture shell;
     MainFrame* f = shell.frame();
     int print_commands = 0;
-    f->on_command(1026, [&print_commands] { ++print_commands; });
+    f->commands().on_command(1026, [&print_commands] { ++print_commands; });
     QTest::mouseClick(f->ribbon()->print_button(), Qt::LeftButton);
     EXPECT_EQ(print_commands, 0);
 
-    f->send_command(1022);
+    f->commands().send_command(1022);
     settle();
     QTest::mouseClick(f->ribbon()->print_button(), Qt::LeftButton);
     EXPECT_EQ(print_commands, 1);

@@ -82,7 +82,7 @@ TEST(ShellRegen, CancelDoesNothing) {
     ShellFixture shell;
     WatchingListener watch(shell.frame());
     answer_next_modal([](QWidget* modal) { click_dialog_button(modal, 2); });
-    shell.frame()->send_command(1031);
+    shell.frame()->commands().send_command(1031);
     EXPECT_EQ(watch.reports, 0) << "no scan";
     EXPECT_TRUE(shell.frame()->mdi_children().empty());
     EXPECT_EQ(shared_state().current_drive_letter, "C");
@@ -102,7 +102,7 @@ TEST(ShellRegen, OkScansTheChosenDriveUnderTheWaitDialog) {
 
     WatchingListener watch(shell.frame());
     answer_next_modal([](QWidget* modal) { choose_entry_and_ok(modal, 1); });
-    shell.frame()->send_command(1031);
+    shell.frame()->commands().send_command(1031);
 
     EXPECT_EQ(shared_state().current_drive_letter, "D");
     ASSERT_GT(watch.reports, 0);
@@ -121,27 +121,27 @@ TEST(ShellRegen, OkScansTheChosenDriveUnderTheWaitDialog) {
     EXPECT_FALSE(shared_state().wait_dialog_shown);
     EXPECT_EQ(ShellFixture::visible_windows_titled("Patience !!!!!"), 0);
     ASSERT_EQ(shell.frame()->mdi_children().size(), 1u);
-    EXPECT_EQ(shell.frame()->active_child()->title(), "Tree Map (D)");
+    EXPECT_EQ(shell.frame()->active_child()->windowTitle().toStdString(), "Tree Map (D)");
     EXPECT_FALSE(shell.frame()->busy());
 }
 
 TEST(ShellRegen, Tree2ButtonRunsTheSameFlowWithTheRibbonAsParent) {
     ShellFixture shell;
-    Window* parent = nullptr;
+    QWidget* parent = nullptr;
     answer_next_modal([&parent](QWidget* modal) {
-        parent = dynamic_cast<Window*>(modal)->parent_window();
+        parent = dynamic_cast<Dialog*>(modal)->owner();
         choose_entry_and_ok(modal, 0);
     });
-    QTest::mouseClick(shell.frame()->ribbon()->child_with_id(213)->widget(), Qt::LeftButton);
+    QTest::mouseClick(find_control(shell.frame()->ribbon()->viewport(), 213), Qt::LeftButton);
     EXPECT_EQ(parent, shell.frame()->ribbon());
     EXPECT_TRUE(std::filesystem::exists(shell.drive_c() / "BRIM/BRV32.TRE"));
     ASSERT_EQ(shell.frame()->mdi_children().size(), 1u);
-    EXPECT_EQ(shell.frame()->active_child()->title(), "Tree Map (C)");
+    EXPECT_EQ(shell.frame()->active_child()->windowTitle().toStdString(), "Tree Map (C)");
 }
 
 TEST(ShellRegen, WaitDialogShowsProgressUntilTheViewCommandClosesIt) {
     ShellFixture shell;
-    shell.frame()->send_command(1102);
+    shell.frame()->commands().send_command(1102);
     Dialog* d = shell.frame()->wait_dialog();
     ASSERT_NE(d, nullptr);
     EXPECT_TRUE(d->isVisible());
@@ -150,7 +150,7 @@ TEST(ShellRegen, WaitDialogShowsProgressUntilTheViewCommandClosesIt) {
     EXPECT_TRUE(shared_state().wait_dialog_shown);
     EXPECT_EQ(d->item_text(2099), "");
     std::vector<std::string> statics;
-    for (Window* w : d->child_windows())
+    for (QWidget* w : d->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (auto* s = dynamic_cast<StaticText*>(w))
             statics.push_back(s->text());
     EXPECT_EQ(statics,
@@ -164,7 +164,7 @@ TEST(ShellRegen, WaitDialogShowsProgressUntilTheViewCommandClosesIt) {
     view_scan_options().listener->scan_progress({ScanStage::finished, "", 3});
     EXPECT_EQ(d->item_text(2099), marks) << "the last text stays";
 
-    shell.frame()->send_command(1021); // a view command closes it once its window exists
+    shell.frame()->commands().send_command(1021); // a view command closes it once its window exists
     settle();
     EXPECT_EQ(shell.frame()->wait_dialog(), nullptr);
     EXPECT_FALSE(shared_state().wait_dialog_shown);
@@ -181,9 +181,9 @@ TEST(ShellRegen, CommandsArrivingDuringAScanAreRefused) {
     watch.during_scan = [&] {
         // what the pump could deliver while the scan writes the file
         EXPECT_TRUE(shell.frame()->busy());
-        shell.frame()->send_command(1024);
-        shell.frame()->send_command(1023);
-        shell.frame()->send_command(1021);
+        shell.frame()->commands().send_command(1024);
+        shell.frame()->commands().send_command(1023);
+        shell.frame()->commands().send_command(1021);
         // a second regenerate flow would show a second drive dialog: cancel it if it comes
         QTimer::singleShot(0, [&second_dialog] {
             if (QWidget* modal = QApplication::activeModalWidget()) {
@@ -191,23 +191,23 @@ TEST(ShellRegen, CommandsArrivingDuringAScanAreRefused) {
                 click_dialog_button(modal, 2);
             }
         });
-        shell.frame()->send_command(1031);
-        shell.frame()->send_command(1028);
-        shell.frame()->send_command(1026);
+        shell.frame()->commands().send_command(1031);
+        shell.frame()->commands().send_command(1028);
+        shell.frame()->commands().send_command(1026);
         children_during = shell.frame()->mdi_children().size();
         letter_during = shared_state().current_drive_letter;
     };
     answer_next_modal([](QWidget* modal) { choose_entry_and_ok(modal, 0); });
-    shell.frame()->send_command(1031);
+    shell.frame()->commands().send_command(1031);
     ASSERT_TRUE(watch.ran);
     EXPECT_FALSE(second_dialog);
     EXPECT_EQ(children_during, 0u);
     EXPECT_EQ(letter_during, "C");
     // after the scan only the flow's own tree map opened
     ASSERT_EQ(shell.frame()->mdi_children().size(), 1u);
-    EXPECT_EQ(shell.frame()->active_child()->title(), "Tree Map (C)");
+    EXPECT_EQ(shell.frame()->active_child()->windowTitle().toStdString(), "Tree Map (C)");
     // and commands work again
-    shell.frame()->send_command(1021);
+    shell.frame()->commands().send_command(1021);
     EXPECT_EQ(shell.frame()->mdi_children().size(), 2u);
 }
 
@@ -232,12 +232,12 @@ TEST(ShellRegenDeathTest, ClosingTheFrameDuringAScanEndsTheProgramAtOnce) {
             WatchingListener watch(shell.frame());
             watch.during_scan = [&shell] {
                 // the user closes the frame; the scan's next pump delivers it
-                QTimer::singleShot(0, shell.frame()->widget(),
-                                   [&shell] { shell.frame()->send_command(101); });
+                QTimer::singleShot(0, shell.frame(),
+                                   [&shell] { shell.frame()->commands().send_command(101); });
                 QThread::msleep(20);
                 pump_messages();
             };
-            shell.frame()->send_command(1023);
+            shell.frame()->commands().send_command(1023);
             std::exit(3); // the scan went on: not what closing the frame does
         },
         ::testing::ExitedWithCode(0), "");
@@ -253,7 +253,7 @@ TEST(ShellRegen, ViewOfADriveWithoutTreeFileScansUnderTheWaitDialog) {
         shell.drive_c().make_dirs("docs/old");
         {
             WatchingListener watch(shell.frame());
-            shell.frame()->send_command(command);
+            shell.frame()->commands().send_command(command);
             settle();
             EXPECT_GT(watch.reports, 0) << command << ": no scan";
             EXPECT_EQ(watch.with_dialog, watch.reports) << command;
@@ -264,7 +264,7 @@ TEST(ShellRegen, ViewOfADriveWithoutTreeFileScansUnderTheWaitDialog) {
         }
         // the tree file exists now: the same command shows no wait dialog at all
         WatchingListener again(shell.frame());
-        shell.frame()->send_command(command);
+        shell.frame()->commands().send_command(command);
         EXPECT_EQ(again.reports, 0) << command;
         EXPECT_EQ(shell.frame()->mdi_children().size(), 2u) << command;
     }

@@ -29,7 +29,7 @@ const std::vector<ButtonRow> buttons = {
 };
 
 BitmapButton* button(Ribbon* r, int id) {
-    return dynamic_cast<BitmapButton*>(r->child_with_id(id));
+    return dynamic_cast<BitmapButton*>(find_control(r->viewport(), id));
 }
 
 } // namespace
@@ -38,21 +38,23 @@ TEST(ShellRibbon, ButtonsInOrderWithTheirPlacesAndFaces) {
     ShellFixture shell;
     Ribbon* r = shell.frame()->ribbon();
     std::vector<int> order;
-    for (Window* w : r->child_windows())
+    for (QWidget* w : r->viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (auto* b = dynamic_cast<BitmapButton*>(w))
             order.push_back(b->id());
     EXPECT_EQ(order, (std::vector<int>{218, 201, 211, 202, 213, 203, 204, 219, 216}));
-    EXPECT_EQ(r->attributes().style, WS_CHILD | WS_VISIBLE | WS_BORDER);
-    EXPECT_TRUE(r->title().empty());
+    EXPECT_TRUE(r->isVisible());
+    EXPECT_EQ(r->frameShape(), QFrame::Box); // the one-pixel border
+    EXPECT_TRUE(r->windowTitle().isEmpty());
 
     for (const ButtonRow& row : buttons) {
         BitmapButton* b = button(r, row.id);
         ASSERT_NE(b, nullptr) << row.id;
-        EXPECT_EQ(b->title(), row.text);
-        EXPECT_EQ(b->window_rect(), (Rect{row.x, 3, row.x + 65, 43})) << row.text;
+        EXPECT_EQ(b->text_cp437(), row.text);
+        EXPECT_EQ(window_rect(b), (Rect{row.x, 3, row.x + 65, 43})) << row.text;
         EXPECT_FALSE(b->is_default()) << row.text;
         EXPECT_TRUE(b->has_faces()) << row.text;
-        EXPECT_EQ(b->attributes().style, WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP);
+        EXPECT_TRUE(b->isVisible()) << row.text;
+        EXPECT_EQ(b->focusPolicy(), Qt::StrongFocus) << row.text; // a tab stop
         for (int face : {1000, 3000, 5000}) {
             QImage img(QString(":/bitmaps/%1.png").arg(row.id + face));
             if (face == 5000 && !row.focus_face) {
@@ -74,7 +76,7 @@ TEST(ShellRibbon, EachButtonSendsItsMenuCommand) {
     MainFrame* f = shell.frame();
     std::vector<int> sent;
     for (int c : {1021, 1022, 1023, 1024, 1025, 1026, 1027, 1028, 1031})
-        f->on_command(c, [&sent, c] { sent.push_back(c); });
+        f->commands().on_command(c, [&sent, c] { sent.push_back(c); });
     for (const ButtonRow& row : buttons) {
         if (row.id == 213)
             continue; // Tree2 runs the regenerate flow: its own tests

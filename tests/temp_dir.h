@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 /// A fresh directory under the temporary directory ($TMPDIR, else /tmp), removed with
@@ -23,3 +24,11 @@ class TempDir {
   private:
     std::string path_;
 };
+
+/// Visits every entry below dir, never following a link, holding a bounded number of
+/// descriptors however deep the tree goes. Each entry is visited with its parent's descriptor
+/// and its name; a directory twice, before it is entered (leaving false, so that the visitor
+/// may open it up) and after everything below it (leaving true, so that it may be removed).
+void walk_below(const std::string& dir,
+                const std::function<void(int parent_fd, const std::string& name, bool is_dir,
+                                         bool leaving)>& visit);

@@ -5,45 +5,21 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "fixture_texts.h"
+#include "pdf_reading.h"
 #include "platform/gui/printer.h"
-#include "platform/gui/window.h"
+#include "platform/gui/mdi_child.h"
+#include "platform/gui/mdi_frame.h"
 #include "treemap_fixture.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/tree_map_window.h"
 #include "views/treemap/tree_printout.h"
 
 namespace {
-
-std::string run(const std::string& command) {
-    std::string output;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) {
-        return output;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe.get())) > 0) {
-        output.append(buffer, n);
-    }
-    return output;
-}
-
-int pdf_pages(const std::string& pdf) {
-    const std::string info = run("pdfinfo '" + pdf + "' 2>/dev/null");
-    const size_t at = info.find("Pages:");
-    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
-}
-
-std::string page_text(const std::string& pdf, int page) {
-    const std::string p = std::to_string(page);
-    return run("pdftotext -layout -f " + p + " -l " + p + " '" + pdf + "' - 2>/dev/null");
-}
 
 /// The names of the listing rows on a page, in the order they appear ("ROOT", "D000001", ...).
 std::vector<std::string> row_names(const std::string& text) {
@@ -65,7 +41,7 @@ std::string row_name_of(int i) {
 }
 
 /// The printer's lines per page, from a printout of a one-record tree.
-int lines_per_page(Printer& printer, Window* parent) {
+int lines_per_page(Printer& printer, QWidget* parent) {
     TreePrintout probe("BRIM Print", 'C', 1);
     EXPECT_TRUE(printer.print(parent, probe));
     return probe.lines_per_page();
@@ -78,7 +54,7 @@ struct PrintToPdf : ::testing::Test {
     void SetUp() override {
         setenv("BRIMVIEW_PRINT_TO", pdf.c_str(), 1);
         frame = new MdiFrame("Brimview", MenuDescription{});
-        frame->create();
+        frame->show_frame();
     }
     void TearDown() override {
         delete frame;
@@ -97,15 +73,15 @@ TEST_F(PrintToPdf, ThreePagesWithHeadingAndCaptionsOnEachAndTheRestOnTheLast) {
     install_tree_file(root, flat_drive(count));
     std::remove(pdf.c_str());
 
-    auto* window = new TreeMapWindow(frame, "Tree Map (C)", &printer);
-    ASSERT_TRUE(window->create());
-    window->send_command(510);
+    auto* window = new TreeMapWindow(frame, "Tree Map (C)", &printer, 'C');
+    ASSERT_TRUE(frame->add_child(window));
+    window->commands().send_command(510);
     ASSERT_EQ(pdf_pages(pdf), 3);
 
     std::vector<std::string> all;
     for (int page = 1; page <= 3; ++page) {
         SCOPED_TRACE("page " + std::to_string(page));
-        const std::string text = page_text(pdf, page);
+        const std::string text = pdf_text(pdf, page);
         const std::vector<std::string> lines = lines_of(text);
         ASSERT_GE(lines.size(), 2u);
         EXPECT_NE(text.find("Brimview for Windows"), std::string::npos);
@@ -133,7 +109,7 @@ TEST_F(PrintToPdf, ThreePagesWithHeadingAndCaptionsOnEachAndTheRestOnTheLast) {
     }
     // A printed row: name, own size with commas, no cumulative size, the file count, and no
     // subtree count for a directory without subdirectories.
-    for (const std::string& line : lines_of(page_text(pdf, 1))) {
+    for (const std::string& line : lines_of(pdf_text(pdf, 1))) {
         if (line.find("D000012") != std::string::npos) {
             std::istringstream words(line);
             std::vector<std::string> tokens;
@@ -157,7 +133,7 @@ TEST_F(PrintToPdf, ExactMultipleOfLinesPerPageOffersOneMorePageThanItPrints) {
     ASSERT_TRUE(printer.print(frame, printout));
     EXPECT_EQ(printout.page_count(), 3);
     EXPECT_EQ(pdf_pages(pdf), 2);
-    const std::vector<std::string> names = row_names(page_text(pdf, 2));
+    const std::vector<std::string> names = row_names(pdf_text(pdf, 2));
     ASSERT_EQ(static_cast<int>(names.size()), lpp);
     EXPECT_EQ(names.back(), row_name_of(2 * lpp - 1));
 }
@@ -172,7 +148,7 @@ TEST_F(PrintToPdf, TreeFileShorterThanCountedPrintsWhatItHasAndEnds) {
     TreePrintout printout("BRIM Print", 'C', 2 * lpp + 7); // counted before the file shrank
     ASSERT_TRUE(printer.print(frame, printout));
     EXPECT_EQ(pdf_pages(pdf), 1);
-    EXPECT_EQ(row_names(page_text(pdf, 1)),
+    EXPECT_EQ(row_names(pdf_text(pdf, 1)),
               (std::vector<std::string>{"ROOT", "D000001", "D000002", "D000003", "D000004"}));
 }
 
@@ -180,9 +156,9 @@ TEST(TreePrintoutWithoutPrinter, PrintRequestDoesNothing) {
     TempDir root;
     install_tree_file(root, flat_drive(3));
     auto* frame = new MdiFrame("Brimview", MenuDescription{});
-    frame->create();
-    auto* window = new TreeMapWindow(frame, "Tree Map (C)", nullptr);
-    ASSERT_TRUE(window->create());
-    EXPECT_TRUE(window->send_command(510));
+    frame->show_frame();
+    auto* window = new TreeMapWindow(frame, "Tree Map (C)", nullptr, 'C');
+    ASSERT_TRUE(frame->add_child(window));
+    EXPECT_TRUE(window->commands().send_command(510));
     delete frame;
 }

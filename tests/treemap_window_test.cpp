@@ -15,7 +15,9 @@
 #include "gui_test_support.h"
 #include "platform/gui/device_context.h"
 #include "platform/gui/scroller.h"
-#include "platform/gui/window.h"
+#include "platform/gui/mdi_child.h"
+#include "platform/gui/mdi_frame.h"
+#include "paintable_data_area.h"
 #include "shell/shared_state.h"
 #include "treemap_fixture.h"
 #include "views/treemap/data_area.h"
@@ -24,13 +26,6 @@
 #include "views/treemap/tree_row.h"
 
 namespace {
-
-/// A data area whose paint a test can call with an update rectangle of its choice.
-class PaintableDataArea : public DataArea {
-  public:
-    PaintableDataArea() : DataArea(nullptr, "Data Area") {}
-    using DataArea::paint;
-};
 
 /// Paints the band of logical y from top to bottom (outside) of the listing, x 0 to width, as
 /// the window would with that band as its update rectangle.
@@ -47,14 +42,14 @@ struct Frame {
     MdiFrame* frame;
     Frame() : frame(new MdiFrame("Brimview", MenuDescription{})) {
         frame->resize(900, 700);
-        frame->create();
+        frame->show_frame();
     }
     ~Frame() { delete frame; }
 };
 
 TreeMapWindow* open_tree_map(MdiFrame* frame) {
-    auto* window = new TreeMapWindow(frame, "Tree Map (C)", nullptr);
-    EXPECT_TRUE(window->create());
+    auto* window = new TreeMapWindow(frame, "Tree Map (C)", nullptr, 'C');
+    EXPECT_TRUE(frame->add_child(window));
     settle();
     return window;
 }
@@ -74,18 +69,18 @@ TEST(TreeMapWindow, ChildrenFillTheClientAreaAndPrintableCountFollowsTheDataArea
     TempDir root;
     install_tree_file(root, example_drive());
     Frame f;
-    const int before = shared_state().printable_view_count;
+    const int before = printable_view_count();
     TreeMapWindow* window = open_tree_map(f.frame);
-    EXPECT_EQ(window->class_name(), "BRVTREEMAP");
-    EXPECT_EQ(shared_state().printable_view_count, before + 1);
+    EXPECT_EQ(window->objectName().toStdString(), "BRVTREEMAP");
+    EXPECT_EQ(printable_view_count(), before + 1);
     const Rect client = window->client_rect();
-    EXPECT_EQ(window->heading_area()->window_rect(), (Rect{0, 0, client.right, 20}));
-    EXPECT_EQ(window->data_area()->window_rect(), (Rect{0, 20, client.right, client.bottom}));
+    EXPECT_EQ(window_rect(window->heading_area()), (Rect{0, 0, client.right, 20}));
+    EXPECT_EQ(window_rect(window->data_area()), (Rect{0, 20, client.right, client.bottom}));
     EXPECT_EQ(window->data_area()->count(), 6);
     EXPECT_EQ(window->data_area()->scroller()->y_range(), 6);
     window->close_window();
     settle();
-    EXPECT_EQ(shared_state().printable_view_count, before);
+    EXPECT_EQ(printable_view_count(), before);
 }
 
 TEST(TreeMapWindow, ScrollingRightMovesTheCaptionsWithTheRows) {
@@ -198,7 +193,7 @@ TEST(TreeMapWindow, EnormousSparseTreeFileScrollsToTheLastRowThatFitsAndPaints) 
     data->scroller()->scroll_to(0, last - 1);
     settle();
     // The top row is an all-zero record from a hole: no name but " ?", own size 0.
-    const QImage image = data->client_widget()->grab().toImage();
+    const QImage image = data->viewport()->grab().toImage();
     bool drawn = false;
     for (int x = 190; x < 285 && !drawn; ++x) {
         for (int y = 0; y < 15 && !drawn; ++y) {
@@ -223,15 +218,15 @@ TEST(TreeMapWindow, SecondWindowOnTheSameDriveKeepsWorkingWhenTheFirstCloses) {
     TempDir root;
     install_tree_file(root, example_drive());
     Frame f;
-    const int before = shared_state().printable_view_count;
+    const int before = printable_view_count();
     TreeMapWindow* first = open_tree_map(f.frame);
     TreeMapWindow* second = open_tree_map(f.frame);
-    EXPECT_EQ(shared_state().printable_view_count, before + 2);
+    EXPECT_EQ(printable_view_count(), before + 2);
     const QImage rows = second->data_area()->viewport()->grab().toImage();
 
     first->close_window();
     settle();
-    EXPECT_EQ(shared_state().printable_view_count, before + 1);
+    EXPECT_EQ(printable_view_count(), before + 1);
     ASSERT_EQ(f.frame->mdi_children().size(), 1u);
     second->data_area()->scroller()->scroll_to(0, 2);
     second->data_area()->scroller()->scroll_to(0, 0);
@@ -239,5 +234,5 @@ TEST(TreeMapWindow, SecondWindowOnTheSameDriveKeepsWorkingWhenTheFirstCloses) {
     EXPECT_EQ(second->data_area()->viewport()->grab().toImage(), rows);
     second->close_window();
     settle();
-    EXPECT_EQ(shared_state().printable_view_count, before);
+    EXPECT_EQ(printable_view_count(), before);
 }

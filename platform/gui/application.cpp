@@ -1,15 +1,16 @@
 #include "platform/gui/application.h"
 
 #include "platform/gui/dialog.h"
+#include "platform/gui/mdi_frame.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/pump_state.h"
 #include "platform/gui/text_output_window.h"
-#include "platform/gui/window.h"
-#include "platform/window_services.h"
 #include "platform/run_time.h"
+#include "platform/window_services.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -34,18 +35,18 @@ Application* Application::instance() {
     return the_application;
 }
 
-void Application::set_main_window(Window* w) {
+void Application::set_main_window(MdiFrame* w) {
     main_window_ = w;
 }
 
 int Application::run() {
-    Window* w = main_window_ ? main_window_ : init_main_window();
+    MdiFrame* w = main_window_ ? main_window_ : init_main_window();
     if (!w) {
         error_box(-1);
         return 1;
     }
     main_window_ = w;
-    if (!w->is_created() && !w->create()) {
+    if (!w->isVisible() && !w->show_frame()) {
         int code = w->status() != 0 ? w->status() : -1;
         destroy_main_window();
         error_box(code);
@@ -56,15 +57,19 @@ int Application::run() {
     return rc;
 }
 
-Window* Application::make_window(Window* w) {
-    if (!w)
-        return nullptr;
-    if (w->create())
-        return w;
-    int code = w->status() != 0 ? w->status() : -1;
-    delete w;
+void Application::refuse_dialog(Dialog* d) {
+    int code = d->status() != 0 ? d->status() : -1;
+    delete d;
     if (!error_box(code))
         QCoreApplication::quit();
+}
+
+Dialog* Application::open_dialog(Dialog* d) {
+    if (!d)
+        return nullptr;
+    if (d->create())
+        return d;
+    refuse_dialog(d);
     return nullptr;
 }
 
@@ -72,10 +77,7 @@ int Application::exec_dialog(Dialog* d) {
     if (!d)
         return -1;
     if (d->status() != 0) {
-        int code = d->status();
-        delete d;
-        if (!error_box(code))
-            QCoreApplication::quit();
+        refuse_dialog(d);
         return -1;
     }
     int result = d->execute();
@@ -89,7 +91,7 @@ bool Application::error_box(int code) {
 }
 
 void Application::destroy_main_window() {
-    Window* w = main_window_;
+    MdiFrame* w = main_window_;
     if (!w)
         return;
     // Its destructor clears main_window_ too; the views it destroys find no main window or
@@ -100,10 +102,10 @@ void Application::destroy_main_window() {
 
 bool send_to_main_window(int command) {
     Application* app = Application::instance();
-    Window* w = app ? app->main_window() : nullptr;
-    if (!w || w->being_destroyed())
+    MdiFrame* w = app ? app->main_window() : nullptr;
+    if (!w || w->commands().closed())
         return false;
-    return w->send_command(command);
+    return w->commands().send_command(command);
 }
 
 bool gui_pump_active() {

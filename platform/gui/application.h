@@ -4,16 +4,16 @@
 #include <string_view>
 
 class Dialog;
-class Window;
+class MdiFrame;
 
 /// The application object: one per program, made after the QApplication. It installs the
 /// platform's window services for the core (the message pump used during scans, the message
 /// box, the run-time error box, the text output window) when it is constructed.
 ///
-/// run() asks init_main_window for the main window, creates it and runs the message loop until
-/// the main window closes; it returns the exit code (0). When the main window cannot be made
-/// (nullptr, or create() fails), it shows "Error code = %d. Continue?" under "Application
-/// Error" with Yes and No and returns 1 without running the loop.
+/// run() asks init_main_window for the main window, shows it (MdiFrame::show_frame) and runs the
+/// message loop until the main window closes; it returns the exit code (0). When the main
+/// window cannot be made (nullptr, or a status other than 0), it shows "Error code = %d.
+/// Continue?" under "Application Error" with Yes and No and returns 1 without running the loop.
 ///
 /// The main window is owned by the application; at the end of run() it is destroyed (its MDI
 /// children first). main_window() is nullptr before run() made it and after it is gone.
@@ -28,18 +28,18 @@ class Application {
     static Application* instance();
     const std::string& name() const { return name_; }
 
-    Window* main_window() const { return main_window_; }
+    MdiFrame* main_window() const { return main_window_; }
     /// Makes w the main window without running (tests; run() calls it too). Takes ownership.
-    void set_main_window(Window* w);
+    void set_main_window(MdiFrame* w);
 
     int run();
 
-    /// Creates a window object (Window::create). On failure shows the error box with the
-    /// window's status (−1 when it had none), deletes the object and returns nullptr; when the
+    /// Shows a dialog modeless (Dialog::create). When it cannot be made (its status is not 0)
+    /// shows the error box with the status, deletes the dialog and returns nullptr; when the
     /// user answers No, the message loop ends.
-    Window* make_window(Window* w);
+    Dialog* open_dialog(Dialog* d);
     /// Runs a dialog modally and deletes it; the closing id, or −1 when it could not be made
-    /// (reported like make_window).
+    /// (reported like open_dialog).
     int exec_dialog(Dialog* d);
 
     /// Shows the framework's error box for the code; true when the user answers Yes.
@@ -52,11 +52,13 @@ class Application {
 
   protected:
     /// Makes the main window object (not yet created); nullptr when it cannot be made.
-    virtual Window* init_main_window() = 0;
+    virtual MdiFrame* init_main_window() = 0;
 
   private:
+    /// Shows the error box for a dialog that could not be made and deletes it.
+    void refuse_dialog(Dialog* d);
     std::string name_;
-    Window* main_window_ = nullptr;
+    MdiFrame* main_window_ = nullptr;
 };
 
 /// Sends a command to the application's main window; false (and nothing happens) when there

@@ -3,14 +3,14 @@
 #include "platform/cp437.h"
 #include "platform/gui/device_context_impl.h"
 
-#include <QFocusEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QScrollBar>
-#include <algorithm>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOptionButton>
 
 namespace {
 
@@ -33,8 +33,71 @@ QString without_mnemonic_marks(const QString& s) {
     return out;
 }
 
-// Controls write in the plain face of the system font (the bold one is wider than the
-// dialog units that the resources measure their texts in).
+// The face of the program's push buttons, as a style of Qt's own push button.
+class DialogButtonStyle : public QProxyStyle {
+  public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* p,
+                     const QWidget* widget) const override {
+        const auto* b = qstyleoption_cast<const QStyleOptionButton*>(option);
+        if (element != CE_PushButton || b == nullptr) {
+            QProxyStyle::drawControl(element, option, p, widget);
+            return;
+        }
+        const auto* button = dynamic_cast<const PushButton*>(widget);
+        const QRect r = b->rect;
+        const bool down = (b->state & State_Sunken) != 0;
+        const bool focus = (b->state & State_HasFocus) != 0;
+        p->fillRect(r, QColor(192, 192, 192));
+        // Black outline, thicker for the default button; a raised bevel, sunken while pressed.
+        p->setPen(Qt::black);
+        p->drawRect(r.adjusted(0, 0, -1, -1));
+        QRect in = r.adjusted(1, 1, -2, -2);
+        if ((button && button->is_default()) || focus) {
+            p->drawRect(in);
+            in.adjust(1, 1, -1, -1);
+        }
+        if (down) {
+            p->setPen(QColor(128, 128, 128));
+            p->drawLine(in.topLeft(), in.topRight());
+            p->drawLine(in.topLeft(), in.bottomLeft());
+        } else {
+            p->setPen(Qt::white);
+            p->drawLine(in.topLeft(), in.topRight());
+            p->drawLine(in.topLeft(), in.bottomLeft());
+            p->setPen(QColor(128, 128, 128));
+            p->drawLine(in.bottomLeft(), in.bottomRight());
+            p->drawLine(in.topRight(), in.bottomRight());
+        }
+        p->setPen((b->state & State_Enabled) ? Qt::black : QColor(128, 128, 128));
+        if (widget)
+            p->setFont(widget->font());
+        const QRect tr = r.translated(down ? 1 : 0, down ? 1 : 0);
+        p->drawText(tr, Qt::AlignCenter | Qt::TextShowMnemonic, b->text);
+        if (focus) {
+            QRect fr =
+                p->fontMetrics().boundingRect(tr, Qt::AlignCenter, without_mnemonic_marks(b->text));
+            QPen dot(Qt::black);
+            dot.setStyle(Qt::DotLine);
+            p->setPen(dot);
+            p->drawRect(fr.adjusted(-2, -1, 1, 0));
+        }
+    }
+};
+
+// One style serves every push button; it goes with the application.
+QStyle* dialog_button_style() {
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new DialogButtonStyle;
+        style->setParent(QCoreApplication::instance());
+    }
+    return style;
+}
+
+const char* const control_id_property = "control_id";
+
+} // namespace
+
 QFont control_font() {
     LogFont lf;
     lf.face_name = "MS Sans Serif";
@@ -43,92 +106,45 @@ QFont control_font() {
     return qfont_for(Font::from_logfont(lf), false);
 }
 
-QWidget* client_of(Window* parent) {
-    return parent ? parent->client_widget() : nullptr;
+void set_control_id(QWidget* control, int id) {
+    control->setProperty(control_id_property, id);
 }
 
-} // namespace
+QWidget* find_control(const QWidget* parent, int id) {
+    if (parent == nullptr)
+        return nullptr;
+    for (QWidget* w : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        QVariant v = w->property(control_id_property);
+        if (v.isValid() && v.toInt() == id)
+            return w;
+    }
+    return nullptr;
+}
 
 // ---------------------------------------------------------------------------------------------
 // PushButton
 
-PushButton::PushButton(Window* parent, int id, std::string_view text, int x, int y, int w, int h,
-                       bool is_default)
-    : QAbstractButton(client_of(parent)), Window(parent), id_(id), default_(is_default) {
-    attributes().title = std::string(text);
-    attributes().style = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-    attributes().x = x;
-    attributes().y = y;
-    attributes().w = w;
-    attributes().h = h;
-    setText(qstr(text));
+PushButton::PushButton(QWidget* parent, CommandTable* owner, int id, std::string_view text, int x,
+                       int y, int w, int h, bool is_default)
+    : QPushButton(parent), owner_(owner), id_(id), default_(is_default) {
+    set_control_id(this, id);
+    setStyle(dialog_button_style());
+    // The dialog presses its default button itself; the focus does not move the default.
+    setAutoDefault(false);
+    set_text(text);
     setObjectName(QStringLiteral("Button%1").arg(id));
     setFont(control_font());
     setFocusPolicy(Qt::StrongFocus);
     setGeometry(x, y, w, h);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (Window* p = parent_window())
-            p->send_command(id_, BN_CLICKED);
+        if (owner_)
+            owner_->send_command(id_, BN_CLICKED);
     });
-    hide();
 }
 
-bool PushButton::create() {
-    if (is_created())
-        return true;
-    mark_created();
-    if (attributes().style & WS_VISIBLE)
-        QAbstractButton::show();
-    return true;
-}
-
-void PushButton::set_default(bool d) {
-    default_ = d;
-    update();
-}
-
-void PushButton::paintEvent(QPaintEvent* e) {
-    (void)e;
-    QPainter p(this);
-    draw_face(p);
-}
-
-void PushButton::draw_face(QPainter& p) {
-    QRect r = rect();
-    bool down = isDown();
-    p.fillRect(r, QColor(192, 192, 192));
-    // Black outline, thicker for the default button; a raised bevel, sunken while pressed.
-    p.setPen(Qt::black);
-    p.drawRect(r.adjusted(0, 0, -1, -1));
-    QRect in = r.adjusted(1, 1, -2, -2);
-    if (default_ || hasFocus()) {
-        p.drawRect(in);
-        in.adjust(1, 1, -1, -1);
-    }
-    if (down) {
-        p.setPen(QColor(128, 128, 128));
-        p.drawLine(in.topLeft(), in.topRight());
-        p.drawLine(in.topLeft(), in.bottomLeft());
-    } else {
-        p.setPen(Qt::white);
-        p.drawLine(in.topLeft(), in.topRight());
-        p.drawLine(in.topLeft(), in.bottomLeft());
-        p.setPen(QColor(128, 128, 128));
-        p.drawLine(in.bottomLeft(), in.bottomRight());
-        p.drawLine(in.topRight(), in.bottomRight());
-    }
-    p.setPen(isEnabled() ? Qt::black : QColor(128, 128, 128));
-    p.setFont(font());
-    QRect tr = r.translated(down ? 1 : 0, down ? 1 : 0);
-    p.drawText(tr, Qt::AlignCenter | Qt::TextShowMnemonic, text());
-    if (hasFocus()) {
-        QRect fr =
-            p.fontMetrics().boundingRect(tr, Qt::AlignCenter, without_mnemonic_marks(text()));
-        QPen dot(Qt::black);
-        dot.setStyle(Qt::DotLine);
-        p.setPen(dot);
-        p.drawRect(fr.adjusted(-2, -1, 1, 0));
-    }
+void PushButton::set_text(std::string_view cp437_text) {
+    text_ = std::string(cp437_text);
+    setText(qstr(text_));
 }
 
 void PushButton::keyPressEvent(QKeyEvent* e) {
@@ -136,7 +152,7 @@ void PushButton::keyPressEvent(QKeyEvent* e) {
         click();
         return;
     }
-    QAbstractButton::keyPressEvent(e);
+    QPushButton::keyPressEvent(e);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -148,9 +164,9 @@ QImage face(int n) {
 }
 } // namespace
 
-BitmapButton::BitmapButton(Window* parent, int id, std::string_view text, int x, int y, int w,
-                           int h, bool is_default)
-    : PushButton(parent, id, text, x, y, w, h, is_default), normal_(face(id + 1000)),
+BitmapButton::BitmapButton(QWidget* parent, CommandTable* owner, int id, std::string_view text,
+                           int x, int y, int w, int h, bool is_default)
+    : PushButton(parent, owner, id, text, x, y, w, h, is_default), normal_(face(id + 1000)),
       pressed_(face(id + 3000)), focused_(face(id + 5000)) {
     setAccessibleName(without_mnemonic_marks(qstr(text)));
 }
@@ -159,11 +175,12 @@ bool BitmapButton::has_faces() const {
     return !normal_.isNull();
 }
 
-void BitmapButton::draw_face(QPainter& p) {
+void BitmapButton::paintEvent(QPaintEvent* e) {
     if (normal_.isNull()) {
-        PushButton::draw_face(p);
+        PushButton::paintEvent(e);
         return;
     }
+    QPainter p(this);
     const QImage* img = &normal_;
     if (isDown() && !pressed_.isNull())
         img = &pressed_;
@@ -179,14 +196,10 @@ void BitmapButton::draw_face(QPainter& p) {
 // ---------------------------------------------------------------------------------------------
 // StaticText
 
-StaticText::StaticText(Window* parent, int id, std::string_view text, int x, int y, int w, int h,
+StaticText::StaticText(QWidget* parent, int id, std::string_view text, int x, int y, int w, int h,
                        std::uint32_t style)
-    : QLabel(client_of(parent)), Window(parent), id_(id) {
-    attributes().style = WS_CHILD | WS_VISIBLE | style;
-    attributes().x = x;
-    attributes().y = y;
-    attributes().w = w;
-    attributes().h = h;
+    : QLabel(parent), id_(id), style_(style) {
+    set_control_id(this, id);
     setObjectName(id >= 0 ? QStringLiteral("Static%1").arg(id) : QStringLiteral("Static"));
     setFont(control_font());
     setGeometry(x, y, w, h);
@@ -211,22 +224,11 @@ StaticText::StaticText(Window* parent, int id, std::string_view text, int x, int
         break;
     }
     set_text(text);
-    hide();
-}
-
-bool StaticText::create() {
-    if (is_created())
-        return true;
-    mark_created();
-    if (attributes().style & WS_VISIBLE)
-        QLabel::show();
-    return true;
 }
 
 void StaticText::set_text(std::string_view cp437_text) {
     text_ = std::string(cp437_text);
-    attributes().title = text_;
-    if ((attributes().style & 0xF) == SS_ICON) {
+    if ((style_ & 0xF) == SS_ICON) {
         // "#1102" names icon resource 1102.
         QString name = qstr(text_);
         if (name.startsWith(QLatin1Char('#')))
@@ -242,26 +244,14 @@ void StaticText::set_text(std::string_view cp437_text) {
 // ---------------------------------------------------------------------------------------------
 // Shade
 
-Shade::Shade(Window* parent, int id, int x, int y, int w, int h, std::uint32_t style)
-    : QWidget(client_of(parent)), Window(parent), id_(id), style_(style) {
-    attributes().style = WS_CHILD | WS_VISIBLE | style;
-    attributes().x = x;
-    attributes().y = y;
-    attributes().w = w;
-    attributes().h = h;
+Shade::Shade(QWidget* parent, int id, int x, int y, int w, int h, std::uint32_t style)
+    : QWidget(parent), id_(id), style_(style) {
+    set_control_id(this, id);
     setObjectName(QStringLiteral("Shade%1").arg(id));
     setGeometry(x, y, w, h);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    hide();
-}
-
-bool Shade::create() {
-    if (is_created())
-        return true;
-    mark_created();
-    QWidget::show();
+    // A group box lies under the controls drawn on it.
     lower();
-    return true;
 }
 
 void Shade::paintEvent(QPaintEvent* e) {
@@ -289,325 +279,4 @@ void Shade::paintEvent(QPaintEvent* e) {
         p.fillRect(w - 1, 0, 1, h, light);
         break;
     }
-}
-
-// ---------------------------------------------------------------------------------------------
-// ListBox
-
-ListBox::ListBox(Window* parent, int id, int x, int y, int w, int h, std::uint32_t style)
-    : QAbstractScrollArea(client_of(parent)), Window(parent), id_(id), style_(style) {
-    attributes().style = WS_CHILD | WS_VISIBLE | style;
-    attributes().x = x;
-    attributes().y = y;
-    attributes().w = w;
-    attributes().h = h;
-    setObjectName(QStringLiteral("ListBox%1").arg(id));
-    setFont(control_font());
-    if (style & WS_BORDER) {
-        setFrameShape(QFrame::Box);
-        setFrameShadow(QFrame::Plain);
-        setLineWidth(1);
-        QPalette pal = palette();
-        pal.setColor(QPalette::WindowText, Qt::black);
-        setPalette(pal);
-    } else {
-        setFrameShape(QFrame::NoFrame);
-    }
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy((style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded
-                                                    : Qt::ScrollBarAlwaysOff);
-    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::StrongFocus);
-    setGeometry(x, y, w, h);
-    QFontMetrics m(control_font());
-    item_height_ = m.ascent() + m.descent();
-    hide();
-}
-
-bool ListBox::create() {
-    if (is_created())
-        return true;
-    mark_created();
-    measure_items();
-    if (attributes().style & WS_VISIBLE)
-        QAbstractScrollArea::show();
-    return true;
-}
-
-void ListBox::measure_items() {
-    if (measured_ || !(style_ & LBS_OWNERDRAWFIXED))
-        return;
-    measured_ = true;
-    MeasureItem mi;
-    mi.control_id = id_;
-    mi.item_id = 0;
-    mi.item_width = viewport()->width();
-    mi.item_height = item_height_;
-    if (Window* p = parent_window())
-        p->measure_item(mi);
-    if (mi.item_height > 0)
-        set_item_height(mi.item_height);
-}
-
-int ListBox::add_string(std::string_view text) {
-    std::string s(text);
-    int index = static_cast<int>(items_.size());
-    if (style_ & LBS_SORT) {
-        auto less = [](const std::string& a, const std::string& b) {
-            return QString::fromStdString(utf8_from_cp437(a))
-                       .compare(QString::fromStdString(utf8_from_cp437(b)), Qt::CaseInsensitive) <
-                   0;
-        };
-        auto it = std::upper_bound(items_.begin(), items_.end(), s, less);
-        index = static_cast<int>(it - items_.begin());
-    }
-    return insert_string(s, index);
-}
-
-int ListBox::insert_string(std::string_view text, int index) {
-    int n = count();
-    if (index < 0)
-        index = n;
-    if (index > n)
-        return LB_ERR;
-    items_.insert(items_.begin() + index, std::string(text));
-    if (sel_ >= index)
-        ++sel_;
-    update_bar();
-    viewport()->update();
-    return index;
-}
-
-int ListBox::delete_string(int index) {
-    if (index < 0 || index >= count())
-        return LB_ERR;
-    items_.erase(items_.begin() + index);
-    if (sel_ == index)
-        sel_ = -1;
-    else if (sel_ > index)
-        --sel_;
-    top_ = std::clamp(top_, 0, std::max(0, count() - 1));
-    update_bar();
-    viewport()->update();
-    return count();
-}
-
-void ListBox::clear() {
-    items_.clear();
-    sel_ = -1;
-    top_ = 0;
-    update_bar();
-    viewport()->update();
-}
-
-int ListBox::count() const {
-    return static_cast<int>(items_.size());
-}
-
-std::string ListBox::get_string(int index) const {
-    if (index < 0 || index >= count())
-        return {};
-    return items_[static_cast<std::size_t>(index)];
-}
-
-int ListBox::get_string_len(int index) const {
-    if (index < 0 || index >= count())
-        return LB_ERR;
-    return static_cast<int>(items_[static_cast<std::size_t>(index)].size());
-}
-
-int ListBox::set_sel_index(int index) {
-    if (index < -1 || index >= count()) {
-        sel_ = -1;
-        viewport()->update();
-        return LB_ERR;
-    }
-    if (index != sel_) {
-        selection_was_ = sel_;
-        sel_ = index;
-        // Keep the selected item in view.
-        int visible = std::max(1, viewport()->height() / std::max(1, item_height_));
-        if (sel_ >= 0 && sel_ < top_)
-            top_ = sel_;
-        else if (sel_ >= top_ + visible)
-            top_ = sel_ - visible + 1;
-        update_bar();
-        viewport()->update();
-    }
-    return index;
-}
-
-int ListBox::get_sel_index() const {
-    return sel_;
-}
-
-std::string ListBox::get_sel_string() const {
-    return get_string(sel_);
-}
-
-void ListBox::set_item_height(int h) {
-    item_height_ = std::max(1, h);
-    update_bar();
-    viewport()->update();
-}
-
-Rect ListBox::item_rect(int index) const {
-    int y = (index - top_) * item_height_;
-    return {0, y, viewport()->width(), y + item_height_};
-}
-
-int ListBox::index_at(int y) const {
-    if (y < 0)
-        return -1;
-    int i = top_ + y / std::max(1, item_height_);
-    return i < count() ? i : -1;
-}
-
-void ListBox::notify(int code) {
-    if (!(style_ & LBS_NOTIFY))
-        return;
-    if (Window* p = parent_window())
-        p->send_command(id_, code);
-}
-
-void ListBox::user_select(int index) {
-    if (index < 0 || index >= count() || index == sel_)
-        return;
-    set_sel_index(index);
-    notify(LBN_SELCHANGE);
-}
-
-void ListBox::update_bar() {
-    int visible = std::max(1, viewport()->height() / std::max(1, item_height_));
-    QScrollBar* v = verticalScrollBar();
-    v->setRange(0, std::max(0, count() - visible));
-    v->setPageStep(visible);
-    v->setSingleStep(1);
-    if (v->value() != top_)
-        v->setValue(top_);
-}
-
-void ListBox::scrollContentsBy(int dx, int dy) {
-    (void)dx;
-    (void)dy;
-    top_ = verticalScrollBar()->value();
-    viewport()->update();
-}
-
-void ListBox::paint_items(QPaintEvent* e) {
-    QPainter p(viewport());
-    p.setClipRegion(e->region());
-    p.fillRect(viewport()->rect(), Qt::white);
-    DeviceContext dc(p, *viewport());
-    int n = count();
-    int changed_from = std::exchange(selection_was_, -2);
-    for (int i = top_; i < n; ++i) {
-        Rect r = item_rect(i);
-        if (r.top >= viewport()->height())
-            break;
-        bool selected = i == sel_;
-        if (style_ & LBS_OWNERDRAWFIXED) {
-            DrawItem di;
-            di.control_id = id_;
-            di.item_id = i;
-            bool selection_changed = changed_from != -2 && (i == changed_from || i == sel_);
-            di.item_action = selection_changed ? ODA_SELECT : ODA_DRAWENTIRE;
-            di.item_state =
-                (selected ? ODS_SELECTED : 0) | (selected && hasFocus() ? ODS_FOCUS : 0);
-            di.dc = &dc;
-            di.rect = r;
-            di.list = this;
-            if (Window* parent = parent_window())
-                parent->draw_item(di);
-        } else {
-            if (selected) {
-                dc.fill_rect(r, Brush::solid(get_sys_color(COLOR_HIGHLIGHT)));
-                dc.set_text_color(get_sys_color(COLOR_HIGHLIGHTTEXT));
-                dc.set_bk_mode(TRANSPARENT);
-            }
-            dc.text_out(r.left + 2, r.top, items_[static_cast<std::size_t>(i)]);
-            dc.set_text_color(rgb(0, 0, 0));
-            dc.set_bk_mode(OPAQUE);
-            if (selected && hasFocus()) {
-                QPen dot(Qt::black);
-                dot.setStyle(Qt::DotLine);
-                p.save();
-                p.setPen(dot);
-                p.drawRect(QRect(r.left, r.top, r.width() - 1, r.height() - 1));
-                p.restore();
-            }
-        }
-    }
-}
-
-bool ListBox::viewportEvent(QEvent* e) {
-    switch (e->type()) {
-    case QEvent::Paint:
-        paint_items(static_cast<QPaintEvent*>(e));
-        return true;
-    case QEvent::Resize: {
-        bool r = QAbstractScrollArea::viewportEvent(e);
-        update_bar();
-        return r;
-    }
-    case QEvent::MouseButtonPress: {
-        auto* me = static_cast<QMouseEvent*>(e);
-        if (me->button() == Qt::LeftButton)
-            user_select(index_at(me->position().toPoint().y()));
-        setFocus();
-        return true;
-    }
-    case QEvent::MouseButtonDblClick: {
-        auto* me = static_cast<QMouseEvent*>(e);
-        int i = index_at(me->position().toPoint().y());
-        if (me->button() == Qt::LeftButton && i >= 0) {
-            user_select(i);
-            notify(LBN_DBLCLK);
-        }
-        return true;
-    }
-    default:
-        return QAbstractScrollArea::viewportEvent(e);
-    }
-}
-
-void ListBox::keyPressEvent(QKeyEvent* e) {
-    int visible = std::max(1, viewport()->height() / std::max(1, item_height_));
-    int n = count();
-    int target = sel_;
-    switch (e->key()) {
-    case Qt::Key_Up:
-        target = sel_ <= 0 ? 0 : sel_ - 1;
-        break;
-    case Qt::Key_Down:
-        target = sel_ < 0 ? 0 : std::min(n - 1, sel_ + 1);
-        break;
-    case Qt::Key_PageUp:
-        target = std::max(0, sel_ - visible);
-        break;
-    case Qt::Key_PageDown:
-        target = std::min(n - 1, std::max(0, sel_) + visible);
-        break;
-    case Qt::Key_Home:
-        target = 0;
-        break;
-    case Qt::Key_End:
-        target = n - 1;
-        break;
-    default:
-        QAbstractScrollArea::keyPressEvent(e);
-        return;
-    }
-    user_select(target);
-    e->accept();
-}
-
-void ListBox::focusInEvent(QFocusEvent* e) {
-    QAbstractScrollArea::focusInEvent(e);
-    viewport()->update();
-}
-
-void ListBox::focusOutEvent(QFocusEvent* e) {
-    QAbstractScrollArea::focusOutEvent(e);
-    viewport()->update();
 }

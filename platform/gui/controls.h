@@ -1,44 +1,52 @@
 #pragma once
 
-#include "platform/gui/window.h"
+#include "platform/gui/command_table.h"
+#include "platform/gui/gdi_types.h"
+#include "platform/gui/window_styles.h"
 
-#include <QAbstractButton>
-#include <QAbstractScrollArea>
 #include <QLabel>
+#include <QPushButton>
 #include <QWidget>
+
 #include <string>
 #include <string_view>
-#include <vector>
 
-/// The controls of dialogs and windows. Each is a child Window with a control id; it reports
-/// to its parent window with parent->send_command(id, notification code). Geometry in pixels
-/// of the parent's client area (dialogs convert their dialog units first). Texts in code page
-/// 437.
+/// The controls of dialogs and windows: Qt widgets with a control id, children of the widget
+/// they sit on. A control that reports does so to its owner's command table with
+/// owner->send_command(id, notification code). Geometry in pixels of the parent (dialogs
+/// convert their dialog units first). Texts in code page 437.
 
-/// A push button; a click sends (id, BN_CLICKED) to the parent. A default button (BS_DEFPUSHBUTTON,
-/// or set_default) is pressed by Enter in its dialog.
-class PushButton : public QAbstractButton, public Window {
+/// The control with the id among the direct children of parent, or nullptr.
+QWidget* find_control(const QWidget* parent, int id);
+/// Gives a control its id (every control's constructor does).
+void set_control_id(QWidget* control, int id);
+/// The plain face of the system font that controls write in (the bold one is wider than the
+/// dialog units that the resources measure their texts in).
+QFont control_font();
+
+/// A push button in the face of the program's dialogs, drawn by the dialog button style: light
+/// grey with a black outline (doubled for the default button and while it has the focus) and
+/// a raised white and dark grey bevel, sunken while pressed; the text centred, with a dotted
+/// frame around it while the button has the focus. A click sends (id, BN_CLICKED) to the
+/// owner. A default button (BS_DEFPUSHBUTTON) is pressed by Enter in its dialog.
+class PushButton : public QPushButton {
   public:
-    PushButton(Window* parent, int id, std::string_view cp437_text, int x, int y, int w, int h,
-               bool is_default = false);
-    QWidget* widget() override { return this; }
-    bool create() override;
-    using Window::destroy;
-    using Window::show;
+    PushButton(QWidget* parent, CommandTable* owner, int id, std::string_view cp437_text, int x,
+               int y, int w, int h, bool is_default = false);
     int id() const { return id_; }
-    int control_id() const override { return id_; }
     bool is_default() const { return default_; }
-    void set_default(bool d);
+    /// The window text (WM_SETTEXT); shown at the next paint.
+    void set_text(std::string_view cp437_text);
+    const std::string& text_cp437() const { return text_; }
 
   protected:
-    void paintEvent(QPaintEvent* e) override;
-    /// Draws the face; BitmapButton replaces it.
-    virtual void draw_face(QPainter& p);
     void keyPressEvent(QKeyEvent* e) override;
 
   private:
+    CommandTable* owner_;
     int id_;
     bool default_;
+    std::string text_;
 };
 
 /// The bitmap push button: three faces taken from the bitmap resources id + 1000 (normal),
@@ -47,12 +55,12 @@ class PushButton : public QAbstractButton, public Window {
 /// (and used as the accessible name) but not drawn over a face.
 class BitmapButton : public PushButton {
   public:
-    BitmapButton(Window* parent, int id, std::string_view cp437_text, int x, int y, int w, int h,
-                 bool is_default = false);
+    BitmapButton(QWidget* parent, CommandTable* owner, int id, std::string_view cp437_text, int x,
+                 int y, int w, int h, bool is_default = false);
     bool has_faces() const;
 
   protected:
-    void draw_face(QPainter& p) override;
+    void paintEvent(QPaintEvent* e) override;
 
   private:
     QImage normal_;
@@ -61,37 +69,28 @@ class BitmapButton : public PushButton {
 };
 
 /// Static text (SS_LEFT, SS_CENTER, SS_RIGHT) or an icon (SS_ICON with the text "#n").
-class StaticText : public QLabel, public Window {
+class StaticText : public QLabel {
   public:
-    StaticText(Window* parent, int id, std::string_view cp437_text, int x, int y, int w, int h,
+    StaticText(QWidget* parent, int id, std::string_view cp437_text, int x, int y, int w, int h,
                std::uint32_t style = SS_LEFT);
-    QWidget* widget() override { return this; }
-    bool create() override;
-    using Window::destroy;
-    using Window::show;
     int id() const { return id_; }
-    int control_id() const override { return id_; }
     /// The text (WM_SETTEXT); shown at the next paint.
     void set_text(std::string_view cp437_text);
     std::string text() const { return text_; }
 
   private:
     int id_;
+    std::uint32_t style_;
     std::string text_;
 };
 
 /// The shade control: BSS_GROUP a recessed group box (dark grey top and left edges, white
 /// bottom and right), BSS_HDIP a horizontal dip line (dark grey over white) across its middle,
 /// BSS_VDIP a vertical one.
-class Shade : public QWidget, public Window {
+class Shade : public QWidget {
   public:
-    Shade(Window* parent, int id, int x, int y, int w, int h, std::uint32_t style);
-    QWidget* widget() override { return this; }
-    bool create() override;
-    using Window::destroy;
-    using Window::show;
+    Shade(QWidget* parent, int id, int x, int y, int w, int h, std::uint32_t style);
     int id() const { return id_; }
-    int control_id() const override { return id_; }
     std::uint32_t shade_style() const { return style_; }
 
   protected:
@@ -100,72 +99,4 @@ class Shade : public QWidget, public Window {
   private:
     int id_;
     std::uint32_t style_;
-};
-
-/// A list box of strings. With LBS_OWNERDRAWFIXED the parent draws the items: its
-/// measure_item is asked once, when the list is created, for the height of every item; its
-/// draw_item is called for every item the list repaints: ODA_SELECT for the items whose
-/// selection changed since the last paint, ODA_DRAWENTIRE for the others; the item state
-/// carries ODS_SELECTED and, for the selected item of a focused list, ODS_FOCUS.
-/// Without owner drawing the list draws its strings in the system font, the selected one in
-/// the highlight colours.
-///
-/// Notifications to the parent (with LBS_NOTIFY): LBN_SELCHANGE when the user changes the
-/// selection, LBN_DBLCLK on a double click on an item.
-class ListBox : public QAbstractScrollArea, public Window {
-  public:
-    ListBox(Window* parent, int id, int x, int y, int w, int h, std::uint32_t style);
-    QWidget* widget() override { return this; }
-    bool create() override;
-    using Window::destroy;
-    using Window::show;
-    int id() const { return id_; }
-    int control_id() const override { return id_; }
-    std::uint32_t list_style() const { return style_; }
-
-    /// Appends (or inserts in order with LBS_SORT); the index of the new string.
-    int add_string(std::string_view cp437_text);
-    /// Inserts at index (−1: at the end); the index or LB_ERR.
-    int insert_string(std::string_view cp437_text, int index);
-    /// Removes the string; the number of strings left, or LB_ERR for a bad index.
-    int delete_string(int index);
-    void clear();
-    int count() const;
-    /// The string at index; empty for a bad index.
-    std::string get_string(int index) const;
-    int get_string_len(int index) const; ///< LB_ERR for a bad index
-    /// Selects the item (−1 selects none); LB_ERR for a bad index (then nothing is selected).
-    int set_sel_index(int index);
-    int get_sel_index() const; ///< −1 when nothing is selected
-    std::string get_sel_string() const;
-    int item_height() const { return item_height_; }
-    void set_item_height(int h);
-    int top_index() const { return top_; }
-    /// The item rectangle in client coordinates (for tests).
-    Rect item_rect(int index) const;
-
-    /// Asks the parent's measure_item (owner-drawn lists); create() calls it.
-    void measure_items();
-
-  protected:
-    bool viewportEvent(QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    void scrollContentsBy(int dx, int dy) override;
-    void focusInEvent(QFocusEvent* e) override;
-    void focusOutEvent(QFocusEvent* e) override;
-
-  private:
-    void user_select(int index);
-    void update_bar();
-    void paint_items(QPaintEvent* e);
-    int index_at(int y) const;
-    void notify(int code);
-    int selection_was_ = -2; ///< the selection before a change not yet painted (−2: none)
-    int id_;
-    std::uint32_t style_;
-    std::vector<std::string> items_;
-    int sel_ = -1;
-    int top_ = 0;
-    int item_height_ = 16;
-    bool measured_ = false;
 };

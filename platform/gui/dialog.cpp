@@ -3,8 +3,11 @@
 #include "platform/cp437.h"
 #include "platform/gui/device_context_impl.h"
 
+#include <QAbstractScrollArea>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMainWindow>
+
 #include <algorithm>
 #include <cctype>
 
@@ -23,34 +26,37 @@ std::string lowered(std::string s) {
 // One dialog unit is two pixels each way.
 constexpr int du = 2;
 
+// The widget whose coordinates are a window's client area.
+QWidget* client_of(QWidget* w) {
+    if (auto* frame = qobject_cast<QMainWindow*>(w))
+        return frame->centralWidget();
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(w))
+        return area->viewport();
+    return w;
+}
+
 } // namespace
 
-Dialog::Dialog(Window* parent, std::string_view resource_name)
-    : QDialog(parent ? parent->widget()->window() : nullptr), Window(parent),
-      resource_name_(resource_name) {
+Dialog::Dialog(QWidget* parent, std::string_view resource_name)
+    : QDialog(parent ? parent->window() : nullptr), parent_(parent) {
     setObjectName(QString::fromStdString(std::string(resource_name)));
-    hide();
     const DialogResource* res = find_dialog_resource(resource_name);
     if (!res) {
-        set_status(-1);
+        status_ = -1;
         return;
     }
     build(*res);
-    on_command(IDOK, [this] { ok(); });
-    on_command(IDCANCEL, [this] { cancel(); });
+    commands_.on_command(IDOK, [this] { ok(); });
+    commands_.on_command(IDCANCEL, [this] { cancel(); });
 }
 
 Dialog::~Dialog() {
-    begin_destruction();
+    commands_.close();
 }
 
 void Dialog::build(const DialogResource& res) {
-    attributes().title = res.caption;
-    attributes().style = res.style;
-    attributes().x = res.x * du;
-    attributes().y = res.y * du;
-    attributes().w = res.w * du;
-    attributes().h = res.h * du;
+    x_ = res.x * du;
+    y_ = res.y * du;
     setWindowTitle(qstr(res.caption));
     has_close_box_ = (res.style & WS_SYSMENU) != 0;
     visible_style_ = (res.style & WS_VISIBLE) != 0;
@@ -74,21 +80,25 @@ void Dialog::build(const DialogResource& res) {
         bool def = (c.style & 0xF) == BS_DEFPUSHBUTTON;
         if (c.id == IDCANCEL)
             has_cancel_control_ = true;
-        if (cls == "button")
-            new PushButton(this, c.id, c.text, x, y, w, h, def);
-        else if (cls == "borbtn")
-            new BitmapButton(this, c.id, c.text, x, y, w, h, def);
-        else if (cls == "static")
+        if (cls == "button") {
+            new PushButton(this, &commands_, c.id, c.text, x, y, w, h, def);
+        } else if (cls == "borbtn") {
+            new BitmapButton(this, &commands_, c.id, c.text, x, y, w, h, def);
+        } else if (cls == "static") {
             new StaticText(this, c.id, c.text, x, y, w, h, c.style & 0xF);
-        else if (cls == "listbox")
-            new ListBox(this, c.id, x, y, w, h, c.style);
-        else if (cls == "borshade")
+        } else if (cls == "listbox") {
+            auto* list = new ListBox(this, &commands_, c.id, x, y, w, h, c.style);
+            if (c.style & LBS_OWNERDRAWFIXED)
+                list->set_owner_draw([this](MeasureItem& mi) { measure_item(mi); },
+                                     [this](DrawItem& di) { draw_item(di); });
+        } else if (cls == "borshade") {
             new Shade(this, c.id, x, y, w, h, c.style & 0xF);
+        }
     }
     // The group boxes lie under the controls drawn on them.
-    for (Window* child : child_windows())
-        if (auto* shade = dynamic_cast<Shade*>(child))
-            shade->lower();
+    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (dynamic_cast<Shade*>(control))
+            control->lower();
 }
 
 void Dialog::place() {
@@ -96,9 +106,9 @@ void Dialog::place() {
         return;
     placed_ = true;
     // The position is relative to the parent's client area.
-    QPoint at(attributes().x, attributes().y);
-    if (Window* p = parent_window())
-        at = p->client_widget()->mapToGlobal(at);
+    QPoint at(x_, y_);
+    if (parent_)
+        at = client_of(parent_)->mapToGlobal(at);
     move(at);
 }
 
@@ -106,21 +116,22 @@ void Dialog::prepare() {
     if (prepared_)
         return;
     prepared_ = true;
-    create_children();
-    for (Window* child : child_windows())
-        child->widget()->show();
-    mark_created();
+    const QList<QWidget*> controls = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* control : controls)
+        if (auto* list = dynamic_cast<ListBox*>(control))
+            list->measure_items();
     place();
-    // The first control with a tab stop takes the focus; without one, the first list box.
+    // The first control with a tab stop (every push button, a list box whose style says so)
+    // takes the focus; without one, the first list box.
     QWidget* first = nullptr;
-    for (Window* child : child_windows()) {
-        bool takes_focus = dynamic_cast<PushButton*>(child) || dynamic_cast<ListBox*>(child);
-        if (takes_focus && (child->attributes().style & WS_TABSTOP)) {
-            first = child->widget();
+    for (QWidget* control : controls) {
+        auto* list = dynamic_cast<ListBox*>(control);
+        if (dynamic_cast<PushButton*>(control) || (list && (list->list_style() & WS_TABSTOP))) {
+            first = control;
             break;
         }
-        if (!first && dynamic_cast<ListBox*>(child))
-            first = child->widget();
+        if (!first && list)
+            first = control;
     }
     if (first)
         first->setFocus();
@@ -128,7 +139,7 @@ void Dialog::prepare() {
 }
 
 int Dialog::execute() {
-    if (status() != 0)
+    if (status_ != 0)
         return IDCANCEL;
     modal_ = true;
     prepare();
@@ -139,10 +150,11 @@ int Dialog::execute() {
 }
 
 bool Dialog::create() {
-    if (status() != 0)
+    if (status_ != 0)
         return false;
-    if (is_created())
+    if (created_)
         return true;
+    created_ = true;
     modal_ = false;
     setModal(false);
     prepare();
@@ -154,9 +166,9 @@ bool Dialog::create() {
 }
 
 void Dialog::destroy() {
-    if (being_destroyed())
+    if (commands_.closed())
         return;
-    begin_destruction();
+    commands_.close();
     ending_ = true;
     hide();
     deleteLater();
@@ -172,11 +184,6 @@ void Dialog::close_window(int result) {
     }
 }
 
-bool Dialog::close_window() {
-    cancel();
-    return true;
-}
-
 void Dialog::ok() {
     close_window(IDOK);
 }
@@ -186,21 +193,19 @@ void Dialog::cancel() {
 }
 
 void Dialog::set_item_text(int id, std::string_view text) {
-    Window* w = child_with_id(id);
-    if (auto* s = dynamic_cast<StaticText*>(w)) {
+    QWidget* w = find_control(this, id);
+    if (auto* s = dynamic_cast<StaticText*>(w))
         s->set_text(text);
-    } else if (auto* b = dynamic_cast<PushButton*>(w)) {
-        b->attributes().title = std::string(text);
-        b->setText(qstr(text));
-    }
+    else if (auto* b = dynamic_cast<PushButton*>(w))
+        b->set_text(text);
 }
 
 std::string Dialog::item_text(int id) const {
-    Window* w = child_with_id(id);
+    QWidget* w = find_control(this, id);
     if (auto* s = dynamic_cast<StaticText*>(w))
         return s->text();
     if (auto* b = dynamic_cast<PushButton*>(w))
-        return b->attributes().title;
+        return b->text_cp437();
     return {};
 }
 
@@ -208,7 +213,7 @@ void Dialog::keyPressEvent(QKeyEvent* e) {
     switch (e->key()) {
     case Qt::Key_Escape:
         if (has_close_box_ || has_cancel_control_)
-            send_command(IDCANCEL);
+            commands_.send_command(IDCANCEL);
         e->accept();
         return;
     case Qt::Key_Return:
@@ -218,13 +223,13 @@ void Dialog::keyPressEvent(QKeyEvent* e) {
             b->click();
         } else {
             PushButton* def = nullptr;
-            for (Window* child : child_windows())
-                if (auto* pb = dynamic_cast<PushButton*>(child); pb && pb->is_default())
+            for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (auto* pb = dynamic_cast<PushButton*>(control); pb && pb->is_default())
                     def = pb;
             if (def)
                 def->click();
-            else if (child_with_id(IDOK))
-                send_command(IDOK);
+            else if (find_control(this, IDOK))
+                commands_.send_command(IDOK);
         }
         e->accept();
         return;
@@ -242,5 +247,5 @@ void Dialog::closeEvent(QCloseEvent* e) {
     // The close box is the Cancel command; the command decides whether the dialog goes.
     e->ignore();
     if (has_close_box_)
-        send_command(IDCANCEL);
+        commands_.send_command(IDCANCEL);
 }

@@ -1,7 +1,5 @@
 #include "platform/gui/help_window.h"
 
-#include "platform/gui/window.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +8,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
+
 #include <cstdlib>
 
 namespace {
@@ -34,7 +33,7 @@ QStringList search_dirs() {
     return dirs;
 }
 
-void ensure_window(Window* owner) {
+void ensure_window(QWidget* owner) {
     if (help_widget)
         return;
     (void)owner;
@@ -68,7 +67,7 @@ std::string HelpWindow::find_help_file() {
     return {};
 }
 
-void HelpWindow::show_index(Window* owner) {
+void HelpWindow::show_index(QWidget* owner) {
     ensure_window(owner);
     std::string path = find_help_file();
     if (path.empty()) {

@@ -2,7 +2,6 @@
 
 #include <string>
 
-class Window;
 class QWidget;
 
 /// Help: the help file BRVW.HLP, an HTML document, shown in a help window of its own. The file
@@ -15,8 +14,8 @@ class QWidget;
 /// file and the places searched); the program itself never checks.
 class HelpWindow {
   public:
-    /// Opens the help file at its index topic (the system's HELP_INDEX request).
-    static void show_index(Window* owner);
+    /// Opens the help file at its index topic (the old platform's HELP_INDEX request).
+    static void show_index(QWidget* owner);
     /// The path that would be opened, empty when there is none.
     static std::string find_help_file();
     /// The help window, or nullptr before the first request (for tests).

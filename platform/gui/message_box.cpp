@@ -1,7 +1,6 @@
 #include "platform/gui/message_box.h"
 
 #include "platform/cp437.h"
-#include "platform/gui/window.h"
 #include "platform/gui/window_styles.h"
 
 #include <QApplication>
@@ -22,14 +21,14 @@ void set_message_box_answerer(MessageBoxAnswerer a) {
     answerer() = std::move(a);
 }
 
-int message_box(Window* owner, std::string_view text, std::string_view caption, unsigned type) {
+int message_box(QWidget* owner, std::string_view text, std::string_view caption, unsigned type) {
     if (answerer()) {
         MessageBoxRequest req{std::string(text), std::string(caption), type, owner};
         // A copy: the answerer may install another one.
         MessageBoxAnswerer a = answerer();
         return a(req);
     }
-    QWidget* parent = owner ? owner->widget()->window() : QApplication::activeWindow();
+    QWidget* parent = owner ? owner->window() : QApplication::activeWindow();
     QMessageBox box(parent);
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setWindowTitle(qstr(caption));

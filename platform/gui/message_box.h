@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/gui/window_styles.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
 
-class Window;
+class QWidget;
 
 /// The message box: a caption, a text and buttons (OK only, OK and Cancel, Yes and No), no icon
 /// unless asked. Modal to its owner (or to the application without one); returns the id of the
@@ -20,7 +22,7 @@ constexpr unsigned MB_ICONQUESTION = 0x0020;
 constexpr unsigned MB_ICONEXCLAMATION = 0x0030;
 constexpr unsigned MB_ICONINFORMATION = 0x0040;
 
-int message_box(Window* owner, std::string_view cp437_text, std::string_view cp437_caption,
+int message_box(QWidget* owner, std::string_view cp437_text, std::string_view cp437_caption,
                 unsigned type = MB_OK);
 
 /// What a message box asked (texts in code page 437).
@@ -28,7 +30,7 @@ struct MessageBoxRequest {
     std::string text;
     std::string caption;
     unsigned type = MB_OK;
-    Window* owner = nullptr;
+    QWidget* owner = nullptr;
 };
 
 /// For tests: while an answerer is installed, every message box calls it instead of showing

@@ -2,9 +2,9 @@
 
 #include "platform/cp437.h"
 #include "platform/gui/device_context_impl.h"
+#include "platform/gui/mdi_child.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/printout.h"
-#include "platform/gui/window.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -116,18 +116,18 @@ std::string Printer::device_name() const {
     return printer_->printerName().toStdString();
 }
 
-void Printer::setup(Window* parent) {
+void Printer::setup(QWidget* parent) {
     choose_device("Brimview");
     if (!print_to_file().isEmpty())
         return; // answered with its defaults
-    QPrintDialog dialog(printer_.get(), parent ? parent->widget()->window() : nullptr);
+    QPrintDialog dialog(printer_.get(), parent ? parent->window() : nullptr);
     dialog.setWindowTitle(QStringLiteral("Print Setup"));
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
     if (dialog.exec() == QDialog::Accepted)
         chosen_by_user_ = true;
 }
 
-bool Printer::print(Window* parent, Printout& printout) {
+bool Printer::print(QWidget* parent, Printout& printout) {
     // How the job ended.
     enum class Outcome { printed, cancelled, device_failed };
     Outcome outcome = Outcome::printed;
@@ -162,7 +162,7 @@ bool Printer::print(Window* parent, Printout& printout) {
     if (max_page == INT_MAX / 2 && to_page == from_page)
         to_page = max_page;
 
-    QWidget* parent_widget = parent ? parent->widget()->window() : nullptr;
+    QWidget* parent_widget = parent ? parent->window() : nullptr;
     if (want_dialog && !unattended) {
         QPrintDialog dialog(&pr, parent_widget);
         dialog.setMinMax(min_page, std::min(max_page, 9999));
@@ -182,7 +182,7 @@ bool Printer::print(Window* parent, Printout& printout) {
 
     // The parent window takes no input while the job runs, its MDI frame (and close box)
     // included.
-    QWidget* disabled = parent ? parent->widget() : nullptr;
+    QWidget* disabled = parent;
     if (auto* child = dynamic_cast<MdiChild*>(parent); child && child->sub_window())
         disabled = child->sub_window();
     bool was_enabled = disabled && disabled->isEnabled();

@@ -4,7 +4,7 @@
 #include <string>
 
 class Printout;
-class Window;
+class QWidget;
 class QPrinter;
 
 /// The printer object: the printer that printouts go to, chosen once per run.
@@ -29,8 +29,8 @@ class Printer {
     Printer& operator=(const Printer&) = delete;
     ~Printer();
 
-    bool print(Window* parent, Printout& printout);
-    void setup(Window* parent);
+    bool print(QWidget* parent, Printout& printout);
+    void setup(QWidget* parent);
 
     /// The printer's name, or the PDF file's path when it prints to a file.
     std::string device_name() const;

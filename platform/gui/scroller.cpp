@@ -1,8 +1,9 @@
 #include "platform/gui/scroller.h"
 
-#include "platform/gui/window.h"
+#include "platform/gui/child_window.h"
 
 #include <QScrollBar>
+
 #include <algorithm>
 #include <climits>
 
@@ -18,24 +19,16 @@ Scroller::Scroller(ChildWindow* window, int x_unit, int y_unit, long x_range, lo
     recompute_page_size();
 }
 
-void Scroller::set_units(int x_unit, int y_unit) {
-    x_unit_ = std::max(1, x_unit);
-    y_unit_ = std::max(1, y_unit);
-    recompute_page_size();
-    window_->viewport()->update();
-}
-
 void Scroller::set_range(long x_range, long y_range) {
     x_range_ = std::max(0L, x_range);
     y_range_ = std::max(0L, y_range);
     long x = std::min(x_pos_, x_range_);
     long y = std::min(y_pos_, y_range_);
     if (x != x_pos_ || y != y_pos_) {
-        long dx = x - x_pos_, dy = y - y_pos_;
         x_pos_ = x;
         y_pos_ = y;
         update_bars();
-        window_->scrolled_by(dx, dy);
+        window_->scrolled();
     } else {
         update_bars();
     }
@@ -46,11 +39,10 @@ void Scroller::scroll_to(long x, long y) {
     y = std::clamp(y, 0L, y_range_);
     if (x == x_pos_ && y == y_pos_)
         return;
-    long dx = x - x_pos_, dy = y - y_pos_;
     x_pos_ = x;
     y_pos_ = y;
     update_bars();
-    window_->scrolled_by(dx, dy);
+    window_->scrolled();
 }
 
 void Scroller::scroll_by(long dx, long dy) {
@@ -85,8 +77,9 @@ void Scroller::update_bars() {
     v->setSingleStep(1);
     h->setPageStep(x_page_);
     v->setPageStep(y_page_);
-    h->setTracking(track_mode_);
-    v->setTracking(track_mode_);
+    // Thumb tracking: dragging the thumb scrolls as it moves.
+    h->setTracking(true);
+    v->setTracking(true);
     h->setValue(bar_value(x_pos_));
     v->setValue(bar_value(y_pos_));
     setting_bars = false;
@@ -99,8 +92,7 @@ void Scroller::bars_moved(long x, long y) {
     y = std::clamp(y, 0L, y_range_);
     if (x == x_pos_ && y == y_pos_)
         return;
-    long dx = x - x_pos_, dy = y - y_pos_;
     x_pos_ = x;
     y_pos_ = y;
-    window_->scrolled_by(dx, dy);
+    window_->scrolled();
 }

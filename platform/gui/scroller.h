@@ -3,8 +3,8 @@
 class ChildWindow;
 
 /// The scroller of a window: scroll positions in units of x_unit × y_unit pixels, from 0 to the
-/// range on each axis. A range of 0 hides that axis's scroll bar (when the window's style has
-/// one) and keeps its position at 0.
+/// range on each axis. A range of 0 hides that axis's scroll bar (when the window has one on
+/// that axis) and keeps its position at 0.
 ///
 /// - Line step: 1 unit (arrow buttons, arrow keys).
 /// - Page size: (client extent + 1) div unit − 1 units, recomputed on every size change of the
@@ -14,7 +14,7 @@ class ChildWindow;
 ///   (DeviceContext::viewport_org is (−x_pos × x_unit, −y_pos × y_unit)), so paints draw in the
 ///   coordinates of the whole picture.
 ///
-/// Owned by its window (ChildWindow::create_scroller); the window must outlive it.
+/// Owned by its window (ChildWindow::create_scroller).
 class Scroller {
   public:
     Scroller(ChildWindow* window, int x_unit, int y_unit, long x_range, long y_range);
@@ -23,7 +23,6 @@ class Scroller {
 
     int x_unit() const { return x_unit_; }
     int y_unit() const { return y_unit_; }
-    void set_units(int x_unit, int y_unit);
 
     long x_range() const { return x_range_; }
     long y_range() const { return y_range_; }
@@ -43,9 +42,6 @@ class Scroller {
     /// Recomputes the page sizes from the window's present client area.
     void recompute_page_size();
 
-    bool track_mode() const { return track_mode_; }
-    void set_track_mode(bool on) { track_mode_ = on; }
-
     /// The window's scroll bars take over the ranges, pages and positions (the window calls
     /// this; views need not).
     void update_bars();
@@ -62,5 +58,4 @@ class Scroller {
     long y_pos_ = 0;
     int x_page_ = 1;
     int y_page_ = 1;
-    bool track_mode_ = true;
 };

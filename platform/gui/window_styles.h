@@ -3,30 +3,17 @@
 #include <cstdint>
 
 /// Style bits, dialog results, notification codes and framework command numbers, with the
-/// values the system's resources and windows are written in.
+/// values the program's resources and windows are written in (the ones they use).
 
 // Window styles.
-constexpr std::uint32_t WS_OVERLAPPED = 0x00000000;
 constexpr std::uint32_t WS_POPUP = 0x80000000;
 constexpr std::uint32_t WS_CHILD = 0x40000000;
-constexpr std::uint32_t WS_MINIMIZE = 0x20000000;
 constexpr std::uint32_t WS_VISIBLE = 0x10000000;
-constexpr std::uint32_t WS_DISABLED = 0x08000000;
-constexpr std::uint32_t WS_CLIPSIBLINGS = 0x04000000;
-constexpr std::uint32_t WS_CLIPCHILDREN = 0x02000000;
-constexpr std::uint32_t WS_MAXIMIZE = 0x01000000;
 constexpr std::uint32_t WS_CAPTION = 0x00C00000;
 constexpr std::uint32_t WS_BORDER = 0x00800000;
-constexpr std::uint32_t WS_DLGFRAME = 0x00400000;
 constexpr std::uint32_t WS_VSCROLL = 0x00200000;
-constexpr std::uint32_t WS_HSCROLL = 0x00100000;
 constexpr std::uint32_t WS_SYSMENU = 0x00080000;
-constexpr std::uint32_t WS_THICKFRAME = 0x00040000;
-constexpr std::uint32_t WS_GROUP = 0x00020000;
 constexpr std::uint32_t WS_TABSTOP = 0x00010000;
-constexpr std::uint32_t WS_MINIMIZEBOX = 0x00020000;
-constexpr std::uint32_t WS_MAXIMIZEBOX = 0x00010000;
-constexpr std::uint32_t WS_OVERLAPPEDWINDOW = 0x00CF0000;
 
 // Dialog styles.
 constexpr std::uint32_t DS_MODALFRAME = 0x0080;
@@ -43,7 +30,6 @@ constexpr std::uint32_t BS_DEFPUSHBUTTON = 0x1;
 
 // List box styles.
 constexpr std::uint32_t LBS_NOTIFY = 0x0001;
-constexpr std::uint32_t LBS_SORT = 0x0002;
 constexpr std::uint32_t LBS_OWNERDRAWFIXED = 0x0010;
 constexpr std::uint32_t LBS_HASSTRINGS = 0x0040;
 
@@ -55,9 +41,6 @@ constexpr std::uint32_t BSS_VDIP = 3;  ///< vertical dip line
 // Dialog results and standard control ids.
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
-constexpr int IDABORT = 3;
-constexpr int IDRETRY = 4;
-constexpr int IDIGNORE = 5;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
@@ -71,8 +54,6 @@ constexpr int ODA_DRAWENTIRE = 0x0001;
 constexpr int ODA_SELECT = 0x0002;
 constexpr int ODA_FOCUS = 0x0004;
 constexpr int ODS_SELECTED = 0x0001;
-constexpr int ODS_GRAYED = 0x0002;
-constexpr int ODS_DISABLED = 0x0004;
 constexpr int ODS_FOCUS = 0x0010;
 
 // List box results.
@@ -83,6 +64,3 @@ constexpr int CM_ARRANGEICONS = 24335;
 constexpr int CM_TILECHILDREN = 24336;
 constexpr int CM_CASCADECHILDREN = 24337;
 constexpr int CM_CLOSECHILDREN = 24338;
-
-/// Position value meaning "where the framework places it".
-constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000u);

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzDrive& drive = FuzzDrive::get();
     drive.write_tree_file(data, size);
 
-    BarWindow window(nullptr, "Bar Graph", nullptr);
+    BarWindow window(nullptr, "Bar Graph", nullptr, drive.letter());
     if (window.bar_count() != static_cast<int64_t>(size / 157)) {
         std::abort();
     }

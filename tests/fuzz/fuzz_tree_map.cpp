@@ -10,17 +10,12 @@
 
 #include "platform/gui/device_context.h"
 #include "tests/fuzz/fuzz_drive.h"
+#include "tests/paintable_data_area.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/tree_printout.h"
 #include "views/treemap/tree_row.h"
 
 namespace {
-
-class PaintableDataArea : public DataArea {
-  public:
-    PaintableDataArea() : DataArea(nullptr, "Data Area") {}
-    using DataArea::paint;
-};
 
 // Enough rows for any input the runs give (8 KiB is 52 records); longer files paint their
 // first rows.

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
         if (frame == nullptr)
             return;
         saved = job->take(frame, dir);
-        frame->widget()->close();
+        frame->close();
     });
     const int status = app.run();
     return status == 0 && saved ? 0 : 1;

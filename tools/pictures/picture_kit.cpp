@@ -43,7 +43,7 @@ bool save_picture(QWidget* frame, QWidget* subject, const QString& path) {
 bool print_to_pdf(MainFrame* frame, const QString& path) {
     QFile::remove(path);
     setenv("BRIMVIEW_PRINT_TO", path.toLocal8Bit().constData(), 1);
-    frame->send_command(cmd::print);
+    frame->commands().send_command(cmd::print);
     let_windows_paint();
     unsetenv("BRIMVIEW_PRINT_TO");
     if (QFileInfo(path).size() == 0) {

@@ -31,7 +31,7 @@ class WaitDialogCamera : public ScanListener {
             return;
         if (Dialog* d = frame_->wait_dialog()) {
             taken_ = true;
-            saved_ = save_picture(frame_->widget(), d->widget(), path_);
+            saved_ = save_picture(frame_, d, path_);
         }
     }
     bool saved() const { return saved_; }
@@ -48,7 +48,7 @@ class WaitDialogCamera : public ScanListener {
 // button.
 bool picture_of_modal(MainFrame* frame, int command, int button, const QString& path) {
     auto saved = std::make_shared<bool>(false);
-    QWidget* frame_widget = frame->widget();
+    QWidget* frame_widget = frame;
     answer_next_modal(
         [saved, frame_widget, button, path](QWidget* modal) {
             *saved = save_picture(frame_widget, modal, path);
@@ -56,19 +56,19 @@ bool picture_of_modal(MainFrame* frame, int command, int button, const QString& 
                 d->close_window(button);
         },
         [path] { std::fprintf(stderr, "brim_pictures: no window for %s\n", qPrintable(path)); });
-    frame->send_command(command);
+    frame->commands().send_command(command);
     return *saved;
 }
 
 } // namespace
 
 bool take_tour(MainFrame* frame, const QString& dir) {
-    QWidget* frame_widget = frame->widget();
+    QWidget* frame_widget = frame;
     bool saved = save_picture(frame_widget, frame_widget, dir + "/frame.png");
     saved &= picture_of_modal(frame, cmd::select_drive, IDCANCEL, dir + "/drive_dialog.png");
     saved &= picture_of_modal(frame, cmd::about, IDOK, dir + "/about.png");
 
-    frame->send_command(cmd::help);
+    frame->commands().send_command(cmd::help);
     if (QWidget* help = HelpWindow::window()) {
         saved &= save_picture(help, help, dir + "/help.png");
         help->close();
@@ -78,15 +78,15 @@ bool take_tour(MainFrame* frame, const QString& dir) {
 
     {
         WaitDialogCamera camera(frame, dir + "/wait_dialog.png");
-        frame->send_command(cmd::tree_map);
+        frame->commands().send_command(cmd::tree_map);
         saved &= camera.saved();
     }
     saved &= save_picture(frame_widget, frame_widget, dir + "/tree_map.png");
 
     for (int command : {cmd::pie_chart, cmd::cum_pie_chart, cmd::bar_graph, cmd::disk_gauges})
-        frame->send_command(command);
+        frame->commands().send_command(command);
     frame->resize_client(990, 700);
-    frame->send_command(CM_TILECHILDREN);
+    frame->commands().send_command(CM_TILECHILDREN);
     saved &= save_picture(frame_widget, frame_widget, dir + "/all_views.png");
     return saved;
 }

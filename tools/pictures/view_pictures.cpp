@@ -1,6 +1,7 @@
 // The pictures of single views in the frame: the charts, the tree map, the disk gauges.
 #include "platform/gui/scroller.h"
-#include "platform/gui/window.h"
+#include "platform/gui/mdi_child.h"
+#include "platform/gui/mdi_frame.h"
 #include "resources/commands.h"
 #include "shell/main_frame.h"
 #include "tools/pictures/picture_kit.h"
@@ -11,7 +12,7 @@
 #include <utility>
 
 bool take_view_pictures(MainFrame* frame, const QString& dir) {
-    QWidget* frame_widget = frame->widget();
+    QWidget* frame_widget = frame;
     frame_widget->resize(1000, 720);
     const std::pair<int, const char*> shots[] = {{cmd::pie_chart, "pie.png"},
                                                  {cmd::cum_pie_chart, "cumpie.png"},
@@ -20,7 +21,7 @@ bool take_view_pictures(MainFrame* frame, const QString& dir) {
     for (auto [command, file] : shots) {
         frame->close_children();
         let_windows_paint();
-        frame->send_command(command);
+        frame->commands().send_command(command);
         MdiChild* view = frame->active_child();
         if (view == nullptr) {
             saved = false;
@@ -42,9 +43,9 @@ bool take_view_pictures(MainFrame* frame, const QString& dir) {
 }
 
 bool take_tree_map_pictures(MainFrame* frame, const QString& dir) {
-    QWidget* frame_widget = frame->widget();
+    QWidget* frame_widget = frame;
     frame_widget->resize(720, 520);
-    frame->send_command(cmd::tree_map);
+    frame->commands().send_command(cmd::tree_map);
     MdiChild* view = frame->active_child();
     if (view == nullptr)
         return false;
@@ -56,9 +57,9 @@ bool take_tree_map_pictures(MainFrame* frame, const QString& dir) {
 }
 
 bool take_gauge_pictures(MainFrame* frame, const QString& dir) {
-    QWidget* frame_widget = frame->widget();
+    QWidget* frame_widget = frame;
     frame_widget->resize(560, 320);
-    frame->send_command(cmd::disk_gauges);
+    frame->commands().send_command(cmd::disk_gauges);
     bool saved = save_picture(frame_widget, frame_widget, dir + "/gauges.png");
     saved &= print_to_pdf(frame, dir + "/gauges_print.pdf");
     return saved;

@@ -1,26 +1,26 @@
 #include "views/bar/bar_window.h"
 
+#include "charts/size_table_fill.h"
 #include "platform/gui/scroller.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
-#include "shell/shared_state.h"
 #include "scan/tree_access.h"
-#include "views/common/view_scan.h"
-#include "charts/size_table_fill.h"
 #include "treefile/tree_file.h"
 #include "treefile/tree_file_source.h"
+#include "views/common/view_scan.h"
 
 #include <algorithm>
 
-BarWindow::BarWindow(Window* parent, std::string_view cp437_title, Printer*)
-    : MdiChild(parent, cp437_title) {
+BarWindow::BarWindow(MdiFrame* frame, std::string_view cp437_title, Printer*, char drive_letter)
+    : MdiChild(frame, cp437_title), drive_letter_(drive_letter) {
+    setObjectName(QStringLiteral("BRVBARWIN"));
+    set_icon(1108);
     text_colour_ = get_sys_color(COLOR_WINDOWTEXT);
     point_size_ = 7;
-    drive_letter_ = shared_state().drive();
 
-    attributes().style = WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL;
-    attributes().w = 500;
-    attributes().h = 300;
+    set_border(false); // the bar graph reaches the sub-window's frame
+    set_scroll_bars(true, true);
+    set_initial_size(500, 300);
 
     TreeFile file;
     open_or_scan(file, drive_letter_, view_scan_options());
@@ -37,15 +37,10 @@ BarWindow::BarWindow(Window* parent, std::string_view cp437_title, Printer*)
 
 BarWindow::~BarWindow() = default;
 
-void BarWindow::get_window_class(WindowClass& wc) const {
-    MdiChild::get_window_class(wc);
-    wc.icon = 1108;
-}
-
 void BarWindow::setup_window() {
     MdiChild::setup_window();
     int dots_per_inch = 96;
-    if (auto dc = get_dc()) {
+    if (auto dc = DeviceContext::info_for(viewport())) {
         dots_per_inch = dc->get_device_caps(LOGPIXELSY);
     }
     bar_font_ = LogFont{};

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/gui/window.h"
-#include "views/bar/bar_drawing.h"
 #include "charts/size_table.h"
+#include "platform/gui/mdi_child.h"
+#include "views/bar/bar_drawing.h"
 
 #include <string_view>
 
@@ -12,7 +12,7 @@ class Printer;
 /// height proportional to the directory's own size, largest first, rescaled as
 /// the user scrolls (the bar at scroll position div 3 is drawn full height).
 ///
-/// The constructor copies the current drive letter and reads every record's
+/// The constructor reads every record's
 /// own size into the bar table (scanning the drive first when there is no tree
 /// file), then sorts the table. The window keeps that table and its drive for
 /// its whole life; labels are read afresh from the tree file at each paint.
@@ -20,11 +20,8 @@ class Printer;
 /// count and ignores the print request. The printer is not kept.
 class BarWindow : public MdiChild {
   public:
-    BarWindow(Window* parent, std::string_view cp437_title, Printer* printer);
+    BarWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer, char drive_letter);
     ~BarWindow() override;
-
-    std::string class_name() const override { return "BRVBARWIN"; }
-    void get_window_class(WindowClass& wc) const override;
     void setup_window() override;
 
     const SizeTable& bar_table() const { return bars_; }
@@ -42,6 +39,6 @@ class BarWindow : public MdiChild {
     ColorRef text_colour_ = 0;
     int point_size_ = 7;
     SizeTable bars_;
-    char drive_letter_ = 'C';
+    char drive_letter_;
     int64_t reference_size_ = 0;
 };

@@ -1,9 +1,9 @@
 #include "views/gauge/gauge_printout.h"
 
-#include "views/gauge/gauge_window.h"
+#include "views/gauge/gauge_drawing.h"
 
-GaugePrintout::GaugePrintout(std::string_view cp437_title, GaugeWindow& window)
-    : Printout(cp437_title), window_(window) {}
+GaugePrintout::GaugePrintout(std::string_view cp437_title, const GaugeTable& table)
+    : Printout(cp437_title), table_(table) {}
 
 void GaugePrintout::set_print_params(DeviceContext* printer_dc, Size size) {
     Printout::set_print_params(printer_dc, size);
@@ -18,9 +18,7 @@ bool GaugePrintout::get_dialog_info(int& min_page, int& max_page, int& from_page
 void GaugePrintout::print_page(int page) {
     (void)page;
     dc->text_out(28 * character_width_, 0, "Brimview for Windows");
-    window_.set_scale_factor(static_cast<int16_t>(character_width_ / 6));
-    window_.draw_gauges(*dc);
-    window_.set_scale_factor(1);
+    paint_gauges(*dc, table_, character_width_ / 6);
 }
 
 bool GaugePrintout::has_next_page(int page) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/gui/window.h"
+#include "platform/gui/mdi_child.h"
+#include "views/common/view_protocol.h"
 
 #include <cstdint>
 #include <string>
@@ -16,29 +17,21 @@ long gauge_vertical_range(int gauge_count);
 /// The disk gauge window ("BRVGAUGEWIN"): an MDI child showing a gauge of free and used space
 /// for every drive from C to Z that reports a size.
 ///
-/// Construction refills the program's gauge table (gauge_table.h) and raises the printable
-/// view count, telling the main window with command 1104; destruction lowers it again with
-/// another 1104. The window is 450 × 190 pixels with both scroll bars, scrolling in 8 × 15
-/// pixel units over 40 units across and gauge_vertical_range(count) units down. Command 510
-/// prints the gauges on one page through the printer object given at construction (none: the
-/// command does nothing).
+/// Construction refills the program's gauge table (gauge_table.h); the window counts as a
+/// printable view while it exists (view_protocol.h). The window is 450 × 190 pixels with both
+/// scroll bars, scrolling in 8 × 15 pixel units over 40 units across and
+/// gauge_vertical_range(count) units down. Command 510 prints the gauges on one page through the
+/// printer object given at construction (none: the command does nothing).
 class GaugeWindow : public MdiChild {
   public:
-    /// parent is the main frame window; the title is in code page 437 ("Free Space by Drive");
+    /// frame is the main frame window; the title is in code page 437 ("Free Space by Drive");
     /// printer may be nullptr and is not owned.
-    GaugeWindow(Window* parent, std::string_view cp437_title, Printer* printer);
+    GaugeWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer);
     ~GaugeWindow() override;
 
-    std::string class_name() const override { return "BRVGAUGEWIN"; }
-    void get_window_class(WindowClass& wc) const override;
-
-    /// 1 except while the gauge printout draws this window on a page.
-    int16_t scale_factor() const { return scale_factor_; }
-    void set_scale_factor(int16_t s) { scale_factor_ = s; }
-
-    /// Draws every gauge of the gauge table at the window's scale factor: the window's paint,
-    /// and the printout's page.
-    void draw_gauges(DeviceContext& dc);
+    /// The scale factor of the gauges on the screen; the printout draws at its own.
+    static constexpr int16_t screen_scale_factor = 1;
+    int16_t scale_factor() const { return screen_scale_factor; }
 
     /// The print request (command 510).
     void print_gauges();
@@ -47,6 +40,6 @@ class GaugeWindow : public MdiChild {
     void paint(DeviceContext& dc, const Rect& update) override;
 
   private:
-    int16_t scale_factor_ = 1;
+    PrintableViewMark printable_;
     Printer* printer_ = nullptr;
 };

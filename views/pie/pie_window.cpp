@@ -1,37 +1,26 @@
 #include "views/pie/pie_window.h"
 
+#include "charts/select_largest.h"
 #include "platform/gui/application.h"
 #include "platform/gui/printer.h"
 #include "platform/gui/scroller.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
-#include "shell/shared_state.h"
-#include "treefile/shared_tree_file.h"
 #include "scan/tree_access.h"
+#include "treefile/shared_tree_file.h"
 #include "views/common/view_scan.h"
 #include "views/pie/pie_printout.h"
-#include "charts/select_largest.h"
 
 #include <algorithm>
 
-namespace {
-
-constexpr int print_state_update = 1104;
-constexpr int print_request = 510;
-
-} // namespace
-
-PieWindow::PieWindow(Window* parent, std::string_view cp437_title, Printer* printer,
-                     Weighing weighing)
-    : MdiChild(parent, cp437_title) {
-    ++shared_state().printable_view_count;
-    send_to_main_window(print_state_update);
-
-    attributes().style |= WS_HSCROLL | WS_VSCROLL;
-    attributes().w = 360;
-    attributes().h = 330;
+PieWindow::PieWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
+                     char drive_letter, Weighing weighing)
+    : MdiChild(frame, cp437_title), drive_letter_(drive_letter), weighing_(weighing) {
+    setObjectName(QStringLiteral("BRVPIEWIN"));
+    set_icon(1103);
+    set_scroll_bars(true, true);
+    set_initial_size(360, 330);
     create_scroller(8, 15, 68, 15);
-    drive_letter_ = shared_state().drive();
     printer_ = printer;
 
     // The size table is taken before the tree file is opened, which may scan
@@ -40,25 +29,18 @@ PieWindow::PieWindow(Window* parent, std::string_view cp437_title, Printer* prin
         SizeTable table;
         TreeFile& file = shared_tree_file();
         open_or_scan(file, drive_letter_, view_scan_options());
-        rows_ = select_largest(file, weighing, table);
+        rows_ = select_largest(file, weighing_, table);
         if (int code = file.close(); code != io::ok) {
             run_time_error(code);
         }
     }
     geometry_.scale_factor = 1;
 
-    on_command(print_request, [this] { print(); });
+    commands().on_command(view_command::print_request, [this] { print(); });
 }
 
 PieWindow::~PieWindow() {
-    --shared_state().printable_view_count;
-    send_to_main_window(print_state_update);
     release_scroller();
-}
-
-void PieWindow::get_window_class(WindowClass& wc) const {
-    MdiChild::get_window_class(wc);
-    wc.icon = 1103;
 }
 
 void PieWindow::setup_window() {

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "platform/gui/window.h"
-#include "views/pie/pie_drawing.h"
 #include "charts/pie_selection.h"
 #include "charts/size_table_fill.h"
+#include "platform/gui/mdi_child.h"
+#include "views/common/view_protocol.h"
+#include "views/pie/pie_drawing.h"
 
 #include <cstdint>
 #include <string_view>
@@ -11,13 +12,13 @@
 class Printer;
 
 /// The pie chart window "BRVPIEWIN": an MDI child that shows the 16 largest
-/// directories of its drive, weighed as the constructor is told (by own size, or cumulative),
-/// as a pie with a legend.
+/// directories of its drive, weighed by own size or cumulatively, as a pie with
+/// a legend.
 ///
 /// The constructor does all the data work before the window exists: it counts
-/// itself as a printable view (command 1104 to the main window), opens the tree
-/// file of the current drive letter (scanning the drive first when there is
-/// none), makes the selection, copies it and closes the file. From then on the
+/// itself as a printable view (view_protocol.h), opens the tree file of the
+/// drive letter (scanning the drive first when there is none), makes the
+/// selection with the weighing, copies it and closes the file. From then on the
 /// window never reads the tree file again.
 ///
 /// The pie keeps the client size the window had when it was set up; resizing
@@ -26,12 +27,9 @@ class Printer;
 /// not owned.
 class PieWindow : public MdiChild {
   public:
-    PieWindow(Window* parent, std::string_view cp437_title, Printer* printer,
-              Weighing weighing = Weighing::own_size);
+    PieWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer, char drive_letter,
+              Weighing weighing);
     ~PieWindow() override;
-
-    std::string class_name() const override { return "BRVPIEWIN"; }
-    void get_window_class(WindowClass& wc) const override;
     void setup_window() override;
 
     const PieSelection& rows() const { return rows_; }
@@ -40,6 +38,7 @@ class PieWindow : public MdiChild {
     /// The sum of the 16 byte counts, as the last drawing showed it.
     int64_t total_bytes() const { return total_bytes_; }
     char drive_letter() const { return drive_letter_; }
+    Weighing weighing() const { return weighing_; }
 
     /// Draws the page of the pie printout: the window's geometry scaled from
     /// the printer font's average character width and height.
@@ -52,9 +51,11 @@ class PieWindow : public MdiChild {
   private:
     void print();
 
+    PrintableViewMark printable_;
     PieSelection rows_;
     int64_t total_bytes_ = 0;
     PieGeometry geometry_;
-    char drive_letter_ = 'C';
+    char drive_letter_;
+    Weighing weighing_;
     Printer* printer_ = nullptr;
 };

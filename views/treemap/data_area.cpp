@@ -1,24 +1,21 @@
 #include "views/treemap/data_area.h"
 
-#include <algorithm>
-#include <climits>
-
-#include "platform/gui/application.h"
 #include "platform/gui/scroller.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
 #include "scan/tree_access.h"
-#include "views/common/view_scan.h"
-#include "shell/shared_state.h"
 #include "treefile/tree_file.h"
 #include "treefile/tree_file_source.h"
+#include "views/common/view_scan.h"
 #include "views/treemap/heading_area.h"
 #include "views/treemap/tree_row.h"
 #include "views/treemap/visible_records.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 
-constexpr int print_state_update = 1104;
 constexpr int initial_width = 530;
 /// Columns of the listing: the horizontal range is what of them the client area does not show.
 constexpr long listing_columns = 70;
@@ -28,16 +25,16 @@ constexpr long listing_columns = 70;
 /// to spare.
 constexpr int64_t max_scroll_rows = INT_MAX / screen_row_height - 1000;
 
-long scroll_rows(int64_t count) { return static_cast<long>(std::min(count, max_scroll_rows)); }
+long scroll_rows(int64_t count) {
+    return static_cast<long>(std::min(count, max_scroll_rows));
+}
 
 } // namespace
 
-DataArea::DataArea(Window* parent, std::string_view cp437_title)
-    : ChildWindow(parent, cp437_title), drive_(shared_state().drive()) {
-    ++shared_state().printable_view_count;
-    send_to_main_window(print_state_update);
-    attributes().style = WS_CHILD | WS_VISIBLE | WS_HSCROLL | WS_VSCROLL;
-    attributes().w = initial_width;
+DataArea::DataArea(QWidget* parent, std::string_view cp437_title, char drive_letter)
+    : ChildWindow(parent, cp437_title), drive_(drive_letter) {
+    set_scroll_bars(true, true);
+    resize(initial_width, height());
 
     TreeFile file;
     open_or_scan(file, drive_, view_scan_options());
@@ -47,8 +44,6 @@ DataArea::DataArea(Window* parent, std::string_view cp437_title)
 }
 
 DataArea::~DataArea() {
-    --shared_state().printable_view_count;
-    send_to_main_window(print_state_update);
     release_scroller();
 }
 
@@ -60,7 +55,7 @@ void DataArea::on_size(int w, int h) {
 
 void DataArea::paint(DeviceContext& dc, const Rect& update) {
     if (heading_ != nullptr) {
-        heading_->invalidate();
+        heading_->viewport()->update();
     }
     TreeFile file;
     const int code = file.open(drive_, true);

@@ -1,25 +1,25 @@
 #pragma once
 
+#include "platform/gui/child_window.h"
+#include "views/common/view_protocol.h"
+
 #include <cstdint>
 #include <string_view>
-
-#include "platform/gui/window.h"
 
 class HeadingArea;
 
 /// The scrolling part of the tree map: one row per record of the drive's tree file, 15 pixels
 /// high, from y = 15 down; scroll units 8 pixels across and 15 down. It counts as a printable
-/// view from its construction to its destruction (each change is followed by command 1104 to
-/// the main window).
+/// view from its construction to its destruction (view_protocol.h).
 ///
-/// The drive letter and the record count are fixed at construction (open_or_scan may scan the
-/// drive first). Every paint reopens the tree file and draws the records whose rows meet the
+/// The drive letter is given; the record count is fixed at construction (open_or_scan may scan
+/// the drive first). Every paint reopens the tree file and draws the records whose rows meet the
 /// update rectangle; a tree file that cannot be reopened ends the program with the run time's
 /// error report. A damaged file never breaks a paint: a short file shows fewer rows, a length
 /// byte above its field's capacity reads as the capacity.
 class DataArea : public ChildWindow {
   public:
-    DataArea(Window* parent, std::string_view cp437_title);
+    DataArea(QWidget* parent, std::string_view cp437_title, char drive_letter);
     ~DataArea() override;
 
     /// The heading area that repaints with every paint of this area (not owned; may be null).
@@ -33,6 +33,7 @@ class DataArea : public ChildWindow {
     void on_size(int w, int h) override;
 
   private:
+    PrintableViewMark printable_;
     HeadingArea* heading_ = nullptr;
     char drive_;
     int64_t count_ = 0;

@@ -1,7 +1,6 @@
 #include "views/treemap/heading_area.h"
 
 #include "platform/gui/scroller.h"
-#include "shell/shared_state.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/tree_row.h"
 
@@ -17,10 +16,9 @@ std::string heading_caption(char drive_letter) {
     return caption;
 }
 
-HeadingArea::HeadingArea(Window* parent, std::string_view cp437_title, DataArea* data)
-    : ChildWindow(parent, cp437_title), data_(data), drive_(shared_state().drive()) {
-    attributes().style = WS_CHILD | WS_VISIBLE;
-}
+HeadingArea::HeadingArea(QWidget* parent, std::string_view cp437_title, DataArea* data,
+                         char drive_letter)
+    : ChildWindow(parent, cp437_title), data_(data), drive_(drive_letter) {}
 
 void HeadingArea::paint(DeviceContext& dc, const Rect& update) {
     (void)update;

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/gui/child_window.h"
+
 #include <string>
 #include <string_view>
-
-#include "platform/gui/window.h"
 
 class DataArea;
 
@@ -16,9 +16,9 @@ std::string heading_caption(char drive_letter);
 /// left by that position × 8 pixels. No scroll bars of its own.
 class HeadingArea : public ChildWindow {
   public:
-    /// Copies the current drive letter; data is the data area whose scroll position the
-    /// captions follow (not owned, may be nullptr before it is given).
-    HeadingArea(Window* parent, std::string_view cp437_title, DataArea* data);
+    /// The captions name the drive letter; data is the data area whose scroll position they
+    /// follow (not owned, may be nullptr).
+    HeadingArea(QWidget* parent, std::string_view cp437_title, DataArea* data, char drive_letter);
 
     char drive() const { return drive_; }
 

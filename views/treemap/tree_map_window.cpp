@@ -1,25 +1,29 @@
 #include "views/treemap/tree_map_window.h"
 
 #include "platform/gui/printer.h"
+#include "views/common/view_protocol.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/heading_area.h"
 #include "views/treemap/tree_printout.h"
 
+#include <algorithm>
+
 namespace {
 
-constexpr int print_request = 510;
 constexpr int heading_height = 20;
 
 } // namespace
 
-TreeMapWindow::TreeMapWindow(Window* parent, std::string_view cp437_title, Printer* printer)
-    : MdiChild(parent, cp437_title), printer_(printer) {
-    attributes().w = 440;
-    attributes().h = 300;
-    data_ = new DataArea(this, "Data Area");
-    heading_ = new HeadingArea(this, "Heading Area", data_);
+TreeMapWindow::TreeMapWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
+                             char drive_letter)
+    : MdiChild(frame, cp437_title), printer_(printer) {
+    setObjectName(QStringLiteral("BRVTREEMAP"));
+    set_icon(1104);
+    set_initial_size(440, 300);
+    data_ = new DataArea(viewport(), "Data Area", drive_letter);
+    heading_ = new HeadingArea(viewport(), "Heading Area", data_, drive_letter);
     data_->set_heading(heading_);
-    on_command(print_request, [this] { print(); });
+    commands().on_command(view_command::print_request, [this] { print(); });
 }
 
 TreeMapWindow::~TreeMapWindow() {
@@ -31,14 +35,9 @@ TreeMapWindow::~TreeMapWindow() {
     data_ = nullptr;
 }
 
-void TreeMapWindow::get_window_class(WindowClass& wc) const {
-    MdiChild::get_window_class(wc);
-    wc.icon = 1104;
-}
-
 void TreeMapWindow::on_size(int w, int h) {
-    heading_->move_window(0, 0, w, heading_height, true);
-    data_->move_window(0, heading_height, w, h - heading_height, true);
+    heading_->setGeometry(0, 0, std::max(0, w), heading_height);
+    data_->setGeometry(0, heading_height, std::max(0, w), std::max(0, h - heading_height));
 }
 
 void TreeMapWindow::print() {

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/gui/mdi_child.h"
+
 #include <string>
 #include <string_view>
-
-#include "platform/gui/window.h"
 
 class DataArea;
 class HeadingArea;
@@ -15,13 +15,11 @@ class Printer;
 /// it does nothing.
 class TreeMapWindow : public MdiChild {
   public:
-    /// Builds the data area (which opens the tree file of the current drive, scanning the
-    /// drive first when it has none) and the heading area. printer is not owned; may be null.
-    TreeMapWindow(Window* parent, std::string_view cp437_title, Printer* printer);
+    /// Builds the data area (which opens the tree file of the drive, scanning the drive first
+    /// when it has none) and the heading area. printer is not owned; may be null.
+    TreeMapWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
+                  char drive_letter);
     ~TreeMapWindow() override;
-
-    std::string class_name() const override { return "BRVTREEMAP"; }
-    void get_window_class(WindowClass& wc) const override;
 
     DataArea* data_area() const { return data_; }
     HeadingArea* heading_area() const { return heading_; }

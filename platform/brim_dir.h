@@ -1,0 +1,75 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+/// Where X:\BRIM, the directory of a drive's tree file, really is. The system always names
+/// X:\BRIM; this layer resolves it, for writing and for reading apart.
+///
+/// For writing, X:\BRIM is <root>/BRIM (on the drive) when that is a real directory the user
+/// owns and may write, or when the user owns the root and may write it (a link or a file
+/// standing at <root>/BRIM then fails as it would in any BRIM). Otherwise it is the per-user
+/// directory of that drive: $XDG_CACHE_HOME/brimview/drives/<escaped root>/BRIM, with
+/// ~/.cache when XDG_CACHE_HOME is unset or not absolute. Nothing is ever written into a
+/// directory the user does not own, whatever its permissions.
+///
+/// The per-user directory and those above it up to the cache are made mode 0700; every one of
+/// them is opened with O_NOFOLLOW from the one above and must belong to the user, so that a
+/// link or a directory planted there makes the use fail (code 5) with nothing written through
+/// it. The cache directory itself is taken as the user names it (it may be a link).
+///
+/// For reading, a file of X:\BRIM is the newer (by modification time) of the drive's own
+/// <root>/BRIM/<name>, when the user may read it, and the per-user one.
+
+/// The one file name that stands for a drive root below brimview/drives: the root's path
+/// with every '%' written "%25" and every '/' written "%2F" ("/" is "%2F", "/srv/data" is
+/// "%2Fsrv%2Fdata"), so that distinct roots have distinct names. A name that would be longer
+/// than 240 bytes keeps its first 220 and ends with "%%" and 16 hexadecimal digits of a hash
+/// of the whole path ("%%" appears in no other name).
+std::string escaped_root_name(std::string_view root);
+
+/// The per-user directory for a drive root; empty when neither XDG_CACHE_HOME nor HOME is an
+/// absolute path.
+std::string per_user_brim_dir(const std::string& root);
+
+/// True when X:\BRIM is on the drive for writing (see above). An unmapped letter, or a root
+/// that is not a directory, counts as on the drive: nothing is redirected for it.
+bool brim_is_on_drive(char letter);
+
+/// The native directory X:\BRIM stands for when writing.
+std::string brim_dir_for_writing(char letter);
+
+/// A file directly in X:\BRIM: its letter (upper case) and name.
+struct BrimFile {
+    char letter;
+    std::string name;
+};
+/// The file of dos_path when it names one directly in X:\BRIM ("C:\BRIM\BRV32.TRE"; BRIM in
+/// any case), else nothing.
+std::optional<BrimFile> brim_file_of(std::string_view dos_path);
+
+/// The letter (upper case) when dos_path names X:\BRIM itself ("C:\BRIM", BRIM in any case, a
+/// trailing backslash allowed), else nothing.
+std::optional<char> brim_dir_of(std::string_view dos_path);
+
+/// Opens X:\BRIM as resolved for writing, as a directory descriptor that the caller closes.
+/// An I/O code: 0; 3 when it does not exist yet; 5 when a link or something else stands in
+/// its place or above it, it belongs to another user or may not be reached.
+int open_brim_dir_for_writing(char letter, int& fd);
+
+/// Opens the drive's own <root>/BRIM and the per-user directory, for reading; −1 for one that
+/// cannot be opened, with the I/O code of its failure.
+struct BrimReadDirs {
+    int on_drive_fd = -1;
+    int on_drive_code = 3;
+    int per_user_fd = -1;
+    int per_user_code = 3;
+};
+BrimReadDirs open_brim_dirs_for_reading(char letter);
+
+/// Makes X:\BRIM where writing goes, mode 0700 (the per-user one with the directories above it
+/// as needed, each 0700). make_directory's codes: 0; 3 when the drive's root is missing; 5 when
+/// it exists already on the drive or may not be made; 101 when the disk is full. An existing
+/// per-user directory gives 0.
+int make_brim_dir(char letter);

@@ -1,0 +1,13 @@
+#pragma once
+
+// The tree map's data area with its paint open to a caller, for the tests and the fuzz target
+// that draw parts of the listing onto an image with an update rectangle of their choice.
+
+#include "views/treemap/data_area.h"
+
+class PaintableDataArea : public DataArea {
+  public:
+    explicit PaintableDataArea(char drive_letter = 'C')
+        : DataArea(nullptr, "Data Area", drive_letter) {}
+    using DataArea::paint;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+// Reading a printed PDF file back as the user would see it, with poppler's pdfinfo and
+// pdftotext (Debian package poppler-utils).
+
+#include <string>
+#include <vector>
+
+/// pdfinfo's report of the file (title, page count, ...); empty when it cannot be read.
+std::string pdf_info(const std::string& pdf);
+
+/// The number of pages; -1 when the file cannot be read.
+int pdf_pages(const std::string& pdf);
+
+/// The text as pdftotext -layout lays it out: of the page (counted from 1), or of every page
+/// when page is 0.
+std::string pdf_text(const std::string& pdf, int page = 0);
+
+/// One word and its top-left corner, in points from the page's top-left corner.
+struct PdfWord {
+    std::string text;
+    double x_min, y_min;
+};
+
+/// The words of the page (counted from 1), or of every page when page is 0, in pdftotext's
+/// reading order.
+std::vector<PdfWord> pdf_words(const std::string& pdf, int page = 0);

@@ -1,0 +1,216 @@
+// Where a scan writes the tree file: on the drive when the user may, else in a BRIM of the
+// user's own under the cache directory, never through a link planted on the way, and private
+// (the directories 0700, the file 0600) wherever it is. Scans run as nobody when the test runs
+// as root, so that ownership and permissions bite.
+#include "platform/brim_dir.h"
+#include "scan/drive_scan.h"
+#include "scan_child.h"
+#include "scan_fixture.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr uid_t nobody = 65534;
+const bool as_root = geteuid() == 0;
+
+std::string creation_lines(int code) {
+    return "Fatal error trying to create TREE MAP FILE. Error code " + std::to_string(code) +
+           "\n"
+           "You may be running on a disk that has no free space available.\n"
+           "If so, free up some space and try again.\n"
+           "\n"
+           "If you are running on a network drive, you may not have\n"
+           "rights to the Root Directory. Create a BRIM directory \"MD BRIM\"\n"
+           "and try again.\n"
+           "\n";
+}
+
+const std::string brim_box =
+    "Big error: You cannot create a BRIM Directory -     [may not have network rights!]\n";
+
+mode_t mode_of(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// Gives a path to the user who scans (nobody when the test runs as root).
+void give_to_scanner(const std::string& path) {
+    if (as_root) {
+        lchown(path.c_str(), nobody, nobody);
+    }
+}
+
+// The cache directory, made and owned by the user who scans.
+void make_cache(const ScanDrive& drive) {
+    ASSERT_EQ(mkdir(drive.cache().c_str(), 0700), 0);
+    give_to_scanner(drive.cache());
+}
+
+std::vector<std::string> paths(const std::vector<TreeRecord>& records) {
+    std::vector<std::string> out;
+    for (const TreeRecord& record : records) {
+        out.push_back(record.path.str());
+    }
+    return out;
+}
+
+std::vector<TreeRecord> records_of(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    std::vector<TreeRecord> out(bytes.size() / sizeof(TreeRecord));
+    std::memcpy(out.data(), bytes.data(), out.size() * sizeof(TreeRecord));
+    return out;
+}
+
+ChildEnd scan_as_scanner() {
+    return run_in_child([] { scan_drive('C', test_scan_options()); }, true);
+}
+
+TEST(BrimPlace, TheTreeFileGoesWhereTheUserMayWriteAndIsPrivate) {
+    struct Case {
+        const char* what;
+        bool root_only;
+        std::function<void(const ScanDrive&)> prepare; // the drive's root as the scanner finds it
+        bool on_drive;
+    };
+    const std::vector<Case> cases = {
+        {"a root the user owns", false, [](const ScanDrive& d) { give_to_scanner(d.root()); },
+         true},
+        {"a BRIM the user owns in a root the user may not write", true,
+         [](const ScanDrive& d) {
+             d.dir("BRIM");
+             give_to_scanner(d / "BRIM");
+         },
+         true},
+        {"a root the user may not write", false,
+         [](const ScanDrive& d) {
+             if (!as_root) {
+                 chmod(d.root().c_str(), 0555);
+             }
+         },
+         false},
+        {"a world-writable root of another user, as /tmp is", true,
+         [](const ScanDrive& d) { chmod(d.root().c_str(), 01777); }, false},
+        {"a world-writable BRIM of another user", true,
+         [](const ScanDrive& d) {
+             d.dir("BRIM");
+             chmod((d / "BRIM").c_str(), 0777);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        if (c.root_only && !as_root) {
+            continue; // only root can make a directory that belongs to another user
+        }
+        ScanDrive drive;
+        drive.file("A/B/f", 100);
+        drive.open_to_everyone();
+        make_cache(drive);
+        c.prepare(drive);
+        const bool had_brim = std::filesystem::exists(drive / "BRIM");
+        const ChildEnd end = scan_as_scanner();
+        ASSERT_EQ(end.exit_code, 99) << c.what << ": " << end.error_output;
+        chmod(drive.root().c_str(), 0755);
+        const std::string dir = c.on_drive ? drive / "BRIM" : per_user_brim_dir(drive.root());
+        EXPECT_EQ(mode_of(dir + "/BRV32.TRE"), 0600u) << c.what;
+        if (!c.on_drive) {
+            for (std::string at = dir; at != drive.cache(); at = at.substr(0, at.rfind('/'))) {
+                EXPECT_EQ(mode_of(at), 0700u) << c.what << ": " << at;
+            }
+            EXPECT_EQ(std::filesystem::exists(drive / "BRIM"), had_brim) << c.what;
+            EXPECT_FALSE(std::filesystem::exists(drive / "BRIM/BRV32.TRE")) << c.what;
+        } else if (!had_brim) {
+            EXPECT_EQ(mode_of(dir), 0700u) << c.what;
+        }
+        // A BRIM elsewhere is no directory of the drive: no record, and no refresh of one.
+        std::vector<std::string> expected{"C:\\", "C:\\A", "C:\\A\\B"};
+        if (c.on_drive || had_brim) {
+            expected.push_back("C:\\BRIM");
+        }
+        const auto records = records_of(dir + "/BRV32.TRE");
+        EXPECT_EQ(paths(records), expected) << c.what;
+        EXPECT_EQ(records[0].subtree_count.get(), static_cast<int16_t>(expected.size())) << c.what;
+    }
+}
+
+// Links planted on the way to the per-user tree file, pointing at a directory (or a file)
+// the scanner could write: the scan fails with one of its reports and writes nothing there.
+TEST(BrimPlace, PlantedLinksOnTheWayToThePerUserTreeFileAreNeverFollowed) {
+    for (const char* planted :
+         {"brimview", "brimview/drives", "drives/<root>", "BRIM", "BRIM/BRV32.TRE"}) {
+        ScanDrive drive;
+        drive.file("A/f", 10);
+        drive.open_to_everyone();
+        if (!as_root) {
+            chmod(drive.root().c_str(), 0555);
+        }
+        make_cache(drive);
+        TempDir victim_place;
+        chmod(victim_place.path().c_str(), 0755);
+        const std::string victim = victim_place / "victim";
+        ASSERT_EQ(mkdir(victim.c_str(), 0777), 0);
+        give_to_scanner(victim);
+        victim_place.make_file("victim/file", 7);
+        give_to_scanner(victim + "/file");
+
+        const std::string brim = per_user_brim_dir(drive.root());
+        const std::string below = brim.substr(drive.cache().size() + 1); // brimview/drives/.../BRIM
+        std::vector<std::string> chain;
+        for (size_t at = 0; at <= below.size();) {
+            size_t slash = below.find('/', at);
+            if (slash == std::string::npos) {
+                slash = below.size();
+            }
+            chain.push_back(below.substr(0, slash));
+            at = slash + 1;
+        }
+        const std::string planted_text = planted;
+        // The component to replace by a link, and the target.
+        std::string link;
+        std::string target = victim;
+        if (planted_text == "brimview") {
+            link = chain[0];
+        } else if (planted_text == "brimview/drives") {
+            link = chain[1];
+        } else if (planted_text == "drives/<root>") {
+            link = chain[2];
+        } else if (planted_text == "BRIM") {
+            link = chain[3];
+        } else {
+            link = chain[3] + "/BRV32.TRE";
+            target = victim + "/file";
+        }
+        for (const std::string& dir : chain) {
+            if (dir.size() < link.size() && link.starts_with(dir + "/")) {
+                ASSERT_EQ(mkdir((drive.cache() + "/" + dir).c_str(), 0700), 0);
+                give_to_scanner(drive.cache() + "/" + dir);
+            }
+        }
+        ASSERT_EQ(symlink(target.c_str(), (drive.cache() + "/" + link).c_str()), 0);
+
+        const ChildEnd end = scan_as_scanner();
+        EXPECT_EQ(end.exit_code, 0) << planted;
+        EXPECT_TRUE(end.error_output == brim_box || end.error_output == creation_lines(5))
+            << planted << ": " << end.error_output;
+        std::vector<std::string> in_victim;
+        for (const auto& entry : std::filesystem::directory_iterator(victim)) {
+            in_victim.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(in_victim, std::vector<std::string>{"file"}) << planted;
+        EXPECT_EQ(std::filesystem::file_size(victim + "/file"), 7u) << planted;
+    }
+}
+
+} // namespace
