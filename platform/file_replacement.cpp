@@ -8,7 +8,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -51,6 +54,38 @@ std::string temporary_name_for(const std::string& final_name) {
     char suffix[40];
     std::snprintf(suffix, sizeof suffix, ".%ld.%08x", static_cast<long>(getpid()), random);
     return final_name + suffix;
+}
+
+// Removes the temporary files that scans of this user left when they died (killed, the
+// machine stopped): those of processes that no longer run here and that nobody has written
+// for an hour, so that a process of another machine sharing the directory keeps its own.
+void remove_stale_temporaries(int dir_fd, const std::string& final_name) {
+    const int list_fd = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = list_fd >= 0 ? fdopendir(list_fd) : nullptr;
+    if (dir == nullptr) {
+        if (list_fd >= 0) {
+            ::close(list_fd);
+        }
+        return;
+    }
+    const time_t now = time(nullptr);
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (!is_replacement_name(name, final_name)) {
+            continue;
+        }
+        const long pid = std::strtol(entry->d_name + final_name.size() + 1, nullptr, 10);
+        if (pid <= 0 || pid == getpid() || kill(static_cast<pid_t>(pid), 0) == 0 ||
+            errno != ESRCH) {
+            continue;
+        }
+        struct stat st {};
+        if (fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode) && st.st_uid == geteuid() && now - st.st_mtime >= 3600) {
+            unlinkat(dir_fd, entry->d_name, 0);
+        }
+    }
+    closedir(dir);
 }
 
 } // namespace
@@ -117,6 +152,7 @@ int FileReplacement::begin(std::string_view dos_path, RecordFile& file) {
         return io::access_denied;
     }
 
+    remove_stale_temporaries(dir_fd_, final_name_);
     static const bool hooked = (add_end_program_hook(end_program_hook), true);
     (void)hooked;
     int fd = -1;

@@ -16,7 +16,9 @@
 /// O_CREAT | O_EXCL and without following links, mode 0600. While a replacement is in progress
 /// (from begin to commit or abandon) its temporary file is removed when the program ends
 /// through end_program (every halt and run-time error ends there) and by
-/// remove_replacement_in_progress. One replacement is in progress at a time.
+/// remove_replacement_in_progress. One replacement is in progress at a time. begin also removes
+/// the temporary files that replacements of the same file left when their processes died
+/// (those of this user, of processes that no longer run, written to more than an hour ago).
 class FileReplacement {
   public:
     FileReplacement() = default;

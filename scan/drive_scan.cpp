@@ -144,8 +144,8 @@ std::string low_space_reason(int64_t free_bytes) {
 void explain_run_time_error(const ScanOptions& options, char letter, bool walking,
                             const std::string& native, int code) {
     const int cause = run_time_error_cause();
-    std::string reason = cause != 0 ? std::string(std::strerror(cause))
-                                    : "error code " + std::to_string(code);
+    std::string reason =
+        cause != 0 ? std::string(std::strerror(cause)) : "error code " + std::to_string(code);
     if (walking && code != io::write_error) {
         const int listing_error = code == io::too_many_open_files ? EMFILE
                                   : code == io::not_enough_memory ? ENOMEM

@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ctime>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -142,19 +144,25 @@ TEST(DurableScan, AScanKilledInTheMiddleLeavesTheOldFileExactly) {
     }
 
     EXPECT_EQ(drive.tree_bytes(), before);
-    // What the killed scan left beside it is its temporary file, and a new scan does not count it.
-    for (const std::string& name : entries_of(drive / "BRIM")) {
-        EXPECT_TRUE(name == "BRV32.TRE" || is_replacement_name(name, "BRV32.TRE")) << name;
-    }
+    // Beside it the killed scan left its temporary file, which the next scans do not count.
+    std::vector<std::string> names = entries_of(drive / "BRIM");
+    ASSERT_EQ(names.size(), 2u);
+    const std::string stale = names[0] == "BRV32.TRE" ? names[1] : names[0];
+    EXPECT_TRUE(is_replacement_name(stale, "BRV32.TRE")) << stale;
     scan_drive('C', test_scan_options());
     const std::string after_kill = drive.tree_bytes();
-    for (const std::string& name : entries_of(drive / "BRIM")) {
-        if (name != "BRV32.TRE") {
-            fs::remove(drive / ("BRIM/" + name));
-        }
+    EXPECT_EQ(entries_of(drive / "BRIM"), names); // written to too lately to be taken for dead
+
+    // Once it is an hour old it goes; that of a process that still runs (1) stays.
+    const std::string alive = "BRV32.TRE.1.0badcafe";
+    drive.file("BRIM/" + alive, 157);
+    const timespec two_hours_ago[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
+    for (const std::string& name : {stale, alive}) {
+        ASSERT_EQ(utimensat(AT_FDCWD, (drive / ("BRIM/" + name)).c_str(), two_hours_ago, 0), 0);
     }
     scan_drive('C', test_scan_options());
-    EXPECT_EQ(after_kill, drive.tree_bytes());
+    EXPECT_EQ(entries_of(drive / "BRIM"), (std::vector<std::string>{"BRV32.TRE", alive}));
+    EXPECT_EQ(drive.tree_bytes(), after_kill);
 }
 
 TEST(DurableScan, TwoScansOfOneDriveAtOnceEachLeaveAWholeFile) {
