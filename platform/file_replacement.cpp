@@ -80,8 +80,8 @@ void remove_stale_temporaries(int dir_fd, const std::string& final_name) {
             continue;
         }
         struct stat st {};
-        if (fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(st.st_mode) && st.st_uid == geteuid() && now - st.st_mtime >= 3600) {
+        if (fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == geteuid() && now - st.st_mtime >= 3600) {
             unlinkat(dir_fd, entry->d_name, 0);
         }
     }
