@@ -157,6 +157,18 @@ void explain_run_time_error(const ScanOptions& options, char letter, bool walkin
     explain(options, code == io::read_error ? "read" : "write", native, reason);
 }
 
+// An end-of-program hook for as long as the scan runs, however it leaves scan_drive.
+class EndHook {
+  public:
+    explicit EndHook(int id) : id_(id) {}
+    ~EndHook() { remove_end_program_hook(id_); }
+    EndHook(const EndHook&) = delete;
+    EndHook& operator=(const EndHook&) = delete;
+
+  private:
+    int id_;
+};
+
 // The directory of a search pattern, as the walk names it: "C:\" for a root, "C:\DOS" below.
 std::string pattern_directory(std::string_view pattern) {
     std::string dir(pattern.substr(0, pattern.size() >= 3 ? pattern.size() - 3 : 0));
@@ -211,11 +223,11 @@ void scan_drive(char letter, const ScanOptions& options) {
     }
     const std::string native = replacement.native_path();
     bool walking = true;
-    const int hook = add_end_program_hook([&options, &native, &walking, letter](int exit_code) {
+    const EndHook hook(add_end_program_hook([&options, &native, &walking, letter](int exit_code) {
         if (exit_code != 0 && exit_code != expected_failure_exit_code()) {
             explain_run_time_error(options, letter, walking, native, exit_code);
         }
-    });
+    }));
 
     ScanResult scan;
     const std::string root = std::string(1, letter) + ":\\";
@@ -235,6 +247,5 @@ void scan_drive(char letter, const ScanOptions& options) {
     if (int renamed = replacement.commit(); renamed != io::ok) {
         run_time_error(renamed);
     }
-    remove_end_program_hook(hook);
     report(options.listener, ScanStage::finished, "", n);
 }
