@@ -7,6 +7,7 @@
 #include "platform/gui/mdi_child.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/scroller.h"
+#include "scan/scan_options.h"
 #include "treefile/tree_record.h"
 #include "views/bar/bar_window.h"
 
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
     frame->resize(900, 700);
     frame->show_frame();
     const auto built_from = std::chrono::steady_clock::now();
-    auto* window = new BarWindow(frame, "Drive C All Directories", nullptr, 'C');
+    auto* window = new BarWindow(frame, "Drive C All Directories", nullptr, 'C', ScanOptions{});
     const auto built_to = std::chrono::steady_clock::now();
     frame->add_child(window);
     QApplication::processEvents();

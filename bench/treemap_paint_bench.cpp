@@ -7,6 +7,7 @@
 #include "platform/gui/mdi_child.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/scroller.h"
+#include "scan/scan_options.h"
 #include "treefile/tree_record.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/tree_map_window.h"
@@ -78,7 +79,7 @@ double bench_tree(int count) {
     auto* frame = new MdiFrame("Brimview", MenuDescription{});
     frame->resize(900, 700);
     frame->show_frame();
-    auto* window = new TreeMapWindow(frame, "Tree Map (C)", nullptr, 'C');
+    auto* window = new TreeMapWindow(frame, "Tree Map (C)", nullptr, 'C', ScanOptions{});
     frame->add_child(window);
     QApplication::processEvents();
     DataArea* data = window->data_area();

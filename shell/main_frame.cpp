@@ -6,6 +6,7 @@
 #include "platform/gui/mdi_child.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/printer.h"
+#include "platform/gui/text_output_window.h"
 #include "resources/commands.h"
 #include "resources/dialog_resources.h"
 #include "resources/menu_100.h"
@@ -16,7 +17,6 @@
 #include "shell/view_factory.h"
 #include "shell/wait_progress.h"
 #include "views/common/view_protocol.h"
-#include "views/common/view_scan.h"
 
 #include <QMdiArea>
 
@@ -34,36 +34,39 @@ MainFrame::MainFrame()
     printer_ = std::make_unique<Printer>();
     enable_menu_item(cmd::print, false);
 
-    ScanOptions& scans = view_scan_options();
-    scans.before_scan = [] { send_to_main_window(view_command::show_wait_dialog); };
-    scans.listener = wait_progress_.get();
+    scan_options_.before_scan = [] { send_to_main_window(view_command::show_wait_dialog); };
+    scan_options_.listener = wait_progress_.get();
+
+    text_output_window().set_before_hold([this] { step_aside(); });
 
     commands().on_command(cmd::exit, [this] { close(); });
 
     on_guarded_command(cmd::pie_chart, [this] {
         const std::string title =
             "Drive " + shared_state().current_drive_letter + " Largest 16 Directories";
-        open_view(make_pie_chart(this, title, printer_.get(), shared_state().drive(),
+        open_view(make_pie_chart(this, title, printer_.get(), shared_state().drive(), scan_options_,
                                  Weighing::own_size));
         close_wait_dialog();
     });
     on_guarded_command(cmd::cum_pie_chart, [this] {
         const std::string title =
             "Drive " + shared_state().current_drive_letter + " Largest Cumulative Directories";
-        open_view(make_pie_chart(this, title, printer_.get(), shared_state().drive(),
+        open_view(make_pie_chart(this, title, printer_.get(), shared_state().drive(), scan_options_,
                                  Weighing::cumulative));
         close_wait_dialog();
     });
     on_guarded_command(cmd::tree_map, [this] {
         const std::string title = "Tree Map (" + shared_state().current_drive_letter + ")";
         close_wait_dialog();
-        open_view(make_tree_map(this, title, printer_.get(), shared_state().drive()));
+        open_view(
+            make_tree_map(this, title, printer_.get(), shared_state().drive(), scan_options_));
         close_wait_dialog();
     });
     on_guarded_command(cmd::bar_graph, [this] {
         const std::string title =
             "Drive " + shared_state().current_drive_letter + " All Directories";
-        open_view(make_bar_graph(this, title, printer_.get(), shared_state().drive()));
+        open_view(
+            make_bar_graph(this, title, printer_.get(), shared_state().drive(), scan_options_));
         close_wait_dialog();
     });
     on_guarded_command(cmd::disk_gauges, [this] {
@@ -87,11 +90,7 @@ MainFrame::MainFrame()
 }
 
 MainFrame::~MainFrame() {
-    ScanOptions& scans = view_scan_options();
-    if (scans.listener == wait_progress_.get()) {
-        scans.listener = nullptr;
-        scans.before_scan = nullptr;
-    }
+    text_output_window().set_before_hold(nullptr);
 }
 
 void MainFrame::on_guarded_command(int id, std::function<void()> handler) {
@@ -118,7 +117,7 @@ void MainFrame::regenerate(QWidget* dialog_parent) {
         result = app->exec_dialog(new DriveDialog(dialog_parent));
     if (result == IDOK) {
         commands().send_command(view_command::show_wait_dialog);
-        scan_drive(shared_state().drive(), view_scan_options());
+        scan_drive(shared_state().drive(), scan_options_);
     }
     // The scan is over: the tree map that ends the flow is an ordinary view command.
     busy_ = false;
@@ -144,6 +143,13 @@ void MainFrame::show_wait_dialog() {
     wait_progress_->attach(dialog);
     shared_state().progress_line.clear();
     shared_state().wait_dialog_shown = true;
+}
+
+void MainFrame::step_aside() {
+    // Hidden, not destroyed: the scan that failed may still hold the progress that draws in it.
+    if (wait_dialog_ != nullptr)
+        wait_dialog_->hide();
+    setEnabled(false); // the menu, the ribbon and the MDI children with it
 }
 
 void MainFrame::close_wait_dialog() {

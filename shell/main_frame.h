@@ -3,6 +3,7 @@
 #include "platform/gui/dialog.h"
 #include "platform/gui/mdi_child.h"
 #include "platform/gui/mdi_frame.h"
+#include "scan/scan_options.h"
 
 #include <QPointer>
 
@@ -29,9 +30,14 @@ class WaitProgress;
 ///   or change the drive under the file being written. Exit, help, About, Print Setup and the
 ///   window commands still work; closing the frame then ends the program at once.
 ///
-/// Owns the ribbon (as its child window) and the printer object. While it exists the scan's
-/// listener and its before-scan hook in the views' scan options (views/common/view_scan.h)
-/// point at this frame.
+/// When the program ends through the text output window (a fatal error), the frame steps aside
+/// before that window holds the program: the wait dialog is hidden and the frame, with its
+/// menu, ribbon and MDI children, is disabled, so that only the text window answers.
+///
+/// Owns the ribbon (as its child window), the printer object and the scan options every scan
+/// it starts runs with: they are handed to each view that may scan, and the regenerate flow
+/// uses them. Their before-scan hook shows the wait dialog (1102) and their listener is the
+/// wait dialog's progress.
 class MainFrame : public MdiFrame {
   public:
     MainFrame();
@@ -44,6 +50,9 @@ class MainFrame : public MdiFrame {
     /// True while a command that reads or writes the tree file runs; the others of its kind
     /// are refused meanwhile.
     bool busy() const { return busy_; }
+    /// The options of every scan the frame or its views start (a caller may wrap the listener,
+    /// and must restore it before the frame goes).
+    ScanOptions& scan_options() { return scan_options_; }
 
     /// The regenerate flow of Regen Tree and of the ribbon's Tree2 button: the drive selection
     /// dialog (with dialog_parent as its parent), then on OK the wait dialog, the scan of the
@@ -59,6 +68,8 @@ class MainFrame : public MdiFrame {
 
   private:
     void show_wait_dialog();
+    /// Hides the wait dialog and disables the frame: the text output window holds the program.
+    void step_aside();
     void print_state_update();
     void print_active_view();
     void select_drive();
@@ -71,6 +82,7 @@ class MainFrame : public MdiFrame {
     Ribbon* ribbon_ = nullptr; // a child of the client area: destroyed with the frame
     std::unique_ptr<Printer> printer_;
     std::unique_ptr<WaitProgress> wait_progress_;
+    ScanOptions scan_options_;
     QPointer<Dialog> wait_dialog_; // cleared should anything else ever take the dialog away
     bool busy_ = false;
 };

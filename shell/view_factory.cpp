@@ -9,18 +9,18 @@
 // these, so a view changes its construction here without touching the frame.
 
 MdiChild* make_tree_map(MdiFrame* frame, const std::string& title, Printer* printer,
-                        char drive_letter) {
-    return new TreeMapWindow(frame, title, printer, drive_letter);
+                        char drive_letter, const ScanOptions& scan_options) {
+    return new TreeMapWindow(frame, title, printer, drive_letter, scan_options);
 }
 
 MdiChild* make_pie_chart(MdiFrame* frame, const std::string& title, Printer* printer,
-                         char drive_letter, Weighing weighing) {
-    return new PieWindow(frame, title, printer, drive_letter, weighing);
+                         char drive_letter, const ScanOptions& scan_options, Weighing weighing) {
+    return new PieWindow(frame, title, printer, drive_letter, scan_options, weighing);
 }
 
 MdiChild* make_bar_graph(MdiFrame* frame, const std::string& title, Printer* printer,
-                         char drive_letter) {
-    return new BarWindow(frame, title, printer, drive_letter);
+                         char drive_letter, const ScanOptions& scan_options) {
+    return new BarWindow(frame, title, printer, drive_letter, scan_options);
 }
 
 MdiChild* make_disk_gauges(MdiFrame* frame, const std::string& title, Printer* printer) {

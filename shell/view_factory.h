@@ -7,22 +7,24 @@
 class MdiChild;
 class MdiFrame;
 class Printer;
+struct ScanOptions;
 
 /// The constructions behind the view commands. Each builds its view with the main frame
 /// window as parent, the title (code page 437) and the frame's printer object, and returns
 /// it constructed but not yet created: the frame has the framework create it as an MDI child.
-/// A view that reads the tree file opens it (scanning the drive under the wait dialog when it
-/// has none) during construction. The tree map, the pie chart and the disk gauges count as
-/// printable views while they exist (view_protocol.h); the bar graph does not.
+/// A view that reads the tree file opens it during construction, scanning the drive with the
+/// frame's scan options (under the wait dialog) when it has none. The tree map, the pie chart and
+/// the disk gauges count as printable views while they exist (view_protocol.h); the bar graph does
+/// not.
 
 /// The tree map window of the drive (command 1023).
 MdiChild* make_tree_map(MdiFrame* frame, const std::string& title, Printer* printer,
-                        char drive_letter);
+                        char drive_letter, const ScanOptions& scan_options);
 /// The pie chart window of the drive (command 1024 weighs by own size, 1025 cumulatively).
 MdiChild* make_pie_chart(MdiFrame* frame, const std::string& title, Printer* printer,
-                         char drive_letter, Weighing weighing);
+                         char drive_letter, const ScanOptions& scan_options, Weighing weighing);
 /// The bar graph window of the drive (command 1021).
 MdiChild* make_bar_graph(MdiFrame* frame, const std::string& title, Printer* printer,
-                         char drive_letter);
+                         char drive_letter, const ScanOptions& scan_options);
 /// The disk gauge window (command 1022).
 MdiChild* make_disk_gauges(MdiFrame* frame, const std::string& title, Printer* printer);

@@ -6,6 +6,7 @@
 #include "view_test_app.h"
 #include "platform/gui/device_context.h"
 #include "platform/gui/scroller.h"
+#include "scan/scan_options.h"
 #include "shell/shared_state.h"
 #include "views/bar/bar_window.h"
 #include "views/common/view_protocol.h"
@@ -18,7 +19,7 @@
 namespace {
 
 BarWindow* open_bar(ViewTestApp& app) {
-    auto* w = new BarWindow(app.frame, "Drive C All Directories", nullptr, 'C');
+    auto* w = new BarWindow(app.frame, "Drive C All Directories", nullptr, 'C', ScanOptions{});
     EXPECT_TRUE(app.frame->add_child(w));
     settle();
     return w;

@@ -8,7 +8,7 @@
 #include "platform/gui/device_context.h"
 #include "platform/gui/printer.h"
 #include "platform/gui/scroller.h"
-#include "views/common/view_scan.h"
+#include "scan/scan_options.h"
 #include "shell/shared_state.h"
 #include "treefile/shared_tree_file.h"
 #include "views/pie/pie_drawing.h"
@@ -27,8 +27,9 @@ std::vector<FixtureDir> sample_drive() {
             {"C:\\WINDOWS\\TEMP", 0}, {"C:\\BRIM", 4000}};
 }
 
-PieWindow* open_pie(ViewTestApp& app, bool cumulative, Printer* printer = nullptr) {
-    auto* w = new PieWindow(app.frame, "Drive C Largest 16 Directories", printer, 'C',
+PieWindow* open_pie(ViewTestApp& app, bool cumulative, Printer* printer = nullptr,
+                    const ScanOptions& scan_options = ScanOptions{}) {
+    auto* w = new PieWindow(app.frame, "Drive C Largest 16 Directories", printer, 'C', scan_options,
                             cumulative ? Weighing::cumulative : Weighing::own_size);
     EXPECT_TRUE(app.frame->add_child(w));
     settle();
@@ -85,10 +86,10 @@ TEST(PieWindow, ADriveWithoutATreeFileIsScannedFirst) {
     FixtureDrive drive;
     drive.dir().make_file("DATA/big.bin", 300000);
     int scans = 0;
-    view_scan_options().before_scan = [&] { ++scans; };
+    ScanOptions counting;
+    counting.before_scan = [&] { ++scans; };
     ViewTestApp app;
-    PieWindow* w = open_pie(app, false);
-    view_scan_options().before_scan = nullptr;
+    PieWindow* w = open_pie(app, false, nullptr, counting);
     EXPECT_EQ(scans, 1);
     EXPECT_EQ(w->rows().names[0], "DATA");
     EXPECT_EQ(w->rows().byte_counts[0], 300000);
@@ -108,7 +109,7 @@ TEST(PieWindow, SizeHandlingSetsTheScrollRanges) {
     drive.write(sample_drive());
     ViewTestApp app;
     auto* w = new SizedPieWindow(app.frame, "Drive C Largest 16 Directories", nullptr, 'C',
-                                 Weighing::own_size);
+                                 ScanOptions{}, Weighing::own_size);
     ASSERT_TRUE(app.frame->add_child(w));
     settle();
     const PieGeometry kept = w->screen_geometry();
@@ -139,7 +140,7 @@ TEST(PieWindow, ASmallWindowKeepsTheSmallDrawingWhenEnlarged) {
     drive.write(sample_drive());
     ViewTestApp app;
     auto* w = new PieWindow(app.frame, "Drive C Largest 16 Directories", nullptr, 'C',
-                            Weighing::own_size);
+                            ScanOptions{}, Weighing::own_size);
     w->set_initial_size(170, 150);
     ASSERT_TRUE(app.frame->add_child(w));
     settle();

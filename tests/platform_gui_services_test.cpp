@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QWidget>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -46,10 +47,12 @@ TEST(TextOutputWindowDeathTest, EndingWithoutADisplayEndsAtOnceWithTheCode) {
     EXPECT_EXIT(
         {
             install_platform_hooks();
+            // The hook runs even where nobody could close the window.
+            text_output_window().set_before_hold([] { std::fputs("stepping aside\n", stderr); });
             text_output_write_line("cannot create the tree file");
             text_output_end(5);
         },
-        testing::ExitedWithCode(5), "cannot create the tree file");
+        testing::ExitedWithCode(5), "cannot create the tree file\n(.|\n)*stepping aside");
 }
 
 class HelpTest : public testing::Test {
@@ -116,6 +119,21 @@ TEST_F(HelpTest, MissingHelpFileIsReportedByTheHelpWindow) {
     ASSERT_NE(browser, nullptr);
     EXPECT_NE(browser->toPlainText().indexOf(QStringLiteral("BRVW.HLP")), -1);
     EXPECT_NE(browser->toPlainText().indexOf(QStringLiteral("was not found")), -1);
+}
+
+TEST_F(HelpTest, PlacesOfTheMissingHelpFileShowTheirNamesLiterally) {
+    const QString odd = QStringLiteral("<b>x</b>&amp;"); // "<b>x<" holding "b>&amp;"
+    ASSERT_TRUE(QDir(dir.path()).mkpath(odd));
+    QDir::setCurrent(dir.filePath(odd));
+    const std::string on_path = dir.filePath(QStringLiteral("<i>bin</i>")).toStdString();
+    setenv("PATH", on_path.c_str(), 1);
+    HelpWindow::show_index(nullptr);
+    ASSERT_NE(HelpWindow::window(), nullptr);
+    auto* browser = HelpWindow::window()->findChild<QTextBrowser*>();
+    ASSERT_NE(browser, nullptr);
+    const QString text = browser->toPlainText();
+    EXPECT_NE(text.indexOf(QDir::currentPath()), -1) << text.toStdString();
+    EXPECT_NE(text.indexOf(QString::fromStdString(on_path)), -1) << text.toStdString();
 }
 
 } // namespace

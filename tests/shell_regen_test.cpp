@@ -4,22 +4,25 @@
 
 #include "platform/gui/controls.h"
 #include "platform/gui/dialog.h"
+#include "platform/gui/text_output_window.h"
 #include "platform/window_services.h"
 #include "shell/drive_dialog.h"
 #include "shell/ribbon.h"
 #include "shell_fixture.h"
-#include "views/common/view_scan.h"
 #include "shell/shared_state.h"
 #include "treefile/tree_record.h"
 
 #include <QApplication>
+#include <QMenuBar>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <optional>
@@ -38,10 +41,11 @@ std::string read_file(const std::string& path) {
 // as the message pump would.
 class WatchingListener : public ScanListener {
   public:
-    explicit WatchingListener(MainFrame* frame) : frame_(frame), inner_(view_scan_options().listener) {
-        view_scan_options().listener = this;
+    explicit WatchingListener(MainFrame* frame)
+        : frame_(frame), inner_(frame->scan_options().listener) {
+        frame_->scan_options().listener = this;
     }
-    ~WatchingListener() override { view_scan_options().listener = inner_; }
+    ~WatchingListener() override { frame_->scan_options().listener = inner_; }
 
     void scan_progress(const ScanProgress& p) override {
         if (inner_ != nullptr)
@@ -158,10 +162,11 @@ TEST(ShellRegen, WaitDialogShowsProgressUntilTheViewCommandClosesIt) {
 
     // Each walking report stands for one more directory: one more mark.
     for (int64_t directories = 1; directories <= 3; ++directories)
-        view_scan_options().listener->scan_progress({ScanStage::walking, "", directories});
+        shell.frame()->scan_options().listener->scan_progress(
+            {ScanStage::walking, "", directories});
     const std::string marks(3, '\x9D');
     EXPECT_EQ(d->item_text(2099), marks);
-    view_scan_options().listener->scan_progress({ScanStage::finished, "", 3});
+    shell.frame()->scan_options().listener->scan_progress({ScanStage::finished, "", 3});
     EXPECT_EQ(d->item_text(2099), marks) << "the last text stays";
 
     shell.frame()->commands().send_command(1021); // a view command closes it once its window exists
@@ -245,6 +250,46 @@ TEST(ShellRegenDeathTest, ClosingTheFrameDuringAScanEndsTheProgramAtOnce) {
     // the drive had no tree file, and none is left: the new one's temporary file is gone too
     ASSERT_TRUE(std::filesystem::is_directory(root + "/BRIM"));
     EXPECT_TRUE(std::filesystem::is_empty(root + "/BRIM"));
+}
+
+TEST(ShellRegenDeathTest, AFatalErrorLeavesOnlyTheTextWindowAnswering) {
+    // As above: the child that dies finds the parent's drive in the environment.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::optional<TempDir> own;
+    std::string root;
+    if (const char* inherited = std::getenv("BRIM_SHELL_DEATH_DRIVE")) {
+        root = inherited;
+    } else {
+        own.emplace();
+        own->make_file("BRIM", 10); // the tree file cannot be made
+        root = own->path();
+        setenv("BRIM_SHELL_DEATH_DRIVE", root.c_str(), 1);
+    }
+    EXPECT_EXIT(
+        {
+            ShellFixture shell(DriveMap{{'C', root}});
+            OpenView gauges(shell.frame(), 1022);
+            MainFrame* frame = shell.frame();
+            MdiChild* view = gauges.window();
+            // What the user sees at the moment the text window takes the program over.
+            const std::function<void()> frame_hook = text_output_window().before_hold();
+            text_output_window().set_before_hold([frame, view, frame_hook] {
+                Dialog* wait = frame->wait_dialog();
+                const bool shown = wait != nullptr && wait->isVisible();
+                if (frame_hook)
+                    frame_hook();
+                const auto state = [](bool b) { return b ? "on" : "off"; };
+                std::fprintf(stderr, "wait dialog %s then %s, menu %s, ribbon %s, view %s\n",
+                             state(shown), state(wait != nullptr && wait->isVisible()),
+                             state(frame->menu()->isEnabled()), state(frame->ribbon()->isEnabled()),
+                             state(view != nullptr && view->isEnabled()));
+            });
+            frame->commands().send_command(1023);
+            std::exit(3); // the scan went on: the tree file was made after all
+        },
+        ::testing::ExitedWithCode(0),
+        "Error code 5(.|\n)*wait dialog on then off, menu off, ribbon off, view off");
+    unsetenv("BRIM_SHELL_DEATH_DRIVE");
 }
 
 TEST(ShellRegen, ViewOfADriveWithoutTreeFileScansUnderTheWaitDialog) {

@@ -14,6 +14,7 @@
 #include "platform/gui/printer.h"
 #include "platform/gui/mdi_child.h"
 #include "platform/gui/mdi_frame.h"
+#include "scan/scan_options.h"
 #include "treemap_fixture.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/tree_map_window.h"
@@ -73,7 +74,7 @@ TEST_F(PrintToPdf, ThreePagesWithHeadingAndCaptionsOnEachAndTheRestOnTheLast) {
     install_tree_file(root, flat_drive(count));
     std::remove(pdf.c_str());
 
-    auto* window = new TreeMapWindow(frame, "Tree Map (C)", &printer, 'C');
+    auto* window = new TreeMapWindow(frame, "Tree Map (C)", &printer, 'C', ScanOptions{});
     ASSERT_TRUE(frame->add_child(window));
     window->commands().send_command(510);
     ASSERT_EQ(pdf_pages(pdf), 3);
@@ -157,7 +158,7 @@ TEST(TreePrintoutWithoutPrinter, PrintRequestDoesNothing) {
     install_tree_file(root, flat_drive(3));
     auto* frame = new MdiFrame("Brimview", MenuDescription{});
     frame->show_frame();
-    auto* window = new TreeMapWindow(frame, "Tree Map (C)", nullptr, 'C');
+    auto* window = new TreeMapWindow(frame, "Tree Map (C)", nullptr, 'C', ScanOptions{});
     ASSERT_TRUE(frame->add_child(window));
     EXPECT_TRUE(window->commands().send_command(510));
     delete frame;

@@ -18,6 +18,7 @@
 #include "platform/gui/mdi_child.h"
 #include "platform/gui/mdi_frame.h"
 #include "paintable_data_area.h"
+#include "scan/scan_options.h"
 #include "shell/shared_state.h"
 #include "treemap_fixture.h"
 #include "views/treemap/data_area.h"
@@ -48,7 +49,7 @@ struct Frame {
 };
 
 TreeMapWindow* open_tree_map(MdiFrame* frame) {
-    auto* window = new TreeMapWindow(frame, "Tree Map (C)", nullptr, 'C');
+    auto* window = new TreeMapWindow(frame, "Tree Map (C)", nullptr, 'C', ScanOptions{});
     EXPECT_TRUE(frame->add_child(window));
     settle();
     return window;

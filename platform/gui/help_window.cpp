@@ -72,7 +72,11 @@ void HelpWindow::show_index(QWidget* owner) {
     std::string path = find_help_file();
     if (path.empty()) {
         shown.clear();
-        QString places = search_dirs().join(QStringLiteral("<br>"));
+        // The places are names, not markup: a directory may be called "<b>x</b>".
+        QStringList escaped;
+        for (const QString& d : search_dirs())
+            escaped << d.toHtmlEscaped();
+        const QString places = escaped.join(QStringLiteral("<br>"));
         help_browser->setHtml(
             QStringLiteral("<h2>Help is not available</h2><p>The help file <b>%1</b> was not "
                            "found. It was looked for in:</p><p>%2</p>")

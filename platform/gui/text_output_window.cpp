@@ -103,6 +103,12 @@ std::string TextOutputWindow::read_line() {
     }
     if (unattended())
         return {}; // the end of the input
+    // Waiting for a line holds the program as the end does: the other windows step aside now,
+    // not only once the line has come.
+    if (before_hold_) {
+        const std::function<void()> hook = before_hold_;
+        hook();
+    }
     ensure_window();
     TextWindowWidget* w = ui_->window;
     QEventLoop loop;
@@ -127,7 +133,13 @@ std::string TextOutputWindow::read_line() {
 }
 
 void TextOutputWindow::end(int exit_code) {
-    if (ui_->window && !text_.empty() && !unattended()) {
+    const bool used = ui_->window && !text_.empty();
+    if (used && before_hold_) {
+        // A copy: the hook may replace itself.
+        const std::function<void()> hook = before_hold_;
+        hook();
+    }
+    if (used && ui_->window && !unattended()) {
         TextWindowWidget* w = ui_->window;
         w->setWindowTitle(QStringLiteral("(Inactive Brimview)"));
         w->input->setEnabled(false);

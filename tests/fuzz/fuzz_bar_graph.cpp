@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/gui/device_context.h"
+#include "scan/scan_options.h"
 #include "tests/fuzz/fuzz_drive.h"
 #include "views/bar/bar_drawing.h"
 #include "views/bar/bar_window.h"
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzDrive& drive = FuzzDrive::get();
     drive.write_tree_file(data, size);
 
-    BarWindow window(nullptr, "Bar Graph", nullptr, drive.letter());
+    BarWindow window(nullptr, "Bar Graph", nullptr, drive.letter(), ScanOptions{});
     if (window.bar_count() != static_cast<int64_t>(size / 157)) {
         std::abort();
     }

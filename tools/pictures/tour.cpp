@@ -2,7 +2,6 @@
 #include "platform/gui/dialog.h"
 #include "platform/gui/help_window.h"
 #include "resources/commands.h"
-#include "views/common/view_scan.h"
 #include "shell/main_frame.h"
 #include "tools/gui_driving/gui_driving.h"
 #include "tools/pictures/picture_kit.h"
@@ -19,10 +18,10 @@ namespace {
 class WaitDialogCamera : public ScanListener {
   public:
     WaitDialogCamera(MainFrame* frame, QString path)
-        : frame_(frame), path_(std::move(path)), inner_(view_scan_options().listener) {
-        view_scan_options().listener = this;
+        : frame_(frame), path_(std::move(path)), inner_(frame->scan_options().listener) {
+        frame_->scan_options().listener = this;
     }
-    ~WaitDialogCamera() override { view_scan_options().listener = inner_; }
+    ~WaitDialogCamera() override { frame_->scan_options().listener = inner_; }
 
     void scan_progress(const ScanProgress& p) override {
         if (inner_ != nullptr)

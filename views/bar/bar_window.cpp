@@ -7,11 +7,11 @@
 #include "scan/tree_access.h"
 #include "treefile/tree_file.h"
 #include "treefile/tree_file_source.h"
-#include "views/common/view_scan.h"
 
 #include <algorithm>
 
-BarWindow::BarWindow(MdiFrame* frame, std::string_view cp437_title, Printer*, char drive_letter)
+BarWindow::BarWindow(MdiFrame* frame, std::string_view cp437_title, Printer*, char drive_letter,
+                     const ScanOptions& scan_options)
     : MdiChild(frame, cp437_title), drive_letter_(drive_letter) {
     setObjectName(QStringLiteral("BRVBARWIN"));
     set_icon(1108);
@@ -23,7 +23,7 @@ BarWindow::BarWindow(MdiFrame* frame, std::string_view cp437_title, Printer*, ch
     set_initial_size(500, 300);
 
     TreeFile file;
-    open_or_scan(file, drive_letter_, view_scan_options());
+    open_or_scan(file, drive_letter_, scan_options);
     TreeFileSource source(file);
     fill_size_table(source, Weighing::own_size, bars_);
     const auto n = static_cast<int64_t>(bars_.size());

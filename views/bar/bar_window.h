@@ -7,20 +7,22 @@
 #include <string_view>
 
 class Printer;
+struct ScanOptions;
 
 /// The bar graph window "BRVBARWIN": one bar per directory of its drive, its
 /// height proportional to the directory's own size, largest first, rescaled as
 /// the user scrolls (the bar at scroll position div 3 is drawn full height).
 ///
 /// The constructor reads every record's
-/// own size into the bar table (scanning the drive first when there is no tree
-/// file), then sorts the table. The window keeps that table and its drive for
-/// its whole life; labels are read afresh from the tree file at each paint.
-/// The bar graph is never printable: it takes no part in the printable view
-/// count and ignores the print request. The printer is not kept.
+/// own size into the bar table (scanning the drive first with the given scan
+/// options when there is no tree file; they are not kept), then sorts the table. The window keeps
+/// that table and its drive for its whole life; labels are read afresh from the tree file at each
+/// paint. The bar graph is never printable: it takes no part in the printable view count and
+/// ignores the print request. The printer is not kept.
 class BarWindow : public MdiChild {
   public:
-    BarWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer, char drive_letter);
+    BarWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer, char drive_letter,
+              const ScanOptions& scan_options);
     ~BarWindow() override;
     void setup_window() override;
 

@@ -8,13 +8,12 @@
 #include "platform/run_time.h"
 #include "scan/tree_access.h"
 #include "treefile/shared_tree_file.h"
-#include "views/common/view_scan.h"
 #include "views/pie/pie_printout.h"
 
 #include <algorithm>
 
 PieWindow::PieWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
-                     char drive_letter, Weighing weighing)
+                     char drive_letter, const ScanOptions& scan_options, Weighing weighing)
     : MdiChild(frame, cp437_title), drive_letter_(drive_letter), weighing_(weighing) {
     setObjectName(QStringLiteral("BRVPIEWIN"));
     set_icon(1103);
@@ -28,7 +27,7 @@ PieWindow::PieWindow(MdiFrame* frame, std::string_view cp437_title, Printer* pri
     {
         SizeTable table;
         TreeFile& file = shared_tree_file();
-        open_or_scan(file, drive_letter_, view_scan_options());
+        open_or_scan(file, drive_letter_, scan_options);
         rows_ = select_largest(file, weighing_, table);
         if (int code = file.close(); code != io::ok) {
             run_time_error(code);

@@ -10,6 +10,7 @@
 #include <string_view>
 
 class Printer;
+struct ScanOptions;
 
 /// The pie chart window "BRVPIEWIN": an MDI child that shows the 16 largest
 /// directories of its drive, weighed by own size or cumulatively, as a pie with
@@ -17,7 +18,8 @@ class Printer;
 ///
 /// The constructor does all the data work before the window exists: it counts
 /// itself as a printable view (view_protocol.h), opens the tree file of the
-/// drive letter (scanning the drive first when there is none), makes the
+/// drive letter (scanning the drive first with the given scan options when
+/// there is none; they are not kept), makes the
 /// selection with the weighing, copies it and closes the file. From then on the
 /// window never reads the tree file again.
 ///
@@ -28,7 +30,7 @@ class Printer;
 class PieWindow : public MdiChild {
   public:
     PieWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer, char drive_letter,
-              Weighing weighing);
+              const ScanOptions& scan_options, Weighing weighing);
     ~PieWindow() override;
     void setup_window() override;
 

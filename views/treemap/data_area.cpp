@@ -6,7 +6,6 @@
 #include "scan/tree_access.h"
 #include "treefile/tree_file.h"
 #include "treefile/tree_file_source.h"
-#include "views/common/view_scan.h"
 #include "views/treemap/heading_area.h"
 #include "views/treemap/tree_row.h"
 #include "views/treemap/visible_records.h"
@@ -31,13 +30,14 @@ long scroll_rows(int64_t count) {
 
 } // namespace
 
-DataArea::DataArea(QWidget* parent, std::string_view cp437_title, char drive_letter)
+DataArea::DataArea(QWidget* parent, std::string_view cp437_title, char drive_letter,
+                   const ScanOptions& scan_options)
     : ChildWindow(parent, cp437_title), drive_(drive_letter) {
     set_scroll_bars(true, true);
     resize(initial_width, height());
 
     TreeFile file;
-    open_or_scan(file, drive_, view_scan_options());
+    open_or_scan(file, drive_, scan_options);
     count_ = std::max<int64_t>(file.count(), 0);
     file.close();
     create_scroller(screen_cell_width, screen_row_height, 30, scroll_rows(count_));

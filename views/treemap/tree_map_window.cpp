@@ -15,12 +15,12 @@ constexpr int heading_height = 20;
 } // namespace
 
 TreeMapWindow::TreeMapWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
-                             char drive_letter)
+                             char drive_letter, const ScanOptions& scan_options)
     : MdiChild(frame, cp437_title), printer_(printer) {
     setObjectName(QStringLiteral("BRVTREEMAP"));
     set_icon(1104);
     set_initial_size(440, 300);
-    data_ = new DataArea(viewport(), "Data Area", drive_letter);
+    data_ = new DataArea(viewport(), "Data Area", drive_letter, scan_options);
     heading_ = new HeadingArea(viewport(), "Heading Area", data_, drive_letter);
     data_->set_heading(heading_);
     commands().on_command(view_command::print_request, [this] { print(); });

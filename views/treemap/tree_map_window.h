@@ -8,6 +8,7 @@
 class DataArea;
 class HeadingArea;
 class Printer;
+struct ScanOptions;
 
 /// The tree map window ("BRVTREEMAP", icon 1104, 440 × 300): an MDI child holding the heading
 /// area (20 pixels of captions at the top) and the data area (the scrolling listing below it).
@@ -16,9 +17,10 @@ class Printer;
 class TreeMapWindow : public MdiChild {
   public:
     /// Builds the data area (which opens the tree file of the drive, scanning the drive first
-    /// when it has none) and the heading area. printer is not owned; may be null.
+    /// with scan_options when it has none) and the heading area. printer is not owned; may be
+    /// null. scan_options are read only during construction.
     TreeMapWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
-                  char drive_letter);
+                  char drive_letter, const ScanOptions& scan_options);
     ~TreeMapWindow() override;
 
     DataArea* data_area() const { return data_; }
