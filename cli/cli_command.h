@@ -19,3 +19,5 @@ struct CliCommand {
 constexpr int usage_exit_code = 2;
 /// Exit code of a scan that cannot make its tree file.
 constexpr int scan_failure_exit_code = 1;
+/// Exit code of a command whose output cannot be written (a full disk, a closed pipe).
+constexpr int output_failure_exit_code = 1;

@@ -21,5 +21,7 @@ extern const CliCommand gauges_cli{
     "Usage: brimscan gauges\n"
     "\n"
     "Writes one line per drive of the disk gauges, tab-separated: the drive letter, the free\n"
-    "percentage, the free megabytes and the total megabytes.\n",
+    "percentage, the free megabytes and the total megabytes.\n"
+    "\n"
+    "Exit status: 0 after the lines, 1 when they cannot be written, 2 for a wrong command line.\n",
     run};

@@ -9,8 +9,11 @@
 // cli/cli_command.h). "--help" is answered here from the usage text. A command that needs a
 // library links it in cli/CMakeLists.txt.
 #include "cli/cli_command.h"
+#include "cli/scan_setup.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -55,6 +58,19 @@ void print_overview(std::ostream& out) {
     out << "\n\"brimscan COMMAND --help\" tells more about each.\n";
 }
 
+// False, after a message, when standard output could not be written (a full disk, a closed
+// pipe), as du reports it: the listing the user asked for is not whole.
+bool output_written(const std::string& name) {
+    std::cout.flush();
+    if (std::cout) {
+        return true;
+    }
+    const int error = errno;
+    std::cerr << "brimscan " << name << ": cannot write standard output"
+              << (error != 0 ? std::string(": ") + std::strerror(error) : std::string()) << '\n';
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -65,7 +81,7 @@ int main(int argc, char** argv) {
     }
     if (is_help(args[0])) {
         print_overview(std::cout);
-        return 0;
+        return output_written("--help") ? 0 : output_failure_exit_code;
     }
     for (const CliCommand* command : commands) {
         if (args[0] != command->name) {
@@ -75,10 +91,12 @@ int main(int argc, char** argv) {
         for (const std::string& arg : rest) {
             if (is_help(arg)) {
                 std::cout << command->usage;
-                return 0;
+                return output_written(command->name) ? 0 : output_failure_exit_code;
             }
         }
-        return command->run(rest);
+        const int exit_code = command->run(rest);
+        report_unreadable_directories(std::cerr);
+        return output_written(command->name) ? exit_code : output_failure_exit_code;
     }
     std::cerr << "brimscan: unknown command \"" << args[0] << "\" (see brimscan --help)\n";
     return usage_exit_code;

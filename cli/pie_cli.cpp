@@ -51,6 +51,6 @@ extern const CliCommand pie_cli{
     "When the drive has no tree file yet it is scanned first, as \"brimscan scan\" does.\n"
     "DRIVE and DIRECTORY are taken as by \"brimscan scan\".\n"
     "\n"
-    "Exit status: 0 after the rows, 1 when a needed tree file cannot be created,\n"
-    "2 for a wrong command line, the I/O error number when the file fails.\n",
+    "Exit status: 0 after the rows, 1 when a needed tree file cannot be created or the rows\n"
+    "cannot be written, 2 for a wrong command line, the I/O error number when the file fails.\n",
     run};

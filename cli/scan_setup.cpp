@@ -2,16 +2,84 @@
 
 #include "cli/cli_command.h"
 #include "cli/terminal_progress.h"
+#include "platform/file_replacement.h"
 #include "platform/run_time.h"
 
+#include <csignal>
 #include <cstdio>
+#include <iostream>
+#include <string>
 #include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr size_t unreadable_paths_shown = 10;
+
+struct Unreadable {
+    int64_t count = 0;
+    std::vector<std::string> first;
+};
+
+Unreadable& unreadable() {
+    static Unreadable seen;
+    return seen;
+}
+
+// A native path as a terminal may show it: a control character in a name would otherwise
+// reach the terminal as an escape sequence or split the line.
+std::string terminal_safe(std::string text) {
+    for (char& ch : text) {
+        const auto code = static_cast<unsigned char>(ch);
+        if (code < 0x20 || code == 0x7F) {
+            ch = '?';
+        }
+    }
+    return text;
+}
+
+void end_on_signal(int signal_number) {
+    remove_replacement_in_progress();
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+} // namespace
 
 ScanOptions prepare_scan_for_terminal() {
     // The progress bar lives as long as the run: brimscan scans at most once.
     static TerminalProgress progress(stderr);
     set_expected_failure_exit_code(scan_failure_exit_code);
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) {
+        std::signal(signal_number, end_on_signal);
+    }
     ScanOptions options;
     options.listener = isatty(STDERR_FILENO) != 0 ? &progress : nullptr;
+    options.failure_detail = [](const std::string& line) {
+        std::cerr << terminal_safe(line) << std::endl;
+    };
+    options.unreadable_directory = [](const std::string& native_path) {
+        Unreadable& seen = unreadable();
+        ++seen.count;
+        if (seen.first.size() < unreadable_paths_shown) {
+            seen.first.push_back(native_path);
+        }
+    };
     return options;
+}
+
+void report_unreadable_directories(std::ostream& out) {
+    const Unreadable& seen = unreadable();
+    if (seen.count == 0) {
+        return;
+    }
+    out << "brimscan: " << seen.count << (seen.count == 1 ? " directory" : " directories")
+        << " could not be read (counted as empty):\n";
+    for (const std::string& path : seen.first) {
+        out << "  " << terminal_safe(path) << '\n';
+    }
+    if (seen.count > static_cast<int64_t>(seen.first.size())) {
+        out << "  ...\n";
+    }
+    out.flush();
 }

@@ -40,8 +40,10 @@ extern const CliCommand tree_cli{
     "of everything below it (blank when nothing below holds a byte), its files and the\n"
     "directories of its subtree (blank for 1). When the drive has no tree file yet it is\n"
     "scanned first, as \"brimscan scan\" does. An existing tree file is printed as it is,\n"
-    "however old. DRIVE and DIRECTORY are taken as by \"brimscan scan\".\n"
+    "however old and whoever wrote it, as long as you may read it. DRIVE and DIRECTORY are\n"
+    "taken as by \"brimscan scan\".\n"
     "\n"
-    "Exit status: 0 after the listing, 1 when a needed tree file cannot be created,\n"
-    "2 for a wrong command line, the I/O error number when the file fails.\n",
+    "Exit status: 0 after the listing, 1 when a needed tree file cannot be created or the\n"
+    "listing cannot be written, 2 for a wrong command line, the I/O error number when the\n"
+    "file fails.\n",
     run};

@@ -258,11 +258,16 @@ std::optional<std::string> dos_path_of(std::string_view native) {
 
 std::string startup_directory() {
     std::vector<char> buffer(PATH_MAX + 1);
-    if (getcwd(buffer.data(), buffer.size()) == nullptr) {
-        return "C:\\";
+    auto dos = getcwd(buffer.data(), buffer.size()) != nullptr ? dos_path_of(buffer.data())
+                                                               : std::optional<std::string>();
+    if (dos) {
+        return *dos;
     }
-    auto dos = dos_path_of(buffer.data());
-    return dos ? *dos : "C:\\";
+    // Outside every drive: the root of C, else of the first mapped letter, so that the
+    // start-up drive is always one whose free space can be asked.
+    const DriveMap& map = drive_map();
+    const char letter = map.empty() || map.count('C') != 0 ? 'C' : map.begin()->first;
+    return std::string(1, letter) + ":\\";
 }
 
 int64_t disk_free(int drive) {

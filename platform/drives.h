@@ -42,8 +42,9 @@ std::string native_path(std::string_view dos_path);
 std::optional<std::string> dos_path_of(std::string_view native);
 
 /// The current directory of the current drive: the working directory in DOS form, always
-/// starting with an upper-case letter, a colon and a backslash; "C:\" when the working
-/// directory lies outside every drive or cannot be read.
+/// starting with an upper-case letter, a colon and a backslash. When the working directory lies
+/// outside every drive or cannot be read: the root of C when C is mapped, else the root of the
+/// first mapped letter ("C:\" when none is).
 std::string startup_directory();
 
 /// Free bytes and total bytes of a drive. drive 0 is the default drive (the drive of the

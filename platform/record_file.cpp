@@ -279,3 +279,17 @@ int RecordFile::close() {
     position_ = 0;
     return result == 0 ? io::ok : io::write_error;
 }
+
+int RecordFile::adopt(int fd) {
+    close();
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return io::access_denied;
+    }
+    fd_ = fd;
+    position_ = 0;
+    return io::ok;
+}

@@ -47,6 +47,10 @@ class RecordFile {
     size_t record_size() const { return record_size_; }
     int close();
 
+    /// Takes over fd, an open descriptor of a regular file made elsewhere
+    /// (platform/file_replacement.h), at record 0; 0, or 5 when fd is not a regular file.
+    int adopt(int fd);
+
   private:
     int open_at(const std::string& native_path, int flags);
     int open_in(int dir_fd, const std::string& name, int flags);

@@ -1,15 +1,22 @@
 #include "platform/run_time.h"
 
-#include <unistd.h>
-
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 std::function<void(const std::string&)>& error_box() {
     static std::function<void(const std::string&)> box;
     return box;
 }
+std::vector<std::pair<int, std::function<void(int)>>>& end_hooks() {
+    static std::vector<std::pair<int, std::function<void(int)>>> hooks;
+    return hooks;
+}
+int cause = 0;
 int& failure_exit_code() {
     static int code = 0;
     return code;
@@ -29,6 +36,7 @@ void set_run_time_error_box(std::function<void(const std::string& text)> box) {
 }
 
 void run_time_error(int code) {
+    cause = errno; // before the report's own writes can change it
     const std::string text = "Runtime error " + std::to_string(code);
     std::cerr << text << std::endl;
     if (error_box()) {
@@ -38,8 +46,28 @@ void run_time_error(int code) {
 }
 
 void end_program(int exit_code) {
+    // Taken out first, so that a hook that ends the program itself does not run again.
+    auto hooks = std::move(end_hooks());
+    end_hooks().clear();
+    for (auto it = hooks.rbegin(); it != hooks.rend(); ++it) {
+        it->second(exit_code);
+    }
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
     _exit(exit_code);
+}
+
+int add_end_program_hook(std::function<void(int exit_code)> hook) {
+    static int next_id = 0;
+    end_hooks().emplace_back(++next_id, std::move(hook));
+    return next_id;
+}
+
+void remove_end_program_hook(int id) {
+    std::erase_if(end_hooks(), [id](const auto& hook) { return hook.first == id; });
+}
+
+int run_time_error_cause() {
+    return cause;
 }

@@ -20,3 +20,14 @@ void set_run_time_error_box(std::function<void(const std::string& text)> box);
 /// once at start.
 int expected_failure_exit_code();
 void set_expected_failure_exit_code(int exit_code);
+
+/// Work that must be done however the program ends through end_program (every halt and
+/// run-time error ends there), before the output is flushed: removing a half-written file,
+/// explaining a failure. Hooks run most recent first, each with the exit code; the number
+/// returned removes the hook again.
+int add_end_program_hook(std::function<void(int exit_code)> hook);
+void remove_end_program_hook(int id);
+
+/// The system's error number (errno) as it was when run_time_error began, so that a hook can
+/// name the reason of the failed operation; 0 before any run-time error.
+int run_time_error_cause();

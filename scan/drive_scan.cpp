@@ -1,6 +1,7 @@
 #include "scan/drive_scan.h"
 
 #include "platform/drives.h"
+#include "platform/file_replacement.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
 #include "platform/text_output.h"
@@ -11,10 +12,13 @@
 #include "scan/size_pass.h"
 #include "scan/tree_format.h"
 #include "scan/tree_walk.h"
+#include "scan/unreadable_watch.h"
 #include "treefile/record_blocks.h"
 #include "treefile/shared_tree_file.h"
 #include "treefile/tree_paths.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,8 +38,9 @@ class RecordAppender final : public WalkSink {
   public:
     enum class Start { root_record, visit_only };
 
-    RecordAppender(TreeFile& file, Start start, ScanResult& scan, ScanListener* listener)
-        : file_(file), start_(start), scan_(scan), listener_(listener) {
+    RecordAppender(TreeFile& file, Start start, ScanResult& scan, const ScanOptions& options)
+        : file_(file), start_(start), scan_(scan), listener_(options.listener),
+          unreadable_(options.unreadable_directory) {
         next_record_ = file_.count();
         if (next_record_ < 0) {
             run_time_error(io::not_open);
@@ -49,11 +54,15 @@ class RecordAppender final : public WalkSink {
         if (!is_start || start_ == Start::root_record) {
             append(found, is_start);
         }
+        unreadable_.directory(found.dos_path, found.own_bytes, found.files);
         report(listener_, ScanStage::walking, "",
                next_record_ + static_cast<int64_t>(pending_.size()));
     }
 
-    void finished() override { flush(); }
+    void finished() override {
+        flush();
+        unreadable_.finished();
+    }
     void waiting() override {
         scan_pump([this] { flush(); });
     }
@@ -91,12 +100,23 @@ class RecordAppender final : public WalkSink {
     Start start_;
     ScanResult& scan_;
     ScanListener* listener_;
+    UnreadableWatch unreadable_;
     bool first_ = true;
     int64_t next_record_ = 0;
     std::vector<TreeRecord> pending_;
 };
 
-[[noreturn]] void halt_cannot_create_tree_file(int code) {
+// The line that names the path and the system's reason, for the caller's failure_detail.
+void explain(const ScanOptions& options, std::string_view action, const std::string& native,
+             std::string_view reason) {
+    if (options.failure_detail) {
+        options.failure_detail("cannot " + std::string(action) + " " + native + ": " +
+                               std::string(reason));
+    }
+}
+
+[[noreturn]] void halt_cannot_create_tree_file(int code, const ScanOptions& options,
+                                               const std::string& native, std::string_view reason) {
     text_output_write_line("Fatal error trying to create TREE MAP FILE. Error code " +
                            std::to_string(code));
     text_output_write_line("You may be running on a disk that has no free space available.");
@@ -106,14 +126,48 @@ class RecordAppender final : public WalkSink {
     text_output_write_line("rights to the Root Directory. Create a BRIM directory \"MD BRIM\"");
     text_output_write_line("and try again.");
     text_output_write_line("");
+    explain(options, "create", native, reason);
     text_output_end(expected_failure_exit_code());
 }
 
-void check(int code) {
-    if (code != io::ok) {
-        run_time_error(code);
+std::string low_space_reason(int64_t free_bytes) {
+    if (free_bytes < 0) {
+        return "the free space of the start-up drive " + startup_directory().substr(0, 2) +
+               " cannot be read";
     }
+    return "only " + std::to_string(free_bytes) + " bytes are free on the start-up drive " +
+           startup_directory().substr(0, 2);
 }
+
+// Explains a run-time error that ends the scan, from the end-of-program hook. While the walk
+// runs, any code but a write error is a directory listing that failed.
+void explain_run_time_error(const ScanOptions& options, char letter, bool walking,
+                            const std::string& native, int code) {
+    const int cause = run_time_error_cause();
+    std::string reason =
+        cause != 0 ? std::string(std::strerror(cause)) : "error code " + std::to_string(code);
+    if (walking && code != io::write_error) {
+        const int listing_error = code == io::too_many_open_files ? EMFILE
+                                  : code == io::not_enough_memory ? ENOMEM
+                                                                  : EIO;
+        explain(options, "list the directories below", drive_root(letter).value_or(""),
+                cause != 0 ? reason : std::string(std::strerror(listing_error)));
+        return;
+    }
+    explain(options, code == io::read_error ? "read" : "write", native, reason);
+}
+
+// An end-of-program hook for as long as the scan runs, however it leaves scan_drive.
+class EndHook {
+  public:
+    explicit EndHook(int id) : id_(id) {}
+    ~EndHook() { remove_end_program_hook(id_); }
+    EndHook(const EndHook&) = delete;
+    EndHook& operator=(const EndHook&) = delete;
+
+  private:
+    int id_;
+};
 
 // The directory of a search pattern, as the walk names it: "C:\" for a root, "C:\DOS" below.
 std::string pattern_directory(std::string_view pattern) {
@@ -126,51 +180,72 @@ std::string pattern_directory(std::string_view pattern) {
 
 } // namespace
 
-void halt_cannot_create_brim() {
+void halt_cannot_create_brim(char letter, int error, const ScanOptions& options) {
     show_message_box(cannot_create_brim_text, cannot_create_brim_caption);
+    explain(options, "create", native_path(tree_dir_path(letter)), std::strerror(error));
     end_program(expected_failure_exit_code());
 }
 
 void walk_tree(std::string_view pattern, ScanResult& scan, const ScanOptions& options) {
     const std::string dir = pattern_directory(pattern);
     const std::string native = native_path(is_root_path(dir) ? dir.substr(0, 2) : dir);
-    RecordAppender sink(shared_tree_file(), RecordAppender::Start::visit_only, scan,
-                        options.listener);
+    RecordAppender sink(shared_tree_file(), RecordAppender::Start::visit_only, scan, options);
     walk_directories(dir, native, 0x10, sink, walk_thread_count(options.walk_threads));
 }
 
 void scan_drive(char letter, const ScanOptions& options) {
     TreeFile& file = shared_tree_file();
+    // The new file is written under a temporary name beside the old one, which stays whole
+    // until the rename at the end: a scan that fails, is closed or is killed leaves it as it
+    // was.
+    FileReplacement replacement;
+    const std::string tree_path = tree_file_path(letter);
 
-    int code = file.create(letter);
+    int code = replacement.begin(tree_path, file.records());
+    std::string reason = replacement.failure_reason();
     if (code == io::ok && disk_free(0) < least_free_bytes) {
         code = io::low_space; // a failed query gives −1, which counts as too little
+        reason = low_space_reason(disk_free(0));
+        replacement.abandon();
     }
     if (code == io::path_not_found) {
-        if (make_directory(tree_dir_path(letter)) != io::ok) {
-            halt_cannot_create_brim();
+        const int made = make_directory(tree_dir_path(letter));
+        const int error = errno;
+        // Another scan may have made BRIM meanwhile: then its directory serves this one too.
+        code = replacement.begin(tree_path, file.records());
+        reason = replacement.failure_reason();
+        if (made != io::ok && code != io::ok) {
+            halt_cannot_create_brim(letter, error, options);
         }
-        code = file.create(letter);
     }
     if (code != io::ok) {
-        halt_cannot_create_tree_file(code);
+        halt_cannot_create_tree_file(code, options, replacement.native_path(), reason);
     }
+    const std::string native = replacement.native_path();
+    bool walking = true;
+    const EndHook hook(add_end_program_hook([&options, &native, &walking, letter](int exit_code) {
+        if (exit_code != 0 && exit_code != expected_failure_exit_code()) {
+            explain_run_time_error(options, letter, walking, native, exit_code);
+        }
+    }));
 
     ScanResult scan;
     const std::string root = std::string(1, letter) + ":\\";
     {
-        RecordAppender sink(file, RecordAppender::Start::root_record, scan, options.listener);
+        RecordAppender sink(file, RecordAppender::Start::root_record, scan, options);
         walk_directories(root, drive_root(letter).value_or(""), ' ', sink,
                          walk_thread_count(options.walk_threads));
     }
+    walking = false;
 
     const int64_t n = file.count();
     report(options.listener, ScanStage::formatting, "Formatting Tree...", n);
     format_tree(file, n);
-    check(file.close());
-    check(file.open(letter));
 
     report(options.listener, ScanStage::sizing, "Calculating Sizes...", n);
     calc_sizes(file, letter, n, scan);
+    if (int renamed = replacement.commit(); renamed != io::ok) {
+        run_time_error(renamed);
+    }
     report(options.listener, ScanStage::finished, "", n);
 }

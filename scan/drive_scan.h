@@ -5,18 +5,21 @@
 
 #include <string_view>
 
-/// Builds the tree file of the drive: creates
-/// "X:\BRIM\BRV32.TRE" (making X:\BRIM when it is missing), writes the root's record, walks the
-/// drive appending one record per directory in pre-order, gives the records their final tree
-/// lines and runs the size pass; the file is complete and closed when it returns. It writes
-/// through the shared tree file handle. Progress goes to options.listener; the message pump
-/// runs throughout.
+/// Builds the tree file of the drive, "X:\BRIM\BRV32.TRE" (making X:\BRIM when it is missing):
+/// writes the root's record, walks the drive appending one record per directory in pre-order,
+/// gives the records their final tree lines and runs the size pass, all into a temporary file
+/// beside the tree file (platform/file_replacement.h), which replaces the tree file by a
+/// rename once the three passes are done; the file is complete and closed when it returns.
+/// Until then the earlier tree file stays as it was, whatever ends the scan: a failure, the
+/// end of the program, a kill. It writes through the shared tree file handle. Progress goes to
+/// options.listener; the message pump runs throughout.
 ///
 /// Ends the program instead of returning when the tree file cannot be made: with the message
 /// box "You cannot create a BRIM Directory - ..." when X:\BRIM cannot be created, with the text
 /// lines of the creation failure when creating the file fails or the default drive has under
 /// 100,000 bytes free (code 150), each with the expected failure exit code (platform/run_time.h);
-/// with the run time's error report when the file fails later. Not re-entrant.
+/// with the run time's error report when the file fails later. Each failure also hands
+/// options.failure_detail its line. Not re-entrant.
 void scan_drive(char drive_letter, const ScanOptions& options = ScanOptions{});
 
 /// Appends to the shared tree file, open for writing, the records of every directory below the
@@ -31,6 +34,7 @@ inline constexpr std::string_view cannot_create_brim_text =
     "You cannot create a BRIM Directory -     [may not have network rights!]";
 inline constexpr std::string_view cannot_create_brim_caption = "Big error:";
 
-/// Shows the BRIM directory message box and ends the program with the expected failure exit
-/// code.
-[[noreturn]] void halt_cannot_create_brim();
+/// Shows the BRIM directory message box, hands options.failure_detail the line that names the
+/// directory of the drive's tree file and the reason (error, an errno), and ends the program
+/// with the expected failure exit code.
+[[noreturn]] void halt_cannot_create_brim(char drive_letter, int error, const ScanOptions& options);

@@ -3,6 +3,7 @@
 #include "scan/scan_listener.h"
 
 #include <functional>
+#include <string>
 
 /// What a scan needs from the program around it, passed to every scan by its caller. The
 /// defaults do nothing: no listener, no wait dialog, one listing thread per processor.
@@ -16,4 +17,12 @@ struct ScanOptions {
     /// a negative number picks one per processor, up to 8. Records are written in the same
     /// order whatever the number.
     int walk_threads = -1;
+    /// Called with one line that names the path and the system's reason when the scan fails
+    /// ("cannot create /srv/data/BRIM: Permission denied"), after the failure's own report and
+    /// before the program ends. Empty: nothing (brimscan writes the line to standard error).
+    std::function<void(const std::string& line)> failure_detail;
+    /// Called, on the scanning thread and in walk order, with the native path of every
+    /// directory that the scan could not read (permission denied): it counts as empty in the
+    /// tree file, as before. Empty: nobody is told (brimscan reports them after the scan).
+    std::function<void(const std::string& native_path)> unreadable_directory;
 };

@@ -5,6 +5,7 @@
 #include "platform/run_time.h"
 #include "scan/dir_totals.h"
 #include "scan/scan_pump.h"
+#include "scan/tree_dir_figures.h"
 #include "treefile/formatting.h"
 #include "treefile/record_blocks.h"
 #include "treefile/shared_tree_file.h"
@@ -106,21 +107,32 @@ void calc_sizes(TreeFile& file, char drive_letter, int64_t n, ScanResult& scan) 
             }
         }
     });
-    check(file.close());
     if (!brim_is_on_drive(drive_letter)) {
+        check(file.close());
         return; // the tree file lies outside the drive: nothing the walk listed has grown
     }
-    check(file.open(drive_letter));
 
-    // The tree file grew while it was written: list its directory again. Its cumulative size
-    // is brought up to date with it, and so is the root's.
+    // The tree file grew while it was written: list its directory again, as it will be once
+    // the new file has replaced the old one. Its cumulative size is brought up to date with
+    // it, and so is the root's.
     TreeRecord record;
     check(file.read(tree_dir_index, record));
-    const std::string listed =
-        tree_dir_index == 0 ? std::string(1, drive_letter) + ":" : record.path.str();
-    const int64_t fresh_own = dir_size(listed);
+    int64_t fresh_own = 0;
+    int64_t fresh_files = 0;
+    if (tree_dir_index == 0) {
+        const std::string listed = std::string(1, drive_letter) + ":";
+        fresh_own = dir_size(listed);
+        fresh_files = count_files(listed);
+    } else {
+        const std::string file_path = tree_file_path(drive_letter);
+        const TreeDirFigures figures =
+            tree_dir_after_replacement(record.path.view(), last_component(file_path),
+                                       n * static_cast<int64_t>(sizeof(TreeRecord)));
+        fresh_own = figures.own_bytes;
+        fresh_files = figures.files;
+    }
     scan.set_own_size(tree_dir_index, record, fresh_own);
-    record.file_count.set(saturate_count(count_files(listed)));
+    record.file_count.set(saturate_count(fresh_files));
     const int64_t growth = fresh_own - tree_dir_own;
     if (tree_dir_index != 0) {
         record.cum_size_text.set(

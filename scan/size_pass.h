@@ -29,12 +29,14 @@ SubtreeTotal subtree_total(TreeFile& file, int64_t k, const ScanResult& scan = S
 /// The same through the shared tree file handle.
 SubtreeTotal subtree_total(int64_t k);
 
-/// The size pass over the n records of the open tree file of the drive, which the walk and
-/// format_tree have completed (own sizes and file counts come from the walk's listings, the
-/// sizes above 32 bits from `scan`, which the pass keeps up to date). In one pass from the end
-/// it stores every record's cumulative-size text and subtree count; then, when the tree file is
-/// on the drive, it lists the directory that holds it once more (the root when there is no
-/// such record) for its final own size and file count and brings that record's cumulative size
-/// and the root's totals up to date; and it closes the file. Counts above 32,767 are stored as
-/// 32,767. Any failure of the file ends the program with the run time's error report.
+/// The size pass over the n records of the open file that is to become the tree file of the
+/// drive, which the walk and format_tree have completed (own sizes and file counts come from
+/// the walk's listings, the sizes above 32 bits from `scan`, which the pass keeps up to date).
+/// In one pass from the end it stores every record's cumulative-size text and subtree count;
+/// then, when the tree file is on the drive, it lists the directory that holds it once more
+/// (the root when there is no such record) for its final own size and file count, as it will
+/// be once this file has replaced the old tree file (scan/tree_dir_figures.h), and brings that
+/// record's cumulative size and the root's totals up to date; and it closes the file. Counts
+/// above 32,767 are stored as 32,767. Any failure of the file ends the program with the run
+/// time's error report.
 void calc_sizes(TreeFile& file, char drive_letter, int64_t n, ScanResult& scan);

@@ -8,17 +8,20 @@
 #include "treefile/shared_tree_file.h"
 #include "treefile/tree_paths.h"
 
+#include <cerrno>
+
 void open_or_scan(TreeFile& file, char drive_letter, const ScanOptions& options) {
-    int code = file.open(drive_letter);
+    // Views only read: a tree file that the user may read is shown, whoever wrote it.
+    int code = file.open(drive_letter, true);
     if (code == io::path_not_found && make_directory(tree_dir_path(drive_letter)) != io::ok) {
-        halt_cannot_create_brim();
+        halt_cannot_create_brim(drive_letter, errno, options);
     }
     if (code != io::ok) {
         if (options.before_scan) {
             options.before_scan();
         }
         scan_drive(drive_letter, options);
-        code = file.open(drive_letter);
+        code = file.open(drive_letter, true);
         if (code != io::ok) {
             run_time_error(code);
         }

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-/// Opens the tree file of a view's drive in file, at record 0, for reading and writing. When it
+/// Opens the tree file of a view's drive in file, at record 0, for reading only. When it
 /// cannot be opened, the drive is scanned first: a missing X:\BRIM is created (the program
 /// ends with the "You cannot create a BRIM Directory" message box when that fails), then
 /// options.before_scan runs (the GUI shows the wait dialog), then scan_drive scans the drive

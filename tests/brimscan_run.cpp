@@ -21,7 +21,7 @@ std::string read_all(int fd) {
 } // namespace
 
 ProgramRun brimscan(const std::vector<std::string>& args, const std::string& drives,
-                    bool error_on_terminal) {
+                    bool error_on_terminal, const char* output, bool as_nobody) {
     std::vector<std::string> argv_text{BRIMSCAN_PATH};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -41,7 +41,10 @@ ProgramRun brimscan(const std::vector<std::string>& args, const std::string& dri
     }
     const pid_t child = fork();
     if (child == 0) {
-        dup2(out_pipe[1], STDOUT_FILENO);
+        dup2(output != nullptr ? open(output, O_WRONLY) : out_pipe[1], STDOUT_FILENO);
+        if (as_nobody && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            _exit(126);
+        }
         dup2(error_on_terminal ? terminal_side : err_pipe[1], STDERR_FILENO);
         int nothing = open("/dev/null", O_RDONLY);
         dup2(nothing, STDIN_FILENO);

@@ -13,7 +13,9 @@ struct ProgramRun {
 };
 
 /// Runs brimscan with the arguments, without a shell, its output and error output on pipes (or
-/// its error output on a terminal), standard input empty, and BRIMVIEW_DRIVES set to drives
-/// when given (unset otherwise).
+/// its error output on a terminal, or its output to the file named output), standard input
+/// empty, and BRIMVIEW_DRIVES set to drives when given (unset otherwise); as the user nobody
+/// when as_nobody is set and the test runs as root.
 ProgramRun brimscan(const std::vector<std::string>& args, const std::string& drives = "",
-                    bool error_on_terminal = false);
+                    bool error_on_terminal = false, const char* output = nullptr,
+                    bool as_nobody = false);

@@ -89,6 +89,36 @@ TEST_F(ExampleDirectory, TreeShowsADamagedCumulativeSizeBlank) {
     EXPECT_EQ(run.out, want);
 }
 
+TEST_F(ExampleDirectory, OutputThatCannotBeWrittenEndsWithStatus1) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"tree", root}, {"pie", root}, {"gauges"}}) {
+        const ProgramRun run = brimscan(args, "C=" + root, false, "/dev/full");
+        EXPECT_EQ(run.exit_code, 1) << args[0];
+        EXPECT_EQ(run.err, "brimscan " + args[0] +
+                               ": cannot write standard output: No space left on device\n");
+    }
+}
+
+TEST_F(ExampleDirectory, DirectoriesThatCannotBeReadAreReportedAfterTheScan) {
+    // Their owner may not read them either; root reads anything, so the scan runs as nobody.
+    chmod(temp.path().c_str(), 0755);
+    if (geteuid() == 0) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+            lchown(entry.path().c_str(), 65534, 65534);
+        }
+        lchown(root.c_str(), 65534, 65534);
+    }
+    chmod((root + "/WINDOWS/TEMP").c_str(), 0);
+    chmod((root + "/café").c_str(), 0);
+    const ProgramRun run = brimscan({"scan", root}, "", false, nullptr, true);
+    chmod((root + "/WINDOWS/TEMP").c_str(), 0755);
+    chmod((root + "/café").c_str(), 0755);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "brimscan: 2 directories could not be read (counted as empty):\n  " + root +
+                           "/café\n  " + root + "/WINDOWS/TEMP\n");
+    EXPECT_EQ(std::filesystem::file_size(root + "/BRIM/BRV32.TRE"), 7u * 157);
+}
+
 TEST_F(ExampleDirectory, ProgressIsShownOnATerminal) {
     const ProgramRun run = brimscan({"scan", root}, "", true);
     EXPECT_EQ(run.exit_code, 0);
@@ -146,7 +176,10 @@ TEST(Brimscan, FailuresExplainThemselvesOnStandardErrorWithANonZeroStatus) {
         {{"tree", file}, 2, "brimscan tree: " + file + ": not a directory\n"},
         {{"scan", "Q"}, 2, "brimscan scan: drive Q: is not mapped"},
         {{"scan", "--threads", "many", temp.path()}, 2, "brimscan scan: --threads takes a number"},
-        {{"scan", temp / "taken"}, 1, "Fatal error trying to create TREE MAP FILE. Error code 5\n"},
+        {{"scan", temp / "taken"},
+         1,
+         tree_file_creation_error(5) + "cannot create " + (temp / "taken/BRIM/BRV32.TRE") +
+             ": Not a directory\n"},
         {{"gauges", "extra"}, 2, "brimscan gauges: takes no arguments\n"},
     };
     for (const Case& c : cases) {
@@ -187,7 +220,9 @@ TEST(Brimscan, BrimDirectoryThatCannotBeMadeExitsWithStatus1) {
     TempDir temp;
     const ProgramRun run = brimscan({"scan", "C"}, "C=" + (temp / "gone"));
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err, brim_directory_error);
+    // The message, then the place and the system's reason.
+    EXPECT_EQ(run.err, brim_directory_error + "cannot create " + (temp / "gone/BRIM") +
+                           ": No such file or directory\n");
 }
 
 } // namespace

@@ -45,7 +45,10 @@ TEST(DriveMap, StartupDirectoryIsOnTheDriveWithTheLongestRoot) {
     in_directory(dir / "work/src", [] { EXPECT_EQ(startup_directory(), "F:\\src"); });
     in_directory(dir.path(), [] { EXPECT_EQ(startup_directory(), "C:\\"); });
     set_drive_map({{'F', dir / "work/src"}});
-    in_directory(dir.path(), [] { EXPECT_EQ(startup_directory(), "C:\\"); }); // outside every drive
+    // Outside every drive: the first mapped letter, so that the start-up drive has a free space.
+    in_directory(dir.path(), [] { EXPECT_EQ(startup_directory(), "F:\\"); });
+    set_drive_map({{'C', dir / "work/src"}, {'B', dir / "work"}});
+    in_directory(dir.path(), [] { EXPECT_EQ(startup_directory(), "C:\\"); });
 }
 
 TEST(DriveMap, DosPathsMapToNativePathsIncludingConvertedNames) {

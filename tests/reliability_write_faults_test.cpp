@@ -1,7 +1,8 @@
 // Faults while the tree file is being made: the disk filling up, a read-only BRIM directory,
 // links planted for BRIM or the tree file, a tree file that is a directory. Each run ends with
-// its report and exit code, changes no file but the tree file, and once the fault is mended a
-// new scan succeeds. Scans run as nobody when the test runs as root, so that permissions bite.
+// its report and exit code, changes no file (an earlier tree file included), and once the fault
+// is mended a new scan succeeds. Scans run as nobody when the test runs as root, so that
+// permissions bite.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -33,10 +34,9 @@ std::string contents(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Every entry below root but the tree file: its kind, mode, size, link target or bytes.
+// Every entry below root, the tree file included: its kind, mode, size, link target or bytes.
 std::map<std::string, std::string> snapshot(const std::string& root) {
     std::map<std::string, std::string> out;
-    const std::string tree_file = root + "/BRIM/BRV32.TRE";
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator();
          ++it) {
         const std::string path = it->path().string();
@@ -47,12 +47,10 @@ std::map<std::string, std::string> snapshot(const std::string& root) {
                            (S_ISDIR(st.st_mode) ? std::string() : std::to_string(st.st_size)) + " ";
         if (S_ISLNK(st.st_mode)) {
             what += fs::read_symlink(path).string();
-        } else if (S_ISREG(st.st_mode) && path != tree_file) {
+        } else if (S_ISREG(st.st_mode)) {
             what += contents(path);
         }
-        if (path != tree_file || !S_ISREG(st.st_mode)) {
-            out[path] = what;
-        }
+        out[path] = what;
     }
     return out;
 }
@@ -78,6 +76,11 @@ void populate(const ScanDrive& drive, int directories) {
     }
     drive.file("D0/data", 1234);
     drive.file("BRIM/notes", 42);
+}
+
+// An earlier tree file, which a failed scan must leave as it is.
+void old_tree_file(const ScanDrive& drive) {
+    std::ofstream(drive / "BRIM/BRV32.TRE", std::ios::binary) << std::string(157 * 3, 'o');
 }
 
 struct Fault {
@@ -106,13 +109,18 @@ const std::vector<Fault>& faults() {
                  return false;
              }
              populate(d, 3000);
+             old_tree_file(d);
              return true;
          },
          scan_now, "Runtime error 101\n", 101,
          [](const ScanDrive& d) {
              ASSERT_EQ(mount("brimfull", d.root().c_str(), "tmpfs", MS_REMOUNT, "size=16m"), 0);
          }},
-        {"DiskFullByWriteLimit", "the disk fills up (a write limit of 64 KiB)", 3000, [](const ScanDrive&) { return true; },
+        {"DiskFullByWriteLimit", "the disk fills up (a write limit of 64 KiB)", 3000,
+         [](const ScanDrive& d) {
+             old_tree_file(d);
+             return true;
+         },
          [] {
              signal(SIGXFSZ, SIG_IGN);
              rlimit limit{64 * 1024, 64 * 1024};
@@ -122,7 +130,8 @@ const std::vector<Fault>& faults() {
          "Runtime error 101\n", 101, [](const ScanDrive&) {}},
         {"BrimReadOnly", "BRIM is read-only and holds no tree file", 20,
          [](const ScanDrive& d) { return chmod((d / "BRIM").c_str(), 0555) == 0; }, scan_now,
-         tree_file_creation_error(5), 0, [](const ScanDrive& d) { chmod((d / "BRIM").c_str(), 0755); }},
+         tree_file_creation_error(5), 0,
+         [](const ScanDrive& d) { chmod((d / "BRIM").c_str(), 0755); }},
         {"BrimAndOldTreeFileReadOnly", "BRIM and the old tree file are read-only", 20,
          [](const ScanDrive& d) {
              d.file("BRIM/BRV32.TRE", 157 * 3);
@@ -140,7 +149,8 @@ const std::vector<Fault>& faults() {
              d.file("ELSEWHERE/BRV32.TRE", 157 * 2);
              return symlink((d / "ELSEWHERE").c_str(), (d / "BRIM").c_str()) == 0;
          },
-         scan_now, tree_file_creation_error(5), 0, [](const ScanDrive& d) { fs::remove(d / "BRIM"); }},
+         scan_now, tree_file_creation_error(5), 0,
+         [](const ScanDrive& d) { fs::remove(d / "BRIM"); }},
         {"TreeFileIsALink", "the tree file is a link to another file", 20,
          [](const ScanDrive& d) {
              d.file("VICTIM", 500);
@@ -164,7 +174,8 @@ const std::vector<Fault>& faults() {
              TreeFile file;
              open_or_scan(file, 'C');
          },
-         tree_file_creation_error(5), 0, [](const ScanDrive& d) { fs::remove_all(d / "BRIM/BRV32.TRE"); }},
+         tree_file_creation_error(5), 0,
+         [](const ScanDrive& d) { fs::remove_all(d / "BRIM/BRV32.TRE"); }},
     };
     return cases;
 }

@@ -275,9 +275,11 @@ TEST(ScanPump, RunsAtMostOnceEvery10Milliseconds) {
               1 + std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() / 10);
 }
 
-TEST(ScanPump, QuittingInThePumpEndsTheProgramAndLeavesThePartialFile) {
+TEST(ScanPump, QuittingInThePumpEndsTheProgramAndLeavesTheOldFile) {
     ScanDrive drive;
     drive.file("DATA/x", 10);
+    scan_drive('C', test_scan_options());
+    const std::string old_file = drive.tree_bytes();
     for (int i = 0; i < 40; ++i) {
         drive.dir("D" + std::to_string(100 + i));
     }
@@ -296,17 +298,13 @@ TEST(ScanPump, QuittingInThePumpEndsTheProgramAndLeavesThePartialFile) {
         scan_drive('C', test_scan_options());
     });
     EXPECT_EQ(end.exit_code, 7);
-    // Every directory walked before the quit is on disk, as whole records, root first.
-    const std::string file = drive / "BRIM/BRV32.TRE";
-    ASSERT_TRUE(std::filesystem::exists(file));
-    const auto bytes = std::filesystem::file_size(file);
-    EXPECT_EQ(bytes % sizeof(TreeRecord), 0u);
-    EXPECT_EQ(bytes / sizeof(TreeRecord), 3u);
-    TreeFile tree;
-    ASSERT_EQ(tree.open_native(file, true), 0);
-    TreeRecord root;
-    ASSERT_EQ(tree.read(0, root), 0);
-    EXPECT_EQ(root.tree_line.str(), "\\ (ROOT)");
+    // The earlier tree file is as it was, and the new one's temporary file is gone.
+    EXPECT_EQ(drive.tree_bytes(), old_file);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(drive / "BRIM")) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"BRV32.TRE"});
 }
 
 } // namespace

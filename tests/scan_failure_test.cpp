@@ -1,16 +1,28 @@
 // The scan's expected failures, through the texts the user gets and the exit codes.
 #include "fixture_texts.h"
 #include "platform/drives.h"
+#include "scan/drive_scan.h"
 #include "scan_child.h"
 #include "scan_fixture.h"
-#include "scan/drive_scan.h"
 
-#include <filesystem>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+std::vector<std::string> entries_of(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 void free_space(std::optional<int64_t> bytes) {
     set_disk_space_query([bytes](const std::string&) -> std::optional<DiskSpace> {
@@ -57,22 +69,33 @@ TEST(ScanFailure, BrimNameTakenByAFileEndsWithTheCreationLines) {
     EXPECT_EQ(std::filesystem::file_size(drive / "BRIM"), 10u);
 }
 
-TEST(ScanFailure, LowSpaceOnTheDefaultDriveEndsWithCode150AndLeavesTheEmptyFile) {
+TEST(ScanFailure, LowSpaceOnTheDefaultDriveEndsWithCode150AndLeavesTheOldFile) {
     struct Case {
         std::optional<int64_t> free;
         const char* what;
     };
+    const std::string old_file(157 * 2, 'o');
     for (const Case& c : {Case{99'999, "just under 100,000 bytes"}, Case{0, "a full disk"},
                           Case{std::nullopt, "a failed free-space query"}}) {
-        ScanDrive drive;
-        drive.dir("BRIM");
-        drive.file("DATA/file", 5000);
-        free_space(c.free);
-        const ChildEnd end = run_in_child([] { scan_drive('C', test_scan_options()); });
-        EXPECT_EQ(end.error_output, tree_file_creation_error(150)) << c.what;
-        EXPECT_EQ(end.exit_code, 0) << c.what;
-        ASSERT_TRUE(std::filesystem::exists(drive / "BRIM/BRV32.TRE")) << c.what;
-        EXPECT_EQ(std::filesystem::file_size(drive / "BRIM/BRV32.TRE"), 0u) << c.what;
+        for (bool had_file : {true, false}) {
+            ScanDrive drive;
+            drive.dir("BRIM");
+            if (had_file) {
+                std::ofstream(drive / "BRIM/BRV32.TRE", std::ios::binary) << old_file;
+            }
+            drive.file("DATA/file", 5000);
+            free_space(c.free);
+            const ChildEnd end = run_in_child([] { scan_drive('C', test_scan_options()); });
+            EXPECT_EQ(end.error_output, tree_file_creation_error(150)) << c.what;
+            EXPECT_EQ(end.exit_code, 0) << c.what;
+            // BRIM holds what it held: the old file, byte for byte, or nothing.
+            EXPECT_EQ(entries_of(drive / "BRIM"),
+                      had_file ? std::vector<std::string>{"BRV32.TRE"} : std::vector<std::string>{})
+                << c.what;
+            if (had_file) {
+                EXPECT_EQ(drive.tree_bytes(), old_file) << c.what;
+            }
+        }
     }
 }
 

@@ -247,10 +247,9 @@ TEST(ShellRegenDeathTest, ClosingTheFrameDuringAScanEndsTheProgramAtOnce) {
         },
         ::testing::ExitedWithCode(0), "");
     unsetenv("BRIM_SHELL_DEATH_DRIVE");
-    // the partial tree file stays on the disk, whole records only
-    const std::string file = root + "/BRIM/BRV32.TRE";
-    ASSERT_TRUE(std::filesystem::exists(file));
-    EXPECT_EQ(std::filesystem::file_size(file) % sizeof(TreeRecord), 0u);
+    // the drive had no tree file, and none is left: the new one's temporary file is gone too
+    ASSERT_TRUE(std::filesystem::is_directory(root + "/BRIM"));
+    EXPECT_TRUE(std::filesystem::is_empty(root + "/BRIM"));
 }
 
 TEST(ShellRegenDeathTest, AFatalErrorLeavesOnlyTheTextWindowAnswering) {

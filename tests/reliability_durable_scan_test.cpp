@@ -1,0 +1,242 @@
+// The tree file a user already has survives whatever happens to the next scan: a scan killed in
+// the middle, two scans of one drive at once, a tree file with other names, a start-up
+// directory outside every drive; and a view shows a tree file it may read but not write.
+#include "platform/drives.h"
+#include "platform/file_replacement.h"
+#include "reliability_tree_check.h"
+#include "scan/drive_scan.h"
+#include "scan/tree_access.h"
+#include "scan_child.h"
+#include "scan_fixture.h"
+#include "treefile/shared_tree_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int nobody = 65534;
+
+std::string contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<TreeRecord> records_of(const std::string& path) {
+    const std::string bytes = contents(path);
+    std::vector<TreeRecord> out(bytes.size() / sizeof(TreeRecord));
+    std::memcpy(out.data(), bytes.data(), out.size() * sizeof(TreeRecord));
+    return out;
+}
+
+std::vector<std::string> entries_of(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void many_directories(const ScanDrive& drive, int count) {
+    for (int i = 0; i < count; ++i) {
+        drive.dir("D" + std::to_string(i / 50) + "/S" + std::to_string(i % 50));
+    }
+    drive.file("D0/data", 4321);
+}
+
+// Calls back at one walking report of the scan, then lets the scan go on.
+class StopAt final : public ScanListener {
+  public:
+    StopAt(int64_t directories, std::function<void()> stop)
+        : directories_(directories), stop_(std::move(stop)) {}
+    void scan_progress(const ScanProgress& progress) override {
+        if (progress.stage == ScanStage::walking && progress.directories == directories_) {
+            stop_();
+        }
+    }
+
+  private:
+    int64_t directories_;
+    std::function<void()> stop_;
+};
+
+// A scan of drive C in a child process that stops at its given walking report: it writes a
+// byte to `told` and waits for a byte on `go` (forever when nobody writes one).
+pid_t start_scan(int64_t stop_at, int told, int go) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        StopAt listener(stop_at, [told, go] {
+            char byte = 1;
+            if (write(told, &byte, 1) != 1 || read(go, &byte, 1) != 1) {
+                _exit(97);
+            }
+        });
+        test_scan_options().listener = &listener;
+        scan_drive('C', test_scan_options());
+        // What this scan left under the tree file's name must be a whole file.
+        const auto faults = tree_faults(records_of(native_path("C:\\BRIM\\BRV32.TRE")));
+        _exit(faults.empty() ? 99 : 96);
+    }
+    return child;
+}
+
+int wait_for(pid_t child) {
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+}
+
+TEST(DurableScan, AViewShowsATreeFileItMayReadButNotWrite) {
+    ScanDrive drive;
+    drive.file("DOS/a", 100);
+    scan_drive('C', test_scan_options());
+    const std::string before = drive.tree_bytes();
+    // Read-only to everyone; a view of nobody (when the test runs as root) may not write it
+    // whatever its mode.
+    chmod((drive / "BRIM/BRV32.TRE").c_str(), 0444);
+    chmod((drive / "BRIM").c_str(), 0555);
+    drive.open_to_everyone();
+    const ChildEnd end = run_in_child(
+        [] {
+            open_or_scan(shared_tree_file(), 'C', test_scan_options());
+            std::fprintf(stderr, "%lld %s %d\n", static_cast<long long>(shared_tree_file().count()),
+                         get_dir_name(2).c_str(), is_top_level(2) ? 1 : 0);
+        },
+        true);
+    chmod((drive / "BRIM").c_str(), 0755);
+    EXPECT_EQ(end.exit_code, 99) << end.error_output;
+    EXPECT_EQ(end.error_output, "3 DOS 1\n");
+    EXPECT_EQ(drive.tree_bytes(), before);
+}
+
+TEST(DurableScan, AScanKilledInTheMiddleLeavesTheOldFileExactly) {
+    ScanDrive drive;
+    many_directories(drive, 1500);
+    scan_drive('C', test_scan_options());
+    const std::string before = drive.tree_bytes();
+    drive.dir("NEW"); // the next scan would write another file
+
+    int told[2];
+    int go[2];
+    ASSERT_EQ(pipe(told), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t child = start_scan(1000, told[1], go[0]); // two blocks of records written by then
+    char byte = 0;
+    ASSERT_EQ(read(told[0], &byte, 1), 1);
+    kill(child, SIGKILL);
+    EXPECT_EQ(wait_for(child), -SIGKILL);
+    for (int fd : {told[0], told[1], go[0], go[1]}) {
+        close(fd);
+    }
+
+    EXPECT_EQ(drive.tree_bytes(), before);
+    // Beside it the killed scan left its temporary file, which the next scans do not count.
+    std::vector<std::string> names = entries_of(drive / "BRIM");
+    ASSERT_EQ(names.size(), 2u);
+    const std::string stale = names[0] == "BRV32.TRE" ? names[1] : names[0];
+    EXPECT_TRUE(is_replacement_name(stale, "BRV32.TRE")) << stale;
+    scan_drive('C', test_scan_options());
+    const std::string after_kill = drive.tree_bytes();
+    EXPECT_EQ(entries_of(drive / "BRIM"), names); // written to too lately to be taken for dead
+
+    // Once it is an hour old it goes; that of a process that still runs (1) stays.
+    const std::string alive = "BRV32.TRE.1.0badcafe";
+    drive.file("BRIM/" + alive, 157);
+    const timespec two_hours_ago[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
+    for (const std::string& name : {stale, alive}) {
+        ASSERT_EQ(utimensat(AT_FDCWD, (drive / ("BRIM/" + name)).c_str(), two_hours_ago, 0), 0);
+    }
+    scan_drive('C', test_scan_options());
+    EXPECT_EQ(entries_of(drive / "BRIM"), (std::vector<std::string>{"BRV32.TRE", alive}));
+    EXPECT_EQ(drive.tree_bytes(), after_kill);
+}
+
+TEST(DurableScan, TwoScansOfOneDriveAtOnceEachLeaveAWholeFile) {
+    ScanDrive drive;
+    many_directories(drive, 1200);
+    drive.file("BRIM/notes", 42);
+    int told[2];
+    int go[2];
+    ASSERT_EQ(pipe(told), 0);
+    ASSERT_EQ(pipe(go), 0);
+    // Both scans stop inside their walks, so each writes while the other has its file open.
+    const pid_t first = start_scan(700, told[1], go[0]);
+    const pid_t second = start_scan(700, told[1], go[0]);
+    char bytes[2] = {1, 1};
+    ASSERT_EQ(read(told[0], bytes, 1), 1);
+    ASSERT_EQ(read(told[0], bytes, 1), 1);
+    ASSERT_EQ(write(go[1], bytes, 2), 2);
+    EXPECT_EQ(wait_for(first), 99);
+    EXPECT_EQ(wait_for(second), 99);
+    for (int fd : {told[0], told[1], go[0], go[1]}) {
+        close(fd);
+    }
+    EXPECT_EQ(entries_of(drive / "BRIM"), (std::vector<std::string>{"BRV32.TRE", "notes"}));
+    const std::string together = drive.tree_bytes();
+    scan_drive('C', test_scan_options()); // alone
+    EXPECT_EQ(together, drive.tree_bytes());
+}
+
+TEST(DurableScan, ATreeFileWithOtherNamesIsReplacedNotWrittenThrough) {
+    struct Case {
+        const char* what;
+        bool foreign;
+    };
+    for (const Case& c : {Case{"a hard link", false}, Case{"a hard link of another user", true}}) {
+        if (c.foreign && geteuid() != 0) {
+            continue; // only root can give the file away
+        }
+        ScanDrive drive;
+        drive.dir("BRIM");
+        drive.dir("KEEP");
+        const std::string precious(157 * 4, 'p');
+        std::ofstream(drive / "KEEP/precious", std::ios::binary) << precious;
+        ASSERT_EQ(link((drive / "KEEP/precious").c_str(), (drive / "BRIM/BRV32.TRE").c_str()), 0);
+        if (c.foreign) {
+            ASSERT_EQ(chown((drive / "KEEP/precious").c_str(), nobody, nobody), 0);
+        }
+        scan_drive('C', test_scan_options());
+        EXPECT_EQ(contents(drive / "KEEP/precious"), precious) << c.what;
+        struct stat st {};
+        ASSERT_EQ(stat((drive / "BRIM/BRV32.TRE").c_str(), &st), 0);
+        EXPECT_EQ(st.st_nlink, 1u) << c.what;
+        const auto records = drive.records();
+        EXPECT_EQ(records.size(), 3u) << c.what; // the root, BRIM, KEEP
+        for (const std::string& fault : tree_faults(records)) {
+            ADD_FAILURE() << c.what << ": " << fault;
+        }
+    }
+}
+
+TEST(DurableScan, AStartupDirectoryOutsideEveryDriveStartsOnAMappedOne) {
+    ScanDrive drive;
+    drive.file("DOS/a", 10);
+    set_drive_map(DriveMap{{'F', drive.root()}}); // no C
+    drive.file("BRIM/BRV32.TRE", 157 * 2);
+    const ChildEnd end = run_in_child([] {
+        if (chdir("/") == 0) {
+            scan_drive('F', test_scan_options());
+        }
+    });
+    EXPECT_EQ(end.exit_code, 99) << end.error_output;
+    EXPECT_EQ(end.error_output, "");
+    const auto records = drive.records();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].path.str(), "F:\\");
+}
+
+} // namespace
