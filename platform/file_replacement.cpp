@@ -182,6 +182,17 @@ int FileReplacement::commit() {
         return io::not_open;
     }
     active = 0;
+    // The new content reaches the disk before its name does, so that a power cut after the
+    // rename finds the whole new file, not an empty one under the final name.
+    const int fd = openat(dir_fd_, temporary_name_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 || fsync(fd) != 0) {
+        const int error = errno;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return fail(error); // removes the temporary file
+    }
+    ::close(fd);
     if (renameat(dir_fd_, temporary_name_.c_str(), dir_fd_, final_name_.c_str()) != 0) {
         const int error = errno;
         const int code = fail(error);
