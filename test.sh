@@ -8,8 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 bash tools/install_deps.sh
 # The format, before building: every tracked .cpp and .h file as .clang-format makes it.
-# Switched on once the whole tree has been formatted with .clang-format's include order.
-# bash tools/check_format.sh
+bash tools/check_format.sh
 jobs="$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 export CI="${CI:-true}"

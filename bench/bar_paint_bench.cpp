@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QWidget>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

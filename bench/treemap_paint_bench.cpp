@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QWidget>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -70,8 +71,8 @@ void write_tree_file(const std::string& file, int record_count) {
 /// Paints a full tree map window over a tree file of `count` records at the top, in the middle
 /// and at the end; prints the figures and gives back the largest median.
 double bench_tree(int count) {
-    const std::filesystem::path root = std::filesystem::temp_directory_path() /
-                                       ("brim-treemap-bench-" + std::to_string(getpid()));
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("brim-treemap-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(root / "BRIM");
     write_tree_file((root / "BRIM" / "BRV32.TRE").string(), count);
     set_drive_map(DriveMap{{'C', root.string()}});

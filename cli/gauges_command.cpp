@@ -1,8 +1,8 @@
 #include "cli/gauges_command.h"
 
-#include "platform/drives.h"
 #include "charts/gauge_table.h"
 #include "charts/gauge_texts.h"
+#include "platform/drives.h"
 
 #include <ostream>
 

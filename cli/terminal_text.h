@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/cp437.h"
+
 #include <string>
 #include <string_view>
-
-#include "platform/cp437.h"
 
 /// Code page 437 text from the tree file made safe for a terminal, as brimscan prints it:
 /// UTF-8, with every control character (a byte below 0x20, or 0x7F) shown as '?', as ls does.

@@ -54,11 +54,11 @@ std::string unescape_mount_field(const std::string& field) {
 
 bool is_virtual_file_system(const std::string& type) {
     static const std::set<std::string> virtual_types = {
-        "proc",      "sysfs",     "cgroup",   "cgroup2",    "devpts",     "devtmpfs",
-        "tmpfs",     "mqueue",    "debugfs",  "tracefs",    "securityfs", "pstore",
-        "bpf",       "autofs",    "hugetlbfs", "configfs",  "fusectl",    "binfmt_misc",
-        "efivarfs",  "ramfs",     "rpc_pipefs", "nsfs",     "overlay",    "squashfs",
-        "fuse.portal", "fuse.gvfsd-fuse", "selinuxfs", "none"};
+        "proc",        "sysfs",           "cgroup",     "cgroup2",  "devpts",     "devtmpfs",
+        "tmpfs",       "mqueue",          "debugfs",    "tracefs",  "securityfs", "pstore",
+        "bpf",         "autofs",          "hugetlbfs",  "configfs", "fusectl",    "binfmt_misc",
+        "efivarfs",    "ramfs",           "rpc_pipefs", "nsfs",     "overlay",    "squashfs",
+        "fuse.portal", "fuse.gvfsd-fuse", "selinuxfs",  "none"};
     return virtual_types.count(type) != 0;
 }
 
@@ -180,7 +180,9 @@ const DriveMap& drive_map() {
     return *map;
 }
 
-void set_drive_map(DriveMap map) { map_in_force() = std::move(map); }
+void set_drive_map(DriveMap map) {
+    map_in_force() = std::move(map);
+}
 
 std::optional<std::string> drive_root(char letter) {
     char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
@@ -280,7 +282,9 @@ int64_t disk_size(int drive) {
     return space ? space->total_bytes : -1;
 }
 
-void set_disk_space_query(DiskSpaceQuery query) { disk_space_query() = std::move(query); }
+void set_disk_space_query(DiskSpaceQuery query) {
+    disk_space_query() = std::move(query);
+}
 
 int make_directory(std::string_view dos_path) {
     if (const auto letter = brim_dir_of(dos_path)) {

@@ -1,9 +1,9 @@
 #include "platform/text_output.h"
 
-#include <iostream>
-
 #include "platform/cp437.h"
 #include "platform/run_time.h"
+
+#include <iostream>
 
 namespace {
 
@@ -29,9 +29,13 @@ void set_text_output_sink(TextOutputSink* sink) {
     installed = sink != nullptr ? sink : &standard_streams;
 }
 
-void text_output_write_line(std::string_view line) { installed->write_line(line); }
+void text_output_write_line(std::string_view line) {
+    installed->write_line(line);
+}
 
-std::string text_output_read_line() { return installed->read_line(); }
+std::string text_output_read_line() {
+    return installed->read_line();
+}
 
 void text_output_end(int exit_code) {
     installed->end(exit_code);

@@ -20,6 +20,7 @@
 #include <QPolygon>
 #include <QRect>
 #include <QString>
+
 #include <array>
 #include <cmath>
 #include <cstdio>

@@ -9,7 +9,9 @@ using clock = std::chrono::steady_clock;
 clock::time_point last_pump{};
 } // namespace
 
-bool scan_pump_due() { return clock::now() - last_pump >= std::chrono::milliseconds(10); }
+bool scan_pump_due() {
+    return clock::now() - last_pump >= std::chrono::milliseconds(10);
+}
 
 void scan_pump() {
     const clock::time_point now = clock::now();

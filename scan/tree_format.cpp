@@ -1,7 +1,7 @@
 #include "scan/tree_format.h"
 
-#include "treefile/record_blocks.h"
 #include "scan/scan_pump.h"
+#include "treefile/record_blocks.h"
 #include "treefile/shared_tree_file.h"
 #include "treefile/tree_paths.h"
 

@@ -2,15 +2,18 @@
 // geometry and colours, 1-pixel bars, labels character by character, the
 // scale legend, rescaling on scroll, the decided cases (reference size 0, a
 // record beyond the end of the file) and paints limited to the update area.
+#include "views/bar/bar_drawing.h"
+
 #include "chart_pixels.h"
 #include "pie_tree_fixture.h"
 #include "platform/gui/device_context.h"
-#include "views/bar/bar_drawing.h"
 #include "views/bar/label_glyphs.h"
 #include "views/common/chart_colours.h"
 
 #include <QImage>
+
 #include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 

@@ -1,17 +1,19 @@
 // The bar graph window on the offscreen platform: its table, scroll ranges
 // and font, ties in sort order, rescaling when scrolled, independence of two
 // windows, its own drive letter, and that it is never printable.
+#include "views/bar/bar_window.h"
+
 #include "charts/size_table.h"
 #include "pie_tree_fixture.h"
-#include "view_test_app.h"
 #include "platform/gui/device_context.h"
 #include "platform/gui/scroller.h"
 #include "scan/scan_options.h"
 #include "shell/shared_state.h"
-#include "views/bar/bar_window.h"
+#include "view_test_app.h"
 #include "views/common/view_protocol.h"
 
 #include <gtest/gtest.h>
+
 #include <random>
 #include <string>
 #include <vector>

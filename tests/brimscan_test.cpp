@@ -4,9 +4,10 @@
 #include "fixture_texts.h"
 #include "temp_dir.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

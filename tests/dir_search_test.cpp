@@ -1,14 +1,14 @@
-#include <gtest/gtest.h>
+#include "platform/dir_search.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/drives.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
-
-#include "platform/dir_search.h"
-#include "platform/drives.h"
-#include "temp_dir.h"
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 std::map<std::string, DirEntry> by_native_name(const std::vector<DirEntry>& entries) {
@@ -39,15 +39,16 @@ TEST(DirSearch, AttributeBytesOfDirectoriesFilesAndLinks) {
     EXPECT_EQ(entries.at("file.txt").attr, 0x20);
     EXPECT_EQ(entries.at("file.txt").size, 1234);
     EXPECT_EQ(entries.at("ro.txt").attr, 0x21);
-    EXPECT_EQ(entries.at("link").attr, 0x00);   // a link is not followed
-    EXPECT_EQ(entries.at("link").size, 5);      // its own size: the length of "plain"
-    EXPECT_EQ(entries.at("fifo").attr, 0x04);   // neither file, directory nor link
+    EXPECT_EQ(entries.at("link").attr, 0x00); // a link is not followed
+    EXPECT_EQ(entries.at("link").size, 5);    // its own size: the length of "plain"
+    EXPECT_EQ(entries.at("fifo").attr, 0x04); // neither file, directory nor link
     EXPECT_EQ(entries.at("plain").size, 0);
     EXPECT_FALSE(entries.at("plain").mount_point);
 }
 
 TEST(DirSearch, MountPointsAreMarked) {
-    struct stat root {}, proc {};
+    struct stat root {
+    }, proc{};
     if (stat("/", &root) != 0 || stat("/proc", &proc) != 0 || root.st_dev == proc.st_dev) {
         GTEST_SKIP() << "no separate /proc here";
     }
@@ -67,9 +68,9 @@ TEST(DirSearch, SortedWithoutCaseDotsFirstAndUniqueDosNames) {
         native.push_back(e.native_name);
         dos.push_back(e.name);
     }
-    EXPECT_EQ(native, (std::vector<std::string>{".", "..", "_x", "a?b", "a\\b", "Alpha", "alpha",
-                                                "beta", "caf\xC3\x28", "caf\xC3\xA9",
-                                                "caf\xE2\x82\xAC"}));
+    EXPECT_EQ(native,
+              (std::vector<std::string>{".", "..", "_x", "a?b", "a\\b", "Alpha", "alpha", "beta",
+                                        "caf\xC3\x28", "caf\xC3\xA9", "caf\xE2\x82\xAC"}));
     EXPECT_EQ(dos, (std::vector<std::string>{".", "..", "_x", "a?b", "a?b~2", "Alpha", "alpha",
                                              "beta", "caf?(", "caf\x82", "caf?"}));
 }

@@ -3,6 +3,7 @@
 #include "gauge_drives.h"
 
 #include <gtest/gtest.h>
+
 #include <sstream>
 
 TEST(GaugesCommand, WritesLetterPercentageFreeAndTotalMegabytesPerGauge) {

@@ -1,13 +1,16 @@
 // The gauge paint, read back from the pixels of an image: where each gauge stands, how the
 // dial splits into free and used parts, where its texts go, and the scale factor rules.
+#include "views/gauge/gauge_drawing.h"
+
+#include "charts/gauge_table.h"
 #include "gauge_drives.h"
 #include "gauge_pixels.h"
 #include "platform/gui/device_context.h"
-#include "views/gauge/gauge_drawing.h"
-#include "charts/gauge_table.h"
 
 #include <QImage>
+
 #include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QImage>
-#include <cstdlib>
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <string>
 
 /// Reading gauge pictures back: colours as 0xRRGGBB and the places where text cells start.

@@ -1,26 +1,29 @@
 // The gauge printout: the page's geometry for printer fonts of several widths, drawn on an
 // image, and a real print to a PDF file read back as text.
+#include "views/gauge/gauge_printout.h"
+
+#include "charts/gauge_table.h"
 #include "gauge_drives.h"
 #include "gauge_pixels.h"
 #include "pdf_reading.h"
 #include "platform/gui/application.h"
 #include "platform/gui/device_context.h"
-#include "platform/gui/printer.h"
 #include "platform/gui/mdi_child.h"
 #include "platform/gui/mdi_frame.h"
+#include "platform/gui/printer.h"
+#include "shell/shared_state.h"
 #include "temp_dir.h"
 #include "view_test_app.h"
-#include "shell/shared_state.h"
-#include "charts/gauge_table.h"
-#include "views/gauge/gauge_printout.h"
 #include "views/gauge/gauge_window.h"
 
 #include <QFile>
 #include <QImage>
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <vector>

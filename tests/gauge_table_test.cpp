@@ -1,10 +1,12 @@
 // The gauge table: which drives get a gauge, their free percentages, and the figures written
 // beside each dial.
-#include "gauge_drives.h"
 #include "charts/gauge_table.h"
+
 #include "charts/gauge_texts.h"
+#include "gauge_drives.h"
 
 #include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 

@@ -1,20 +1,23 @@
 // The disk gauge window: what its construction fills and counts, its scrolling, and what it
 // shows on the screen.
+#include "views/gauge/gauge_window.h"
+
+#include "charts/gauge_table.h"
 #include "gauge_drives.h"
 #include "gauge_pixels.h"
-#include "view_test_app.h"
 #include "platform/gui/application.h"
-#include "platform/gui/scroller.h"
 #include "platform/gui/mdi_child.h"
 #include "platform/gui/mdi_frame.h"
+#include "platform/gui/scroller.h"
 #include "shell/shared_state.h"
-#include "charts/gauge_table.h"
-#include "views/gauge/gauge_window.h"
+#include "view_test_app.h"
 
 #include <QImage>
 #include <QMdiSubWindow>
 #include <QScrollBar>
+
 #include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 

@@ -1,9 +1,9 @@
 // The main of every GUI test program: a QApplication on the offscreen platform, then the tests.
 #include <QApplication>
 
-#include <cstdlib>
-
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

@@ -2,12 +2,12 @@
 // selection as the window.
 #include "cli/pie_command.h"
 #include "pie_tree_fixture.h"
-
 #include "platform/window_services.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 

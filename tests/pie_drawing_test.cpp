@@ -1,15 +1,18 @@
 // The pie drawn on an offscreen image: slice colours near their mid-angles,
 // legend boxes and gaps, the raised first slice, the small-window box, the
 // radius drawn for an empty slice, the total line; and the legend texts.
+#include "views/pie/pie_drawing.h"
+
 #include "chart_pixels.h"
+#include "charts/pie_legend_text.h"
 #include "platform/gui/device_context.h"
 #include "views/common/chart_colours.h"
-#include "views/pie/pie_drawing.h"
-#include "charts/pie_legend_text.h"
 
 #include <QImage>
-#include <cmath>
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <numbers>
 #include <vector>
 

@@ -1,15 +1,16 @@
 // The selection read from a real tree file: the weights of both modes, the
 // single-pass cumulative sums against subtree_total, names from the records.
-#include "pie_tree_fixture.h"
-#include "treefile/shared_tree_file.h"
-#include "scan/size_pass.h"
-#include "scan/tree_access.h"
-#include "treefile/tree_file_source.h"
-#include "treefile/tree_paths.h"
 #include "charts/select_largest.h"
 #include "charts/size_table_fill.h"
+#include "pie_tree_fixture.h"
+#include "scan/size_pass.h"
+#include "scan/tree_access.h"
+#include "treefile/shared_tree_file.h"
+#include "treefile/tree_file_source.h"
+#include "treefile/tree_paths.h"
 
 #include <gtest/gtest.h>
+
 #include <numeric>
 #include <random>
 

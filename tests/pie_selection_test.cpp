@@ -1,9 +1,11 @@
 // The slice selection on size tables: which directories get a slot, the
 // ALL OTHER slot, the tie rule and the two separate orderings.
 #include "charts/pie_selection.h"
+
 #include "charts/size_table.h"
 
 #include <gtest/gtest.h>
+
 #include <ostream>
 #include <string>
 #include <vector>

@@ -4,8 +4,9 @@
 // identical permutation of record numbers is acceptable.
 #include "charts/size_table.h"
 
-#include <cstdint>
 #include <gtest/gtest.h>
+
+#include <cstdint>
 #include <random>
 #include <vector>
 

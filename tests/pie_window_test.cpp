@@ -2,21 +2,23 @@
 // file (or a scan when there is none), the printable view count, the scroll
 // ranges of the size handling, the client size kept from set-up, and printing
 // to a PDF that is read back, after which the screen shows the same picture.
+#include "views/pie/pie_window.h"
+
 #include "pdf_reading.h"
 #include "pie_tree_fixture.h"
-#include "view_test_app.h"
 #include "platform/gui/device_context.h"
 #include "platform/gui/printer.h"
 #include "platform/gui/scroller.h"
 #include "scan/scan_options.h"
 #include "shell/shared_state.h"
 #include "treefile/shared_tree_file.h"
+#include "view_test_app.h"
 #include "views/pie/pie_drawing.h"
-#include "views/pie/pie_window.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <string>
 
 namespace {

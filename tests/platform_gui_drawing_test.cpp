@@ -2,7 +2,9 @@
 #include "platform/gui/device_context.h"
 
 #include <QImage>
+
 #include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 

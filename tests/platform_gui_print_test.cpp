@@ -1,16 +1,18 @@
 // Printing through the printer object to a PDF file (BRIMVIEW_PRINT_TO), read back with
 // pdftotext and pdfinfo.
 #include "pdf_reading.h"
+#include "platform/gui/mdi_child.h"
+#include "platform/gui/mdi_frame.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/printer.h"
 #include "platform/gui/printout.h"
-#include "platform/gui/mdi_child.h"
-#include "platform/gui/mdi_frame.h"
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <cstdlib>
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 

@@ -11,9 +11,11 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QWidget>
+
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <gtest/gtest.h>
 
 namespace {
 

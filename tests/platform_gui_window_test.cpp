@@ -17,8 +17,10 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
-#include <chrono>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>

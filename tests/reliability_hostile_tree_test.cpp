@@ -120,7 +120,10 @@ class HostileDrive : public ::testing::TestWithParam<int> {
             }
             every += static_cast<char>(b);
             if (b != '.') {
-                ASSERT_EQ(mkdir((drive / "BYTES/" + std::string(1, static_cast<char>(b))).c_str(), 0755), 0) << b;
+                ASSERT_EQ(
+                    mkdir((drive / "BYTES/" + std::string(1, static_cast<char>(b))).c_str(), 0755),
+                    0)
+                    << b;
             }
         }
         drive.dir("BYTES/" + every);

@@ -78,8 +78,10 @@ std::vector<std::string> tree_faults(const std::vector<TreeRecord>& records) {
         if (!names_below[parent[k]].insert(name_of(path)).second) {
             fault(k, "name given twice in one directory");
         }
-        const auto attr = static_cast<unsigned char>(records[k].attr.size() ? records[k].attr.chars[0] : 0);
-        if (records[k].attr.size() != 1 || !((attr >= 0x10 && attr <= 0x17) || (attr >= 0x30 && attr <= 0x37))) {
+        const auto attr =
+            static_cast<unsigned char>(records[k].attr.size() ? records[k].attr.chars[0] : 0);
+        if (records[k].attr.size() != 1 ||
+            !((attr >= 0x10 && attr <= 0x17) || (attr >= 0x30 && attr <= 0x37))) {
             fault(k, "attribute is not a directory's");
         }
         open.push_back(k);
@@ -139,7 +141,8 @@ std::vector<std::string> tree_faults(const std::vector<TreeRecord>& records) {
                                       : total[k] != r.own_size.get() &&
                                             shown == std::min<int64_t>(total[k], 999'999'999'999);
             if (!agrees) {
-                fault(k, "cumulative size '" + cum + "' for " + std::to_string(total[k]) + " bytes");
+                fault(k,
+                      "cumulative size '" + cum + "' for " + std::to_string(total[k]) + " bytes");
             }
         }
     }

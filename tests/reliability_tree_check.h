@@ -1,9 +1,9 @@
 #pragma once
 
+#include "treefile/tree_record.h"
+
 #include <string>
 #include <vector>
-
-#include "treefile/tree_record.h"
 
 // Everything a complete tree file of drive C must hold whatever the tree it came from: the
 // root first, paths of at most 66 characters in pre-order below recorded parents, names unique

@@ -1,16 +1,16 @@
 // Each view opened and closed 1,000 times through the frame's command: the heap and the
 // number of widgets must not grow once the first rounds have warmed Qt's caches. The sanitizer
 // build adds LeakSanitizer's check of everything still allocated at exit.
-#include <gtest/gtest.h>
-#include <malloc.h>
-
-#include <ostream>
+#include "shell_fixture.h"
 
 #include <QApplication>
 #include <QPixmapCache>
 #include <QWidget>
 
-#include "shell_fixture.h"
+#include <gtest/gtest.h>
+
+#include <malloc.h>
+#include <ostream>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define BRIM_ASAN 1
@@ -75,13 +75,13 @@ TEST_P(ViewLoop, OpeningAndClosingAThousandTimesDoesNotGrow) {
     // 256 KiB over 900 openings is under 300 bytes each: a window or a table left behind shows,
     // while the raster engine's helper threads coming and going do not.
     EXPECT_LT(heap, warm_heap + 256 * 1024) << "heap grew from " << warm_heap << " to " << heap
-                                          << " bytes over " << rounds - warm_rounds << " rounds";
+                                            << " bytes over " << rounds - warm_rounds << " rounds";
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, ViewLoop,
                          ::testing::Values(View{"TreeMap", 1023}, View{"PieChart", 1024},
-                                           View{"CumulativePieChart", 1025},
-                                           View{"BarGraph", 1021}, View{"DiskGauges", 1022}),
+                                           View{"CumulativePieChart", 1025}, View{"BarGraph", 1021},
+                                           View{"DiskGauges", 1022}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -3,26 +3,26 @@
 // its report and exit code, changes no file (an earlier tree file included), and once the fault
 // is mended a new scan succeeds. Scans run as nobody when the test runs as root, so that
 // permissions bite.
+#include "fixture_texts.h"
+#include "platform/drives.h"
+#include "reliability_tree_check.h"
+#include "scan/drive_scan.h"
+#include "scan/tree_access.h"
+#include "scan_child.h"
+#include "scan_fixture.h"
+
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <map>
-
-#include "platform/drives.h"
-#include "fixture_texts.h"
-#include "reliability_tree_check.h"
-#include "scan_child.h"
-#include "scan_fixture.h"
-#include "scan/drive_scan.h"
-#include "scan/tree_access.h"
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 

@@ -2,21 +2,22 @@
 // subtree_total), the path texts they rely on, and what a running scan reports.
 #include "fixture_texts.h"
 #include "platform/drives.h"
-#include "platform/window_services.h"
 #include "platform/run_time.h"
 #include "platform/text_output.h"
-#include "scan_child.h"
-#include "scan_fixture.h"
+#include "platform/window_services.h"
 #include "scan/drive_scan.h"
-#include "treefile/shared_tree_file.h"
 #include "scan/size_pass.h"
 #include "scan/tree_access.h"
+#include "scan_child.h"
+#include "scan_fixture.h"
+#include "treefile/shared_tree_file.h"
 #include "treefile/tree_paths.h"
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
 

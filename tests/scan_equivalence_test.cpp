@@ -1,12 +1,13 @@
 // The program's scan (one listing per directory, block-wise passes from the end) against the
 // literal one, byte for byte, on random trees, with the walk on one thread and on several.
-#include "scan_fixture.h"
 #include "reference_scan.h"
-#include "scan_random_tree.h"
 #include "scan/drive_scan.h"
+#include "scan_fixture.h"
+#include "scan_random_tree.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The example drive of the tree file document, built as a real directory tree and scanned:
 // every record compared byte for byte with the layout written out field by field.
-#include "scan_fixture.h"
 #include "scan/drive_scan.h"
+#include "scan_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,9 @@ class ExampleDrive : public ::testing::TestWithParam<int> {
 };
 
 TEST_P(ExampleDrive, GivesTheDocumentedRecords) {
-    scan_drive('C', test_scan_options()); // BRIM is missing: the scan makes it, and it shows up as a directory
+    scan_drive(
+        'C',
+        test_scan_options()); // BRIM is missing: the scan makes it, and it shows up as a directory
 
     const std::vector<std::string> expected = {
         record_bytes("\\ (ROOT)", "C:\\", 160, "     541,797", ' ', 2, 6),

@@ -4,13 +4,15 @@
 #include "platform/drives.h"
 #include "platform/gui/controls.h"
 #include "shell/drive_dialog.h"
-#include "shell_fixture.h"
 #include "shell/shared_state.h"
+#include "shell_fixture.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QTest>
+
 #include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 

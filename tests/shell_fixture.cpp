@@ -11,9 +11,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <vector>
-#include <gtest/gtest.h>
 
 ShellFixture::ShellFixture() : c_(std::make_unique<TempDir>()), d_(std::make_unique<TempDir>()) {
     start({{'C', c_->path()}, {'D', d_->path()}});

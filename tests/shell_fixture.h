@@ -7,6 +7,7 @@
 #include "temp_dir.h"
 
 #include <QWidget>
+
 #include <memory>
 #include <string>
 

@@ -8,13 +8,14 @@
 #include "platform/gui/text_output_window.h"
 #include "platform/text_output.h"
 #include "shell/ribbon.h"
-#include "shell_fixture.h"
 #include "shell/shared_state.h"
+#include "shell_fixture.h"
 #include "views/pie/pie_window.h"
 
 #include <QDir>
 #include <QMdiSubWindow>
 #include <QTest>
+
 #include <gtest/gtest.h>
 
 TEST(ShellFrame, CreatedAsTheBrimviewFrame) {

@@ -1,8 +1,9 @@
 // The help file: its index topic exists, every link of the document lands on a topic, and every
 // command of the menu and the ribbon has a topic that the index links to.
 
-#include <fstream>
 #include <gtest/gtest.h>
+
+#include <fstream>
 #include <iterator>
 #include <regex>
 #include <set>

@@ -7,7 +7,9 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+
 #include <gtest/gtest.h>
+
 #include <vector>
 
 namespace {
@@ -50,7 +52,8 @@ TEST(ShellMenu, PopupsItemsAndCommandsInOrder) {
     // what arrived.
     std::vector<int> sent;
     for (const MenuRow& row : menu_table)
-        shell.frame()->commands().on_command(row.command, [&sent, c = row.command] { sent.push_back(c); });
+        shell.frame()->commands().on_command(row.command,
+                                             [&sent, c = row.command] { sent.push_back(c); });
     shell.frame()->enable_menu_item(1026, true);
 
     size_t row = 0;

@@ -3,14 +3,16 @@
 
 #include "platform/gui/controls.h"
 #include "shell/ribbon.h"
-#include "shell_fixture.h"
 #include "shell/shared_state.h"
+#include "shell_fixture.h"
 #include "views/common/view_protocol.h"
 
 #include <QTest>
+
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <string>
 
 namespace {

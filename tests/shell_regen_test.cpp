@@ -8,8 +8,8 @@
 #include "platform/window_services.h"
 #include "shell/drive_dialog.h"
 #include "shell/ribbon.h"
-#include "shell_fixture.h"
 #include "shell/shared_state.h"
+#include "shell_fixture.h"
 #include "treefile/tree_record.h"
 
 #include <QApplication>
@@ -17,13 +17,15 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <gtest/gtest.h>
 #include <iterator>
 #include <optional>
 #include <string>

@@ -7,7 +7,9 @@
 
 #include <QImage>
 #include <QTest>
+
 #include <gtest/gtest.h>
+
 #include <vector>
 
 namespace {

@@ -1,14 +1,15 @@
+#include "treefile/tree_record.h"
+
+#include "platform/drives.h"
+#include "temp_dir.h"
+#include "treefile/tree_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
-
-#include "temp_dir.h"
-#include "treefile/tree_file.h"
-#include "treefile/tree_record.h"
-#include "platform/drives.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "treemap_fixture.h"
 
+#include "platform/drives.h"
+#include "shell/shared_state.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-
-#include "platform/drives.h"
-#include "shell/shared_state.h"
 
 TreeRecord make_record(const FixtureRow& row) {
     TreeRecord record;
@@ -49,9 +49,9 @@ std::vector<TreeRecord> flat_drive(int n) {
         char name[16];
         std::snprintf(name, sizeof name, "D%06d", i);
         const std::string connector = i + 1 < n ? "\xC3\xC4" : "\xC0\xC4";
-        records.push_back(make_record({connector + name, std::string("C:\\") + name, 1000 + i,
-                                       std::string(12, ' '), 0x10,
-                                       static_cast<int16_t>(i % 100), 1}));
+        records.push_back(
+            make_record({connector + name, std::string("C:\\") + name, 1000 + i,
+                         std::string(12, ' '), 0x10, static_cast<int16_t>(i % 100), 1}));
     }
     return records;
 }

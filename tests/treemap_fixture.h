@@ -1,11 +1,11 @@
 #pragma once
 
+#include "temp_dir.h"
+#include "treefile/tree_record.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "temp_dir.h"
-#include "treefile/tree_record.h"
 
 /// Tree files for the tree map tests, written as drive C's tree file under a temporary root.
 

@@ -1,24 +1,24 @@
 // The tree printout printed to a PDF file through BRIMVIEW_PRINT_TO, read back with pdftotext.
-#include <gtest/gtest.h>
+#include "fixture_texts.h"
+#include "pdf_reading.h"
+#include "platform/gui/mdi_child.h"
+#include "platform/gui/mdi_frame.h"
+#include "platform/gui/printer.h"
+#include "scan/scan_options.h"
+#include "treemap_fixture.h"
+#include "views/treemap/data_area.h"
+#include "views/treemap/tree_map_window.h"
+#include "views/treemap/tree_printout.h"
 
 #include <QApplication>
+
+#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include "fixture_texts.h"
-#include "pdf_reading.h"
-#include "platform/gui/printer.h"
-#include "platform/gui/mdi_child.h"
-#include "platform/gui/mdi_frame.h"
-#include "scan/scan_options.h"
-#include "treemap_fixture.h"
-#include "views/treemap/data_area.h"
-#include "views/treemap/tree_map_window.h"
-#include "views/treemap/tree_printout.h"
 
 namespace {
 

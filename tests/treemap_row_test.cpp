@@ -1,17 +1,17 @@
 // The rows of the tree map drawn on an offscreen image: the tree lines pixel by pixel, and each
 // column's text compared with the same text drawn alone where that column belongs.
-#include <gtest/gtest.h>
-
-#include <QImage>
-
-#include <set>
-#include <string>
-#include <utility>
-
 #include "platform/gui/device_context.h"
 #include "treemap_fixture.h"
 #include "views/treemap/tree_row.h"
 #include "views/treemap/visible_records.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -81,7 +81,9 @@ void add_horizontal(std::set<std::pair<int, int>>& s, int x0, int x1, int y) {
     }
 }
 
-std::string spaces(int n) { return std::string(static_cast<size_t>(n), ' '); }
+std::string spaces(int n) {
+    return std::string(static_cast<size_t>(n), ' ');
+}
 
 } // namespace
 
@@ -93,10 +95,10 @@ TEST(TreeMapRow, TreeLinesOfEachBoxDrawingByte) {
         std::set<std::pair<int, int>> expected;
     };
     std::set<std::pair<int, int>> tee, corner, bar_space_corner, bars;
-    add_vertical(tee, 5, 0, 15);     // 0xC3: the whole vertical...
-    add_horizontal(tee, 5, 13, 8);   // ...and the horizontal
-    add_horizontal(tee, 13, 21, 8);  // 0xC4
-    add_vertical(corner, 5, 0, 8);   // 0xC0: upper half, joined to the horizontal
+    add_vertical(tee, 5, 0, 15);    // 0xC3: the whole vertical...
+    add_horizontal(tee, 5, 13, 8);  // ...and the horizontal
+    add_horizontal(tee, 13, 21, 8); // 0xC4
+    add_vertical(corner, 5, 0, 8);  // 0xC0: upper half, joined to the horizontal
     add_horizontal(corner, 5, 13, 8);
     add_horizontal(corner, 13, 21, 8);
     add_vertical(bar_space_corner, 5, 0, 15); // 0xB3, then a space that draws nothing
@@ -128,7 +130,8 @@ TEST(TreeMapRow, TreeLinesOfEachBoxDrawingByte) {
         const QImage row = drawn_row(record);
         EXPECT_EQ(black_pixels(row, 8 * j + 5), c.expected) << c.tree_line;
         // No line runs on into the name: the name area looks like the name drawn alone.
-        EXPECT_TRUE(same_pixels(row, drawn_text(8 * j + 5, row_name(directory_of(record), j)), 8 * j + 5, 190))
+        EXPECT_TRUE(same_pixels(row, drawn_text(8 * j + 5, row_name(directory_of(record), j)),
+                                8 * j + 5, 190))
             << c.tree_line;
     }
 }
@@ -142,24 +145,41 @@ TEST(TreeMapRow, EachColumnHoldsItsTextWhereItBelongs) {
     const Case cases[] = {
         // The root: no prefix, name at 5, every column filled.
         {{"\\ (ROOT)", "C:\\", 1234, "   1,357,912", 0x20, 7, 6},
-         5, "\\ (ROOT) ", spaces(11) + "1,234", spaces(4) + "1,357,912", spaces(10) + "7",
+         5,
+         "\\ (ROOT) ",
+         spaces(11) + "1,234",
+         spaces(4) + "1,357,912",
+         spaces(10) + "7",
          spaces(10) + "6"},
         // A leaf: blank cumulative size and no subdirectory count.
         {{"\xC3\xC4"
           "DOS",
           "C:\\DOS", 45678, spaces(12), 0x10, 12, 1},
-         21, "DOS ", spaces(9) + "45,678", "", spaces(8) + "12", ""},
+         21,
+         "DOS ",
+         spaces(9) + "45,678",
+         "",
+         spaces(8) + "12",
+         ""},
         // A hidden directory with a single subdirectory shows 2.
         {{"\xB3 \xC3\xC4"
           "WIN",
           "C:\\A\\WIN", 10000000, "  10,500,000", 0x12, 300, 2},
-         37, "WIN (H)", spaces(2) + "10,000,000", spaces(2) + "10,500,000", spaces(6) + "300",
+         37,
+         "WIN (H)",
+         spaces(2) + "10,000,000",
+         spaces(2) + "10,500,000",
+         spaces(6) + "300",
          spaces(10) + "2"},
         // A cumulative size beyond 32 bits is shown in full.
         {{"\xC0\xC4"
           "BIG",
           "C:\\BIG", 2147483647, "5,000,000,000", 0x30, 32767, 32767},
-         21, "BIG (A)", "2,147,483,647", "5,000,000,000", spaces(3) + "32767",
+         21,
+         "BIG (A)",
+         "2,147,483,647",
+         "5,000,000,000",
+         spaces(3) + "32767",
          spaces(3) + "32767"},
         // A name that starts with a byte above 0xB2 loses it to the prefix.
         {{"\xC3\xC4\xE0"
@@ -167,7 +187,12 @@ TEST(TreeMapRow, EachColumnHoldsItsTextWhereItBelongs) {
           "C:\\\xE0"
           "BC",
           5, spaces(12), 0x10, 0, 1},
-         29, "BC ", spaces(18) + "5", "", spaces(10) + "0", ""},
+         29,
+         "BC ",
+         spaces(18) + "5",
+         "",
+         spaces(10) + "0",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row.tree_line);
@@ -212,7 +237,7 @@ TEST(TreeMapRow, DamagedFieldsReadWithinTheRecord) {
                                      "X",
                                      "C:\\X", 0, "  12,x45", 0x10, 0, 1});
     EXPECT_EQ(directory_of(record).cumulative_size, 0); // not a number
-    record.tree_line.length = 255;          // reads as the capacity, 63 characters
+    record.tree_line.length = 255;                      // reads as the capacity, 63 characters
     record.cum_size_text.length = 200;
     record.attr.length = 9;
     EXPECT_EQ(row_name(directory_of(record), 2).size(), 61u);
@@ -236,15 +261,15 @@ TEST(TreeMapRow, RecordsMeetingABand) {
     };
     // Record k lies at y = 15(k + 1) .. 15(k + 1) + extent − 1.
     const Case cases[] = {
-        {0, 15, 10, 15, 0, -1},     // above the first row
-        {0, 16, 10, 15, 0, 0},      // the first pixel row of record 0
-        {0, 300, 10, 15, 0, 9},     // all of a short file
-        {29, 30, 10, 15, 0, 0},     // the last pixel row of record 0
+        {0, 15, 10, 15, 0, -1}, // above the first row
+        {0, 16, 10, 15, 0, 0},  // the first pixel row of record 0
+        {0, 300, 10, 15, 0, 9}, // all of a short file
+        {29, 30, 10, 15, 0, 0}, // the last pixel row of record 0
         {30, 31, 10, 15, 1, 1},
-        {30, 31, 10, 16, 0, 1},     // record 0's text hangs one pixel into record 1
+        {30, 31, 10, 16, 0, 1}, // record 0's text hangs one pixel into record 1
         {1500, 1800, 1000000, 16, 98, 118},
         {15000000, 15000300, 1000000, 16, 999998, 999999},
-        {0, 300, 0, 15, 0, -1},     // no records
+        {0, 300, 0, 15, 0, -1}, // no records
     };
     for (const Case& c : cases) {
         const RecordSpan span = records_meeting(c.top, c.bottom, c.count, c.extent);

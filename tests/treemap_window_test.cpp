@@ -1,23 +1,12 @@
 // The tree map window on the offscreen platform: the heading's captions, their shift with the
 // horizontal scroll position, paints of parts of the data area, damaged tree files, the
 // printable view count and two windows on one drive.
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QImage>
-
-#include <climits>
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <string>
-
 #include "gui_test_support.h"
+#include "paintable_data_area.h"
 #include "platform/gui/device_context.h"
-#include "platform/gui/scroller.h"
 #include "platform/gui/mdi_child.h"
 #include "platform/gui/mdi_frame.h"
-#include "paintable_data_area.h"
+#include "platform/gui/scroller.h"
 #include "scan/scan_options.h"
 #include "shell/shared_state.h"
 #include "treemap_fixture.h"
@@ -25,6 +14,17 @@
 #include "views/treemap/heading_area.h"
 #include "views/treemap/tree_map_window.h"
 #include "views/treemap/tree_row.h"
+
+#include <QApplication>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
 
 namespace {
 

@@ -47,7 +47,9 @@ void pad_left(std::string& text, int width) {
     }
 }
 
-void pad_size_print(std::string& text, int width) { pad_left(text, width); }
+void pad_size_print(std::string& text, int width) {
+    pad_left(text, width);
+}
 
 void pad_size_screen(std::string& text, int width, int32_t value) {
     pad_left(text, width);
@@ -85,7 +87,9 @@ void strip_leading_spaces(std::string& text) {
     text.erase(0, leading);
 }
 
-void remove_commas(std::string& text) { std::erase(text, ','); }
+void remove_commas(std::string& text) {
+    std::erase(text, ',');
+}
 
 std::string attr_suffix(unsigned char code) {
     if (code == 0x20) {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
-
 #include "platform/record_file.h"
 #include "treefile/tree_record.h"
+
+#include <cstdint>
+#include <string>
 
 /// The tree file of a drive: "C:\BRIM\BRV32.TRE" for drive C.
 std::string tree_file_path(char drive_letter);

@@ -56,9 +56,9 @@ using LeI16 = LittleEndian<int16_t>;
 /// One directory of the tree file, exactly as it lies on disk (157 bytes, no padding).
 /// Record 0 is the root; the walk appends the rest in pre-order.
 struct TreeRecord {
-    PString<63> tree_line;     ///< offset 0: prefix groups, connector and name; "\ (ROOT)" in record 0
-    PString<66> path;          ///< offset 64: "C:\" for the root, "C:\WINDOWS\SYSTEM" below it
-    LeI32 own_size;            ///< offset 131: bytes of the entries listed in this directory
+    PString<63> tree_line; ///< offset 0: prefix groups, connector and name; "\ (ROOT)" in record 0
+    PString<66> path;      ///< offset 64: "C:\" for the root, "C:\WINDOWS\SYSTEM" below it
+    LeI32 own_size;        ///< offset 131: bytes of the entries listed in this directory
     PString<15> cum_size_text; ///< offset 135: cumulative size, commas, 12 wide; 12 spaces if = own
     PString<1> attr;           ///< offset 151: the attribute byte as a character; " " in record 0
     LeI16 file_count;          ///< offset 153: entries other than ".", "..", label, directories

@@ -6,6 +6,7 @@
 
 #include <QPaintDevice>
 #include <QWidget>
+
 #include <utility>
 
 QColor qcolor_of(ColorRef c) {

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QTransform>
+
 #include <memory>
 #include <optional>
 

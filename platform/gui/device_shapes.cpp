@@ -6,6 +6,7 @@
 #include <QPen>
 #include <QPoint>
 #include <QRect>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>

@@ -4,6 +4,7 @@
 #include "platform/gui/device_context_impl.h"
 
 #include <QString>
+
 #include <algorithm>
 
 const QFont& DeviceContext::Impl::resolved_font() {

@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QString>
+
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>

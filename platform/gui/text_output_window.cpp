@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWidget>
+
 #include <cstdio>
 #include <cstdlib>
 #include <deque>

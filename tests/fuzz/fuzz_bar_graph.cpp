@@ -1,17 +1,17 @@
 // The bar graph's reading of the tree file: the window's table of own sizes, then paints at a
 // few scroll positions, which read the labels of the bars they draw. The input is the whole
 // tree file.
-#include <QImage>
-
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-
 #include "platform/gui/device_context.h"
 #include "scan/scan_options.h"
 #include "tests/fuzz/fuzz_drive.h"
 #include "views/bar/bar_drawing.h"
 #include "views/bar/bar_window.h"
+
+#include <QImage>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ensure_gui_application();
@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
     QImage image(400, 300, QImage::Format_RGB32);
-    for (long scroll : {0L, static_cast<long>(window.bar_count() / 2), static_cast<long>(window.bar_count() + 3)}) {
+    for (long scroll : {0L, static_cast<long>(window.bar_count() / 2),
+                        static_cast<long>(window.bar_count() + 3)}) {
         image.fill(Qt::white);
         DeviceContext dc(image);
         BarGraphView view;
@@ -32,7 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         view.font = window.bar_font();
         view.scroll_x = scroll;
         dc.set_viewport_org(static_cast<int>(-8 * scroll), 0);
-        draw_bar_graph(dc, view, Rect{static_cast<int>(8 * scroll), 0, static_cast<int>(8 * scroll) + 400, 300});
+        draw_bar_graph(
+            dc, view,
+            Rect{static_cast<int>(8 * scroll), 0, static_cast<int>(8 * scroll) + 400, 300});
     }
     return 0;
 }

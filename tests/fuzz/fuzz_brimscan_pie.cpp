@@ -1,13 +1,13 @@
 // The legend rows of `brimscan pie`, by own size and cumulative. The input is the whole tree
 // file.
+#include "cli/pie_command.h"
+#include "tests/fuzz/fuzz_drive.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
-
-#include "cli/pie_command.h"
-#include "tests/fuzz/fuzz_drive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzDrive& drive = FuzzDrive::get();

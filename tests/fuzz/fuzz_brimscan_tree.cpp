@@ -1,14 +1,14 @@
 // The listing of `brimscan tree`: every record as a row of text, converted to UTF-8. The input
 // is the whole tree file.
+#include "cli/tree_listing.h"
+#include "tests/fuzz/fuzz_drive.h"
+#include "treefile/tree_file.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
-
-#include "cli/tree_listing.h"
-#include "tests/fuzz/fuzz_drive.h"
-#include "treefile/tree_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzDrive& drive = FuzzDrive::get();

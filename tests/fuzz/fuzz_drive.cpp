@@ -1,15 +1,14 @@
 #include "tests/fuzz/fuzz_drive.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
+#include "platform/drives.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
+#include <stdlib.h>
+#include <unistd.h>
 #include <vector>
-
-#include "platform/drives.h"
 
 #ifdef BRIM_FUZZ_GUI
 #include <QApplication>

@@ -1,13 +1,13 @@
 // The column texts: any text of up to 255 characters through every formatting operation, and
 // any 32-bit value through the size formats. The first four bytes are the value and the
 // width, the rest is the text.
+#include "treefile/formatting.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-
-#include "treefile/formatting.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 5) {
@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t value;
     std::memcpy(&value, data, sizeof value);
     const int width = data[4];
-    const std::string text(reinterpret_cast<const char*>(data + 5), std::min<size_t>(size - 5, 255));
+    const std::string text(reinterpret_cast<const char*>(data + 5),
+                           std::min<size_t>(size - 5, 255));
 
     std::string t = text;
     insert_commas(t);

@@ -1,16 +1,16 @@
 // The pie chart's reading of the tree file: the largest 16 directories by own size and, for
 // the cumulative chart, the root and top-level directories by their subtrees. The input is the
 // whole tree file; both weighings run on it.
+#include "charts/pie_selection.h"
+#include "charts/select_largest.h"
+#include "charts/size_table.h"
+#include "tests/fuzz/fuzz_drive.h"
+#include "treefile/shared_tree_file.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-
-#include "tests/fuzz/fuzz_drive.h"
-#include "treefile/shared_tree_file.h"
-#include "charts/pie_selection.h"
-#include "charts/select_largest.h"
-#include "charts/size_table.h"
 
 namespace {
 void check(const PieSelection& s) {
@@ -31,8 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
         }
         SizeTable table;
-        check(select_largest(shared, cumulative ? Weighing::cumulative : Weighing::own_size,
-                             table));
+        check(
+            select_largest(shared, cumulative ? Weighing::cumulative : Weighing::own_size, table));
         if (table.size() != size / 157) {
             std::abort();
         }

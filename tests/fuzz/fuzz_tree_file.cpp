@@ -1,18 +1,18 @@
 // The tree file as the core reads it: record by record through TreeFile, every field through
 // its accessors, the path helpers, subtree_total and the shared handle's get_dir_name and
 // is_top_level. The input is the whole tree file.
+#include "scan/size_pass.h"
+#include "scan/tree_access.h"
+#include "tests/fuzz/fuzz_drive.h"
+#include "treefile/formatting.h"
+#include "treefile/shared_tree_file.h"
+#include "treefile/tree_file.h"
+#include "treefile/tree_paths.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
-
-#include "tests/fuzz/fuzz_drive.h"
-#include "treefile/formatting.h"
-#include "treefile/shared_tree_file.h"
-#include "scan/size_pass.h"
-#include "scan/tree_access.h"
-#include "treefile/tree_file.h"
-#include "treefile/tree_paths.h"
 
 namespace {
 // Keeps the optimiser from dropping reads whose results the target does not use.

@@ -1,19 +1,19 @@
 // The tree map's reading and drawing of the tree file: the data area paints every row of the
 // listing onto an offscreen image, and the printout prints every page onto another. The input
 // is the whole tree file.
-#include <QImage>
-
-#include <algorithm>
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-
 #include "platform/gui/device_context.h"
 #include "tests/fuzz/fuzz_drive.h"
 #include "tests/paintable_data_area.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/tree_printout.h"
 #include "views/treemap/tree_row.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
 
 namespace {
 

@@ -9,8 +9,8 @@
 // wrong command line.
 #include "shell/brim_application.h"
 #include "shell/main_frame.h"
-#include "tools/pictures/picture_kit.h"
 #include "shell/shared_state.h"
+#include "tools/pictures/picture_kit.h"
 
 #include <QApplication>
 #include <QDir>

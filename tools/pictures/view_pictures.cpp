@@ -1,7 +1,7 @@
 // The pictures of single views in the frame: the charts, the tree map, the disk gauges.
-#include "platform/gui/scroller.h"
 #include "platform/gui/mdi_child.h"
 #include "platform/gui/mdi_frame.h"
+#include "platform/gui/scroller.h"
 #include "resources/commands.h"
 #include "shell/main_frame.h"
 #include "tools/pictures/picture_kit.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/gui/device_context.h"
 #include "charts/size_table.h"
+#include "platform/gui/device_context.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
 #include "views/gauge/gauge_drawing.h"
 
+#include "charts/gauge_texts.h"
 #include "platform/drives.h"
 #include "platform/gui/device_context.h"
-#include "charts/gauge_texts.h"
 
 #include <cmath>
 #include <numbers>

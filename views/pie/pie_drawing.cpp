@@ -1,7 +1,7 @@
 #include "views/pie/pie_drawing.h"
 
-#include "views/common/chart_colours.h"
 #include "charts/pie_legend_text.h"
+#include "views/common/chart_colours.h"
 
 #include <cmath>
 #include <numbers>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/gui/device_context.h"
 #include "charts/pie_selection.h"
+#include "platform/gui/device_context.h"
 
 #include <cstdint>
 

@@ -1,14 +1,14 @@
 #include "views/treemap/tree_printout.h"
 
-#include <algorithm>
-#include <climits>
-
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
 #include "treefile/tree_file.h"
 #include "treefile/tree_file_source.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/tree_row.h"
+
+#include <algorithm>
+#include <climits>
 
 TreePrintout::TreePrintout(std::string_view cp437_title, const DataArea& data)
     : TreePrintout(cp437_title, data.drive(), data.count()) {}

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/gui/printout.h"
+
 #include <cstdint>
 #include <string_view>
-
-#include "platform/gui/printout.h"
 
 class DataArea;
 

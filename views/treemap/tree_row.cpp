@@ -1,9 +1,9 @@
 #include "views/treemap/tree_row.h"
 
-#include <algorithm>
-
 #include "platform/gui/device_context.h"
 #include "treefile/formatting.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -29,7 +29,9 @@ std::string count_text(int16_t count, bool screen) {
 }
 
 // The listing shows the sizes and counts as the tree file's fields hold them.
-int32_t own_size_field(const Directory& directory) { return saturated(directory.own_size); }
+int32_t own_size_field(const Directory& directory) {
+    return saturated(directory.own_size);
+}
 int16_t count_field(int count) {
     return static_cast<int16_t>(std::clamp(count, INT16_MIN, INT16_MAX));
 }
@@ -128,7 +130,8 @@ void print_line(DeviceContext& dc, const Directory& directory, int offset, int c
     dc.text_out(j * char_width + 5, y, row_name(directory, j));
     dc.text_out(18 * char_width, y, format_size_print(own_size_field(directory)));
     const int64_t cumulative = directory.cumulative_size;
-    dc.text_out(36 * char_width, y, cumulative == 0 ? std::string(" ") : print_size_text(cumulative));
+    dc.text_out(36 * char_width, y,
+                cumulative == 0 ? std::string(" ") : print_size_text(cumulative));
     dc.text_out(54 * char_width, y, count_text(count_field(directory.file_count), false));
     const int16_t subtree = count_field(directory.subtree_count);
     if (subtree > 1) {

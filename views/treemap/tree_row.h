@@ -1,18 +1,18 @@
 #pragma once
 
+#include "treefile/directory_source.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "treefile/directory_source.h"
-
 class DeviceContext;
 
 /// One row of the tree listing: the tree lines of a directory's prefix, its name with the
-/// attribute suffix, own size, cumulative size, file count and subtree count. The data area draws rows in
-/// screen pixels (8 × 15 cells); the printout draws them in the printer font's character width
-/// and line height. The directories come from a DirectorySource, which has already read
-/// every damaged field within its record.
+/// attribute suffix, own size, cumulative size, file count and subtree count. The data area draws
+/// rows in screen pixels (8 × 15 cells); the printout draws them in the printer font's character
+/// width and line height. The directories come from a DirectorySource, which has already read every
+/// damaged field within its record.
 
 /// Screen geometry of a row: the data area's scroll units.
 constexpr int screen_cell_width = 8;

@@ -1,8 +1,8 @@
 #include "views/treemap/visible_records.h"
 
-#include <algorithm>
-
 #include "views/treemap/tree_row.h"
+
+#include <algorithm>
 
 namespace {
 
