@@ -43,6 +43,8 @@ cleanup() {
   elif [ "${KEEP:-0}" != 1 ]; then rm -rf "$BENCH_DIR"; fi
 }
 trap cleanup EXIT
+# The scan records into a database of its own beside the tree, never into the user's.
+export BRIMVIEW_DB="${BRIMVIEW_DB:-$BENCH_DIR/scans.sqlite}"
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null

@@ -5,6 +5,7 @@
 #include "platform/brim_dir.h"
 #include "scan/drive_scan.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 
@@ -38,6 +39,12 @@ bool take_threads(std::vector<std::string>& args, int& threads) {
 
 int run(const std::vector<std::string>& given) {
     std::vector<std::string> args = given;
+    bool record = true;
+    if (const auto flag = std::find(args.begin(), args.end(), "--no-database");
+        flag != args.end()) {
+        record = false;
+        args.erase(flag);
+    }
     int threads = -1;
     if (!take_threads(args, threads)) {
         std::cerr << "brimscan scan: --threads takes a number from 0 to 256\n";
@@ -56,6 +63,7 @@ int run(const std::vector<std::string>& given) {
     }
     ScanOptions options = prepare_scan_for_terminal();
     options.walk_threads = threads;
+    options.record_in_database = record;
     scan_drive(*letter, options);
     if (!brim_is_on_drive(*letter)) {
         std::cerr << "brimscan scan: the tree file is " << brim_dir_for_writing(*letter)
@@ -68,7 +76,7 @@ int run(const std::vector<std::string>& given) {
 
 extern const CliCommand scan_cli{
     "scan", "regenerate the tree file of a drive or a directory",
-    "Usage: brimscan scan [--threads N] DRIVE|DIRECTORY\n"
+    "Usage: brimscan scan [--threads N] [--no-database] DRIVE|DIRECTORY\n"
     "\n"
     "Walks the whole drive and writes its tree file, BRIM\\BRV32.TRE on the drive itself,\n"
     "replacing the one that is there once the new one is complete: a scan that fails or is\n"
@@ -80,6 +88,12 @@ extern const CliCommand scan_cli{
     "\n"
     "--threads N lists directories with N threads besides the one that writes the file\n"
     "(0: that one alone; by default one per processor, up to 8). The file is the same.\n"
+    "The same walk records the scan in the scan database (BRIMVIEW_DB, or\n"
+    "~/.local/share/brimview/scans.sqlite under XDG_DATA_HOME), read by brimscan scans,\n"
+    "files and export: every directory at any depth, with its own apparent and on-disk\n"
+    "bytes, a file of several hard links counted once. --no-database leaves it out.\n"
+    "A database that cannot be written costs the scan nothing but a line on standard\n"
+    "error; a scan that fails or is interrupted is never shown there as complete.\n"
     "On a terminal a progress line shows the directories found and the time taken.\n"
     "Directories you may not read count as empty; how many there were, and the first ten,\n"
     "are listed on standard error after the scan. A failure adds a line naming the path\n"

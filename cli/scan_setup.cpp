@@ -58,6 +58,9 @@ ScanOptions prepare_scan_for_terminal() {
     options.failure_detail = [](const std::string& line) {
         std::cerr << terminal_safe(line) << std::endl;
     };
+    options.database_problem = [](const std::string& line) {
+        std::cerr << "brimscan: the scan is not recorded: " << terminal_safe(line) << std::endl;
+    };
     options.unreadable_directory = [](const std::string& native_path) {
         Unreadable& seen = unreadable();
         ++seen.count;

@@ -176,6 +176,10 @@ bool ScanWriter::wants_file(int64_t apparent) const {
     return largest_.size() < largest_files_kept || apparent > largest_.front().apparent;
 }
 
+int64_t ScanWriter::least_wanted_file() const {
+    return largest_.size() < largest_files_kept ? -1 : largest_.front().apparent;
+}
+
 bool ScanWriter::add_file_candidate(std::string_view path, int64_t apparent, int64_t disk,
                                     int64_t mtime) {
     if (state_ != State::scanning) {

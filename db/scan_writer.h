@@ -85,6 +85,9 @@ class ScanWriter {
     /// True when a file of this apparent size would be among the largest kept so far, so that
     /// the walk builds the path of those files only.
     bool wants_file(int64_t apparent) const;
+    /// The apparent size that a file must pass to be wanted now (−1 until the largest files are
+    /// full); it only grows during a scan.
+    int64_t least_wanted_file() const;
     /// Offers a file for the largest files: its whole native path, apparent and disk bytes,
     /// modification time (seconds since 1970).
     bool add_file_candidate(std::string_view path, int64_t apparent, int64_t disk, int64_t mtime);

@@ -104,6 +104,11 @@ std::vector<DirEntry> read_entries(int dir_fd, dev_t own_device, int& error) {
             entry.attr = attribute_of(entry.native_name, st);
             entry.size = S_ISDIR(st.st_mode) ? 0 : static_cast<int64_t>(st.st_size);
             entry.mount_point = S_ISDIR(st.st_mode) && st.st_dev != own_device;
+            entry.disk = static_cast<int64_t>(st.st_blocks) * 512;
+            entry.mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
+            entry.device = static_cast<uint64_t>(st.st_dev);
+            entry.inode = static_cast<uint64_t>(st.st_ino);
+            entry.links = static_cast<uint64_t>(st.st_nlink);
             found.push_back(std::move(entry));
         }
     }
@@ -126,7 +131,8 @@ int listing_failure_code(int error) {
     }
 }
 
-std::vector<DirEntry> list_directory_fd(int dir_fd, bool with_dots, int* error) {
+std::vector<DirEntry> list_directory_fd(int dir_fd, bool with_dots, int* error,
+                                        ListedSelf* listed_self) {
     std::vector<DirEntry> entries;
     int failure = 0;
     if (error != nullptr) {
@@ -138,6 +144,12 @@ std::vector<DirEntry> list_directory_fd(int dir_fd, bool with_dots, int* error) 
             *error = errno;
         }
         return entries;
+    }
+    if (listed_self != nullptr) {
+        listed_self->disk = static_cast<int64_t>(self.st_blocks) * 512;
+        listed_self->mtime = static_cast<int64_t>(self.st_mtim.tv_sec);
+        listed_self->device = static_cast<uint64_t>(self.st_dev);
+        listed_self->inode = static_cast<uint64_t>(self.st_ino);
     }
     std::vector<DirEntry> found = read_entries(dir_fd, self.st_dev, failure);
     if (error != nullptr) {

@@ -22,6 +22,19 @@ struct DirEntry {
     uint8_t attr = 0;         ///< DOS attribute byte; a directory reports 0x10 to 0x17
     int64_t size = 0;         ///< apparent size (st_size); 0 for directories and for "." and ".."
     bool mount_point = false; ///< a directory on another file system than its parent
+    int64_t disk = 0;         ///< bytes on disk (st_blocks × 512); 0 for "." and ".."
+    int64_t mtime = 0;        ///< modification time, seconds since 1970
+    uint64_t device = 0;      ///< st_dev
+    uint64_t inode = 0;       ///< st_ino
+    uint64_t links = 1;       ///< st_nlink
+};
+
+/// What the listing learns of the listed directory itself.
+struct ListedSelf {
+    int64_t disk = 0;  ///< st_blocks × 512
+    int64_t mtime = 0; ///< seconds since 1970
+    uint64_t device = 0;
+    uint64_t inode = 0;
 };
 
 /// Lists a native directory in the order a sorted file system gives: by native name with ASCII
@@ -35,8 +48,10 @@ std::vector<DirEntry> list_directory(const std::string& native_dir, bool with_do
 /// caller), read from its start whatever was read of it before. A subdirectory is a mount
 /// point when its device differs from the device of dir_fd itself. A descriptor that cannot
 /// be examined or rewound lists nothing. When error is given, it receives the errno of a
-/// failure that ended the listing early, 0 when the listing is whole.
-std::vector<DirEntry> list_directory_fd(int dir_fd, bool with_dots, int* error = nullptr);
+/// failure that ended the listing early, 0 when the listing is whole. When self is given, it
+/// receives the figures of dir_fd itself.
+std::vector<DirEntry> list_directory_fd(int dir_fd, bool with_dots, int* error = nullptr,
+                                        ListedSelf* self = nullptr);
 
 /// The I/O code of a directory that could not be opened or listed, by its errno: 0 for the
 /// failures that make it an empty directory, as DOS lists one it may not search (permission

@@ -3,6 +3,7 @@
 #include "platform/dir_search.h"
 #include "platform/drives.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -34,50 +35,151 @@ void note_failure(int error, DirectorySummary& into) {
     }
 }
 
-// Adds the entries of the open directory fd to the totals; gives the names of the
-// subdirectories below it that are walked too.
-std::vector<std::string> add_listing(int fd, DirectorySummary& into) {
-    std::vector<std::string> subdirs;
+// The flag of a directory that could not be opened or listed, by its errno.
+int64_t failure_flag(int error) {
+    switch (error) {
+    case 0:
+        return 0;
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+        return own_flags::vanished;
+    default:
+        return own_flags::unreadable;
+    }
+}
+
+// Adds one entry to the directory's own figures for the database.
+void add_own_entry(const DirEntry& entry, const RecordingFilter& recording, OwnFigures& own) {
+    own.newest_mtime = std::max(own.newest_mtime, entry.mtime);
+    if (!is_counted_file(entry)) {
+        return; // a subdirectory counts in its own row
+    }
+    own.apparent = add_saturated(own.apparent, entry.size);
+    own.disk = add_saturated(own.disk, entry.disk);
+    ++own.files;
+    const bool linked = entry.links > 1 && (entry.attr & attr_bits::directory) == 0;
+    if (linked) {
+        own.linked.push_back(LinkedFile{entry.device, entry.inode, entry.size, entry.disk});
+    }
+    if (entry.size > recording.least_wanted_file.load(std::memory_order_relaxed)) {
+        own.candidates.push_back(FileCandidate{entry.native_name, entry.size, entry.disk,
+                                               entry.mtime, linked, entry.device, entry.inode});
+    }
+}
+
+// Starts the database row of a directory from the listing's figures of the directory itself.
+OwnFigures& begin_own(DirectorySummary& into, int depth, const std::string& name, uint8_t attr,
+                      const ListedSelf& self) {
+    OwnFigures& own = into.own.emplace_back();
+    own.depth = depth;
+    own.native_name = name;
+    own.attr = attr;
+    own.disk = self.disk;
+    own.newest_mtime = self.mtime;
+    own.device = self.device;
+    own.inode = self.inode;
+    return own;
+}
+
+// A subdirectory to walk below one too deep for a record.
+struct DeepSubdir {
+    std::string name;
+    uint8_t attr = 0;
+    bool mount_point = false;
+    int64_t disk = 0;
+};
+
+// Adds the entries of the open directory fd to the totals, and with recording its row at depth
+// (below the summarized directory); gives the subdirectories below it that are walked too.
+std::vector<DeepSubdir> add_listing(int fd, DirectorySummary& into, RecordingFilter* recording,
+                                    int depth, const DeepSubdir& self_entry) {
+    std::vector<DeepSubdir> subdirs;
     int error = 0;
-    for (const DirEntry& entry : list_directory_fd(fd, false, &error)) {
+    ListedSelf self;
+    const std::vector<DirEntry> entries =
+        list_directory_fd(fd, false, &error, recording != nullptr ? &self : nullptr);
+    OwnFigures* own = recording != nullptr
+                          ? &begin_own(into, depth, self_entry.name, self_entry.attr, self)
+                          : nullptr;
+    if (own != nullptr) {
+        own->flags |= failure_flag(error);
+    }
+    for (const DirEntry& entry : entries) {
         into.own_bytes = add_saturated(into.own_bytes, entry.size);
+        if (own != nullptr) {
+            add_own_entry(entry, *recording, *own);
+        }
         if (is_counted_file(entry)) {
             ++into.files;
-        } else if (is_recorded_directory(entry.attr) && !entry.mount_point) {
-            subdirs.push_back(entry.native_name);
+        } else if (is_recorded_directory(entry.attr) &&
+                   (!entry.mount_point || recording != nullptr)) {
+            subdirs.push_back(
+                DeepSubdir{entry.native_name, entry.attr, entry.mount_point, entry.disk});
         }
     }
     note_failure(error, into);
+    // Walked from the back: reversed, so that the database rows come in listing order.
+    std::reverse(subdirs.begin(), subdirs.end());
     return subdirs;
 }
 
-// Adds everything below a directory too deep for a record, the subdirectory name of the
-// cursor's directory, to the totals of its recorded ancestor. An explicit stack, since such a
-// subtree may be nested arbitrarily deep; the cursor goes down and comes back up with it.
-void add_unrecorded_subtree(DirCursor& cursor, const std::string& name, DirectorySummary& into) {
+// The database row of a directory that the walk does not list: a mount point (nothing of it
+// counts, as it belongs to another file system), or one that could not be opened (its own
+// blocks count, as its parent's listing gave them).
+void add_unlisted_own(DirectorySummary& into, int depth, const DeepSubdir& dir, int64_t flags) {
+    OwnFigures& own = begin_own(into, depth, dir.name, dir.attr, ListedSelf{});
+    own.flags = flags;
+    if ((flags & own_flags::mount_point) == 0) {
+        own.disk = dir.disk;
+    }
+}
+
+// Adds everything below a directory too deep for a record, the subdirectory of the cursor's
+// directory, to the totals of its recorded ancestor. An explicit stack, since such a subtree may
+// be nested arbitrarily deep; the cursor goes down and comes back up with it.
+void add_unrecorded_subtree(DirCursor& cursor, const DeepSubdir& dir, DirectorySummary& into,
+                            RecordingFilter* recording) {
     const size_t start_depth = cursor.depth();
-    const int top = cursor.enter(name);
-    if (top < 0) {
-        note_failure(errno, into);
+    if (dir.mount_point) {
+        add_unlisted_own(into, 1, dir, own_flags::mount_point);
         return;
     }
-    std::vector<std::vector<std::string>> pending;
-    pending.push_back(add_listing(top, into));
+    const int top = cursor.enter(dir.name);
+    if (top < 0) {
+        const int error = errno;
+        note_failure(error, into);
+        if (recording != nullptr) {
+            add_unlisted_own(into, 1, dir, failure_flag(error));
+        }
+        return;
+    }
+    std::vector<std::vector<DeepSubdir>> pending;
+    pending.push_back(add_listing(top, into, recording, 1, dir));
     while (!pending.empty() && into.failure == 0) {
-        std::vector<std::string>& level = pending.back();
+        std::vector<DeepSubdir>& level = pending.back();
         if (level.empty()) {
             pending.pop_back();
             cursor.leave();
             continue;
         }
-        const std::string next = std::move(level.back());
+        const DeepSubdir next = std::move(level.back());
         level.pop_back();
-        const int fd = cursor.enter(next);
-        if (fd < 0) {
-            note_failure(errno, into);
+        const int depth = static_cast<int>(pending.size()) + 1;
+        if (next.mount_point) {
+            add_unlisted_own(into, depth, next, own_flags::mount_point);
             continue;
         }
-        pending.push_back(add_listing(fd, into));
+        const int fd = cursor.enter(next.name);
+        if (fd < 0) {
+            const int error = errno;
+            note_failure(error, into);
+            if (recording != nullptr) {
+                add_unlisted_own(into, depth, next, failure_flag(error));
+            }
+            continue;
+        }
+        pending.push_back(add_listing(fd, into, recording, depth, next));
     }
     while (cursor.depth() > start_depth) {
         cursor.leave();
@@ -109,19 +211,34 @@ int64_t count_files(std::string_view dos_dir) {
 }
 
 DirectorySummary summarize_directory(const std::string& dos_dir, const std::string& relative_path,
-                                     DirCursor& cursor) {
+                                     DirCursor& cursor, RecordingFilter* recording,
+                                     int64_t listed_disk) {
     DirectorySummary summary;
     const int fd = cursor.move_to(relative_path);
     if (fd < 0) {
-        note_failure(errno, summary);
+        const int error = errno;
+        note_failure(error, summary);
+        if (recording != nullptr) {
+            OwnFigures& own = summary.own.emplace_back();
+            own.flags = failure_flag(error);
+            own.disk = listed_disk;
+        }
         return summary;
     }
     int error = 0;
-    const std::vector<DirEntry> entries = list_directory_fd(fd, false, &error);
+    ListedSelf self;
+    const std::vector<DirEntry> entries =
+        list_directory_fd(fd, false, &error, recording != nullptr ? &self : nullptr);
     note_failure(error, summary);
+    if (recording != nullptr) {
+        begin_own(summary, 0, "", 0, self).flags = failure_flag(error);
+    }
     const std::string base = dos_dir.ends_with('\\') ? dos_dir : dos_dir + "\\";
     for (const DirEntry& entry : entries) {
         summary.own_bytes = add_saturated(summary.own_bytes, entry.size);
+        if (recording != nullptr) {
+            add_own_entry(entry, *recording, summary.own.front());
+        }
         if (is_counted_file(entry)) {
             ++summary.files;
             continue;
@@ -130,14 +247,17 @@ DirectorySummary summarize_directory(const std::string& dos_dir, const std::stri
             continue; // the volume label
         }
         if (base.size() + entry.name.size() > max_record_path) {
-            if (!entry.mount_point) {
-                add_unrecorded_subtree(cursor, entry.native_name, summary);
+            if (!entry.mount_point || recording != nullptr) {
+                add_unrecorded_subtree(
+                    cursor,
+                    DeepSubdir{entry.native_name, entry.attr, entry.mount_point, entry.disk},
+                    summary, recording);
             }
             continue;
         }
         summary.subdirs.push_back(RecordedSubdir{base + entry.name,
                                                  child_path(relative_path, entry.native_name),
-                                                 entry.attr, entry.mount_point});
+                                                 entry.attr, entry.mount_point, entry.disk});
     }
     return summary;
 }

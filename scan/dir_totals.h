@@ -2,6 +2,7 @@
 
 #include "platform/dir_cursor.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,6 +37,61 @@ struct RecordedSubdir {
     std::string relative_path; ///< native names below the walk's start directory, "/" between
     uint8_t attr = 0;          ///< 0x10 to 0x17 or 0x30 to 0x37
     bool mount_point = false;  ///< another file system: recorded, but nothing below it is listed
+    int64_t disk = 0;          ///< its own bytes on disk, as its parent's listing gave them
+};
+
+/// A file that has other names too (more than one link): the database counts it once.
+struct LinkedFile {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t apparent = 0;
+    int64_t disk = 0;
+};
+
+/// A file that may be among the largest of the scan.
+struct FileCandidate {
+    std::string native_name;
+    int64_t apparent = 0;
+    int64_t disk = 0;
+    int64_t mtime = 0;
+    bool linked = false; ///< it has other names: see LinkedFile
+    uint64_t device = 0;
+    uint64_t inode = 0;
+};
+
+/// Flags of OwnFigures, as the scan database stores them.
+namespace own_flags {
+constexpr int64_t unreadable = 1;
+constexpr int64_t vanished = 2;
+constexpr int64_t mount_point = 4;
+} // namespace own_flags
+
+/// One directory's own figures for the scan database, whatever its depth.
+struct OwnFigures {
+    /// Levels below the summarized directory: 0 for that directory itself.
+    int depth = 0;
+    /// The native name; empty for the summarized directory, whose caller knows its name.
+    std::string native_name;
+    uint8_t attr = 0;
+    /// st_size of its non-directory entries, every name counted (LinkedFile says which to drop).
+    int64_t apparent = 0;
+    /// st_blocks × 512 of its non-directory entries and of the directory itself.
+    int64_t disk = 0;
+    int64_t files = 0;
+    /// The newest modification time of the directory and its entries.
+    int64_t newest_mtime = 0;
+    int64_t flags = 0;
+    /// The directory's own device and inode (0 when it could not be examined).
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    std::vector<LinkedFile> linked;
+    std::vector<FileCandidate> candidates;
+};
+
+/// What the listing threads share when the scan records into the database.
+struct RecordingFilter {
+    /// Files of at most this apparent size cannot be among the largest any more; it only grows.
+    std::atomic<int64_t> least_wanted_file{-1};
 };
 
 /// One directory as the walk sees it, from a single listing.
@@ -50,11 +106,18 @@ struct DirectorySummary {
     /// failed for a reason that ends the scan (listing_failure_code); the totals are then
     /// incomplete.
     int failure = 0;
+    /// With a RecordingFilter only: the directory's own figures first, then every directory too
+    /// deep for a record below it, in pre-order.
+    std::vector<OwnFigures> own;
 };
 
 /// Lists the directory at relative_path below the cursor's base once, and sums it; the
 /// directories too deep for a record below it are reached through the same cursor. dos_dir is
 /// its DOS path ("C:\" for a root). A directory that vanished, cannot be read or has become a
-/// symbolic link gives what was listed before the failure (usually nothing).
+/// symbolic link gives what was listed before the failure (usually nothing). With recording,
+/// it also gives the directories' own figures for the database (DirectorySummary::own);
+/// listed_disk is then the directory's own disk bytes as its parent listed them, which count
+/// when it cannot be opened.
 DirectorySummary summarize_directory(const std::string& dos_dir, const std::string& relative_path,
-                                     DirCursor& cursor);
+                                     DirCursor& cursor, RecordingFilter* recording = nullptr,
+                                     int64_t listed_disk = 0);

@@ -9,6 +9,7 @@
 #include "scan/dir_totals.h"
 #include "scan/scan_options.h"
 #include "scan/scan_pump.h"
+#include "scan/scan_recording.h"
 #include "scan/size_pass.h"
 #include "scan/tree_format.h"
 #include "scan/tree_walk.h"
@@ -38,9 +39,10 @@ class RecordAppender final : public WalkSink {
   public:
     enum class Start { root_record, visit_only };
 
-    RecordAppender(TreeFile& file, Start start, ScanResult& scan, const ScanOptions& options)
+    RecordAppender(TreeFile& file, Start start, ScanResult& scan, const ScanOptions& options,
+                   ScanRecording* recording = nullptr)
         : file_(file), start_(start), scan_(scan), listener_(options.listener),
-          unreadable_(options.unreadable_directory) {
+          unreadable_(options.unreadable_directory), recording_(recording) {
         next_record_ = file_.count();
         if (next_record_ < 0) {
             run_time_error(io::not_open);
@@ -53,6 +55,9 @@ class RecordAppender final : public WalkSink {
         first_ = false;
         if (!is_start || start_ == Start::root_record) {
             append(found, is_start);
+        }
+        if (recording_ != nullptr) {
+            recording_->directory(found);
         }
         unreadable_.directory(found.dos_path, found.own_bytes, found.files);
         report(listener_, ScanStage::walking, "",
@@ -101,6 +106,7 @@ class RecordAppender final : public WalkSink {
     ScanResult& scan_;
     ScanListener* listener_;
     UnreadableWatch unreadable_;
+    ScanRecording* recording_;
     bool first_ = true;
     int64_t next_record_ = 0;
     std::vector<TreeRecord> pending_;
@@ -231,10 +237,14 @@ void scan_drive(char letter, const ScanOptions& options) {
 
     ScanResult scan;
     const std::string root = std::string(1, letter) + ":\\";
+    const std::string native_root = drive_root(letter).value_or("");
+    // The database row of the scan, from the same walk; it ends complete only once the tree
+    // file is in place, and is abandoned however else the scan ends.
+    ScanRecording recording(letter, native_root, options);
     {
-        RecordAppender sink(file, RecordAppender::Start::root_record, scan, options);
-        walk_directories(root, drive_root(letter).value_or(""), ' ', sink,
-                         walk_thread_count(options.walk_threads));
+        RecordAppender sink(file, RecordAppender::Start::root_record, scan, options, &recording);
+        walk_directories(root, native_root, ' ', sink, walk_thread_count(options.walk_threads),
+                         recording.filter());
     }
     walking = false;
 
@@ -247,5 +257,6 @@ void scan_drive(char letter, const ScanOptions& options) {
     if (int renamed = replacement.commit(); renamed != io::ok) {
         run_time_error(renamed);
     }
+    recording.finish();
     report(options.listener, ScanStage::finished, "", n);
 }

@@ -25,4 +25,10 @@ struct ScanOptions {
     /// directory that the scan could not read (permission denied): it counts as empty in the
     /// tree file, as before. Empty: nobody is told (brimscan reports them after the scan).
     std::function<void(const std::string& native_path)> unreadable_directory;
+    /// Whether scan_drive also records the scan in the scan database (scan_database_path()).
+    bool record_in_database = true;
+    /// Called once with one line that names the database's path and the reason when the scan
+    /// cannot be recorded there; the scan goes on and writes its tree file all the same.
+    /// Empty: nobody is told (brimscan writes the line to standard error).
+    std::function<void(const std::string& line)> database_problem;
 };

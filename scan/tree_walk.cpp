@@ -24,6 +24,7 @@ struct WalkBase {
     int fd;
     int error;
     size_t descriptors_per_cursor;
+    RecordingFilter* recording;
 };
 
 // Each cursor keeps a share of half the limit of open files, so that the walk, however deep
@@ -35,10 +36,22 @@ size_t descriptors_per_cursor(int threads) {
     return static_cast<size_t>(std::clamp<rlim_t>(share, 4, 64));
 }
 
-DirectorySummary summarize(const RecordedSubdir& dir, DirCursor& cursor) {
-    // A mount point is listed in its parent, with nothing below it.
-    return dir.mount_point ? DirectorySummary{}
-                           : summarize_directory(dir.dos_path, dir.relative_path, cursor);
+DirectorySummary summarize(const RecordedSubdir& dir, DirCursor& cursor, const WalkBase& base) {
+    if (dir.mount_point) {
+        // A mount point is listed in its parent, with nothing below it.
+        DirectorySummary summary;
+        if (base.recording != nullptr) {
+            summary.own.emplace_back().flags = own_flags::mount_point;
+        }
+        return summary;
+    }
+    return summarize_directory(dir.dos_path, dir.relative_path, cursor, base.recording, dir.disk);
+}
+
+WalkedDirectory walked(const RecordedSubdir& dir, const DirectorySummary& found,
+                       const WalkBase& base) {
+    return {dir.dos_path, dir.attr,           found.own_bytes,
+            found.files,  &dir.relative_path, base.recording != nullptr ? &found.own : nullptr};
 }
 
 // The failure code of a walk that must stop, 0 when it goes on.
@@ -49,11 +62,11 @@ void walk_on_this_thread(const RecordedSubdir& start, const WalkBase& base, Walk
         size_t next = 0;
     };
     DirCursor cursor(base.fd, base.descriptors_per_cursor, base.error);
-    DirectorySummary top = summarize(start, cursor);
+    DirectorySummary top = summarize(start, cursor, base);
     if ((failure = top.failure) != 0) {
         return;
     }
-    sink.directory({start.dos_path, start.attr, top.own_bytes, top.files});
+    sink.directory(walked(start, top, base));
     std::vector<Frame> stack;
     if (!top.subdirs.empty()) {
         stack.push_back(Frame{std::move(top.subdirs)});
@@ -65,11 +78,11 @@ void walk_on_this_thread(const RecordedSubdir& start, const WalkBase& base, Walk
             continue;
         }
         const RecordedSubdir dir = std::move(frame.subdirs[frame.next++]);
-        DirectorySummary found = summarize(dir, cursor);
+        DirectorySummary found = summarize(dir, cursor, base);
         if ((failure = found.failure) != 0) {
             return;
         }
-        sink.directory({dir.dos_path, dir.attr, found.own_bytes, found.files});
+        sink.directory(walked(dir, found, base));
         if (!found.subdirs.empty()) {
             stack.push_back(Frame{std::move(found.subdirs)});
         }
@@ -131,7 +144,7 @@ class ParallelWalk {
     static constexpr size_t max_listed_ahead = 16384;
 
     void list(Node& node, DirCursor& cursor) {
-        node.summary = summarize(node.dir, cursor);
+        node.summary = summarize(node.dir, cursor, base_);
         std::vector<NodePtr> children;
         children.reserve(node.summary.subdirs.size());
         for (size_t i = 0; i < node.summary.subdirs.size(); ++i) {
@@ -215,7 +228,9 @@ class ParallelWalk {
             if (found.failure != 0) {
                 return found.failure;
             }
-            sink_.directory({node->dir.dos_path, node->dir.attr, found.own_bytes, found.files});
+            sink_.directory(walked(node->dir, found, base_));
+            // What the database needed of the listing is taken; free it before the subtree.
+            node->summary.own = {};
             stack.push_back(Frame{std::move(node)});
             return 0;
         };
@@ -260,10 +275,11 @@ int walk_thread_count(int walk_threads) {
 }
 
 void walk_directories(const std::string& start_dos_dir, const std::string& start_native_dir,
-                      uint8_t start_attr, WalkSink& sink, int threads) {
+                      uint8_t start_attr, WalkSink& sink, int threads, RecordingFilter* recording) {
     const RecordedSubdir start{start_dos_dir, "", start_attr, false};
     const int fd = open(start_native_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const WalkBase base{fd, fd < 0 ? errno : 0, descriptors_per_cursor(std::max(threads, 0))};
+    const WalkBase base{fd, fd < 0 ? errno : 0, descriptors_per_cursor(std::max(threads, 0)),
+                        recording};
     int failure = 0;
     if (threads <= 0) {
         walk_on_this_thread(start, base, sink, failure);

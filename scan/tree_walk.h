@@ -1,7 +1,10 @@
 #pragma once
 
+#include "scan/dir_totals.h"
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 /// One directory found by the walk.
 struct WalkedDirectory {
@@ -9,6 +12,10 @@ struct WalkedDirectory {
     uint8_t attr;                ///< the attribute byte the directory search reported
     int64_t own_bytes;           ///< see DirectorySummary::own_bytes
     int64_t files;               ///< see DirectorySummary::files
+    /// Native names below the walk's start directory, "/" between; empty for the start.
+    const std::string* relative_path = nullptr;
+    /// With a RecordingFilter: see DirectorySummary::own (a mount point has its one row).
+    const std::vector<OwnFigures>* own = nullptr;
 };
 
 /// Receives what the walk finds. Call order: directory() once for the start directory, then
@@ -36,7 +43,8 @@ class WalkSink {
 /// one: the walk stops there, before the sink hears of it, and, with every descriptor of the
 /// walk closed, the program ends with the run time's error report for that code.
 void walk_directories(const std::string& start_dos_dir, const std::string& start_native_dir,
-                      uint8_t start_attr, WalkSink& sink, int threads);
+                      uint8_t start_attr, WalkSink& sink, int threads,
+                      RecordingFilter* recording = nullptr);
 
 /// The number of listing threads that walk_threads asks for (see ScanOptions).
 int walk_thread_count(int walk_threads);

@@ -111,7 +111,8 @@ TEST_F(ExampleDirectory, DirectoriesThatCannotBeReadAreReportedAfterTheScan) {
     }
     chmod((root + "/WINDOWS/TEMP").c_str(), 0);
     chmod((root + "/café").c_str(), 0);
-    const ProgramRun run = brimscan({"scan", root}, "", false, nullptr, true);
+    // Nobody may not write the tests' scan database either; that is another test's concern.
+    const ProgramRun run = brimscan({"scan", "--no-database", root}, "", false, nullptr, true);
     chmod((root + "/WINDOWS/TEMP").c_str(), 0755);
     chmod((root + "/café").c_str(), 0755);
     EXPECT_EQ(run.exit_code, 0) << run.err;
@@ -145,7 +146,8 @@ TEST(Brimscan, HelpForEachCommand) {
     };
     for (const Case& c :
          {Case{{"--help"}, "Usage: brimscan COMMAND"}, Case{{"-h"}, "Usage: brimscan COMMAND"},
-          Case{{"scan", "--help"}, "Usage: brimscan scan [--threads N] DRIVE|DIRECTORY\n"},
+          Case{{"scan", "--help"},
+               "Usage: brimscan scan [--threads N] [--no-database] DRIVE|DIRECTORY\n"},
           Case{{"tree", "-h"}, "Usage: brimscan tree DRIVE|DIRECTORY\n"},
           Case{{"gauges", "--help"}, "Usage: brimscan gauges\n"}}) {
         const ProgramRun run = brimscan(c.args);
