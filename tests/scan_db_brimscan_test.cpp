@@ -3,10 +3,13 @@
 #include "db/scan_database.h"
 #include "db/scan_writer.h"
 #include "scan_db_fixture.h"
+#include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
@@ -136,3 +139,34 @@ TEST_F(DatabaseCommands, FailuresSayWhatAndExitWithTheirCodes) {
 }
 
 } // namespace
+
+TEST(ScanCommandRecording, ScansListsWhatBrimscanScanRecorded) {
+    TempDir temp;
+    const std::string drive = temp / "drive";
+    std::filesystem::create_directories(drive + "/a");
+    std::ofstream(drive + "/a/file") << std::string(1234, 'x');
+    const std::string db = temp / "scans.sqlite";
+    setenv("BRIMVIEW_DB", db.c_str(), 1);
+
+    EXPECT_EQ(brimscan({"scan", "--no-database", drive}).exit_code, 0);
+    EXPECT_FALSE(std::filesystem::exists(db));
+    const ProgramRun scan = brimscan({"scan", drive});
+    EXPECT_EQ(scan.exit_code, 0) << scan.err;
+    EXPECT_EQ(scan.err, "");
+    const ProgramRun scans = brimscan({"scans", "C"}, "C=" + drive);
+    EXPECT_EQ(scans.exit_code, 0) << scans.err;
+    // One scan: the root, a and BRIM.
+    EXPECT_EQ(scans.out.rfind("1\t", 0), 0u) << scans.out;
+    EXPECT_EQ(std::count(scans.out.begin(), scans.out.end(), '\n'), 1) << scans.out;
+    EXPECT_NE(scans.out.find("Z\t3\t"), std::string::npos) << scans.out;
+
+    // A database that cannot be used: the tree file all the same, and one line that names it.
+    std::ofstream(db, std::ios::trunc) << std::string(4096, 'g');
+    std::filesystem::remove(db + "-wal");
+    std::filesystem::remove(db + "-shm");
+    const ProgramRun damaged = brimscan({"scan", drive});
+    EXPECT_EQ(damaged.exit_code, 0) << damaged.err;
+    EXPECT_EQ(damaged.err.rfind("brimscan: the scan is not recorded: " + db, 0), 0u) << damaged.err;
+    EXPECT_EQ(std::count(damaged.err.begin(), damaged.err.end(), '\n'), 1) << damaged.err;
+    unsetenv("BRIMVIEW_DB");
+}
