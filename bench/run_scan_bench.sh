@@ -33,6 +33,8 @@ cleanup() {
   if [ "${KEEP:-0}" != 1 ]; then rm -rf "$bench_dir"; fi
 }
 trap cleanup EXIT
+# The scans record into a database of their own beside the trees, never into the user's.
+export BRIMVIEW_DB="${BRIMVIEW_DB:-$bench_dir/scans.sqlite}"
 
 # Wall seconds of one run of a command, its output thrown away.
 seconds() {
@@ -60,6 +62,7 @@ measure_tree() {
   declare -A tools=(
     [brimscan]="$brimscan scan $tree"
     [brimscan_1thread]="$brimscan scan --threads 0 $tree"
+    [brimscan_nodb]="$brimscan scan --no-database $tree"
     [du]="du -sx $tree"
     [gdu]="gdu -n -x -p $tree"
   )
@@ -70,11 +73,11 @@ measure_tree() {
   declare -A times
   local i
   for ((i = 0; i < runs; i++)); do
-    for tool in brimscan brimscan_1thread du gdu; do
+    for tool in brimscan brimscan_nodb brimscan_1thread du gdu; do
       times[$tool]+="$(seconds ${tools[$tool]}) "
     done
   done
-  for tool in brimscan brimscan_1thread du gdu; do
+  for tool in brimscan brimscan_nodb brimscan_1thread du gdu; do
     result[$name.$tool]=$(echo "${times[$tool]}" | tr ' ' '\n' | grep . | median)
   done
   # Peak memory of one complete scan, in kilobytes.
@@ -89,6 +92,7 @@ echo
 echo "Medians of $runs runs, wall seconds ($(nproc) processors):"
 printf "%-36s %10s %10s\n" "" "20k dirs" "200k dirs"
 printf "%-36s %10.3f %10.3f\n" "brimscan scan (listing threads)" "${result[small.brimscan]}" "${result[large.brimscan]}"
+printf "%-36s %10.3f %10.3f\n" "brimscan scan --no-database" "${result[small.brimscan_nodb]}" "${result[large.brimscan_nodb]}"
 printf "%-36s %10.3f %10.3f\n" "brimscan scan --threads 0" "${result[small.brimscan_1thread]}" "${result[large.brimscan_1thread]}"
 printf "%-36s %10.3f %10.3f\n" "du -sx" "${result[small.du]}" "${result[large.du]}"
 printf "%-36s %10.3f %10.3f\n" "gdu -n -x -p" "${result[small.gdu]}" "${result[large.gdu]}"
@@ -96,6 +100,7 @@ printf "%-36s %10s %10s\n" "records in the tree file" "${result[small.records]}"
 printf "%-36s %10s %10s\n" "brimscan peak memory (KB)" "${result[small.rss]}" "${result[large.rss]}"
 echo
 echo "brimscan / du -sx (target at most 1):             $(ratio "${result[small.brimscan]}" "${result[small.du]}")"
+echo "database / --no-database, 200k (target at most 1.25): $(ratio "${result[large.brimscan]}" "${result[large.brimscan_nodb]}")"
 echo "brimscan --threads 0 / du -sx:                    $(ratio "${result[small.brimscan_1thread]}" "${result[small.du]}")"
 echo "brimscan / gdu -n -x -p (below 1 beats gdu):      $(ratio "${result[small.brimscan]}" "${result[small.gdu]}")"
 echo "10x tree / 1x tree, brimscan (target at most 12): $(ratio "${result[large.brimscan]}" "${result[small.brimscan]}")"
