@@ -30,10 +30,13 @@ ScanRecording::ScanRecording(char letter, const std::string& native_root,
     if (!writer_->begin_scan(
             ScanStart{letter, root_, now_ns(), R"({"threads":)" + threads + "}"})) {
         fail(writer_->error());
+        return;
     }
+    thread_ = std::thread([this] { write_items(); });
 }
 
 ScanRecording::~ScanRecording() {
+    stop_writing();
     if (writer_ != nullptr) {
         writer_->abandon();
     }
@@ -55,27 +58,95 @@ void ScanRecording::directory(const WalkedDirectory& found) {
         return;
     }
     const std::string& relative = found.relative_path != nullptr ? *found.relative_path : "";
-    int depth = 0;
-    std::string name;
+    Item& item = batch_.emplace_back();
     if (!relative.empty()) {
-        depth = static_cast<int>(std::count(relative.begin(), relative.end(), '/')) + 1;
+        item.depth = static_cast<int>(std::count(relative.begin(), relative.end(), '/')) + 1;
         const size_t slash = relative.rfind('/');
-        name = slash == std::string::npos ? relative : relative.substr(slash + 1);
+        item.name = slash == std::string::npos ? relative : relative.substr(slash + 1);
+        item.attr = found.attr;
     }
-    const std::vector<OwnFigures>& rows = *found.own;
-    record(rows.front(), depth, name, depth == 0 ? 0 : found.attr);
-    for (size_t i = 1; i < rows.size() && active(); ++i) {
-        record(rows[i], depth + rows[i].depth, rows[i].native_name, rows[i].attr);
-    }
-    if (active()) {
-        filter_.least_wanted_file.store(writer_->least_wanted_file(), std::memory_order_relaxed);
+    item.rows = std::move(*found.own);
+    if (batch_.size() == 256) {
+        hand_over();
     }
 }
 
-void ScanRecording::record(const OwnFigures& own, int depth, const std::string& name,
+void ScanRecording::hand_over() {
+    if (batch_.empty()) {
+        return;
+    }
+    // Items in the queue at most: enough to ride out a slow commit, bounded however far the
+    // walk runs ahead of the database.
+    constexpr size_t max_batches = 64;
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return queue_.size() < max_batches || failed_; });
+    if (!failed_) {
+        queue_.push_back(std::move(batch_));
+        changed_.notify_all();
+    }
+    batch_.clear();
+}
+
+void ScanRecording::write_items() {
+    while (true) {
+        std::vector<Item> items;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return !queue_.empty() || closing_; });
+            if (queue_.empty()) {
+                return;
+            }
+            items = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        changed_.notify_all();
+        for (Item& item : items) {
+            if (!write(item)) {
+                std::lock_guard lock(mutex_);
+                failed_ = true;
+                failure_ = writer_->error();
+                queue_.clear();
+                changed_.notify_all();
+                return;
+            }
+        }
+    }
+}
+
+void ScanRecording::stop_writing() {
+    if (!thread_.joinable()) {
+        return;
+    }
+    hand_over();
+    {
+        std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+    if (failed_) {
+        fail(failure_);
+    }
+}
+
+bool ScanRecording::write(Item& item) {
+    if (!record(item.rows.front(), item.depth, item.name, item.attr)) {
+        return false;
+    }
+    for (size_t i = 1; i < item.rows.size(); ++i) {
+        const OwnFigures& row = item.rows[i];
+        if (!record(row, item.depth + row.depth, row.native_name, row.attr)) {
+            return false;
+        }
+    }
+    filter_.least_wanted_file.store(writer_->least_wanted_file(), std::memory_order_relaxed);
+    return true;
+}
+
+bool ScanRecording::record(const OwnFigures& own, int depth, const std::string& name,
                            uint8_t attr) {
     if (skip_below_ >= 0 && depth > skip_below_) {
-        return;
+        return true;
     }
     skip_below_ = -1;
     names_.resize(static_cast<size_t>(depth));
@@ -112,14 +183,11 @@ void ScanRecording::record(const OwnFigures& own, int depth, const std::string& 
             if (!again && writer_->wants_file(file.apparent) &&
                 !writer_->add_file_candidate(file_path(file.native_name), file.apparent, file.disk,
                                              file.mtime)) {
-                fail(writer_->error());
-                return;
+                return false;
             }
         }
     }
-    if (!writer_->add_directory(figures)) {
-        fail(writer_->error());
-    }
+    return writer_->add_directory(figures);
 }
 
 std::string ScanRecording::file_path(const std::string& name) const {
@@ -137,6 +205,7 @@ std::string ScanRecording::file_path(const std::string& name) const {
 }
 
 void ScanRecording::finish() {
+    stop_writing();
     if (active() && !writer_->finish_scan(now_ns())) {
         fail(writer_->error());
         return;

@@ -6,9 +6,13 @@
 #include "scan/scan_options.h"
 #include "scan/tree_walk.h"
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -18,8 +22,13 @@
 /// names, and a directory met a second time (the same device and inode) has nothing below it.
 /// The scan ends complete only through finish(); otherwise the destructor abandons it.
 ///
+/// The rows go to the database on a thread of its own, behind a bounded queue, so that the walk
+/// does not wait for SQLite; that thread takes them strictly in the walk's order, which is what
+/// decides where a file of several links counts.
+///
 /// A database that cannot be opened or written never stops the scan: the recording stops,
-/// and options.database_problem hears once of the path and the reason.
+/// and options.database_problem hears once of the path and the reason, on the scanning thread
+/// (at the latest when the scan ends).
 class ScanRecording {
   public:
     /// Opens the database and begins the scan of the drive whose root is native_root; does
@@ -31,7 +40,7 @@ class ScanRecording {
 
     /// What the walk's listing threads share, nullptr when nothing is recorded.
     RecordingFilter* filter() { return active() ? &filter_ : nullptr; }
-    /// Records the walk's next directory (found.own must be given).
+    /// Records the walk's next directory, taking its rows (found.own).
     void directory(const WalkedDirectory& found);
     /// Marks the scan complete: call once the tree file is in place.
     void finish();
@@ -48,9 +57,24 @@ class ScanRecording {
         }
     };
 
+    // One directory of the walk with the rows it brings.
+    struct Item {
+        int depth = 0;
+        std::string name;
+        uint8_t attr = 0;
+        std::vector<OwnFigures> rows;
+    };
+
     bool active() const { return writer_ != nullptr; }
-    void record(const OwnFigures& own, int depth, const std::string& name, uint8_t attr);
+    // The writing thread's loop and its work on one item.
+    void write_items();
+    bool write(Item& item);
+    bool record(const OwnFigures& own, int depth, const std::string& name, uint8_t attr);
     std::string file_path(const std::string& name) const;
+    // Hands the items gathered on the walking thread to the writing thread.
+    void hand_over();
+    // Stops the writing thread once it has written what it was given.
+    void stop_writing();
     void fail(const std::string& reason);
 
     std::function<void(const std::string& line)> problem_;
@@ -64,4 +88,15 @@ class ScanRecording {
     int skip_below_ = -1;
     std::unordered_set<FileKey, FileKeyHash> directories_met_;
     std::unordered_set<FileKey, FileKeyHash> linked_met_;
+
+    /// Items gathered on the walking thread, handed over in batches.
+    std::vector<Item> batch_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::vector<Item>> queue_;
+    bool closing_ = false;
+    /// Set by the writing thread when the database failed, with the reason.
+    bool failed_ = false;
+    std::string failure_;
+    std::thread thread_;
 };

@@ -48,8 +48,7 @@ DirectorySummary summarize(const RecordedSubdir& dir, DirCursor& cursor, const W
     return summarize_directory(dir.dos_path, dir.relative_path, cursor, base.recording, dir.disk);
 }
 
-WalkedDirectory walked(const RecordedSubdir& dir, const DirectorySummary& found,
-                       const WalkBase& base) {
+WalkedDirectory walked(const RecordedSubdir& dir, DirectorySummary& found, const WalkBase& base) {
     return {dir.dos_path, dir.attr,           found.own_bytes,
             found.files,  &dir.relative_path, base.recording != nullptr ? &found.own : nullptr};
 }
@@ -224,7 +223,7 @@ class ParallelWalk {
         std::vector<Frame> stack;
         auto visit = [&](NodePtr node) {
             wait_until_listed(*node);
-            const DirectorySummary& found = node->summary;
+            DirectorySummary& found = node->summary;
             if (found.failure != 0) {
                 return found.failure;
             }

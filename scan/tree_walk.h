@@ -14,8 +14,9 @@ struct WalkedDirectory {
     int64_t files;               ///< see DirectorySummary::files
     /// Native names below the walk's start directory, "/" between; empty for the start.
     const std::string* relative_path = nullptr;
-    /// With a RecordingFilter: see DirectorySummary::own (a mount point has its one row).
-    const std::vector<OwnFigures>* own = nullptr;
+    /// With a RecordingFilter: see DirectorySummary::own (a mount point has its one row); the
+    /// sink may take the rows.
+    std::vector<OwnFigures>* own = nullptr;
 };
 
 /// Receives what the walk finds. Call order: directory() once for the start directory, then
