@@ -67,11 +67,14 @@ bool owned_by_user(int fd) {
 }
 
 // Opens, and with make first creates (mode 0700), each of names below the directory fd, which
-// it takes and closes: never through a link, making only in directories the user owns, and
-// each directory opened the user's. The last directory's descriptor, or −1 with errno set.
-int descend(int fd, const std::vector<std::string>& names, bool make) {
-    for (const std::string& name : names) {
-        if (make && !owned_by_user(fd)) {
+// it takes and closes: never through a link, making only in directories the user owns (but for
+// the first `named` names, the missing part of the cache directory that the user named, which
+// may start in a directory of another owner such as /tmp), and each directory opened the
+// user's. The last directory's descriptor, or −1 with errno set.
+int descend(int fd, const std::vector<std::string>& names, bool make, size_t named = 0) {
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        if (make && i >= named && !owned_by_user(fd)) {
             close(fd);
             errno = EACCES;
             return -1;
@@ -119,12 +122,13 @@ int open_per_user(const std::string& root, bool make, int& fd) {
     if (start < 0) {
         return code_of_errno(errno);
     }
+    const size_t named = names.size();
     for (const char* name : {"brimview", "drives"}) {
         names.emplace_back(name);
     }
     names.push_back(escaped_root_name(root));
     names.emplace_back("BRIM");
-    fd = descend(start, names, make);
+    fd = descend(start, names, make, named);
     return fd < 0 ? code_of_errno(errno) : io::ok;
 }
 

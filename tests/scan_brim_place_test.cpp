@@ -145,6 +145,26 @@ TEST(BrimPlace, TheTreeFileGoesWhereTheUserMayWriteAndIsPrivate) {
     }
 }
 
+// A cache directory that the user names but that does not exist yet is made, even in a
+// world-writable directory of another user such as /tmp, as `mkdir -p` would make it; below
+// it everything is the user's.
+TEST(BrimPlace, AMissingCacheDirectoryIsMadeWhereTheUserNamedIt) {
+    ScanDrive drive;
+    drive.file("A/f", 100);
+    drive.open_to_everyone();
+    const std::string above = drive.cache().substr(0, drive.cache().rfind('/'));
+    chmod(above.c_str(), 01777);
+    if (!as_root) {
+        chmod(drive.root().c_str(), 0555);
+    }
+    const ChildEnd end = scan_as_scanner();
+    chmod(drive.root().c_str(), 0755);
+    chmod(above.c_str(), 0700);
+    ASSERT_EQ(end.exit_code, 99) << end.error_output;
+    EXPECT_EQ(mode_of(drive.cache()), 0700u);
+    EXPECT_EQ(mode_of(per_user_brim_dir(drive.root()) + "/BRV32.TRE"), 0600u);
+}
+
 // Links planted on the way to the per-user tree file, pointing at a directory (or a file)
 // the scanner could write: the scan fails with one of its reports and writes nothing there.
 TEST(BrimPlace, PlantedLinksOnTheWayToThePerUserTreeFileAreNeverFollowed) {
