@@ -14,6 +14,11 @@
 /// end of the program, a kill. It writes through the shared tree file handle. Progress goes to
 /// options.listener; the message pump runs throughout.
 ///
+/// Unless options.record_in_database is off, the same walk also records the drive in the scan
+/// database (scan_database_path(), scan/scan_recording.h); the scan is complete there only once
+/// the new tree file is in place. A database that cannot be used never stops the scan: it goes
+/// on without it and options.database_problem hears why.
+///
 /// Ends the program instead of returning when the tree file cannot be made: with the message
 /// box "You cannot create a BRIM Directory - ..." when X:\BRIM cannot be created, with the text
 /// lines of the creation failure when creating the file fails or the default drive has under
