@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -146,6 +147,9 @@ TEST(ScanCommandRecording, ScansListsWhatBrimscanScanRecorded) {
     std::filesystem::create_directories(drive + "/a");
     std::ofstream(drive + "/a/file") << std::string(1234, 'x');
     const std::string db = temp / "scans.sqlite";
+    const char* given = std::getenv("BRIMVIEW_DB");
+    const std::optional<std::string> given_db =
+        given != nullptr ? std::optional<std::string>(given) : std::nullopt;
     setenv("BRIMVIEW_DB", db.c_str(), 1);
 
     EXPECT_EQ(brimscan({"scan", "--no-database", drive}).exit_code, 0);
@@ -168,5 +172,5 @@ TEST(ScanCommandRecording, ScansListsWhatBrimscanScanRecorded) {
     EXPECT_EQ(damaged.exit_code, 0) << damaged.err;
     EXPECT_EQ(damaged.err.rfind("brimscan: the scan is not recorded: " + db, 0), 0u) << damaged.err;
     EXPECT_EQ(std::count(damaged.err.begin(), damaged.err.end(), '\n'), 1) << damaged.err;
-    unsetenv("BRIMVIEW_DB");
+    given_db ? setenv("BRIMVIEW_DB", given_db->c_str(), 1) : unsetenv("BRIMVIEW_DB");
 }

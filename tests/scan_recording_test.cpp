@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <ftw.h>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -60,10 +61,17 @@ void write_file(const std::string& path, size_t size) {
 class RecordedDrive : public ::testing::Test {
   protected:
     void SetUp() override {
+        if (const char* given = std::getenv("BRIMVIEW_DB")) {
+            given_db = given;
+        }
         db_path = drive.root() + ".scans.sqlite";
         setenv("BRIMVIEW_DB", db_path.c_str(), 1);
     }
-    void TearDown() override { unsetenv("BRIMVIEW_DB"); }
+    // The database the run was given, so that later scans of this program never reach the
+    // user's own.
+    void TearDown() override {
+        given_db ? setenv("BRIMVIEW_DB", given_db->c_str(), 1) : unsetenv("BRIMVIEW_DB");
+    }
 
     // The rows of the drive's newest complete scan, and its id (0 when there is none).
     std::pair<int64_t, std::vector<Row>> newest_rows() {
@@ -89,6 +97,7 @@ class RecordedDrive : public ::testing::Test {
 
     ScanDrive drive;
     std::string db_path;
+    std::optional<std::string> given_db;
 };
 
 // The tree of these tests: a file with three names in three directories, a sparse file, a
