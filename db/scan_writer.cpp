@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <signal.h>
 #include <unistd.h>
 
@@ -106,6 +107,18 @@ void ScanWriter::write_closed() {
     closed_.clear();
 }
 
+// Sums of sizes stop at the largest 64-bit value (two 8 EiB sparse files) instead of
+// overflowing.
+namespace {
+int64_t saturating_sum(int64_t a, int64_t b) {
+    int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum)) {
+        return b < 0 ? INT64_MIN : INT64_MAX;
+    }
+    return sum;
+}
+} // namespace
+
 // Closes the directories at depth and below, whose subtrees the next directory ends, each
 // adding its cumulative figures to its parent's; they wait in closed_ to be written.
 void ScanWriter::close_deeper(int depth) {
@@ -115,9 +128,9 @@ void ScanWriter::close_deeper(int depth) {
         open_.pop_back();
         if (!open_.empty()) {
             Pending& parent = open_.back();
-            parent.cum_apparent += closed.cum_apparent;
-            parent.cum_disk += closed.cum_disk;
-            parent.cum_dirs += closed.cum_dirs;
+            parent.cum_apparent = saturating_sum(parent.cum_apparent, closed.cum_apparent);
+            parent.cum_disk = saturating_sum(parent.cum_disk, closed.cum_disk);
+            parent.cum_dirs = saturating_sum(parent.cum_dirs, closed.cum_dirs);
             parent.newest_mtime = std::max(parent.newest_mtime, closed.newest_mtime);
         } else {
             root_apparent_ = closed.cum_apparent;
@@ -151,7 +164,7 @@ bool ScanWriter::add_directory(const DirectoryFigures& figures) {
         row.cum_apparent = figures.own_apparent;
         row.cum_disk = figures.own_disk;
         row.newest_mtime = figures.newest_mtime;
-        files_ += figures.files;
+        files_ = saturating_sum(files_, figures.files);
         open_.push_back(std::move(row));
         if (static_cast<int64_t>(closed_.size()) >= batch_rows_) {
             write_closed();

@@ -171,17 +171,20 @@ TEST_F(RecordedDrive, RootTotalsAgreeWithDuAndStatAndEveryDirectoryHasItsRow) {
     ScanOptions options = test_scan_options();
     scan_drive('C', options);
     const auto [id, rows] = newest_rows();
+    // du, stat and find look as the scan did: with U unreadable to a user who is not root.
+    const int64_t du_total = du_disk(drive);
+    const int64_t apparent_total = distinct_apparent(drive.root());
+    const int64_t directories =
+        std::atoll(command_output("find '" + drive.root() + "' -xdev -type d | wc -l").c_str());
     chmod((drive / "U").c_str(), 0755);
     ASSERT_NE(id, 0);
     ASSERT_FALSE(rows.empty());
     const Row* brim = row_named(rows, "BRIM");
     ASSERT_NE(brim, nullptr);
 
-    EXPECT_EQ(rows[0].cum_disk - brim->cum_disk, du_disk(drive));
-    EXPECT_EQ(rows[0].cum_apparent - brim->cum_apparent, distinct_apparent(drive.root()));
-    EXPECT_EQ(
-        static_cast<int64_t>(rows.size()),
-        std::atoll(command_output("find '" + drive.root() + "' -xdev -type d | wc -l").c_str()));
+    EXPECT_EQ(rows[0].cum_disk - brim->cum_disk, du_total);
+    EXPECT_EQ(rows[0].cum_apparent - brim->cum_apparent, apparent_total);
+    EXPECT_EQ(static_cast<int64_t>(rows.size()), directories);
 
     // The three names of one file count once, where the pre-order meets the first.
     EXPECT_EQ(row_named(rows, "A")->own_apparent, 25000);
