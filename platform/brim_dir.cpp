@@ -17,21 +17,6 @@ namespace {
 constexpr size_t longest_escaped_name = 240;
 constexpr size_t kept_of_long_name = 220;
 
-int code_of_errno(int error) {
-    switch (error) {
-    case ENOENT:
-        return io::path_not_found;
-    case ENOSPC:
-    case EDQUOT:
-        return io::write_error;
-    case EMFILE:
-    case ENFILE:
-        return io::too_many_open_files;
-    default:
-        return io::access_denied; // EACCES, EPERM, EROFS, ELOOP (a link), ENOTDIR, ...
-    }
-}
-
 std::string drop_trailing_slashes(std::string path) {
     while (path.size() > 1 && path.back() == '/') {
         path.pop_back();
@@ -120,7 +105,7 @@ int open_per_user(const std::string& root, bool make, int& fd) {
         start = open(existing.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
     if (start < 0) {
-        return code_of_errno(errno);
+        return errno == ENOTDIR ? io::access_denied : io::code_of_errno(errno);
     }
     const size_t named = names.size();
     for (const char* name : {"brimview", "drives"}) {
@@ -129,7 +114,7 @@ int open_per_user(const std::string& root, bool make, int& fd) {
     names.push_back(escaped_root_name(root));
     names.emplace_back("BRIM");
     fd = descend(start, names, make, named);
-    return fd < 0 ? code_of_errno(errno) : io::ok;
+    return fd < 0 ? (errno == ENOTDIR ? io::access_denied : io::code_of_errno(errno)) : io::ok;
 }
 
 int open_on_drive(const std::string& root, int& fd) {
@@ -143,7 +128,7 @@ int open_on_drive(const std::string& root, int& fd) {
     if ((error == ENOTDIR || error == ELOOP) && lstat(dir.c_str(), &st) == 0) {
         return io::access_denied; // a link or a file stands where the directory should be
     }
-    return error == ENOENT || error == ENOTDIR ? io::path_not_found : code_of_errno(error);
+    return io::code_of_errno(error);
 }
 
 } // namespace

@@ -28,22 +28,6 @@ void end_program_hook(int) {
     remove_replacement_in_progress();
 }
 
-int code_of_errno(int error) {
-    switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-        return io::path_not_found;
-    case EMFILE:
-    case ENFILE:
-        return io::too_many_open_files;
-    case ENOSPC:
-    case EDQUOT:
-        return io::write_error;
-    default:
-        return io::access_denied;
-    }
-}
-
 std::string temporary_name_for(const std::string& final_name) {
     uint32_t random = 0;
     if (getrandom(&random, sizeof random, GRND_NONBLOCK) != sizeof random) {
@@ -97,7 +81,7 @@ FileReplacement::~FileReplacement() {
 int FileReplacement::fail(int error) {
     failure_reason_ = std::strerror(error);
     abandon();
-    return code_of_errno(error);
+    return io::code_of_errno(error);
 }
 
 int FileReplacement::begin(std::string_view dos_path, RecordFile& file) {

@@ -9,27 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-int code_of_errno(int error, bool parent_exists) {
-    switch (error) {
-    case ENOENT:
-        return parent_exists ? io::file_not_found : io::path_not_found;
-    case ENOTDIR:
-        return io::path_not_found;
-    case EMFILE:
-    case ENFILE:
-        return io::too_many_open_files;
-    case ENOSPC:
-    case EDQUOT:
-        return io::write_error;
-    default:
-        return io::access_denied; // EACCES, EPERM, EROFS, ELOOP (a link), EISDIR, ...
-    }
-}
-
-} // namespace
-
 RecordFile::~RecordFile() {
     close();
 }
@@ -51,8 +30,7 @@ int RecordFile::open_at(const std::string& native, int flags) {
         if ((error == ENOTDIR || error == ELOOP) && lstat(parent.c_str(), &st) == 0) {
             return io::access_denied; // a link or a file stands where the directory should be
         }
-        return error == ENOENT || error == ENOTDIR ? io::path_not_found
-                                                   : code_of_errno(error, true);
+        return io::code_of_errno(error);
     }
     const int code = open_in(dir_fd, name, flags);
     ::close(dir_fd);
@@ -74,7 +52,7 @@ int RecordFile::open_regular(int dir_fd, const std::string& name, int flags, int
     // Made 0600: the file names every directory of a drive.
     fd = ::openat(dir_fd, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0) {
-        return code_of_errno(errno, true);
+        return errno == ENOENT ? io::file_not_found : io::code_of_errno(errno);
     }
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -149,7 +127,7 @@ int RecordFile::truncate_open_file() {
     if (ftruncate(fd_, 0) != 0) {
         int error = errno;
         close();
-        return code_of_errno(error, true);
+        return error == ENOENT ? io::file_not_found : io::code_of_errno(error);
     }
     fchmod(fd_, 0600); // a file made before files were private
     return io::ok;

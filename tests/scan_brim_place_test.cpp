@@ -2,6 +2,7 @@
 // user's own under the cache directory, never through a link planted on the way, and private
 // (the directories 0700, the file 0600) wherever it is. Scans run as nobody when the test runs
 // as root, so that ownership and permissions bite.
+#include "fixture_texts.h"
 #include "platform/brim_dir.h"
 #include "scan/drive_scan.h"
 #include "scan_child.h"
@@ -24,21 +25,6 @@ namespace {
 
 constexpr uid_t nobody = 65534;
 const bool as_root = geteuid() == 0;
-
-std::string creation_lines(int code) {
-    return "Fatal error trying to create TREE MAP FILE. Error code " + std::to_string(code) +
-           "\n"
-           "You may be running on a disk that has no free space available.\n"
-           "If so, free up some space and try again.\n"
-           "\n"
-           "If you are running on a network drive, you may not have\n"
-           "rights to the Root Directory. Create a BRIM directory \"MD BRIM\"\n"
-           "and try again.\n"
-           "\n";
-}
-
-const std::string brim_box =
-    "Big error: You cannot create a BRIM Directory -     [may not have network rights!]\n";
 
 mode_t mode_of(const std::string& path) {
     struct stat st {};
@@ -222,7 +208,8 @@ TEST(BrimPlace, PlantedLinksOnTheWayToThePerUserTreeFileAreNeverFollowed) {
 
         const ChildEnd end = scan_as_scanner();
         EXPECT_EQ(end.exit_code, 0) << planted;
-        EXPECT_TRUE(end.error_output == brim_box || end.error_output == creation_lines(5))
+        EXPECT_TRUE(end.error_output == brim_directory_error ||
+                    end.error_output == tree_file_creation_error(5))
             << planted << ": " << end.error_output;
         std::vector<std::string> in_victim;
         for (const auto& entry : std::filesystem::directory_iterator(victim)) {
