@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <signal.h>
@@ -47,15 +46,27 @@ void limit_open_files(rlim_t files) {
     setrlimit(RLIMIT_NOFILE, &limit);
 }
 
-// Descriptors open in this process right now.
+// Fills every free descriptor number below the highest open one and gives the count of
+// numbers in use from 0 up: a limit of that count plus n then leaves exactly n to open.
+// Counted by asking each number, not by listing /proc/self/fd, which some sandboxes list
+// without the listing's own descriptor.
 rlim_t open_files() {
-    rlim_t count = 0;
-    DIR* dir = opendir("/proc/self/fd");
-    while (const dirent* entry = readdir(dir)) {
-        count += entry->d_name[0] != '.' ? 1 : 0;
+    int highest = -1;
+    for (int fd = 0; fd < 4096; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1) {
+            highest = fd;
+        }
     }
-    closedir(dir);
-    return count - 1; // the listing's own
+    for (;;) {
+        const int filler = open("/dev/null", O_RDONLY);
+        if (filler < 0 || filler > highest) {
+            if (filler >= 0) {
+                close(filler);
+            }
+            break;
+        }
+    }
+    return static_cast<rlim_t>(highest + 1);
 }
 
 TEST(ScanWalk, ChainsDeeperThanAnyPathCountTheFileAtTheBottomUnderALowFileLimit) {
@@ -133,9 +144,10 @@ TEST(ScanWalk, ListingsThatRunOutOfDescriptorsEndTheScanWithItsReport) {
 #endif
     struct Case {
         const char* what;
-        rlim_t beyond_start; // descriptors the scan may open beyond those open when it starts
+        rlim_t beyond_start; // descriptors the scan may open beyond those open when it starts:
+                             // the tree file takes two, its directory and the file
     };
-    for (const Case& c : {Case{"only the tree file's", 1}, Case{"a few", 4}}) {
+    for (const Case& c : {Case{"only the tree file's", 2}, Case{"a few", 4}}) {
         for (int threads : {0, 4}) {
             ScanDrive drive;
             drive.file("A/B/C/D/E/F/G/H/file", 10);
