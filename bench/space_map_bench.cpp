@@ -4,6 +4,8 @@
 //   build/bench/space_map_bench [DIRECTORIES] [WIDTH HEIGHT]
 //   build/bench/space_map_bench --drive C [WIDTH HEIGHT]
 //
+// With SPACE_MAP_PICTURE=FILE.ppm set, the last map is also written to that file.
+//
 // Prints the median and slowest of 9 runs of each step.
 #include "charts/cushion.h"
 #include "charts/space_layout.h"
@@ -22,31 +24,52 @@
 
 namespace {
 
-/// A pre-order tree of n directories: each new directory hangs below the one before it or
-/// below one of that one's ancestors, up to 14 levels deep; own sizes spread over many orders
-/// of magnitude, a fifth of them empty.
+/// A pre-order tree of n directories, made depth first: 24 top-level directories, each with a
+/// share of the n that varies from a fifth to twice the mean, and below them directories of 0 to
+/// 7 subdirectories (fewer deeper down) down to 12 levels, each subtree cut short once it has
+/// its share. Own sizes spread over many orders of magnitude; a fifth of them are empty.
 std::vector<SpaceNode> synthetic_tree(int32_t n) {
     std::mt19937_64 random(1'000'000);
     std::lognormal_distribution<double> size(9.0, 3.0);
+    std::uniform_real_distribution<double> share(0.2, 2.0);
     std::vector<SpaceNode> nodes;
     nodes.reserve(static_cast<size_t>(n));
-    nodes.push_back({-1, 0, 0, 0});
-    std::vector<int32_t> path = {0};
-    for (int32_t i = 1; i < n; ++i) {
-        const uint64_t pick = random() % 100;
-        if (pick < 45 && path.size() < 14) {
-            // Below the previous directory: path already ends with it.
-        } else {
-            const size_t up = 1 + random() % std::min<size_t>(path.size(), 4);
-            path.resize(std::max<size_t>(path.size() - up + 1, 1));
-            if (path.size() > 1 && pick >= 45) {
-                path.pop_back();
-            }
-        }
-        const int32_t parent = path.back();
+    struct Open {
+        int32_t node;
+        int children_left;
+    };
+    const auto add = [&](int32_t parent, int32_t depth) {
         const int64_t own = random() % 5 == 0 ? 0 : static_cast<int64_t>(size(random));
-        nodes.push_back({parent, static_cast<int32_t>(path.size()), 0, own});
-        path.push_back(i);
+        nodes.push_back({parent, depth, 0, own});
+        const int most = depth >= 12 ? 0 : std::max(7 - depth / 2, 1);
+        return Open{static_cast<int32_t>(nodes.size() - 1),
+                    static_cast<int>(random() % (most + 1))};
+    };
+    nodes.push_back({-1, 0, 0, 1000});
+    constexpr int top_level = 24;
+    for (int t = 0; t < top_level && static_cast<int32_t>(nodes.size()) < n; ++t) {
+        const int64_t left = n - static_cast<int64_t>(nodes.size());
+        const int64_t budget =
+            t + 1 == top_level
+                ? left
+                : std::min<int64_t>(left,
+                                    static_cast<int64_t>(left / (top_level - t) * share(random)));
+        const size_t end = nodes.size() + static_cast<size_t>(std::max<int64_t>(budget, 1));
+        const Open top = add(0, 1);
+        std::vector<Open> path = {top};
+        while (nodes.size() < end) {
+            if (path.back().children_left == 0) {
+                if (path.size() == 1) {
+                    // Short of its share: the top-level directory takes more subdirectories.
+                    path.back().children_left = 4;
+                } else {
+                    path.pop_back();
+                }
+                continue;
+            }
+            --path.back().children_left;
+            path.push_back(add(path.back().node, static_cast<int32_t>(path.size() + 1)));
+        }
     }
     for (size_t i = nodes.size(); i-- > 0;) {
         nodes[i].cumulative += nodes[i].own;
@@ -138,5 +161,17 @@ int main(int argc, char** argv) {
     std::printf("shading: median %.1f ms, slowest %.1f ms\n", shade.median, shade.slowest);
     std::printf("layout + shading: median %.1f ms, slowest %.1f ms (target 500 ms)\n", both.median,
                 both.slowest);
+    if (const char* picture = std::getenv("SPACE_MAP_PICTURE")) {
+        if (FILE* out = std::fopen(picture, "wb")) {
+            std::fprintf(out, "P6\n%d %d\n255\n", image.width, image.height);
+            for (uint32_t p : image.pixels) {
+                const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16),
+                                              static_cast<unsigned char>(p >> 8),
+                                              static_cast<unsigned char>(p)};
+                std::fwrite(rgb, 1, 3, out);
+            }
+            std::fclose(out);
+        }
+    }
     return both.median <= 500 ? 0 : 1;
 }

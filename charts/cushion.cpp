@@ -17,6 +17,9 @@ void shade_space_map(const SpaceLayout& layout, RgbImage& image, const CushionLi
     const double lx = light.x / length;
     const double ly = light.y / length;
     const double lz = light.z / length;
+    // A flat tile faces straight out of the picture: it shows its colour as it is.
+    const double flat = light.ambient + light.diffuse * std::max(lz, 0.0);
+    const double gain = flat > 0 ? 1 / flat : 1;
     std::vector<double> nx_of; // the normal's x for each column of a tile
     for (const SpaceTile& tile : layout.tiles) {
         PixelRect p = pixels_of(tile.rect);
@@ -46,7 +49,7 @@ void shade_space_map(const SpaceLayout& layout, RgbImage& image, const CushionLi
             for (int x = p.left; x < p.right; ++x) {
                 const double nx = nx_of[static_cast<size_t>(x - p.left)];
                 const double cosine = (nx * lx + ny_light) / std::sqrt(nx * nx + ny_square);
-                const double lit = light.ambient + light.diffuse * std::max(cosine, 0.0);
+                const double lit = (light.ambient + light.diffuse * std::max(cosine, 0.0)) * gain;
                 const auto channel = [lit](double v) {
                     return static_cast<uint32_t>(std::clamp(v * lit + 0.5, 0.0, 255.0));
                 };

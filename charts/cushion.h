@@ -23,8 +23,8 @@ struct CushionLight {
     double x = -1;
     double y = -2;
     double z = 10;
-    double ambient = 0.15;
-    double diffuse = 0.85;
+    double ambient = 0.3;
+    double diffuse = 0.7;
 };
 
 /// The background of the parts of a map that no tile covers (a drive of no bytes).
@@ -32,6 +32,7 @@ inline constexpr uint32_t space_background = 0xFFFFFFFF;
 
 /// Draws the layout's tiles into image (made layout.width × layout.height): each pixel in its
 /// tile's chart colour times ambient + diffuse × the cosine between the light and the normal
-/// of the tile's cushion there, so each tile is lit at its upper left, dark at its lower right,
+/// of the tile's cushion there, over the same for a flat tile (so a flat tile shows its colour
+/// itself), so each tile is lit at its upper left, dark at its lower right,
 /// and the nesting shows without borders. Pixels that no tile covers are space_background.
 void shade_space_map(const SpaceLayout& layout, RgbImage& image, const CushionLight& light = {});

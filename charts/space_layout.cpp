@@ -232,17 +232,19 @@ SpaceLayout lay_out_space(const SpaceTree& tree, int32_t root, int width, int he
         Cushion cushion; // the ridges of the rectangles around this one
         double ridge;    // the height of this rectangle's own ridges
         int colour;      // −1 for the root
+        bool repeat;     // the whole of its parent's rectangle: its ridges are there already
     };
     // An explicit stack: a chain of single children may run thousands of levels deep.
     std::vector<Work> stack;
-    stack.push_back({root, {0, 0, double(width), double(height)}, {}, shape.height, -1});
+    stack.push_back({root, {0, 0, double(width), double(height)}, {}, shape.height, -1, false});
     std::vector<int64_t> weights;
     std::vector<int32_t> order; // the items' nodes, −1 for the own files
     std::vector<Work> below;
     while (!stack.empty()) {
         const Work work = stack.back();
         stack.pop_back();
-        const Cushion cushion = with_ridges(work.cushion, work.rect, work.ridge);
+        const Cushion cushion =
+            work.repeat ? work.cushion : with_ridges(work.cushion, work.rect, work.ridge);
         layout.boxes.push_back({work.node, work.rect});
         const std::span<const int32_t> children = tree.children(work.node);
         size_t shown = 0;
@@ -276,7 +278,10 @@ SpaceLayout lay_out_space(const SpaceTree& tree, int32_t root, int width, int he
             order.push_back(-1);
         }
         const std::vector<SpaceRect> rects = squarify(weights, work.rect);
-        const double ridge = work.ridge * shape.falloff;
+        // A directory that is all one child (no files of its own) shows only once: a chain of
+        // such directories would otherwise pile ridge on ridge into one steep, dark cushion.
+        const bool repeat = order.size() == 1;
+        const double ridge = repeat ? work.ridge : work.ridge * shape.falloff;
         below.clear();
         int rank = 0;
         for (size_t k = 0; k < order.size(); ++k) {
@@ -287,7 +292,7 @@ SpaceLayout lay_out_space(const SpaceTree& tree, int32_t root, int width, int he
             }
             const int colour = is_root ? 2 + rank % 14 : work.colour;
             ++rank;
-            below.push_back({order[k], rects[k], cushion, ridge, colour});
+            below.push_back({order[k], rects[k], cushion, ridge, colour, repeat});
         }
         // Reversed, so that the largest child comes off the stack first.
         stack.insert(stack.end(), below.rbegin(), below.rend());

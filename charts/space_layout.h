@@ -92,7 +92,7 @@ struct SpaceBox {
 /// How deep the cushions are: the ridge of the shown root has height `height`, each level
 /// below it `falloff` times the one above.
 struct CushionShape {
-    double height = 0.5;
+    double height = 0.4;
     double falloff = 0.75;
 };
 

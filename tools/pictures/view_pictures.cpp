@@ -5,6 +5,7 @@
 #include "resources/commands.h"
 #include "shell/main_frame.h"
 #include "tools/pictures/picture_kit.h"
+#include "views/spacemap/space_map_window.h"
 
 #include <QMdiSubWindow>
 #include <QWidget>
@@ -53,6 +54,23 @@ bool take_tree_map_pictures(MainFrame* frame, const QString& dir) {
         view->sub_window()->setGeometry(10, 10, 660, 398);
     bool saved = save_picture(frame_widget, frame_widget, dir + "/treemap.png");
     saved &= print_to_pdf(frame, dir + "/treemap_print.pdf");
+    return saved;
+}
+
+bool take_space_map_pictures(MainFrame* frame, const QString& dir) {
+    QWidget* frame_widget = frame;
+    frame_widget->resize(1000, 720);
+    frame->commands().send_command(cmd::space_map);
+    auto* view = dynamic_cast<SpaceMapWindow*>(frame->active_child());
+    if (view == nullptr)
+        return false;
+    if (view->sub_window() != nullptr)
+        view->sub_window()->setGeometry(10, 10, 900, 600);
+    for (int i = 0; i < 500 && !view->map_ready(); ++i) {
+        let_windows_paint();
+    }
+    bool saved = save_picture(frame_widget, frame_widget, dir + "/spacemap.png");
+    saved &= print_to_pdf(frame, dir + "/spacemap_print.pdf");
     return saved;
 }
 

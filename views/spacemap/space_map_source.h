@@ -1,0 +1,67 @@
+#pragma once
+
+#include "charts/space_layout.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ScanDatabase;
+class ScanDirectorySource;
+struct ScanOptions;
+
+/// Which bytes a directory's size counts: the lengths of its files, or the blocks they take
+/// on the disk.
+enum class SpaceMeasure { apparent, disk };
+
+/// What one directory of the map holds, for its tooltip.
+struct SpaceFigures {
+    /// The whole path, UTF-8.
+    std::string path;
+    /// In the source's measure: the subtree, and the directory's own files.
+    int64_t cumulative = 0;
+    int64_t own = 0;
+    int64_t files = 0;
+};
+
+/// The directories of one drive for the space map, in one measure: the newest complete scan of
+/// the drive in the scan database, or, when the database holds none (or cannot be read), the
+/// drive's tree file, which has apparent sizes only. When there is neither, the drive is
+/// scanned first (open_or_scan, under the wait dialog), and the scan it makes is read.
+class SpaceMapSource {
+  public:
+    SpaceMapSource(char drive_letter, const ScanOptions& scan_options, SpaceMeasure measure);
+    ~SpaceMapSource();
+    SpaceMapSource(const SpaceMapSource&) = delete;
+    SpaceMapSource& operator=(const SpaceMapSource&) = delete;
+
+    char drive_letter() const { return drive_; }
+    /// The measure of the sizes: apparent for a tree file whatever was asked.
+    SpaceMeasure measure() const { return measure_; }
+    /// True when the directories come from the scan database.
+    bool from_database() const { return database_ != nullptr; }
+    /// When the scan was made, as seconds since 1970: the end of the database scan, or the
+    /// tree file's modification time (0 when unknown).
+    int64_t scan_time() const { return scan_time_; }
+
+    /// The directories in pre-order, each with its parent, depth, cumulative and own size.
+    std::vector<SpaceNode> take_nodes() { return std::move(nodes_); }
+
+    /// Directory k's path and figures; the path empty when it cannot be read.
+    SpaceFigures figures_of(int32_t k);
+
+  private:
+    void read_database(int64_t scan);
+    void read_tree_file(const ScanOptions& scan_options);
+
+    char drive_;
+    SpaceMeasure measure_;
+    int64_t scan_time_ = 0;
+    std::vector<SpaceNode> nodes_;
+    std::unique_ptr<ScanDatabase> database_;
+    std::unique_ptr<ScanDirectorySource> scan_;
+};
+
+/// The local date and time of seconds since 1970, "2026-12-18 21:05"; "unknown" for 0.
+std::string scan_time_text(int64_t seconds);
