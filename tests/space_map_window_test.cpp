@@ -21,7 +21,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -52,7 +54,11 @@ class SpaceMapTest : public ::testing::Test {
         unsetenv("TZ");
         tzset();
     }
-    void record_scan() { ASSERT_GT(write_scan(database_, 'C', map_drive()), 0); }
+    /// Records the scan of drive C, the fixture's root "/srv/drive", which drive C then names.
+    void record_scan() {
+        ASSERT_GT(write_scan(database_, 'C', map_drive()), 0);
+        set_drive_map({{'C', "/srv/drive"}});
+    }
 
     SpaceMapWindow* open_map(SpaceMeasure measure = SpaceMeasure::apparent,
                              Printer* printer = nullptr) {
@@ -223,6 +229,51 @@ TEST_F(SpaceMapTest, DiskUsageIsInTheTitle) {
     EXPECT_EQ(w->windowTitle().toStdString(), "Drive C Space Map (on disk)");
     // On disk, A holds 8,192 of 28,672 bytes.
     EXPECT_EQ(w->tree()->weight(0), 28672);
+}
+
+TEST_F(SpaceMapTest, AScanOfAnotherRootIsNotTheDrives) {
+    // The database's scan of drive C is of /srv/drive; drive C now names the fixture's
+    // directory, which has a tree file of its own.
+    ASSERT_GT(write_scan(database_, 'C', map_drive()), 0);
+    drive_.write({{"C:\\", 10}, {"C:\\DOS", 300}});
+    SpaceMapWindow* w = open_map();
+    EXPECT_EQ(w->tree()->size(), 2);
+    const QPoint dos = centre_of(w, 1);
+    EXPECT_EQ(w->tooltip_at(dos.x(), dos.y()).substr(0, 7), "C:\\DOS\n");
+}
+
+TEST_F(SpaceMapTest, ATreeFileNewerThanTheScanIsMapped) {
+    // A scan of the drive's own root that ended 599 seconds ago, and a tree file from before it,
+    // then from after it (by a scan that could not record into the database).
+    {
+        std::string error;
+        auto database = ScanDatabase::open_for_writing(database_, error);
+        ASSERT_TRUE(database) << error;
+        ScanWriter writer(*database);
+        const int64_t start_ns = int64_t(std::time(nullptr) - 600) * 1'000'000'000;
+        ASSERT_TRUE(writer.begin_scan({'C', drive_.dir().path(), start_ns, "{}"}));
+        for (const FixtureDirectory& d : map_drive()) {
+            ASSERT_TRUE(writer.add_directory(
+                {d.depth, d.name, d.attr, d.own_apparent, d.own_disk, d.files, d.newest_mtime}));
+        }
+        ASSERT_TRUE(writer.finish_scan(start_ns + 1'000'000'000));
+    }
+    drive_.write({{"C:\\", 10}, {"C:\\DOS", 300}});
+    const std::string tree_file = drive_.dir() / "BRIM/BRV32.TRE";
+    const auto set_time = [&tree_file](time_t t) {
+        const struct timespec times[2] = {{t, 0}, {t, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, tree_file.c_str(), times, 0), 0);
+    };
+    set_time(std::time(nullptr) - 700);
+    {
+        SpaceMapWindow* w = open_map();
+        EXPECT_EQ(w->tree()->size(), 6) << "the scan, newer than the tree file";
+        w->close_window();
+        settle();
+    }
+    set_time(std::time(nullptr) - 500);
+    SpaceMapWindow* w = open_map();
+    EXPECT_EQ(w->tree()->size(), 2);
 }
 
 TEST_F(SpaceMapTest, WithoutADatabaseScanTheTreeFileIsMapped) {

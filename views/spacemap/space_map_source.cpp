@@ -48,9 +48,16 @@ SpaceMapSource::SpaceMapSource(char drive_letter, const ScanOptions& scan_option
             return std::nullopt;
         }
         std::optional<ScanSummary> scan = newest_complete_scan(*database, drive_, error);
-        if (scan) {
-            database_ = std::move(database);
+        // A scan of another directory that the letter named once, or one older than the tree
+        // file (written by a scan that could not record into the database), is not this
+        // drive's present state. The scan writes the tree file just before it completes its
+        // row: a few seconds between the two are the same scan.
+        const std::optional<std::string> root = drive_root(drive_);
+        if (!scan || (root && scan->root != *root) ||
+            tree_file_time(drive_) > scan->finished_ns / 1'000'000'000 + 5) {
+            return std::nullopt;
         }
+        database_ = std::move(database);
         return scan;
     };
     std::optional<ScanSummary> scan = newest_scan();
@@ -63,9 +70,11 @@ SpaceMapSource::SpaceMapSource(char drive_letter, const ScanOptions& scan_option
         scan = newest_scan();
     }
     if (scan) {
-        read_database(scan->id);
+        // The rows themselves are read by take_nodes, which may run on another thread.
+        scan_ = std::make_unique<ScanDirectorySource>(*database_, scan->id);
+        const int64_t count = scan_->count();
         scan_time_ = scan->finished_ns / 1'000'000'000;
-        if (!nodes_.empty()) {
+        if (count > 0 && count <= INT32_MAX) {
             return;
         }
         scan_.reset();
@@ -78,12 +87,15 @@ SpaceMapSource::SpaceMapSource(char drive_letter, const ScanOptions& scan_option
 
 SpaceMapSource::~SpaceMapSource() = default;
 
-void SpaceMapSource::read_database(int64_t scan) {
-    scan_ = std::make_unique<ScanDirectorySource>(*database_, scan);
-    const int64_t count = scan_->count();
-    if (count <= 0 || count > INT32_MAX) {
-        return;
+std::vector<SpaceNode> SpaceMapSource::take_nodes() {
+    if (scan_ && nodes_.empty()) {
+        read_database();
     }
+    return std::move(nodes_);
+}
+
+void SpaceMapSource::read_database() {
+    const int64_t count = scan_->count();
     nodes_.reserve(static_cast<size_t>(count));
     const bool disk = measure_ == SpaceMeasure::disk;
     const int code = scan_->read(0, count, [&](int64_t, const ScannedDirectory& d) {

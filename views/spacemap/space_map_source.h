@@ -26,8 +26,9 @@ struct SpaceFigures {
 };
 
 /// The directories of one drive for the space map, in one measure: the newest complete scan of
-/// the drive in the scan database, or, when the database holds none (or cannot be read), the
-/// drive's tree file, which has apparent sizes only. When there is neither, the drive is
+/// the drive in the scan database, or, when the database holds none (or cannot be read, or its
+/// scan is of another root than the drive's, or older than the tree file), the drive's tree
+/// file, which has apparent sizes only. When there is neither, the drive is
 /// scanned first (open_or_scan, under the wait dialog), and the scan it makes is read.
 class SpaceMapSource {
   public:
@@ -45,14 +46,17 @@ class SpaceMapSource {
     /// tree file's modification time (0 when unknown).
     int64_t scan_time() const { return scan_time_; }
 
-    /// The directories in pre-order, each with its parent, depth, cumulative and own size.
-    std::vector<SpaceNode> take_nodes() { return std::move(nodes_); }
+    /// The directories in pre-order, each with its parent, depth, cumulative and own size, once:
+    /// the rows of a database scan are read now (nothing when they cannot be read), those of a
+    /// tree file were read by the constructor. It may be called on another thread, provided
+    /// nothing else of the source is used meanwhile.
+    std::vector<SpaceNode> take_nodes();
 
     /// Directory k's path and figures; the path empty when it cannot be read.
     SpaceFigures figures_of(int32_t k);
 
   private:
-    void read_database(int64_t scan);
+    void read_database();
     void read_tree_file(const ScanOptions& scan_options);
 
     char drive_;

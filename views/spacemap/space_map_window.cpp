@@ -43,7 +43,6 @@ SpaceMapWindow::SpaceMapWindow(MdiFrame* frame, std::string_view cp437_title, Pr
     set_initial_size(480, 360);
     viewport()->setMouseTracking(true);
     source_ = std::make_unique<SpaceMapSource>(drive_letter, scan_options, measure);
-    nodes_ = source_->take_nodes();
     update_title();
     commands().on_command(view_command::print_request, [this] { print(); });
     commands().on_command(space_map_command::zoom_out, [this] { zoom_out(); });
@@ -86,10 +85,12 @@ void SpaceMapWindow::start_job() {
     auto result = std::make_shared<Result>();
     result->request = wanted_;
     result->tree = tree_;
-    std::vector<SpaceNode> nodes = tree_ ? std::vector<SpaceNode>{} : std::move(nodes_);
-    worker_ = std::thread([this, result, nodes = std::move(nodes)]() mutable {
+    // The first job reads the directories too: until its result is taken, the window leaves
+    // the source to it (every use of the source waits for a map).
+    SpaceMapSource* source = tree_ ? nullptr : source_.get();
+    worker_ = std::thread([this, result, source] {
         if (!result->tree) {
-            result->tree = std::make_shared<const SpaceTree>(std::move(nodes));
+            result->tree = std::make_shared<const SpaceTree>(source->take_nodes());
         }
         auto layout = std::make_shared<SpaceLayout>(lay_out_space(
             *result->tree, result->request.root, result->request.width, result->request.height));
@@ -117,6 +118,10 @@ void SpaceMapWindow::take_result(const std::shared_ptr<Result>& result) {
 }
 
 void SpaceMapWindow::paint(DeviceContext& dc, const Rect&) {
+    if (bitmap_.empty()) {
+        dc.text_out(8, 8, "Laying out the map ...");
+        return;
+    }
     const SpaceBox* box = layout_ && selected_ >= 0 ? layout_->box_of(selected_) : nullptr;
     draw_space_map(dc, 0, 0, bitmap_, box);
 }

@@ -27,11 +27,11 @@ constexpr int zoom_in = 1202;
 /// directory in proportion to its size (charts/space_layout.h), shaded as cushions in the
 /// colours of the top-level directories (charts/cushion.h).
 ///
-/// The constructor reads the drive's directories (space_map_source.h: the newest complete
+/// The constructor finds the drive's directories (space_map_source.h: the newest complete
 /// database scan, else the tree file, scanning first when there is neither) and counts itself as
-/// a printable view. Laying out and shading run on a thread of their own: each size and zoom asks
-/// for a map, the window keeps the last finished one and paints from it, so a paint only copies
-/// pixels; until the first map is finished the client area stays white.
+/// a printable view. Reading the scan's rows, laying out and shading run on a thread of their own:
+/// each size and zoom asks for a map, the window keeps the last finished one and paints from it, so
+/// a paint only copies pixels; until the first map is finished the client area stays white.
 ///
 /// The mouse: hovering shows the directory's full path and sizes in a tooltip, a click selects it
 /// (outlined), a double click zooms into it so that it fills the window; Backspace (or
@@ -98,7 +98,6 @@ class SpaceMapWindow : public MdiChild {
     std::string base_title_;
     SpaceMeasure asked_measure_;
     std::unique_ptr<SpaceMapSource> source_;
-    std::vector<SpaceNode> nodes_; // handed to the thread by the first job
     std::shared_ptr<const SpaceTree> tree_;
     std::shared_ptr<const SpaceLayout> layout_;
     Bitmap bitmap_;
