@@ -60,8 +60,7 @@ class SpaceMapTest : public ::testing::Test {
         set_drive_map({{'C', "/srv/drive"}});
     }
 
-    SpaceMapWindow* open_map(SpaceMeasure measure = SpaceMeasure::apparent,
-                             Printer* printer = nullptr) {
+    SpaceMapWindow* open_map(Measure measure = Measure::apparent, Printer* printer = nullptr) {
         auto* w = new SpaceMapWindow(app_.frame, "Drive C Space Map", printer, 'C', ScanOptions{},
                                      measure);
         EXPECT_TRUE(app_.frame->add_child(w));
@@ -224,8 +223,8 @@ TEST_F(SpaceMapTest, ResizingLaysTheMapOutAgain) {
 
 TEST_F(SpaceMapTest, DiskUsageIsInTheTitle) {
     record_scan();
-    SpaceMapWindow* w = open_map(SpaceMeasure::disk);
-    EXPECT_EQ(w->measure(), SpaceMeasure::disk);
+    SpaceMapWindow* w = open_map(Measure::disk);
+    EXPECT_EQ(w->measure(), Measure::disk);
     EXPECT_EQ(w->windowTitle().toStdString(), "Drive C Space Map (on disk)");
     // On disk, A holds 8,192 of 28,672 bytes.
     EXPECT_EQ(w->tree()->weight(0), 28672);
@@ -279,8 +278,8 @@ TEST_F(SpaceMapTest, ATreeFileNewerThanTheScanIsMapped) {
 TEST_F(SpaceMapTest, WithoutADatabaseScanTheTreeFileIsMapped) {
     drive_.write(
         {{"C:\\", 10}, {"C:\\DOS", 300}, {"C:\\WINDOWS", 100}, {"C:\\WINDOWS\\SYSTEM", 500}});
-    SpaceMapWindow* w = open_map(SpaceMeasure::disk);
-    EXPECT_EQ(w->measure(), SpaceMeasure::apparent);
+    SpaceMapWindow* w = open_map(Measure::disk);
+    EXPECT_EQ(w->measure(), Measure::apparent);
     EXPECT_EQ(w->windowTitle().toStdString(), "Drive C Space Map (apparent size only)");
     // WINDOWS, 600 bytes with SYSTEM below it, is the largest: blue; DOS green.
     EXPECT_EQ(w->tree()->node(3).parent, 2);
@@ -297,7 +296,7 @@ TEST_F(SpaceMapTest, PrintsAHeadingAndTheMap) {
     const std::string pdf = db_dir_ / "map.pdf";
     setenv("BRIMVIEW_PRINT_TO", pdf.c_str(), 1);
     Printer printer;
-    SpaceMapWindow* w = open_map(SpaceMeasure::apparent, &printer);
+    SpaceMapWindow* w = open_map(Measure::apparent, &printer);
     w->zoom_in(2);
     wait_for_map(w);
     EXPECT_TRUE(w->commands().send_command(view_command::print_request));

@@ -1,47 +1,42 @@
 #pragma once
 
 #include "charts/space_layout.h"
+#include "treefile/directory_source.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-class ScanDatabase;
-class ScanDirectorySource;
+struct DatabaseView;
 struct ScanOptions;
-
-/// Which bytes a directory's size counts: the lengths of its files, or the blocks they take
-/// on the disk.
-enum class SpaceMeasure { apparent, disk };
 
 /// What one directory of the map holds, for its tooltip.
 struct SpaceFigures {
     /// The whole path, UTF-8.
     std::string path;
-    /// In the source's measure: the subtree, and the directory's own files.
-    int64_t cumulative = 0;
+    /// In the source's measure: the directory's own files.
     int64_t own = 0;
     int64_t files = 0;
 };
 
-/// The directories of one drive for the space map, in one measure: the newest complete scan of
-/// the drive in the scan database, or, when the database holds none (or cannot be read, or its
-/// scan is of another root than the drive's, or older than the tree file), the drive's tree
-/// file, which has apparent sizes only. When there is neither, the drive is
-/// scanned first (open_or_scan, under the wait dialog), and the scan it makes is read.
+/// The directories of one drive for the space map, in one measure: the scan a view of the
+/// drive shows from the scan database (database_view: the newest complete scan of the drive's
+/// present root, no older than its tree file), otherwise the drive's tree file, which has
+/// apparent sizes only. When there is neither, the drive is scanned first (open_or_scan, under
+/// the wait dialog), and the scan it makes is read.
 class SpaceMapSource {
   public:
-    SpaceMapSource(char drive_letter, const ScanOptions& scan_options, SpaceMeasure measure);
+    SpaceMapSource(char drive_letter, const ScanOptions& scan_options, Measure measure);
     ~SpaceMapSource();
     SpaceMapSource(const SpaceMapSource&) = delete;
     SpaceMapSource& operator=(const SpaceMapSource&) = delete;
 
     char drive_letter() const { return drive_; }
     /// The measure of the sizes: apparent for a tree file whatever was asked.
-    SpaceMeasure measure() const { return measure_; }
+    Measure measure() const { return measure_; }
     /// True when the directories come from the scan database.
-    bool from_database() const { return database_ != nullptr; }
+    bool from_database() const { return view_ != nullptr; }
     /// When the scan was made, as seconds since 1970: the end of the database scan, or the
     /// tree file's modification time (0 when unknown).
     int64_t scan_time() const { return scan_time_; }
@@ -56,15 +51,13 @@ class SpaceMapSource {
     SpaceFigures figures_of(int32_t k);
 
   private:
-    void read_database();
-    void read_tree_file(const ScanOptions& scan_options);
+    void read_nodes(DirectorySource& source);
 
     char drive_;
-    SpaceMeasure measure_;
+    Measure measure_;
     int64_t scan_time_ = 0;
     std::vector<SpaceNode> nodes_;
-    std::unique_ptr<ScanDatabase> database_;
-    std::unique_ptr<ScanDirectorySource> scan_;
+    std::unique_ptr<DatabaseView> view_;
 };
 
 /// The local date and time of seconds since 1970, "2026-12-18 21:05"; "unknown" for 0.

@@ -33,8 +33,7 @@ std::string bytes_text(int64_t bytes) {
 } // namespace
 
 SpaceMapWindow::SpaceMapWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
-                               char drive_letter, const ScanOptions& scan_options,
-                               SpaceMeasure measure)
+                               char drive_letter, const ScanOptions& scan_options, Measure measure)
     : MdiChild(frame, cp437_title), base_title_(windowTitle().toStdString()),
       asked_measure_(measure), printer_(printer) {
     setObjectName(QStringLiteral("BRVSPACEWIN"));
@@ -127,10 +126,10 @@ void SpaceMapWindow::paint(DeviceContext& dc, const Rect&) {
 }
 
 std::string SpaceMapWindow::measure_words() const {
-    if (source_->measure() == SpaceMeasure::disk) {
+    if (source_->measure() == Measure::disk) {
         return "on disk";
     }
-    if (asked_measure_ == SpaceMeasure::disk) {
+    if (asked_measure_ == Measure::disk) {
         return "apparent size (the tree file has no disk usage)";
     }
     return "apparent size";
@@ -138,9 +137,9 @@ std::string SpaceMapWindow::measure_words() const {
 
 void SpaceMapWindow::update_title() {
     std::string title = base_title_;
-    if (source_->measure() == SpaceMeasure::disk) {
+    if (source_->measure() == Measure::disk) {
         title += " (on disk)";
-    } else if (asked_measure_ == SpaceMeasure::disk) {
+    } else if (asked_measure_ == Measure::disk) {
         title += " (apparent size only)";
     }
     if (root_ != 0) {
@@ -176,7 +175,7 @@ std::string SpaceMapWindow::tooltip_at(int x, int y) {
         return {};
     }
     const SpaceFigures figures = source_->figures_of(tile->node);
-    const bool disk = source_->measure() == SpaceMeasure::disk;
+    const bool disk = source_->measure() == Measure::disk;
     std::string text = figures.path;
     // The weight the map gives it, which a tree file's blank cumulative figure does not lower.
     text +=

@@ -42,12 +42,12 @@ class SpaceMapWindow : public MdiChild {
   public:
     SpaceMapWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
                    char drive_letter, const ScanOptions& scan_options,
-                   SpaceMeasure measure = SpaceMeasure::apparent);
+                   Measure measure = Measure::apparent);
     ~SpaceMapWindow() override;
     void setup_window() override;
 
     char drive_letter() const { return source_->drive_letter(); }
-    SpaceMeasure measure() const { return source_->measure(); }
+    Measure measure() const { return source_->measure(); }
     /// The directory that fills the map (0, the root, until zoomed).
     int32_t zoom_root() const { return root_; }
     /// The selected directory; −1 for none.
@@ -96,7 +96,7 @@ class SpaceMapWindow : public MdiChild {
 
     PrintableViewMark printable_;
     std::string base_title_;
-    SpaceMeasure asked_measure_;
+    Measure asked_measure_;
     std::unique_ptr<SpaceMapSource> source_;
     std::shared_ptr<const SpaceTree> tree_;
     std::shared_ptr<const SpaceLayout> layout_;
