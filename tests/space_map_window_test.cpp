@@ -30,13 +30,17 @@
 namespace {
 
 /// Drive C in the scan database: A of 6,000 bytes, B of 4,000 (B1 2,000 and B2 1,000 below
-/// its own 1,000), C of 500, and 50 bytes in the root itself. Indexes: root 0, A 1, B 2, B1 3,
-/// B2 4, C 5.
+/// its own 1,000), C of 500, "Ünïcode Ωmega" of 10, and 50 bytes in the root itself. Indexes:
+/// root 0, A 1, B 2, B1 3, B2 4, C 5, Ünïcode 6.
 std::vector<FixtureDirectory> map_drive() {
     return {
-        {0, "", 50, 4096, 1, 1'600'000'000},     {1, "A", 6000, 8192, 3, 1'600'000'000},
-        {1, "B", 1000, 4096, 2, 1'600'000'000},  {2, "B1", 2000, 4096, 1, 1'600'000'000},
-        {2, "B2", 1000, 4096, 1, 1'600'000'000}, {1, "C", 500, 4096, 1, 1'600'000'000},
+        {0, "", 50, 4096, 1, 1'600'000'000},
+        {1, "A", 6000, 8192, 3, 1'600'000'000},
+        {1, "B", 1000, 4096, 2, 1'600'000'000},
+        {2, "B1", 2000, 4096, 1, 1'600'000'000},
+        {2, "B2", 1000, 4096, 1, 1'600'000'000},
+        {1, "C", 500, 4096, 1, 1'600'000'000},
+        {1, "Ünïcode Ωmega", 10, 4096, 1, 1'600'000'000},
     };
 }
 
@@ -117,11 +121,11 @@ TEST_F(SpaceMapTest, DrawsTheBiggestDirectoryInTheFirstColourAtItsCentre) {
     EXPECT_GE(qRed(at_c), 60);
     EXPECT_EQ(qGreen(at_c), 0);
     EXPECT_EQ(qBlue(at_c), 0);
-    // A's rectangle holds 6,000 of the 10,550 bytes.
+    // A's rectangle holds 6,000 of the 10,560 bytes.
     const PixelRect box = pixels_of(w->layout()->box_of(1)->rect);
     const double share = double(box.right - box.left) * (box.bottom - box.top) /
                          (double(client.width()) * client.height());
-    EXPECT_NEAR(share, 6000.0 / 10550, 0.01);
+    EXPECT_NEAR(share, 6000.0 / 10560, 0.01);
 
     w->close_window();
     settle();
@@ -226,8 +230,9 @@ TEST_F(SpaceMapTest, DiskUsageIsInTheTitle) {
     SpaceMapWindow* w = open_map(Measure::disk);
     EXPECT_EQ(w->measure(), Measure::disk);
     EXPECT_EQ(w->windowTitle().toStdString(), "Drive C Space Map (on disk)");
-    // On disk, A holds 8,192 of 28,672 bytes.
-    EXPECT_EQ(w->tree()->weight(0), 28672);
+    // On disk the drive holds 32,768 bytes, A 8,192 of them.
+    EXPECT_EQ(w->tree()->weight(0), 32768);
+    EXPECT_EQ(w->tree()->weight(1), 8192);
 }
 
 TEST_F(SpaceMapTest, AScanOfAnotherRootIsNotTheDrives) {
@@ -266,7 +271,7 @@ TEST_F(SpaceMapTest, ATreeFileNewerThanTheScanIsMapped) {
     set_time(std::time(nullptr) - 700);
     {
         SpaceMapWindow* w = open_map();
-        EXPECT_EQ(w->tree()->size(), 6) << "the scan, newer than the tree file";
+        EXPECT_EQ(w->tree()->size(), 7) << "the scan, newer than the tree file";
         w->close_window();
         settle();
     }
@@ -311,6 +316,18 @@ TEST_F(SpaceMapTest, PrintsAHeadingAndTheMap) {
               std::string::npos)
         << text;
     EXPECT_NE(text.find("/srv/drive/B"), std::string::npos) << text;
+
+    // A name outside code page 437 is printed as it is.
+    const std::string unicode_pdf = db_dir_ / "unicode.pdf";
+    setenv("BRIMVIEW_PRINT_TO", unicode_pdf.c_str(), 1);
+    w->zoom_in(6);
+    wait_for_map(w);
+    EXPECT_EQ(w->windowTitle().toStdString(), "Drive C Space Map - /srv/drive/Ünïcode Ωmega");
+    EXPECT_TRUE(w->commands().send_command(view_command::print_request));
+    settle();
+    unsetenv("BRIMVIEW_PRINT_TO");
+    const std::string unicode_text = pdf_text(unicode_pdf);
+    EXPECT_NE(unicode_text.find("/srv/drive/Ünïcode Ωmega"), std::string::npos) << unicode_text;
 }
 
 } // namespace

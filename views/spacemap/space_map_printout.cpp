@@ -1,6 +1,5 @@
 #include "views/spacemap/space_map_printout.h"
 
-#include "platform/cp437.h"
 #include "views/spacemap/space_map_window.h"
 
 #include <string>
@@ -19,8 +18,9 @@ void SpaceMapPrintout::set_print_params(DeviceContext* device, Size size) {
 void SpaceMapPrintout::print_page(int) {
     dc->text_out(28 * char_width_, 0, "Brimview for Windows");
     int y = 2 * line_height_;
+    // A path may be as long as the file system allows: it is cut to the page with "...".
     for (const std::string& line : window_.printed_heading()) {
-        dc->text_out(0, y, cp437_from_utf8(line));
+        dc->text_out_utf8(0, y, dc->clipped_utf8(line, page_size.cx));
         y += line_height_;
     }
     y += line_height_;
