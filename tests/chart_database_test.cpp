@@ -87,11 +87,18 @@ TEST_F(ChartDatabase, PiesShowSizesBeyond2GiBInFullAndCutLongNamesWithDots) {
         for (const std::string& want :
              {std::string("Brimview for Windows\n"), std::string("FIVE"), std::string("62.50 %"),
               std::string("5,000,000,000"), std::string("THREE"), std::string("37.50 %"),
-              std::string("3,000,000,000"), long_name_shown}) {
+              std::string("3,000,000,000")}) {
             EXPECT_NE(text.find(want), std::string::npos) << want << " in\n" << text;
         }
         EXPECT_EQ(text.find("2,147,483,647"), std::string::npos) << text;
-        EXPECT_EQ(text.find("la suite"), std::string::npos) << text;
+        // The legend keeps 30 characters; on paper the name is clipped again short of the
+        // percentages, so the columns never run into each other.
+        EXPECT_EQ(w->rows().names[2], long_name_shown);
+        const size_t row = text.find("r\xC3\xA9pertoire des");
+        ASSERT_NE(row, std::string::npos) << text;
+        const std::string line = text.substr(row, text.find('\n', row) - row);
+        EXPECT_NE(line.find("... "), std::string::npos) << line;
+        EXPECT_GT(line.find("0.00 %"), line.find("... ")) << line;
         w->close_window();
         settle();
     }
