@@ -1,11 +1,14 @@
 // Opening the pies and the bar graph on a database scan of 1,000,000 directories: each view is
 // constructed (its selection or bar table made from the scan), created and painted once, on
 // the offscreen platform. Each must open within 1 s; prints the median and the slowest of
-// several openings of each, and the time the database took to write.
+// several openings of each, the time the database took to write, and the cost of a repaint of
+// the bar graph, which names its visible bars from the scan at each paint.
+#include "bench/repaint_timing.h"
 #include "db/scan_database.h"
 #include "db/scan_writer.h"
 #include "platform/drives.h"
 #include "platform/gui/mdi_frame.h"
+#include "platform/gui/scroller.h"
 #include "scan/scan_options.h"
 #include "treefile/tree_file.h"
 #include "views/bar/bar_window.h"
@@ -164,6 +167,18 @@ int main(int argc, char** argv) {
                     view.name, median, times.back(), runs,
                     from_database ? "from the database" : "FROM THE TREE FILE");
         within = within && from_database && median <= limit_ms;
+    }
+    {
+        // Each paint of the bar graph names the bars it shows from the open scan.
+        auto* bar = new BarWindow(frame, "Drive C All Directories", nullptr, 'C', ScanOptions{},
+                                  Measure::apparent);
+        frame->add_child(bar);
+        bar->resize_client(900, 520);
+        bar->scroller()->scroll_to(bar->scroller()->x_range() / 2, 0);
+        QApplication::processEvents();
+        const RepaintTimes timed = time_repaints(bar->viewport(), 101);
+        std::printf("bar graph repainted in the middle: median %.3f ms, slowest %.3f ms\n",
+                    timed.median_ms, timed.slowest_ms);
     }
     delete frame;
     std::filesystem::remove_all(root);
