@@ -34,9 +34,11 @@ const std::vector<MenuRow> menu_table = {
     {"&Options", "&Regen Tree", 1031},
     {"&Options", "Bar &Graph", 1021},
     {"&Options", "&Disk Gauges", 1022},
-    {"&Options", "&Space Map", 1041},
+    {"&Options", "&Space Map", 1045},
     {"&Options", "pri&Nt", 1026},
     {"&Options", "&Help", 1027},
+    {"&Options", "&Apparent Sizes", 1041},
+    {"&Options", "Disk &Usage", 1042},
     {"&Help", "Help &Index", 1027},
     {"&Help", "&About", 1100},
 };

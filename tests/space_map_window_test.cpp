@@ -229,7 +229,7 @@ TEST_F(SpaceMapTest, DiskUsageIsInTheTitle) {
     record_scan();
     SpaceMapWindow* w = open_map(Measure::disk);
     EXPECT_EQ(w->measure(), Measure::disk);
-    EXPECT_EQ(w->windowTitle().toStdString(), "Drive C Space Map (on disk)");
+    EXPECT_EQ(w->windowTitle().toStdString(), "Drive C Space Map on disk");
     // On disk the drive holds 32,768 bytes, A 8,192 of them.
     EXPECT_EQ(w->tree()->weight(0), 32768);
     EXPECT_EQ(w->tree()->weight(1), 8192);
@@ -285,7 +285,8 @@ TEST_F(SpaceMapTest, WithoutADatabaseScanTheTreeFileIsMapped) {
         {{"C:\\", 10}, {"C:\\DOS", 300}, {"C:\\WINDOWS", 100}, {"C:\\WINDOWS\\SYSTEM", 500}});
     SpaceMapWindow* w = open_map(Measure::disk);
     EXPECT_EQ(w->measure(), Measure::apparent);
-    EXPECT_EQ(w->windowTitle().toStdString(), "Drive C Space Map (apparent size only)");
+    EXPECT_EQ(w->windowTitle().toStdString(),
+              "Drive C Space Map (apparent sizes: the tree file holds no disk usage)");
     // WINDOWS, 600 bytes with SYSTEM below it, is the largest: blue; DOS green.
     EXPECT_EQ(w->tree()->node(3).parent, 2);
     const QImage picture = client_picture(w);

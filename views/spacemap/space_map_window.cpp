@@ -1,5 +1,6 @@
 #include "views/spacemap/space_map_window.h"
 
+#include "charts/measure_text.h"
 #include "platform/gui/printer.h"
 #include "treefile/formatting.h"
 #include "views/spacemap/space_map_drawing.h"
@@ -130,18 +131,14 @@ std::string SpaceMapWindow::measure_words() const {
         return "on disk";
     }
     if (asked_measure_ == Measure::disk) {
-        return "apparent size (the tree file has no disk usage)";
+        return "apparent sizes (the tree file holds no disk usage)";
     }
     return "apparent size";
 }
 
 void SpaceMapWindow::update_title() {
-    std::string title = base_title_;
-    if (source_->measure() == Measure::disk) {
-        title += " (on disk)";
-    } else if (asked_measure_ == Measure::disk) {
-        title += " (apparent size only)";
-    }
+    std::string title =
+        base_title_ + measure_title_suffix(asked_measure_, source_->from_database());
     if (root_ != 0) {
         title += " - " + source_->figures_of(root_).path;
     }
