@@ -96,13 +96,25 @@ void SpaceMapWindow::start_job() {
             *result->tree, result->request.root, result->request.width, result->request.height));
         shade_space_map(*layout, result->image);
         result->layout = std::move(layout);
+        {
+            const std::lock_guard<std::mutex> lock(finished_mutex_);
+            finished_ = result;
+        }
         // The window waits for this thread before it goes, so it is still there to post to.
         QMetaObject::invokeMethod(
-            this, [this, result] { take_result(result); }, Qt::QueuedConnection);
+            this, [this] { take_result(); }, Qt::QueuedConnection);
     });
 }
 
-void SpaceMapWindow::take_result(const std::shared_ptr<Result>& result) {
+void SpaceMapWindow::take_result() {
+    std::shared_ptr<Result> result;
+    {
+        const std::lock_guard<std::mutex> lock(finished_mutex_);
+        result = std::move(finished_);
+    }
+    if (!result) {
+        return; // taken already, by a print that could not wait for the event loop
+    }
     if (worker_.joinable()) {
         worker_.join();
     }
@@ -214,7 +226,15 @@ void SpaceMapWindow::draw_printed(DeviceContext& dc, int x, int y, int width, in
 }
 
 void SpaceMapWindow::print() {
-    if (printer_ == nullptr || !tree_) {
+    if (printer_ == nullptr) {
+        return;
+    }
+    if (!tree_ && worker_.joinable()) {
+        // Printed at once after opening: the first map is waited for here.
+        worker_.join();
+        take_result();
+    }
+    if (!tree_) {
         return;
     }
     SpaceMapPrintout printout(*this);

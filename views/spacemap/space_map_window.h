@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -89,7 +90,8 @@ class SpaceMapWindow : public MdiChild {
     /// Asks for the map of the present size and zoom; starts the thread when it is idle.
     void ask_for_map();
     void start_job();
-    void take_result(const std::shared_ptr<Result>& result);
+    /// Takes the finished map from the thread, if it has not been taken yet.
+    void take_result();
     void update_title();
     void print();
     std::string measure_words() const;
@@ -105,6 +107,8 @@ class SpaceMapWindow : public MdiChild {
     Request wanted_;
     bool working_ = false;
     std::thread worker_;
+    std::mutex finished_mutex_;
+    std::shared_ptr<Result> finished_; // made by the thread, not yet taken
     int32_t root_ = 0;
     int32_t selected_ = -1;
     Printer* printer_ = nullptr;
