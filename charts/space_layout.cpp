@@ -113,15 +113,6 @@ std::span<const int32_t> SpaceTree::children(int32_t k) const {
             static_cast<size_t>(child_start_[i + 1] - child_start_[i])};
 }
 
-std::vector<int32_t> SpaceTree::chain_to(int32_t k) const {
-    std::vector<int32_t> chain;
-    for (int32_t at = k; at >= 0 && at < size(); at = node(at).parent) {
-        chain.push_back(at);
-    }
-    std::reverse(chain.begin(), chain.end());
-    return chain;
-}
-
 PixelRect pixels_of(const SpaceRect& r) {
     const auto round = [](double v) { return static_cast<int>(std::floor(v + 0.5)); };
     return {round(r.x0), round(r.y0), round(r.x1), round(r.y1)};

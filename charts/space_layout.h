@@ -38,8 +38,6 @@ class SpaceTree {
     int64_t files_weight(int32_t k) const;
     /// The children, largest weight first; equal weights in pre-order.
     std::span<const int32_t> children(int32_t k) const;
-    /// The nodes from the root down to k, both included.
-    std::vector<int32_t> chain_to(int32_t k) const;
 
   private:
     std::vector<SpaceNode> nodes_;
