@@ -3,6 +3,7 @@
 //
 //   build/bench/space_map_bench [DIRECTORIES] [WIDTH HEIGHT]
 //   build/bench/space_map_bench --drive C [WIDTH HEIGHT]
+//   build/bench/space_map_bench --wide DIRECTORIES [WIDTH HEIGHT]   (all of them in the root)
 //
 // With SPACE_MAP_PICTURE=FILE.ppm set, the last map is also written to that file.
 //
@@ -74,6 +75,14 @@ int main(int argc, char** argv) {
     std::vector<SpaceNode> nodes;
     if (argc > 2 && std::strcmp(argv[1], "--drive") == 0) {
         nodes = scanned_tree(argv[2][0]);
+        next = 3;
+    } else if (argc > 2 && std::strcmp(argv[1], "--wide") == 0) {
+        const int32_t n = std::max<int32_t>(static_cast<int32_t>(std::atol(argv[2])), 1);
+        nodes.push_back({-1, 0, 0, 0});
+        for (int32_t i = 1; i < n; ++i) {
+            nodes.push_back({0, 1, 1000 + i % 977, 1000 + i % 977});
+            nodes[0].cumulative += nodes.back().cumulative;
+        }
         next = 3;
     } else {
         if (argc > 1) {

@@ -3,12 +3,14 @@
 // events, the title, and the printed page read back from its PDF.
 #include "views/spacemap/space_map_window.h"
 
+#include "charts/space_colours.h"
 #include "pdf_reading.h"
 #include "pie_tree_fixture.h"
 #include "platform/gui/printer.h"
 #include "scan/scan_options.h"
 #include "scan_db_fixture.h"
 #include "view_test_app.h"
+#include "views/common/chart_colours.h"
 #include "views/common/view_protocol.h"
 
 #include <QApplication>
@@ -94,6 +96,16 @@ class SpaceMapTest : public ::testing::Test {
     std::string database_;
     ViewTestApp app_;
 };
+
+TEST(SpaceMapColours, AreTheChartColours) {
+    // The map draws from the core's table; the other charts from the views' one.
+    for (size_t i = 0; i < chart_colours.size(); ++i) {
+        const uint32_t core = chart_rgb[i];
+        EXPECT_EQ(chart_colours[i],
+                  rgb(int(core >> 16) & 0xFF, int(core >> 8) & 0xFF, int(core) & 0xFF))
+            << "entry " << i;
+    }
+}
 
 TEST_F(SpaceMapTest, DrawsTheBiggestDirectoryInTheFirstColourAtItsCentre) {
     record_scan();
