@@ -44,8 +44,8 @@ void TreePrintout::set_print_params(DeviceContext* device, Size size) {
     const int lines = line_height_ > 0 ? size.cy / line_height_ - 5 : 0;
     lines_per_page_ = std::max(lines, 1);
     listing_->wait_for_figures();
-    layout_ =
-        print_layout(*device, listing_->figures(), listing_->measure(), char_width_, line_height_);
+    layout_ = print_layout(*device, listing_->figures(), listing_->measure(), char_width_,
+                           line_height_, size.cx);
 }
 
 int TreePrintout::page_count() const {

@@ -47,15 +47,15 @@ RowLayout layout_for(const DeviceContext& dc, const ListingFigures& figures, Row
     int* const x[4] = {&layout.own_x, &layout.cum_x, &layout.files_x, &layout.subdirs_x};
     int* const right[4] = {&layout.own_right, &layout.cum_right, &layout.files_right,
                            &layout.subdirs_right};
-    *x[0] = std::max(usual.x[0],
-                     5 + layout.cell * (figures.deepest_prefix + RowLayout::name_room_cells));
+    *x[0] = std::max(usual.x[0], 5 + layout.cell * figures.deepest_prefix +
+                                     layout.char_width * RowLayout::name_room_cells);
     for (int c = 0; c < 4; ++c) {
         const int room = usual.x[c + 1] - usual.x[c];
         int next = *x[c] + room;
         *right[c] = 0;
         if (widths[c] > room) {
             *right[c] = *x[c] + widths[c];
-            next = *right[c] + layout.cell;
+            next = *right[c] + layout.char_width;
         }
         if (c < 3) {
             *x[c + 1] = next;
@@ -74,6 +74,7 @@ void column_text(DeviceContext& dc, int x, int right, int y, const std::string& 
 RowLayout usual_print_layout(int char_width, int line_height) {
     RowLayout layout;
     layout.screen = false;
+    layout.char_width = char_width;
     layout.cell = char_width;
     layout.height = line_height;
     layout.half = line_height / 2;
@@ -96,12 +97,20 @@ RowLayout screen_layout(const DeviceContext& dc, const ListingFigures& figures, 
 }
 
 RowLayout print_layout(const DeviceContext& dc, const ListingFigures& figures, Measure measure,
-                       int char_width, int line_height) {
-    RowLayout layout = usual_print_layout(char_width, line_height);
-    layout.measure = measure;
-    return layout_for(
-        dc, figures, layout,
-        {{layout.own_x, layout.cum_x, layout.files_x, layout.subdirs_x, layout.right}});
+                       int char_width, int line_height, int page_width) {
+    RowLayout usual = usual_print_layout(char_width, line_height);
+    usual.measure = measure;
+    const UsualColumns columns{
+        {usual.own_x, usual.cum_x, usual.files_x, usual.subdirs_x, usual.right}};
+    RowLayout layout = layout_for(dc, figures, usual, columns);
+    if (layout.right > page_width && figures.deepest_prefix > 0 && layout.own_x > usual.own_x) {
+        // Paper does not scroll: a deep tree's lines narrow instead.
+        const int room = usual.own_x - 5 - char_width * RowLayout::name_room_cells;
+        usual.cell = std::max({1, char_width / 4, room / figures.deepest_prefix});
+        usual.half = line_height / 2;
+        layout = layout_for(dc, figures, usual, columns);
+    }
+    return layout;
 }
 
 int prefix_length(std::string_view tree_line) {

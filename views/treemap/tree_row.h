@@ -38,10 +38,11 @@ struct RowLayout {
 
     bool screen = true; ///< screen texts (padding for proportional digits) or printer texts
     Measure measure = Measure::apparent;
-    int cell = screen_cell_width;   ///< width of a prefix column
-    int height = screen_row_height; ///< row height
-    int half = 8;                   ///< y of the horizontal tree lines within a row
-    int own_x = screen_own_size_x;  ///< also the end of the name column
+    int char_width = screen_cell_width; ///< the unit of the name's room and of the gaps
+    int cell = screen_cell_width;       ///< width of a prefix column
+    int height = screen_row_height;     ///< row height
+    int half = 8;                       ///< y of the horizontal tree lines within a row
+    int own_x = screen_own_size_x;      ///< also the end of the name column
     int cum_x = screen_cum_size_x;
     int files_x = screen_files_x;
     int subdirs_x = screen_subdirs_x;
@@ -56,9 +57,11 @@ struct RowLayout {
 
 /// The screen layout for the widest figures of a listing, measured in dc's current font.
 RowLayout screen_layout(const DeviceContext& dc, const ListingFigures& figures, Measure measure);
-/// The printed layout: usual columns at 18, 36, 54 and 62 character widths.
+/// The printed layout: usual columns at 18, 36, 54 and 62 character widths. When a deep tree
+/// would push the listing past page_width, the prefix columns narrow (to a quarter of a
+/// character at the least) so that the names keep their room and the figures stay on the page.
 RowLayout print_layout(const DeviceContext& dc, const ListingFigures& figures, Measure measure,
-                       int char_width, int line_height);
+                       int char_width, int line_height, int page_width);
 
 /// Number of leading characters of a tree line that belong to the prefix: spaces (and control
 /// bytes) and the bytes above 0xB2, which include the box-drawing characters. A name that
