@@ -8,6 +8,7 @@
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/printer.h"
 #include "platform/gui/scroller.h"
+#include "scan/database_view.h"
 #include "scan/drive_scan.h"
 #include "scan_fixture.h"
 #include "treefile/tree_file.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QImage>
+#include <QThread>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -137,18 +139,18 @@ TEST_F(DatabaseTreeMap, EveryDirectoryOfADeepTreeHasItsRowAndUtf8NamesShowWhole)
                "e/f",
                1234);
     std::string deep = "deep";
-    for (int i = 0; i < 7; ++i) {
-        deep += "/abcdefghij";
+    for (int i = 0; i < 5; ++i) {
+        deep += "/abcdefghijklmn";
     }
-    drive.file(deep + "/bottom", 7000); // C:\DEEP\ABCDEFGHIJ\... passes 66 characters
+    drive.file(deep + "/bottom", 7000); // C:\deep\abcdefghijklmn\... passes 66 characters
     scan_drive('C', test_scan_options());
 
     ListedArea area;
     ASSERT_TRUE(area.listing().from_database());
-    EXPECT_EQ(area.count(), 11); // the root, BRIM, the UTF-8 one, deep and its chain of 7
-    EXPECT_LT(tree_file_records(), 11);
+    EXPECT_EQ(area.count(), 9); // the root, BRIM, the UTF-8 one, deep and its chain of 5
+    EXPECT_LT(tree_file_records(), 9);
     const std::map<std::string, Row> rows = rows_of(area.listing());
-    const QImage image = painted(area, 11);
+    const QImage image = painted(area, 9);
     const RowLayout& layout = area.layout();
     EXPECT_EQ(layout.own_x, screen_own_size_x); // the deepest prefix leaves room for a name
 
@@ -160,15 +162,15 @@ TEST_F(DatabaseTreeMap, EveryDirectoryOfADeepTreeHasItsRowAndUtf8NamesShowWhole)
                                   "e "),
                             utf8.k, 21, layout.own_x));
 
-    // The deepest directory, at level 8 below deep (row 2) and its chain: its corner glyph in
-    // the 15th of its 16 prefix columns (x 117), the upper half of the vertical joined to the
+    // The deepest directory, at level 6 below deep (row 2) and its chain: its corner glyph in
+    // the 11th of its 12 prefix columns (x 85), the upper half of the vertical joined to the
     // horizontal; its own size where it belongs.
     EXPECT_EQ(rows.at("deep").k, 2);
-    const int64_t bottom = 9;
+    const int64_t bottom = 7;
     const int y = row_y(bottom);
-    EXPECT_EQ(image.pixel(8 * 14 + 5, y + 3), qRgb(0, 0, 0));
-    EXPECT_EQ(image.pixel(8 * 14 + 5, y + 12), qRgb(255, 255, 255));
-    EXPECT_EQ(image.pixel(8 * 14 + 9, y + 8), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(8 * 10 + 5, y + 3), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(8 * 10 + 5, y + 12), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(8 * 10 + 9, y + 8), qRgb(0, 0, 0));
     EXPECT_TRUE(same_in_row(image, alone(image, layout.own_x, y, screen_size_text(7000)), bottom,
                             layout.own_x, layout.cum_x));
 }
@@ -299,7 +301,7 @@ TEST_F(DatabaseTreeMap, WithoutADatabaseScanTheTreeFileIsListedInApparentSizes) 
     auto* window =
         new TreeMapWindow(&frame, "Tree Map (C)", nullptr, 'C', ScanOptions{}, Measure::disk);
     EXPECT_EQ(window->windowTitle().toStdString(),
-              "Tree Map (C), apparent sizes: no disk usage in the tree file");
+              "Tree Map (C) (apparent sizes: the tree file holds no disk usage)");
     DataArea* area = window->data_area();
     EXPECT_FALSE(area->listing().from_database());
     EXPECT_EQ(area->count(), tree_file_records());
@@ -318,6 +320,18 @@ TEST_F(DatabaseTreeMap, WithoutADatabaseScanTheTreeFileIsListedInApparentSizes) 
         dc.clipped_utf8(long_name, screen_own_size_x - 21 - dc.get_text_extent(" ").cx) + " ";
     EXPECT_TRUE(
         same_in_row(image, alone(image, 21, row_y(row.k), shown), row.k, 21, screen_own_size_x));
+
+    TempDir out;
+    const std::string pdf = out / "fallback.pdf";
+    setenv("BRIMVIEW_PRINT_TO", pdf.c_str(), 1);
+    Printer printer;
+    TreePrintout printout("BRIM Print", *area);
+    ASSERT_TRUE(printer.print(&frame, printout));
+    const std::string text = pdf_text(pdf, 1);
+    EXPECT_NE(text.find("Brimview for Windows (apparent sizes: the tree file holds no disk usage)"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("a directory..."), std::string::npos) << text;
     delete window;
 }
 
@@ -374,4 +388,90 @@ TEST(TreeFileColumns, ATotalOf10GBWidensTheCumulativeColumnOnScreenAndOnPaper) {
     ASSERT_TRUE(printer.print(&frame, printout));
     unsetenv("BRIMVIEW_PRINT_TO");
     EXPECT_NE(pdf_text(pdf, 1).find("999,999,999,999"), std::string::npos);
+}
+
+TEST_F(DatabaseTreeMap, WidestFiguresFoundInTheBackgroundAreThoseFoundAtOnce) {
+    drive.file("BIG/sparse", 3'000'000'000);
+    std::string deep = "deep";
+    for (int i = 0; i < 5; ++i) {
+        deep += "/d";
+    }
+    drive.file(deep + "/f", 12);
+    scan_drive('C', test_scan_options());
+    TreeFile file;
+    ASSERT_EQ(file.open('C', true), 0);
+    const int64_t records = file.count();
+    const int64_t written = file.modified_ns();
+    file.close();
+
+    for (bool database : {true, false}) {
+        SCOPED_TRACE(database ? "database" : "tree file");
+        std::string problem;
+        const auto view = [&] {
+            return database ? database_view('C', written, problem) : std::nullopt;
+        };
+        ListingSource at_once('C', records, view(), Measure::apparent);
+        ListingSource later('C', records, view(), Measure::apparent, 0);
+        ASSERT_EQ(later.from_database(), database);
+        ASSERT_TRUE(at_once.ready());
+        ASSERT_FALSE(later.ready());
+        // Until then only the root's figures are in.
+        EXPECT_EQ(later.figures().own, 0);
+        EXPECT_EQ(later.figures().cumulative, at_once.figures().cumulative);
+
+        QObject context;
+        bool called = false;
+        later.find_figures(&context, [&] { called = true; });
+        for (int i = 0; i < 500 && !called; ++i) {
+            QApplication::processEvents();
+            QThread::msleep(2);
+        }
+        ASSERT_TRUE(called);
+        ASSERT_TRUE(later.ready());
+        EXPECT_EQ(later.figures().own, database ? 3'000'000'000 : 2'147'483'647);
+        EXPECT_EQ(later.figures().own, at_once.figures().own);
+        EXPECT_EQ(later.figures().files, at_once.figures().files);
+        EXPECT_EQ(later.figures().deepest_prefix, at_once.figures().deepest_prefix);
+        EXPECT_EQ(at_once.figures().deepest_prefix, 12); // level 6, two glyphs a level
+    }
+}
+
+TEST_F(DatabaseTreeMap, ADeepTreeKeepsItsFiguresOnThePrintedPage) {
+    std::string deep = "deep";
+    for (int i = 1; i <= 15; ++i) {
+        deep += "/level" + std::to_string(i);
+    }
+    drive.file(deep + "/f", 12);
+    scan_drive('C', test_scan_options());
+    ListedArea area;
+    ASSERT_EQ(area.count(), 18); // the root, BRIM, deep and its chain of 15
+    // On the screen the figures move right of the deepest name instead.
+    EXPECT_EQ(area.layout().own_x, 5 + 8 * (2 * 16 + RowLayout::name_room_cells));
+
+    TempDir out;
+    const std::string pdf = out / "deep.pdf";
+    setenv("BRIMVIEW_PRINT_TO", pdf.c_str(), 1);
+    MdiFrame frame("Brimview", MenuDescription{});
+    frame.show_frame();
+    Printer printer;
+    TreePrintout printout("BRIM Print", area);
+    ASSERT_TRUE(printer.print(&frame, printout));
+    const std::string info = pdf_info(pdf);
+    const size_t size_at = info.find("Page size:");
+    ASSERT_NE(size_at, std::string::npos) << info;
+    const double page_width = std::stod(info.substr(info.find_first_of("0123456789", size_at)));
+    double subdirs_caption = -1;
+    double root_subdirs = -1;
+    for (const PdfWord& word : pdf_words(pdf, 1)) {
+        EXPECT_LT(word.x_min, page_width - 20) << word.text;
+        if (word.text == "Subdirs") {
+            subdirs_caption = word.x_min;
+        }
+        if (word.text == "18") {
+            root_subdirs = word.x_min;
+        }
+    }
+    EXPECT_GT(root_subdirs, subdirs_caption);
+    EXPECT_GT(subdirs_caption, 0);
+    EXPECT_NE(pdf_text(pdf, 1).find("level15"), std::string::npos);
 }

@@ -49,12 +49,12 @@ ListingFigures with_widest(ListingFigures figures, const ScanWidest& widest, Mea
 } // namespace
 
 ListingSource::ListingSource(char drive_letter, int64_t count, std::optional<DatabaseView> view,
-                             Measure measure)
+                             Measure measure, int64_t found_at_once)
     : drive_(drive_letter), count_(count), view_(std::move(view)), measure_(measure) {
     if (view_) {
         count_ = view_->directories->count();
         figures_ = root_figures(*view_->directories, this->measure());
-        if (count_ <= background_threshold) {
+        if (count_ <= found_at_once) {
             std::string problem;
             if (const std::optional<ScanWidest> widest = widest_directory_figures(
                     *view_->database, view_->directories->scan().id, problem)) {
@@ -64,7 +64,7 @@ ListingSource::ListingSource(char drive_letter, int64_t count, std::optional<Dat
         }
         return;
     }
-    if (count_ <= background_threshold) {
+    if (count_ <= found_at_once) {
         read(0, count_, [&](int64_t, const Directory& directory) {
             figures_.add(directory, Measure::apparent, shown_prefix(directory));
             return true;

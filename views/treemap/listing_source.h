@@ -49,9 +49,10 @@ class ListingSource {
 
     /// The tree file of drive_letter, `count` records (counted by the caller); or the scan of
     /// `view` when it holds one. measure is what the user chose; a tree file has apparent sizes
-    /// only.
+    /// only. found_at_once: the most directories whose widest figures are found during
+    /// construction; a larger listing has them found in the background.
     ListingSource(char drive_letter, int64_t count, std::optional<DatabaseView> view,
-                  Measure measure);
+                  Measure measure, int64_t found_at_once = background_threshold);
     ~ListingSource();
     ListingSource(const ListingSource&) = delete;
     ListingSource& operator=(const ListingSource&) = delete;

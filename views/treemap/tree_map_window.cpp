@@ -1,5 +1,6 @@
 #include "views/treemap/tree_map_window.h"
 
+#include "charts/measure_text.h"
 #include "platform/cp437.h"
 #include "platform/gui/printer.h"
 #include "views/common/view_protocol.h"
@@ -18,14 +19,6 @@ constexpr int heading_height = 20;
 
 } // namespace
 
-std::string measure_title(std::string_view title, Measure measure, bool from_database) {
-    std::string shown(title);
-    if (measure == Measure::disk) {
-        shown += from_database ? " on disk" : ", apparent sizes: no disk usage in the tree file";
-    }
-    return shown;
-}
-
 TreeMapWindow::TreeMapWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
                              char drive_letter, const ScanOptions& scan_options, Measure measure)
     : MdiChild(frame, cp437_title), printer_(printer) {
@@ -34,8 +27,9 @@ TreeMapWindow::TreeMapWindow(MdiFrame* frame, std::string_view cp437_title, Prin
     set_initial_size(440, 300);
     data_ = new DataArea(viewport(), "Data Area", drive_letter, scan_options, measure);
     if (measure != Measure::apparent) {
-        setWindowTitle(QString::fromStdString(utf8_from_cp437(
-            measure_title(cp437_title, measure, data_->listing().from_database()))));
+        setWindowTitle(QString::fromStdString(
+            utf8_from_cp437(std::string(cp437_title) +
+                            measure_title_suffix(measure, data_->listing().from_database()))));
     }
     heading_ = new HeadingArea(viewport(), "Heading Area", data_, drive_letter);
     data_->set_heading(heading_);

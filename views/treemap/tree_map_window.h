@@ -18,12 +18,7 @@ struct ScanOptions;
 ///
 /// The title is the one given, for apparent sizes. With Measure::disk it says " on disk" after
 /// it when the listing comes from a database scan, and that the sizes stay apparent when only
-/// the tree file is there (measure_title).
-/// The window title for the measure: the given title for apparent sizes; with " on disk" after it
-/// for disk usage from a database scan; with ", apparent sizes: no disk usage in the tree file"
-/// after it when disk usage was chosen and only the tree file is there.
-std::string measure_title(std::string_view title, Measure measure, bool from_database);
-
+/// the tree file is there (measure_title_suffix, as every view says it).
 class TreeMapWindow : public MdiChild {
   public:
     /// Builds the data area (which opens the tree file of the drive, scanning the drive first

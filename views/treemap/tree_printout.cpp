@@ -1,5 +1,6 @@
 #include "views/treemap/tree_printout.h"
 
+#include "charts/measure_text.h"
 #include "platform/io_codes.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/listing_source.h"
@@ -13,8 +14,9 @@ namespace {
 std::string page_heading(const ListingSource& listing) {
     std::string heading = "Brimview for Windows";
     if (listing.chosen_measure() == Measure::disk) {
+        // As the pie's page says it; a tree file alone says what every view's title says.
         heading += listing.from_database() ? " - sizes on disk"
-                                           : " - apparent sizes: no disk usage in the tree file";
+                                           : measure_title_suffix(Measure::disk, false);
     }
     return heading;
 }

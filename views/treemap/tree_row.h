@@ -34,7 +34,7 @@ constexpr int screen_listing_right = 560;
 /// name moves every number column right.
 struct RowLayout {
     /// Minimum cells left for a name after the deepest prefix.
-    static constexpr int name_room_cells = 6;
+    static constexpr int name_room_cells = 10;
 
     bool screen = true; ///< screen texts (padding for proportional digits) or printer texts
     Measure measure = Measure::apparent;
