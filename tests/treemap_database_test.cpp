@@ -338,12 +338,26 @@ TEST_F(DatabaseTreeMap, WithoutADatabaseScanTheTreeFileIsListedInApparentSizes) 
 TEST(TreeFileColumns, ATotalOf10GBWidensTheCumulativeColumnOnScreenAndOnPaper) {
     TempDir root;
     std::vector<FixtureRow> rows = example_drive();
+    QImage probe(1, 1, QImage::Format_RGB32);
+    const DeviceContext measure(probe);
+    // Every digit of a total of 10 GB and more shows, before the files begin.
+    for (const std::string total : {"10,000,000,000", "99,999,999,999"}) {
+        rows[0].cum_size_text = total;
+        install_tree_file(root, rows);
+        ListedArea area;
+        const RowLayout& layout = area.layout();
+        const int width = measure.get_text_extent(total).cx;
+        const int x = layout.cum_right == 0 ? layout.cum_x : layout.cum_right - width;
+        EXPECT_LE(x + width, layout.files_x) << total;
+        const QImage image = painted(area, 6);
+        EXPECT_TRUE(
+            same_in_row(image, alone(image, x, row_y(0), total), 0, layout.cum_x, layout.files_x))
+            << total;
+    }
     rows[0].cum_size_text = "999,999,999,999";
     install_tree_file(root, rows);
     ListedArea area;
     const RowLayout& layout = area.layout();
-    QImage probe(1, 1, QImage::Format_RGB32);
-    const DeviceContext measure(probe);
     const int total = measure.get_text_extent("999,999,999,999").cx;
     // The columns before it stay; the total ends a cell before the files begin.
     EXPECT_EQ(layout.own_x, screen_own_size_x);
