@@ -123,8 +123,16 @@ void ListingSource::find_figures(QObject* context, std::function<void()> on_read
     const int64_t scan = view_ ? view_->directories->scan().id : 0;
     const Measure measure = this->measure();
     const ListingFigures root = figures_;
+    // The tree file is opened here, where the drive map is read, and only read on the thread.
+    std::shared_ptr<TreeFile> tree;
+    if (!view_) {
+        tree = std::make_shared<TreeFile>();
+        if (tree->open(drive_, true) != io::ok) {
+            tree.reset();
+        }
+    }
     finder_ = std::thread(
-        [this, path, scan, measure, root, context, on_ready = std::move(on_ready)]() mutable {
+        [this, path, scan, measure, root, tree, context, on_ready = std::move(on_ready)]() mutable {
             ListingFigures figures = root;
             if (!path.empty()) {
                 std::string problem;
@@ -135,15 +143,13 @@ void ListingSource::find_figures(QObject* context, std::function<void()> on_read
                         figures = with_widest(root, *widest, measure);
                     }
                 }
-            } else {
-                TreeFile file;
-                if (file.open(drive_, true) == io::ok) {
-                    TreeFileSource source(file);
-                    source.read(0, count_, [&](int64_t, const Directory& directory) {
-                        figures.add(directory, Measure::apparent, shown_prefix(directory));
-                        return !stop_;
-                    });
-                }
+            } else if (tree) {
+                TreeFileSource source(*tree);
+                source.read(0, count_, [&](int64_t, const Directory& directory) {
+                    figures.add(directory, Measure::apparent, shown_prefix(directory));
+                    return !stop_;
+                });
+                tree->close();
             }
             if (stop_) {
                 return;
