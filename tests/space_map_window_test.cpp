@@ -14,8 +14,11 @@
 #include "views/common/view_protocol.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -224,6 +227,38 @@ TEST_F(SpaceMapTest, ClickSelectsDoubleClickZoomsBackspaceZoomsOut) {
     wait_for_map(w);
     EXPECT_EQ(w->zoom_root(), 3);
     EXPECT_EQ(w->windowTitle().toStdString(), "Drive C Space Map - /srv/drive/B/B1");
+}
+
+TEST_F(SpaceMapTest, TheContextMenuZoomsInAndOut) {
+    record_scan();
+    SpaceMapWindow* w = open_map();
+    // Chooses the item by its mnemonic in the menu the right button opens; the items' texts
+    // and states are noted first.
+    const auto choose = [w](const QPoint& at, Qt::Key key) {
+        std::vector<std::pair<std::string, bool>> items;
+        QTimer::singleShot(0, [&items, key] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (menu == nullptr) {
+                return;
+            }
+            for (QAction* a : menu->actions()) {
+                items.emplace_back(a->text().toStdString(), a->isEnabled());
+            }
+            QTest::keyClick(menu, key);
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, w->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(w->viewport(), &event);
+        return items;
+    };
+    const QPoint b1 = centre_of(w, 3);
+    QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, b1);
+    using Items = std::vector<std::pair<std::string, bool>>;
+    EXPECT_EQ(choose(b1, Qt::Key_I), (Items{{"Zoom &In", true}, {"Zoom &Out", false}}));
+    wait_for_map(w);
+    EXPECT_EQ(w->zoom_root(), 3);
+    EXPECT_EQ(choose(QPoint(5, 5), Qt::Key_O), (Items{{"Zoom &In", false}, {"Zoom &Out", true}}));
+    wait_for_map(w);
+    EXPECT_EQ(w->zoom_root(), 2);
 }
 
 TEST_F(SpaceMapTest, ResizingLaysTheMapOutAgain) {
