@@ -377,3 +377,22 @@ std::optional<GrowthRate> growth_rate(const std::vector<ScanSummary>& scans, int
     }
     return rate;
 }
+
+std::string signed_figure(int64_t value) {
+    if (value == 0) {
+        return "0";
+    }
+    // The magnitude as unsigned, so that the smallest value has one too.
+    uint64_t magnitude =
+        value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    std::string digits;
+    for (int place = 0; magnitude != 0; ++place, magnitude /= 10) {
+        if (place > 0 && place % 3 == 0) {
+            digits += ',';
+        }
+        digits += static_cast<char>('0' + magnitude % 10);
+    }
+    digits += value < 0 ? '-' : '+';
+    std::reverse(digits.begin(), digits.end());
+    return digits;
+}

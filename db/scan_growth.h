@@ -135,3 +135,7 @@ struct GrowthRate {
 /// three scans or when they all ended at the same time. free_bytes < 0: not known.
 std::optional<GrowthRate> growth_rate(const std::vector<ScanSummary>& scans, int64_t free_bytes,
                                       int64_t now_ns);
+
+/// A change as the user reads it: its sign, then its digits in groups of three ("+1,234,567",
+/// "-89,000"); "0" for none.
+std::string signed_figure(int64_t value);
