@@ -13,6 +13,7 @@ constexpr int print = 1026;
 constexpr int help = 1027;
 constexpr int select_drive = 1028; ///< ribbon only: choose the drive, nothing else
 constexpr int regen_tree = 1031;
+constexpr int growth = 1040; ///< Options > Growth...: what changed since an earlier scan
 constexpr int about = 1100;
 constexpr int print_setup = 1103;
 } // namespace cmd
