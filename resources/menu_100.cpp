@@ -25,6 +25,8 @@ const MenuDescription& menu_100() {
              {"Gro&wth...", cmd::growth},
              {"pri&Nt", cmd::print, true},
              {"&Help", cmd::help},
+             {"&Apparent Sizes", cmd::apparent_sizes},
+             {"Disk &Usage", cmd::disk_usage},
          }},
         {"&Help",
          {

@@ -36,6 +36,8 @@ const std::vector<MenuRow> menu_table = {
     {"&Options", "Gro&wth...", 1040},
     {"&Options", "pri&Nt", 1026},
     {"&Options", "&Help", 1027},
+    {"&Options", "&Apparent Sizes", 1041},
+    {"&Options", "Disk &Usage", 1042},
     {"&Help", "Help &Index", 1027},
     {"&Help", "&About", 1100},
 };
