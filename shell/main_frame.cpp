@@ -115,7 +115,9 @@ MainFrame::MainFrame()
         open_view(make_disk_gauges(this, "Free Space by Drive", printer_.get()));
     });
     on_guarded_command(cmd::growth, [this] {
-        open_view(make_growth_view(this, printer_.get(), shared_state().drive()));
+        open_view(make_growth_view(this, printer_.get(), shared_state().drive(),
+                                   measure_ == Measure::disk ? GrowthMeasure::disk
+                                                             : GrowthMeasure::apparent));
     });
     commands().on_command(cmd::regen_tree, [this] { regenerate(this); });
     on_guarded_command(cmd::select_drive, [this] { select_drive(); });

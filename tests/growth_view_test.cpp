@@ -197,6 +197,21 @@ TEST_F(GrowthViewTest, ScansWithNoChangeShowAnEmptyListAndSaySo) {
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->graph().bars.empty());
     EXPECT_EQ(window->graph().heading[1], "Whole drive 0 bytes, 0 files, 0 directories");
+    EXPECT_TRUE(window->graph().heading[0].ends_with(" (apparent sizes)"));
+
+    // With disk usage chosen, the view weighs and says so.
+    shell.frame()->commands().send_command(1042);
+    answer_next_modal([](QWidget* modal) { click_dialog_button(modal, 1); });
+    shell.frame()->commands().send_command(1040);
+    settle();
+    shell.frame()->commands().send_command(1041);
+    auto* on_disk = dynamic_cast<GrowthWindow*>(shell.frame()->active_child());
+    ASSERT_NE(on_disk, nullptr);
+    EXPECT_EQ(on_disk->windowTitle().toStdString(),
+              "Drive C Growth since " + on_disk->graph().older_time + " on disk");
+    EXPECT_EQ(on_disk->graph().heading[1], "Whole drive 0 bytes on disk, 0 files, 0 directories");
+    on_disk->close_window();
+    settle();
 
     const std::string pdf = temp / "nothing.pdf";
     setenv("BRIMVIEW_PRINT_TO", pdf.c_str(), 1);

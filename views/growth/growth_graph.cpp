@@ -75,8 +75,8 @@ GrowthGraph make_growth_graph(const ScanComparison& comparison,
     graph.bars.reserve(comparison.changes().size());
     for (const DirectoryChange& change : comparison.changes()) {
         GrowthBar& bar = graph.bars.emplace_back();
-        bar.name = cp437_from_utf8(comparison.name_of(change));
-        bar.path = cp437_from_utf8(comparison.path_of(change));
+        bar.name = comparison.name_of(change);
+        bar.path = comparison.path_of(change);
         bar.change = comparison.cumulative_change(change);
         bar.own_change = comparison.own_change(change);
         bar.kind = change.kind();
@@ -113,7 +113,7 @@ int growth_bar_height(int64_t change, int64_t reference) {
 }
 
 std::string growth_label(const GrowthBar& bar) {
-    std::string name = bar.name;
+    std::string name = cp437_from_utf8(bar.name);
     if (name.size() > growth_label_name_length) {
         name = name.substr(0, growth_label_name_length - 3) + "...";
     }
@@ -154,7 +154,7 @@ int64_t draw_growth_graph(DeviceContext& dc, const GrowthGraph& graph, long scro
         if (line == 1) {
             text += "    Scale " + signed_figure(reference).substr(reference > 0 ? 1 : 0);
         }
-        dc.text_out(p + 4, static_cast<int>(line) * 16, text);
+        dc.text_out_utf8(p + 4, static_cast<int>(line) * 16, text);
     }
     const int zero = growth_zero_line(graph);
     if (count == 0) {
@@ -214,8 +214,8 @@ int64_t draw_growth_graph(DeviceContext& dc, const GrowthGraph& graph, long scro
     const int64_t last_row =
         std::min<int64_t>(count - 1, (int64_t{update.bottom} - list) / growth_row_height);
     for (int64_t row = first_row; row <= last_row; ++row) {
-        dc.text_out(4, list + static_cast<int>(row) * growth_row_height,
-                    growth_list_row(graph, static_cast<size_t>(row)));
+        dc.text_out_utf8(4, list + static_cast<int>(row) * growth_row_height,
+                         growth_list_row(graph, static_cast<size_t>(row)));
     }
     dc.set_map_mode(kept_mode);
     return reference;

@@ -9,7 +9,7 @@
 #include <vector>
 
 /// One bar of the growth graph: a directory whose cumulative size changed (or that is new or
-/// removed), in code page 437 as the device context draws it.
+/// removed), its name and path in UTF-8.
 struct GrowthBar {
     std::string name;
     std::string path;
@@ -20,8 +20,8 @@ struct GrowthBar {
 };
 
 /// What the growth view shows: its heading lines (the drive, the two scans, the measure, the
-/// whole drive's change, the growth rate and the options note when there are any) and its bars,
-/// largest absolute change first.
+/// whole drive's change, the growth rate and the options note when there are any; UTF-8) and its
+/// bars, largest absolute change first.
 struct GrowthGraph {
     std::vector<std::string> heading;
     std::vector<GrowthBar> bars;
@@ -67,10 +67,10 @@ inline constexpr ColorRef shrinkage_colour = rgb(0, 0, 255);
 /// part of 150 × |change| / |reference|, at least 1; 1 when the reference is 0.
 int growth_bar_height(int64_t change, int64_t reference);
 
-/// The label of bar i, as it runs down below the bars.
+/// The label of bar i, as it runs down below the bars, in code page 437.
 std::string growth_label(const GrowthBar& bar);
-/// Row i of the change list ("+1,234,567  +1,000  new      C:/path"), the numbers padded to
-/// the widths of the largest in the list.
+/// Row i of the change list ("+1,234,567  +1,000  new      /home/ann/src"), in UTF-8, the
+/// numbers padded to the widths of the largest in the list.
 std::string growth_list_row(const GrowthGraph& graph, size_t i);
 
 /// The change drawn at full height when the view is scrolled to scroll_x (8-pixel units): that

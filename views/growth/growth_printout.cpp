@@ -41,20 +41,20 @@ void GrowthPrintout::print_page(int page) {
     const std::string dates = "Growth since " + graph_.older_time + " to " + graph_.newer_time;
     if (page <= 1) {
         for (const std::string& line : graph_.heading) {
-            dc->text_out(0, y, line);
+            dc->text_out_utf8(0, y, line);
             y += line_height_;
         }
     } else {
-        dc->text_out(0, y, dates + "    page " + std::to_string(page));
+        dc->text_out_utf8(0, y, dates + "    page " + std::to_string(page));
         y += line_height_;
     }
     y += line_height_;
     if (graph_.bars.empty()) {
-        dc->text_out(0, y, "No directory changed between the two scans.");
+        dc->text_out_utf8(0, y, "No directory changed between the two scans.");
         return;
     }
     for (size_t row = first_row(page); row < end_row(page); ++row) {
-        dc->text_out(0, y, growth_list_row(graph_, row));
+        dc->text_out_utf8(0, y, growth_list_row(graph_, row));
         y += line_height_;
     }
 }

@@ -26,7 +26,8 @@ int64_t now_ns() {
 
 } // namespace
 
-MdiChild* make_growth_view(MdiFrame* frame, Printer* printer, char drive_letter) {
+MdiChild* make_growth_view(MdiFrame* frame, Printer* printer, char drive_letter,
+                           GrowthMeasure measure) {
     const std::string drive = "Drive " + std::string(1, drive_letter);
     const std::string root = drive_root(drive_letter).value_or("");
     const std::string path = scan_database_path();
@@ -65,7 +66,7 @@ MdiChild* make_growth_view(MdiFrame* frame, Printer* printer, char drive_letter)
         return nullptr;
     }
     std::optional<ScanComparison> comparison =
-        compare_scans(*database, chosen, scans.front().id, GrowthMeasure::apparent, error);
+        compare_scans(*database, chosen, scans.front().id, measure, error);
     if (!comparison) {
         tell(frame, "The scans cannot be compared: " + error);
         return nullptr;
@@ -73,6 +74,7 @@ MdiChild* make_growth_view(MdiFrame* frame, Printer* printer, char drive_letter)
     const std::optional<GrowthRate> rate =
         growth_rate(scans, disk_free(drive_letter - 'A' + 1), now_ns());
     GrowthGraph graph = make_growth_graph(*comparison, rate);
-    const std::string title = drive + " Growth since " + graph.older_time;
+    const std::string title = drive + " Growth since " + graph.older_time +
+                              (measure == GrowthMeasure::disk ? " on disk" : "");
     return new GrowthWindow(frame, cp437_from_utf8(title), printer, std::move(graph));
 }

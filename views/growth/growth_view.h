@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/scan_growth.h"
+
 class MdiChild;
 class MdiFrame;
 class Printer;
@@ -9,5 +11,6 @@ class Printer;
 /// compare the newest with, compares them and returns the growth view titled "Drive C Growth
 /// since <date time>", constructed but not yet created. Returns nullptr after Cancel, and after
 /// a message box ("INFO") when the database cannot be read, holds no scan of the drive or only
-/// one, or the comparison fails.
-MdiChild* make_growth_view(MdiFrame* frame, Printer* printer, char drive_letter);
+/// one, or the comparison fails. The measure is the one the views show.
+MdiChild* make_growth_view(MdiFrame* frame, Printer* printer, char drive_letter,
+                           GrowthMeasure measure);
