@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -272,7 +273,28 @@ std::optional<ScanComparison> compare_scans(ScanDatabase& database, int64_t olde
 
     ScanComparison::Tree& before = comparison.older_tree_;
     ScanComparison::Tree& now = comparison.newer_tree_;
-    if (!load_tree(database, a, before, error) || !load_tree(database, b, now, error)) {
+    // The older scan is read on a thread and a connection of its own while this one reads the
+    // newer: the two reads are most of the comparison's time. A database that cannot be
+    // opened twice is read on this connection alone.
+    std::string older_error;
+    bool older_read = false;
+    std::unique_ptr<ScanDatabase> second =
+        ScanDatabase::open_for_reading(database.path(), older_error);
+    std::thread older_reader;
+    if (second) {
+        older_reader =
+            std::thread([&] { older_read = load_tree(*second, a, before, older_error); });
+    }
+    const bool newer_read = load_tree(database, b, now, error);
+    if (older_reader.joinable()) {
+        older_reader.join();
+    } else {
+        older_read = load_tree(database, a, before, older_error);
+    }
+    if (!older_read || !newer_read) {
+        if (!older_read) {
+            error = older_error;
+        }
         return std::nullopt;
     }
 
