@@ -58,6 +58,21 @@ class GrowthViewTest : public ::testing::Test {
         drive().make_dirs("gone");
         write_file(drive() / "gone/y", 200);
     }
+    // The drive before the other three changes: a directory to rename, a sparse file to extend
+    // and a directory to link into.
+    void more_to_change() {
+        drive().make_dirs("before");
+        write_file(drive() / "before/kept", 123);
+        drive().make_dirs("sparse");
+        write_file(drive() / "sparse/image", 4096);
+        drive().make_dirs("links");
+    }
+    void change_more() {
+        ASSERT_EQ(rename((drive() / "before").c_str(), (drive() / "after").c_str()), 0);
+        ASSERT_EQ(truncate((drive() / "sparse/image").c_str(), 1'000'000), 0);
+        ASSERT_EQ(link((drive() / "docs/report.txt").c_str(), (drive() / "links/again").c_str()),
+                  0);
+    }
     void TearDown() override {
         unsetenv("BRIMVIEW_DB");
         set_message_box_answerer(nullptr);
@@ -70,9 +85,15 @@ class GrowthViewTest : public ::testing::Test {
     }
     // Two scans (the second finds the tree file the third will), then +4,000 in docs, -200 with
     // gone removed, +2,000 in the new added, and a third scan.
-    void scan_change_scan() {
+    void scan_change_scan(bool all_six = false) {
+        if (all_six) {
+            more_to_change();
+        }
         scan();
         scan();
+        if (all_six) {
+            change_more();
+        }
         write_file(drive() / "docs/report.txt", 5000);
         ASSERT_EQ(unlink((drive() / "gone/y").c_str()), 0);
         ASSERT_EQ(rmdir((drive() / "gone").c_str()), 0);
@@ -169,6 +190,38 @@ TEST_F(GrowthViewTest, OptionsGrowthAsksForTheScanAndShowsBarsUpAndDownFromTheZe
     for (const std::string& row : rows) {
         EXPECT_NE(text.find(squeezed(row)), std::string::npos) << row << "\n" << text;
     }
+}
+
+TEST_F(GrowthViewTest, EveryKindOfChangeIsPrintedWithItsSignedFigures) {
+    scan_change_scan(true);
+    answer_next_modal([](QWidget* modal) { click_dialog_button(modal, 1); });
+    shell.frame()->commands().send_command(1040);
+    settle();
+    ASSERT_NE(dynamic_cast<GrowthWindow*>(shell.frame()->active_child()), nullptr);
+    const std::string pdf = temp / "all.pdf";
+    setenv("BRIMVIEW_PRINT_TO", pdf.c_str(), 1);
+    shell.frame()->commands().send_command(1026);
+    settle();
+    unsetenv("BRIMVIEW_PRINT_TO");
+    const std::string text = squeezed(pdf_text(pdf));
+    const std::string p = drive().path();
+    // A grown file, a sparse file extended (no more blocks, but its size), a directory added
+    // with content, one removed, one renamed (removed and new), a second name of a file met
+    // before (no bytes: it counts once, in docs).
+    for (const std::string& row : {
+             "+1,001,704 0 " + p,
+             "+995,904 +995,904 " + p + "/sparse",
+             "+4,000 +4,000 " + p + "/docs",
+             "+2,000 +2,000 new " + p + "/added",
+             "-200 -200 removed " + p + "/gone",
+             "+123 +123 new " + p + "/after",
+             "-123 -123 removed " + p + "/before",
+             "0 0 " + p + "/links",
+         }) {
+        EXPECT_NE(text.find(row), std::string::npos) << row << "\n" << text;
+    }
+    EXPECT_NE(text.find("Whole drive +1,001,704 bytes, +1 file, 0 directories"), std::string::npos)
+        << text;
 }
 
 TEST_F(GrowthViewTest, GrowthHasAMnemonicNoOtherOptionsItemUses) {
