@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -87,7 +88,7 @@ class Growth : public ::testing::Test {
 };
 
 TEST_F(Growth, DiffListsEveryChangeLargestFirstWithExactSignedFigures) {
-    // The first scan finds no tree file in BRIM; the second finds the one the third will.
+    // Three scans in all, so that the heading gives a growth rate.
     ASSERT_EQ(scan().exit_code, 0);
     ASSERT_EQ(scan().exit_code, 0);
     change_the_drive();
@@ -165,16 +166,43 @@ TEST_F(Growth, CsvAndJsonGiveEveryFigureAndTopCutsTheList) {
 }
 
 TEST_F(Growth, ScansWithNoChangeGiveAnEmptyListAndSaySo) {
+    // The first scan finds no tree file in BRIM and the second the first's: the row of BRIM
+    // is what it holds once each scan's tree file is in place, so nothing changed.
     ASSERT_EQ(scan().exit_code, 0);
-    ASSERT_EQ(scan().exit_code, 0);
-    // The first scan found no tree file in BRIM; the second and third find the same one.
     ASSERT_EQ(scan().exit_code, 0);
     const ProgramRun run = diff({"diff"});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     const std::vector<std::string> lines = lines_of(run.out);
-    ASSERT_GE(lines.size(), 3u) << run.out;
+    ASSERT_EQ(lines.size(), 3u) << run.out;
     EXPECT_EQ(lines[1], "Whole drive: 0 bytes, 0 files, 0 directories");
-    EXPECT_EQ(lines.back(), "No directory changed between the two scans.");
+    EXPECT_EQ(lines[2], "No directory changed between the two scans.");
+}
+
+TEST_F(Growth, BrimsRowHoldsTheTreeFileTheScanLeftThere) {
+    ASSERT_EQ(scan().exit_code, 0);
+    struct stat tree {};
+    ASSERT_EQ(stat((drive / "BRIM/BRV32.TRE").c_str(), &tree), 0);
+    const ProgramRun run = brimscan({"export", drive.path(), "--format", "csv"}, drives);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    std::vector<std::string> root;
+    std::vector<std::string> brim;
+    for (const std::string& line : lines_of(run.out)) {
+        const std::vector<std::string> fields = csv_fields(line);
+        if (fields.size() > 9 && fields[3] == drive.path()) {
+            root = fields;
+        } else if (fields.size() > 9 && fields[3] == drive.path() + "/BRIM") {
+            brim = fields;
+        }
+    }
+    ASSERT_FALSE(brim.empty()) << run.out;
+    ASSERT_FALSE(root.empty()) << run.out;
+    // Its own apparent bytes and files: the tree file alone, as the tree file's record says.
+    EXPECT_EQ(brim[5], std::to_string(tree.st_size));
+    EXPECT_EQ(brim[7], "1");
+    EXPECT_EQ(brim[9], std::to_string(tree.st_size));
+    // The drive's files: report.txt, x, y, kept, image, same and the tree file; its bytes the
+    // same plus the tree file.
+    EXPECT_EQ(root[9], std::to_string(1000 + 300 + 200 + 123 + 4096 + 50 + tree.st_size));
 }
 
 TEST_F(Growth, WithoutAnEarlierScanTheDiffSaysSoAndFails) {

@@ -83,7 +83,7 @@ class GrowthViewTest : public ::testing::Test {
         const ProgramRun run = brimscan({"scan", "C"}, "C=" + drive().path());
         ASSERT_EQ(run.exit_code, 0) << run.err;
     }
-    // Two scans (the second finds the tree file the third will), then +4,000 in docs, -200 with
+    // Two scans (three in all give a growth rate), then +4,000 in docs, -200 with
     // gone removed, +2,000 in the new added, and a third scan.
     void scan_change_scan(bool all_six = false) {
         if (all_six) {
@@ -240,7 +240,6 @@ TEST_F(GrowthViewTest, GrowthHasAMnemonicNoOtherOptionsItemUses) {
 }
 
 TEST_F(GrowthViewTest, ScansWithNoChangeShowAnEmptyListAndSaySo) {
-    scan();
     scan();
     scan();
     answer_next_modal([](QWidget* modal) { click_dialog_button(modal, 1); });
