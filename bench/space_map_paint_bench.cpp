@@ -40,8 +40,10 @@ double ms_since(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-/// Writes the synthetic drive as a complete scan of drive C into the database at path.
-bool write_synthetic_scan(const std::string& path, int32_t directories) {
+/// Writes the synthetic drive as a complete scan of drive C, whose root is drive_root, into the
+/// database at path.
+bool write_synthetic_scan(const std::string& path, const std::string& drive_root,
+                          int32_t directories) {
     std::string error;
     auto database = ScanDatabase::open_for_writing(path, error);
     if (!database) {
@@ -50,7 +52,7 @@ bool write_synthetic_scan(const std::string& path, int32_t directories) {
     }
     const std::vector<SpaceNode> nodes = synthetic_tree(directories);
     ScanWriter writer(*database, 20, 50000);
-    bool ok = writer.begin_scan({'C', "/srv/bench", 1'700'000'000'000'000'000, "{}"});
+    bool ok = writer.begin_scan({'C', drive_root, 1'700'000'000'000'000'000, "{}"});
     std::string name;
     for (size_t i = 0; ok && i < nodes.size(); ++i) {
         name = i == 0 ? std::string() : "dir" + std::to_string(i);
@@ -90,7 +92,7 @@ int main(int argc, char** argv) {
         }
         const std::string database = (root / "scans.sqlite").string();
         const auto start = Clock::now();
-        if (!write_synthetic_scan(database, directories)) {
+        if (!write_synthetic_scan(database, root.string(), directories)) {
             return 1;
         }
         std::printf("synthetic scan of %d directories written in %.0f ms\n", directories,

@@ -1,5 +1,6 @@
 #include "views/spacemap/space_map_source.h"
 
+#include "db/scan_reader.h"
 #include "platform/cp437.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
@@ -45,9 +46,29 @@ SpaceMapSource::~SpaceMapSource() = default;
 
 std::vector<SpaceNode> SpaceMapSource::take_nodes() {
     if (view_ && nodes_.empty()) {
-        read_nodes(*view_->directories);
+        read_scan_rows();
     }
     return std::move(nodes_);
+}
+
+void SpaceMapSource::read_scan_rows() {
+    // The rows as the database holds them: the map needs no listing lines, which cost the
+    // views' reader a look at every directory's siblings and ancestors.
+    ScanDirectorySource rows(*view_->database, view_->directories->scan().id);
+    const int64_t count = rows.count();
+    if (count <= 0 || count > INT32_MAX) {
+        return;
+    }
+    nodes_.reserve(static_cast<size_t>(count));
+    const bool disk = measure_ == Measure::disk;
+    const int code = rows.read(0, count, [&](int64_t, const ScannedDirectory& d) {
+        nodes_.push_back({static_cast<int32_t>(d.parent), d.depth,
+                          disk ? d.cum_disk : d.cum_apparent, disk ? d.own_disk : d.own_apparent});
+        return true;
+    });
+    if (code != io::ok) {
+        nodes_.clear(); // a scan that cannot be read whole is not shown in part
+    }
 }
 
 void SpaceMapSource::read_nodes(DirectorySource& source) {
@@ -58,19 +79,15 @@ void SpaceMapSource::read_nodes(DirectorySource& source) {
     nodes_.reserve(static_cast<size_t>(count));
     bool parents_known = true;
     const int code = source.read(0, count, [&](int64_t k, const Directory& d) {
-        // The exact subtree figure where the source has it; a tree file's cumulative figure
-        // may be blank, and the layout then weighs the directory by what is below it.
-        const int64_t cumulative = d.exact ? d.subtree(measure_) : d.cumulative(measure_);
+        // A tree file's cumulative figure may be blank: the layout then weighs the directory by
+        // what is below it.
+        const int64_t cumulative = d.cumulative(measure_);
         const int32_t depth = k == 0 ? 0 : std::max(d.level, 1);
         parents_known = parents_known && (k == 0 || d.parent >= 0);
         nodes_.push_back({static_cast<int32_t>(d.parent), depth, cumulative, d.own(measure_)});
         return true;
     });
     if (code != io::ok) {
-        if (view_) {
-            nodes_.clear(); // a scan that cannot be read whole is not shown in part
-            return;
-        }
         run_time_error(code);
     }
     if (!parents_known) {

@@ -51,7 +51,9 @@ class SpaceMapSource {
     SpaceFigures figures_of(int32_t k);
 
   private:
+    /// The tree file's directories; a failed read ends the program with the run time's report.
     void read_nodes(DirectorySource& source);
+    void read_scan_rows();
 
     char drive_;
     Measure measure_;

@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QToolTip>
 
 #include <algorithm>
@@ -243,6 +245,18 @@ void SpaceMapWindow::print() {
 
 bool SpaceMapWindow::viewportEvent(QEvent* e) {
     switch (e->type()) {
+    case QEvent::Paint:
+        if (!bitmap_.empty() && bitmap_.width() >= viewport()->width() &&
+            bitmap_.height() >= viewport()->height()) {
+            // The map covers the whole client area: it is copied without clearing the area
+            // first, which would write every pixel twice.
+            QPainter painter(viewport());
+            painter.setClipRegion(static_cast<QPaintEvent*>(e)->region());
+            DeviceContext dc(painter, *viewport());
+            paint(dc, client_rect());
+            return true;
+        }
+        return MdiChild::viewportEvent(e);
     case QEvent::ToolTip: {
         auto* help = static_cast<QHelpEvent*>(e);
         const std::string text = tooltip_at(help->pos().x(), help->pos().y());
