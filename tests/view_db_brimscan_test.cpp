@@ -124,9 +124,11 @@ TEST_F(DeepTree, ADamagedDatabaseIsNamedAndTheTreeFileShown) {
     EXPECT_EQ(std::filesystem::file_size(db), 4096u); // left as it was
 }
 
-TEST_F(ViewFromDatabase, PieWeighsLargeDirectoriesIn64Bits) {
+TEST_F(ViewFromDatabase, PieWeighsLargeDirectoriesIn64BitsAndNamesThemWhole) {
     sparse_file(root + "/three/f", 3'000'000'000);
     sparse_file(root + "/five/f", 5'000'000'000);
+    const std::string long_name = "a directory name of forty-five characters ok";
+    sparse_file(root + "/three/" + long_name + "/f", 1000);
     ASSERT_EQ(brimscan({"scan", root}).exit_code, 0);
     const ProgramRun pie = run({"pie"});
     EXPECT_EQ(pie.exit_code, 0) << pie.err;
@@ -134,10 +136,14 @@ TEST_F(ViewFromDatabase, PieWeighsLargeDirectoriesIn64Bits) {
     ASSERT_EQ(rows.size(), 16u);
     EXPECT_EQ(rows[0], "62.50\tfive\t5000000000");
     EXPECT_EQ(rows[1], "37.50\tthree\t3000000000");
+    EXPECT_EQ(rows.at(2).substr(rows[2].find('\t')), "\tthree/" + long_name + "\t1000");
     // The tree file caps a directory's own size at 2^31 - 1.
     const std::vector<std::string> old = lines_of(run({"pie", "--tree-file"}).out);
     EXPECT_EQ(old.at(0), "50.00\tfive\t2147483647");
     EXPECT_EQ(old.at(1), "50.00\tthree\t2147483647");
+    // and keeps a slot's name to the legend's 30 characters.
+    EXPECT_EQ(old.at(2).substr(old[2].find('\t')),
+              "\tthree\\" + long_name.substr(0, 24) + "\t1000");
 }
 
 TEST_F(ViewFromDatabase, DiskUsageWeighsTheBlocksOnTheDisk) {
@@ -175,6 +181,18 @@ TEST_F(ViewFromDatabase, DiskUsageWeighsTheBlocksOnTheDisk) {
                                ": the tree file holds apparent sizes only; showing apparent "
                                "sizes\n");
         EXPECT_EQ(old.out, run({command, "--tree-file"}).out);
+    }
+}
+
+TEST_F(ViewFromDatabase, ControlCharactersOfUtf8NamesPrintAsQuestionMarks) {
+    // U+009B opens a control sequence on some terminals, as ESC [ does.
+    std::filesystem::create_directories(root + "/c1\xC2\x9B"
+                                               "2J and \x1B[2J");
+    ASSERT_EQ(brimscan({"scan", root}).exit_code, 0);
+    for (const char* command : {"tree", "pie"}) {
+        const std::string out = run({command}).out;
+        EXPECT_NE(out.find("c1?2J and ?[2J"), std::string::npos) << command << out;
+        EXPECT_EQ(out.find("\xC2\x9B"), std::string::npos) << command;
     }
 }
 
