@@ -66,6 +66,11 @@ class Fd {
         fd_ = fd;
     }
     int get() const { return fd_; }
+    int release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
     bool ok() const { return fd_ >= 0; }
 
   private:
@@ -118,9 +123,7 @@ int make_path(const std::vector<std::string>& names) {
         }
         fd.reset(next);
     }
-    const int result = fd.get();
-    fd = Fd();
-    return result >= 0 ? dup(result) : -1;
+    return fd.release();
 }
 
 // A trash directory with its files/ and info/ open, and what its info files' Path is relative

@@ -617,3 +617,13 @@ SubtreeUpdate remove_subtree(char letter, const std::string& native_path,
     }
     return update(*target, true, options);
 }
+
+TrashedSubtree trash_subtree(char letter, const std::string& native_path,
+                             const ScanOptions& options) {
+    TrashedSubtree result;
+    result.trash = move_to_trash(letter, native_path, {scan_database_path()});
+    if (result.trash.moved) {
+        result.update = remove_subtree(letter, native_path, options);
+    }
+    return result;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/trash.h"
 #include "scan/scan_options.h"
 
 #include <cstdint>
@@ -57,4 +58,17 @@ SubtreeUpdate rescan_subtree(char drive_letter, const std::string& native_path,
 /// Takes the subtree of native_path, which must no longer exist, out of the tree file and out of
 /// the newest scan.
 SubtreeUpdate remove_subtree(char drive_letter, const std::string& native_path,
+                             const ScanOptions& options = ScanOptions{});
+
+/// What moving a directory to the trash did: the move (platform/trash.h) and, once it moved, the
+/// subtree taken out of the tree file and the newest scan.
+struct TrashedSubtree {
+    TrashOutcome trash;
+    SubtreeUpdate update;
+};
+
+/// Moves the directory at native_path to the trash, refusing what move_to_trash refuses and a
+/// directory that holds the scan database, and then takes it out as remove_subtree does. When
+/// the move fails nothing is changed.
+TrashedSubtree trash_subtree(char drive_letter, const std::string& native_path,
                              const ScanOptions& options = ScanOptions{});
