@@ -622,8 +622,17 @@ TrashedSubtree trash_subtree(char letter, const std::string& native_path,
                              const ScanOptions& options) {
     TrashedSubtree result;
     result.trash = move_to_trash(letter, native_path, {scan_database_path()});
-    if (result.trash.moved) {
-        result.update = remove_subtree(letter, native_path, options);
+    if (!result.trash.moved) {
+        return result;
+    }
+    result.update = remove_subtree(letter, native_path, options);
+    // A trash on the drive now holds the directory (and its information file): it is walked
+    // again too, so that the tree file stays the one a full scan writes.
+    const std::string trash_dir =
+        result.trash.info_path.substr(0, result.trash.info_path.rfind("/info/"));
+    std::string off_drive;
+    if (result.update.done && target_of(letter, trash_dir, off_drive)) {
+        result.update = rescan_subtree(letter, trash_dir, options);
     }
     return result;
 }

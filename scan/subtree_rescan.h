@@ -68,7 +68,9 @@ struct TrashedSubtree {
 };
 
 /// Moves the directory at native_path to the trash, refusing what move_to_trash refuses and a
-/// directory that holds the scan database, and then takes it out as remove_subtree does. When
-/// the move fails nothing is changed.
+/// directory that holds the scan database, and then takes it out as remove_subtree does; when
+/// the trash lies on the drive (the home trash below a drive that is the home directory), the
+/// trash is walked again as rescan_subtree does, since a full scan now finds the directory
+/// there. When the move fails nothing is changed.
 TrashedSubtree trash_subtree(char drive_letter, const std::string& native_path,
                              const ScanOptions& options = ScanOptions{});

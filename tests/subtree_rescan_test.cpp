@@ -252,3 +252,41 @@ TEST(RescanRefusal, PathsOffTheDriveOrStillThereChangeNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RescanWithoutTreeFile, SaysToScanTheDriveFirstAndMakesNothing) {
+    ScanDrive drive;
+    drive.file("A/a", 10);
+    const SubtreeUpdate update = rescan_subtree('C', drive / "A", test_scan_options());
+    EXPECT_FALSE(update.done);
+    EXPECT_NE(update.message.find("scan the drive first"), std::string::npos) << update.message;
+    EXPECT_FALSE(std::filesystem::exists(drive / "BRIM"));
+}
+
+TEST(RescanWithoutDatabase, TheTreeFileIsStillBroughtUpToDateAndTheProblemTold) {
+    ScanDrive drive;
+    const std::string db = drive.root() + ".scans.sqlite";
+    setenv("BRIMVIEW_DB", db.c_str(), 1);
+    drive.file("A/B/b", 10);
+    drive.file("C/c", 10);
+    scan_drive('C', test_scan_options());
+    scan_drive('C', test_scan_options());
+    std::filesystem::remove(db);
+    drive.file("A/B/b", 5000);
+    std::vector<std::string> problems;
+    ScanOptions options = test_scan_options();
+    options.database_problem = [&](const std::string& line) { problems.push_back(line); };
+    const SubtreeUpdate update = rescan_subtree('C', drive / "A", options);
+    ASSERT_TRUE(update.done) << update.message;
+    EXPECT_EQ(update.walked, drive / "A");
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find(db), std::string::npos) << problems[0];
+    EXPECT_FALSE(std::filesystem::exists(db)); // a database is never made just to be missing
+    const std::string rescanned = drive.tree_bytes();
+    scan_drive('C', test_scan_options());
+    EXPECT_EQ(rescanned, drive.tree_bytes());
+    unsetenv("BRIMVIEW_DB");
+}
+
+} // namespace

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <sys/mount.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -84,6 +85,17 @@ TEST_F(Trash, MovesTheDirectoryIntoTheTrashAndTakesItOutOfTheScan) {
     EXPECT_TRUE(fs::exists(data_home + "/Trash/files/Photos/p1"));
 }
 
+TEST_F(Trash, ATrashOnTheDriveIsWalkedAgainToo) {
+    setenv("XDG_DATA_HOME", (drive / "home-data").c_str(), 1);
+    const TrashedSubtree done = trash_subtree('C', drive / "Old/Photos", test_scan_options());
+    ASSERT_TRUE(done.trash.moved) << done.trash.message;
+    ASSERT_TRUE(done.update.done) << done.update.message;
+    EXPECT_TRUE(fs::exists(drive / "home-data/Trash/files/Photos/Trip/p2"));
+    const std::string updated = drive.tree_bytes();
+    scan_drive('C', test_scan_options());
+    EXPECT_EQ(updated, drive.tree_bytes());
+}
+
 TEST_F(Trash, RefusalsAndFailuresChangeNothing) {
     fs::create_directory_symlink(drive / "Old", drive / "Link");
     drive.file("Old/file", 10);
@@ -141,6 +153,41 @@ TEST_F(Trash, RefusalsAndFailuresChangeNothing) {
     EXPECT_EQ(drive.tree_bytes(), tree_before);
     EXPECT_FALSE(fs::exists(data_home + "/Trash/info/Photos.trashinfo"));
     EXPECT_TRUE(fs::exists(drive / "Old/Photos/Trip/p2"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(TrashOfAnotherFileSystem, GoesToTheTrashAtTheTopOfThatFileSystem) {
+    ScanDrive drive(true);
+    if (!drive.in_memory()) {
+        GTEST_SKIP() << "the test may not mount a file system of its own";
+    }
+    const TempDir home;
+    const char* given = std::getenv("XDG_DATA_HOME");
+    const std::string data_home_given = given != nullptr ? given : "";
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    setenv("BRIMVIEW_DB", (home / "scans.sqlite").c_str(), 1);
+    drive.file("Big/b", 4096);
+    drive.file("Keep/k", 10);
+    scan_drive('C', test_scan_options());
+    scan_drive('C', test_scan_options());
+    const TrashedSubtree done = trash_subtree('C', drive / "Big", test_scan_options());
+    ASSERT_TRUE(done.trash.moved) << done.trash.message;
+    const std::string trash = drive / (".Trash-" + std::to_string(geteuid()));
+    EXPECT_EQ(done.trash.trashed_path, trash + "/files/Big");
+    EXPECT_TRUE(fs::exists(trash + "/files/Big/b"));
+    EXPECT_FALSE(fs::exists(home / "data/Trash"));
+    // The info file names the directory relative to the top of its file system.
+    EXPECT_TRUE(text_of(trash + "/info/Big.trashinfo").starts_with("[Trash Info]\nPath=Big\n"));
+    ASSERT_TRUE(done.update.done) << done.update.message;
+    const std::string updated = drive.tree_bytes();
+    scan_drive('C', test_scan_options());
+    EXPECT_EQ(updated, drive.tree_bytes());
+    data_home_given.empty() ? unsetenv("XDG_DATA_HOME")
+                            : setenv("XDG_DATA_HOME", data_home_given.c_str(), 1);
+    unsetenv("BRIMVIEW_DB");
 }
 
 } // namespace
