@@ -2,6 +2,7 @@
 # Times `brimscan rescan` of one directory against a full `brimscan scan` of the same drive, on
 # the bench tree of 200,000 directories and 2,000,000 files, and checks after each rescan that
 # the tree file is byte for byte the one a full scan writes. Medians of RUNS runs.
+# `brimscan rescan --no-database` by hand gives the tree file's share alone.
 #
 #   bench/rescan_bench.sh [BUILD_DIR]        (default: build)
 #   RUNS=5 BENCH_DIR=/some/disk KEEP=1 DIRS=200000 FILES=2000000 bench/rescan_bench.sh
@@ -53,9 +54,10 @@ check_equal() {
 
 "$brimscan" scan "$tree" >/dev/null 2>&1
 records=$(( $(stat -c %s "$tree/BRIM/BRV32.TRE") / 157 ))
-# A directory three levels down that has directories below it, and the first top-level one.
-small=$(find "$tree" -mindepth 4 -maxdepth 4 -type d -not -path '*/BRIM*' | head -1 | xargs dirname)
-large=$(find "$tree" -mindepth 1 -maxdepth 1 -type d -not -name BRIM | sort | head -1)
+# A directory four levels down that has directories below it, and its ancestor two levels up.
+deep=$(find "$tree" -mindepth 5 -maxdepth 5 -type d -not -path '*/BRIM*' -print -quit)
+small=$(dirname "$deep")
+large=$(dirname "$(dirname "$small")")
 small_dirs=$(find "$small" -type d | wc -l)
 large_dirs=$(find "$large" -type d | wc -l)
 echo "tree: $records records; small subtree $small_dirs directories, large $large_dirs" >&2

@@ -119,7 +119,7 @@ std::string dos_path_of_levels(char letter, const std::vector<Level>& levels, si
 
 // The true own sizes of the saturated records of the tree file, worked out from the
 // cumulative sizes around them: total = own + the totals of the children. False when one
-// outside [keep_first, keep_end) cannot be (its own and cumulative fields both hide it).
+// outside [skip_first, skip_end) cannot be (its own and cumulative fields both hide it).
 bool true_own_sizes(TreeFile& file, int64_t n, int64_t skip_first, int64_t skip_end,
                     std::map<int64_t, int64_t>& sizes) {
     struct Sum {
