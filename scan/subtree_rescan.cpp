@@ -109,6 +109,37 @@ Reached reach(const std::string& root, const std::vector<std::string>& names) {
     return reached;
 }
 
+// The newest modification time of each directory from the root down along names (count of
+// them), as the walk gives a directory's own row: the directory's and its entries'.
+std::vector<int64_t> newest_along(const std::string& root, const std::vector<std::string>& names,
+                                  size_t count) {
+    std::vector<int64_t> newest;
+    const int root_fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (root_fd < 0) {
+        return newest;
+    }
+    {
+        DirCursor cursor(root_fd, 64);
+        for (size_t i = 0; i <= count; ++i) {
+            const int fd = cursor.current();
+            if (fd < 0) {
+                break;
+            }
+            ListedSelf self;
+            int64_t latest = 0;
+            for (const DirEntry& entry : list_directory_fd(fd, false, nullptr, &self)) {
+                latest = std::max(latest, entry.mtime);
+            }
+            newest.push_back(std::max(latest, self.mtime));
+            if (i < count && i < names.size() && cursor.enter(names[i]) < 0) {
+                break;
+            }
+        }
+    }
+    close(root_fd);
+    return newest;
+}
+
 std::string dos_path_of_levels(char letter, const std::vector<Level>& levels, size_t count) {
     std::string path = std::string(1, letter) + ":\\";
     for (size_t i = 0; i < count; ++i) {
@@ -523,13 +554,25 @@ SubtreeUpdate update(const Target& target, bool must_be_gone, const ScanOptions&
             }
         }
     }
+    // The directories above the subtree have their own newest times listed again: the old
+    // rows hold the subtree's in theirs, and the parent of a directory taken out has changed.
+    const std::vector<int64_t> newest_above =
+        recording ? newest_along(target.root, db_names, db_names.empty() ? 0 : db_names.size() - 1)
+                  : std::vector<int64_t>();
     const auto copy_rows = [&](int64_t from, int64_t to) {
         if (!recording || !rows) {
             return;
         }
+        const int64_t place = base->place.index;
         const bool copied =
             rows->copy(from, to, [&](const ScannedDirectory& row, const std::string& relative) {
-                record_row(*recording, row, relative,
+                ScannedDirectory copied_row = row;
+                const auto depth = static_cast<size_t>(row.depth);
+                if (row.index < place && row.index + row.cum_dirs > place &&
+                    depth < newest_above.size()) {
+                    copied_row.newest_mtime = newest_above[depth];
+                }
+                record_row(*recording, copied_row, relative,
                            row.index == 0 ? std::move(kept_files) : std::vector<FileCandidate>());
                 return true;
             });

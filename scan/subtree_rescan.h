@@ -30,8 +30,9 @@
 /// newest complete scan, the subtree's from the walk (or none), every ancestor's totals worked
 /// out again, the largest files outside the subtree kept and those found by the walk added.
 /// The old scan stays as history. A file with several names, some inside the subtree and some
-/// outside, counts as the walk finds it inside and as the old scan had it outside; the newest
-/// modification time of an ancestor keeps the old subtree's when that was the newer. When the
+/// outside, counts as the walk finds it inside and as the old scan had it outside; the
+/// directories above the subtree are listed once more for their newest modification times
+/// (the parent of a directory taken out has changed), their other figures kept. When the
 /// database has no complete scan of the drive's present root holding the directory, or cannot
 /// be used, only the tree file is rewritten and options.database_problem hears why; the views
 /// then show the tree file, which is the newer.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -28,13 +29,15 @@ struct Row {
     int64_t cum_apparent;
     int64_t cum_disk;
     int64_t cum_dirs;
+    int64_t newest_mtime;
     bool operator==(const Row&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Row& row) {
     return out << row.depth << ' ' << row.name << " own " << row.own_apparent << '/' << row.own_disk
                << " files " << row.files << " subdirs " << row.subdirs << " cum "
-               << row.cum_apparent << '/' << row.cum_disk << '/' << row.cum_dirs;
+               << row.cum_apparent << '/' << row.cum_disk << '/' << row.cum_dirs << " newest "
+               << row.newest_mtime;
 }
 
 class Rescan : public ::testing::TestWithParam<int> {
@@ -74,8 +77,8 @@ class Rescan : public ::testing::TestWithParam<int> {
             if (!(d.depth == 1 && d.native_name == "BRIM")) {
                 rows.push_back(Row{d.depth, std::string(d.native_name), d.own_apparent,
                                    k == 0 ? 0 : d.own_disk, d.files, d.subdirs,
-                                   k == 0 ? 0 : d.cum_apparent, k == 0 ? 0 : d.cum_disk,
-                                   d.cum_dirs});
+                                   k == 0 ? 0 : d.cum_apparent, k == 0 ? 0 : d.cum_disk, d.cum_dirs,
+                                   k == 0 ? 0 : d.newest_mtime});
             }
             return true;
         });
@@ -134,6 +137,11 @@ class Rescan : public ::testing::TestWithParam<int> {
         drive.file("M/W/w1", 700);
         drive.file("Q/q1", 800);
         drive.file(deep + "/d1", 900);
+        // Everything a day old, so that a change shows in the newest modification times.
+        const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(drive.root())) {
+            std::filesystem::last_write_time(entry.path(), old);
+        }
     }
 
     ScanDrive drive;
