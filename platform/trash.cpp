@@ -1,6 +1,7 @@
 #include "platform/trash.h"
 
 #include "platform/brim_dir.h"
+#include "platform/drive_place.h"
 #include "platform/drives.h"
 
 #include <cerrno>
@@ -14,31 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::vector<std::string> split_names(std::string_view path) {
-    std::vector<std::string> names;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string_view::npos) {
-            end = path.size();
-        }
-        const std::string_view name = path.substr(start, end - start);
-        if (!name.empty() && name != ".") {
-            names.emplace_back(name);
-        }
-        start = end + 1;
-    }
-    return names;
-}
-
-std::string joined(const std::vector<std::string>& names, size_t count) {
-    std::string path;
-    for (size_t i = 0; i < count; ++i) {
-        path += "/" + names[i];
-    }
-    return path.empty() ? "/" : path;
-}
 
 // True when the names of inner begin with all the names of outer (outer holds inner or is it).
 bool holds(const std::vector<std::string>& outer, const std::vector<std::string>& inner) {
@@ -145,7 +121,7 @@ bool open_parts(TrashDirs& trash, int trash_fd) {
 std::optional<dev_t> device_of(std::vector<std::string> names) {
     while (true) {
         struct stat st {};
-        if (stat(joined(names, names.size()).c_str(), &st) == 0) {
+        if (stat(path_of_names(names, names.size()).c_str(), &st) == 0) {
             return st.st_dev;
         }
         if (names.empty()) {
@@ -159,7 +135,7 @@ std::optional<dev_t> device_of(std::vector<std::string> names) {
 std::optional<TrashDirs> trash_for(const std::vector<std::string>& names, dev_t device,
                                    std::string& why) {
     TrashDirs trash;
-    const std::vector<std::string> home = split_names(home_trash_path());
+    const std::vector<std::string> home = path_names(home_trash_path());
     if (device_of(home) == device) {
         Fd fd(make_path(home));
         if (!fd.ok() || !open_parts(trash, fd.get())) {
@@ -173,12 +149,12 @@ std::optional<TrashDirs> trash_for(const std::vector<std::string>& names, dev_t 
     size_t top = names.size();
     while (top > 0) {
         struct stat st {};
-        if (stat(joined(names, top - 1).c_str(), &st) != 0 || st.st_dev != device) {
+        if (stat(path_of_names(names, top - 1).c_str(), &st) != 0 || st.st_dev != device) {
             break;
         }
         --top;
     }
-    const std::string top_path = joined(names, top);
+    const std::string top_path = path_of_names(names, top);
     Fd top_fd(open(top_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     const std::string uid = std::to_string(geteuid());
     if (top_fd.ok()) {
@@ -200,7 +176,7 @@ std::optional<TrashDirs> trash_for(const std::vector<std::string>& names, dev_t 
             return trash;
         }
     }
-    why = "no trash on the file system of " + joined(names, names.size()) + " (" + top_path +
+    why = "no trash on the file system of " + path_of_names(names, names.size()) + " (" + top_path +
           "): " + std::strerror(errno);
     return std::nullopt;
 }
@@ -292,52 +268,55 @@ std::string home_trash_path() {
 
 TrashOutcome move_to_trash(char letter, const std::string& native,
                            const std::vector<std::string>& kept) {
-    const std::optional<std::string> root = drive_root(letter);
-    if (!root) {
-        return refused(std::string("drive ") + letter + ": is not mapped");
+    std::string error;
+    const std::optional<DrivePlace> place = place_on_drive(letter, native, error);
+    if (!place) {
+        return refused(error);
     }
-    if (native.empty() || native[0] != '/') {
-        return refused(native + ": not an absolute path");
+    const std::vector<std::string>& below = place->names;
+    const std::string path = place->root + (place->root == "/" ? "" : "/") +
+                             path_of_names(below, below.size()).substr(1);
+    if (below.empty()) {
+        return refused(path + ": the drive's root is never moved to the trash");
     }
-    const std::vector<std::string> names = split_names(native);
-    for (const std::string& name : names) {
-        if (name == "..") {
-            return refused(native + ": a path with \"..\" is not taken");
-        }
-    }
-    const std::vector<std::string> root_names = split_names(*root);
-    if (!holds(root_names, names)) {
-        return refused(native + ": not on drive " + std::string(1, letter) + ": (" + *root + ")");
-    }
-    if (names.size() == root_names.size()) {
-        return refused(native + ": the drive's root is never moved to the trash");
-    }
-    const std::string path = joined(names, names.size());
-    for (const std::string& brim : {*root + "/BRIM", brim_dir_for_writing(letter)}) {
-        if (holds(names, split_names(brim))) {
+    // What must stay: compared as places on the drive, so that a root named through a link
+    // and the same root by its real path agree.
+    const auto holds_place = [&](const std::string& other) {
+        std::string off_drive;
+        const std::optional<DrivePlace> kept_place = place_on_drive(letter, other, off_drive);
+        return kept_place && holds(below, kept_place->names);
+    };
+    for (const std::string& brim : {place->root + "/BRIM", brim_dir_for_writing(letter)}) {
+        if (holds_place(brim)) {
             return refused(path + ": holds the tree files' directory " + brim);
         }
     }
     for (const std::string& other : kept) {
-        if (holds(names, split_names(other))) {
+        if (holds_place(other)) {
             return refused(path + ": holds " + other);
         }
     }
-    const std::vector<std::string> home_trash = split_names(home_trash_path());
-    if (holds(names, home_trash) || holds(home_trash, names)) {
+    std::string off_drive;
+    const std::optional<DrivePlace> trash_place =
+        place_on_drive(letter, home_trash_path(), off_drive);
+    if (trash_place && (holds(below, trash_place->names) || holds(trash_place->names, below))) {
         return refused(path + ": holds the trash or lies in it");
     }
+    const std::string& root = place->root;
+    std::vector<std::string> names = path_names(root);
+    const size_t root_count = names.size();
+    names.insert(names.end(), below.begin(), below.end());
 
     // From the root down without following a link; every level on the root's file system.
-    Fd parent(open(root->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Fd parent(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!parent.ok()) {
-        return refused(*root + ": " + std::strerror(errno));
+        return refused(root + ": " + std::strerror(errno));
     }
     struct stat root_st {};
     fstat(parent.get(), &root_st);
     uint64_t parent_mount = mount_id(parent.get());
-    for (size_t i = root_names.size(); i < names.size(); ++i) {
-        const std::string shown = joined(names, i + 1);
+    for (size_t i = root_count; i < names.size(); ++i) {
+        const std::string shown = path_of_names(names, i + 1);
         struct stat st {};
         if (fstatat(parent.get(), names[i].c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             return refused(shown + ": " + std::strerror(errno));

@@ -5,6 +5,7 @@
 #include "platform/cp437.h"
 #include "platform/dir_cursor.h"
 #include "platform/dir_search.h"
+#include "platform/drive_place.h"
 #include "platform/drives.h"
 #include "platform/file_replacement.h"
 #include "platform/io_codes.h"
@@ -31,23 +32,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> split_names(std::string_view path) {
-    std::vector<std::string> names;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string_view::npos) {
-            end = path.size();
-        }
-        const std::string_view name = path.substr(start, end - start);
-        if (!name.empty() && name != ".") {
-            names.emplace_back(name);
-        }
-        start = end + 1;
-    }
-    return names;
-}
 
 std::string join_names(const std::vector<std::string>& names, size_t count, char separator) {
     std::string joined;
@@ -379,42 +363,9 @@ void record_row(ScanRecording& recording, const ScannedDirectory& row, const std
     recording.directory(walked);
 }
 
-struct Target {
-    char letter = 'C';
-    std::string root;
-    std::vector<std::string> names;
-};
-
-std::optional<Target> target_of(char letter, const std::string& native, std::string& error) {
-    const std::optional<std::string> root = drive_root(letter);
-    if (!root) {
-        error = std::string("drive ") + letter + ": is not mapped";
-        return std::nullopt;
-    }
-    if (native.empty() || native[0] != '/') {
-        error = native + ": not an absolute path";
-        return std::nullopt;
-    }
-    std::vector<std::string> names = split_names(native);
-    for (const std::string& name : names) {
-        if (name == "..") {
-            error = native + ": a path with \"..\" is not taken";
-            return std::nullopt;
-        }
-    }
-    const std::vector<std::string> root_names = split_names(*root);
-    if (names.size() < root_names.size() ||
-        !std::equal(root_names.begin(), root_names.end(), names.begin())) {
-        error = native + ": not on drive " + std::string(1, letter) + ": (" + *root + ")";
-        return std::nullopt;
-    }
-    names.erase(names.begin(), names.begin() + static_cast<long>(root_names.size()));
-    return Target{letter, *root, std::move(names)};
-}
-
-SubtreeUpdate update(const Target& target, bool must_be_gone, const ScanOptions& options) {
+SubtreeUpdate update(char letter, const DrivePlace& target, bool must_be_gone,
+                     const ScanOptions& options) {
     SubtreeUpdate result;
-    const char letter = target.letter;
     const std::vector<std::string>& names = target.names;
     const std::string shown = join_names(names, names.size(), '/');
     const std::string native =
@@ -644,21 +595,21 @@ SubtreeUpdate update(const Target& target, bool must_be_gone, const ScanOptions&
 SubtreeUpdate rescan_subtree(char letter, const std::string& native_path,
                              const ScanOptions& options) {
     std::string error;
-    const std::optional<Target> target = target_of(letter, native_path, error);
+    const std::optional<DrivePlace> target = place_on_drive(letter, native_path, error);
     if (!target) {
         return SubtreeUpdate{false, error, "", false, 0};
     }
-    return update(*target, false, options);
+    return update(letter, *target, false, options);
 }
 
 SubtreeUpdate remove_subtree(char letter, const std::string& native_path,
                              const ScanOptions& options) {
     std::string error;
-    const std::optional<Target> target = target_of(letter, native_path, error);
+    const std::optional<DrivePlace> target = place_on_drive(letter, native_path, error);
     if (!target) {
         return SubtreeUpdate{false, error, "", false, 0};
     }
-    return update(*target, true, options);
+    return update(letter, *target, true, options);
 }
 
 TrashedSubtree trash_subtree(char letter, const std::string& native_path,
@@ -674,7 +625,7 @@ TrashedSubtree trash_subtree(char letter, const std::string& native_path,
     const std::string trash_dir =
         result.trash.info_path.substr(0, result.trash.info_path.rfind("/info/"));
     std::string off_drive;
-    if (result.update.done && target_of(letter, trash_dir, off_drive)) {
+    if (result.update.done && place_on_drive(letter, trash_dir, off_drive)) {
         result.update = rescan_subtree(letter, trash_dir, options);
     }
     return result;

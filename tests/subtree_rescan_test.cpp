@@ -4,6 +4,7 @@
 #include "scan/subtree_rescan.h"
 
 #include "db/scan_reader.h"
+#include "platform/drives.h"
 #include "scan_fixture.h"
 
 #include <gtest/gtest.h>
@@ -294,6 +295,32 @@ TEST(RescanWithoutDatabase, TheTreeFileIsStillBroughtUpToDateAndTheProblemTold) 
     const std::string rescanned = drive.tree_bytes();
     scan_drive('C', test_scan_options());
     EXPECT_EQ(rescanned, drive.tree_bytes());
+    unsetenv("BRIMVIEW_DB");
+}
+
+} // namespace
+
+namespace {
+
+TEST(RescanThroughALinkedRoot, TakesTheRootsRealPathToo) {
+    ScanDrive drive;
+    const std::string db = drive.root() + ".scans.sqlite";
+    setenv("BRIMVIEW_DB", db.c_str(), 1);
+    const std::string linked_root = drive.root() + ".link";
+    std::filesystem::create_directory_symlink(drive.root(), linked_root);
+    DriveMap map = drive_map();
+    map['C'] = linked_root;
+    set_drive_map(map);
+    drive.file("A/a", 10);
+    scan_drive('C', test_scan_options());
+    drive.file("A/a", 20);
+    for (const std::string& path : {linked_root + "/A", drive / "A"}) {
+        const SubtreeUpdate update = rescan_subtree('C', path, test_scan_options());
+        EXPECT_TRUE(update.done) << path << ": " << update.message;
+        EXPECT_FALSE(update.full_scan) << path;
+        EXPECT_EQ(update.walked, linked_root + "/A");
+    }
+    std::filesystem::remove(linked_root);
     unsetenv("BRIMVIEW_DB");
 }
 
