@@ -315,7 +315,7 @@ struct BaseScan {
 };
 
 std::optional<BaseScan> find_base_scan(char letter, const std::string& root,
-                                       const std::vector<std::string>& names,
+                                       const std::vector<std::string>& names, int64_t not_before_ns,
                                        std::string& problem) {
     BaseScan base;
     const std::string path = scan_database_path();
@@ -328,6 +328,13 @@ std::optional<BaseScan> find_base_scan(char letter, const std::string& root,
         if (problem.empty()) {
             problem = path + ": no complete scan of " + root + " to bring up to date";
         }
+        return std::nullopt;
+    }
+    if (scan->finished_ns < not_before_ns) {
+        // The tree file was written after it (a scan without the database): a scan made from
+        // this one would mix its old rows with the tree file's newer walk.
+        problem = path + ": the newest scan of " + root +
+                  " is older than the tree file; scan the drive to bring it up to date";
         return std::nullopt;
     }
     base.scan = *scan;
@@ -481,7 +488,7 @@ SubtreeUpdate update(char letter, const DrivePlace& target, bool must_be_gone,
     std::optional<BaseScan> base;
     std::unique_ptr<ScanRecording> recording;
     if (options.record_in_database) {
-        base = find_base_scan(letter, target.root, db_names, problem);
+        base = find_base_scan(letter, target.root, db_names, old.modified_ns(), problem);
         if (base) {
             recording = std::make_unique<ScanRecording>(letter, target.root, options);
         } else if (options.database_problem) {

@@ -33,7 +33,8 @@
 /// outside, counts as the walk finds it inside and as the old scan had it outside; the
 /// directories above the subtree are listed once more for their newest modification times
 /// (the parent of a directory taken out has changed), their other figures kept. When the
-/// database has no complete scan of the drive's present root holding the directory, or cannot
+/// database has no complete scan of the drive's present root holding the directory, or its
+/// newest one is older than the tree file (a scan made without the database), or it cannot
 /// be used, only the tree file is rewritten and options.database_problem hears why; the views
 /// then show the tree file, which is the newer.
 ///

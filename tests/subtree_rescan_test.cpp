@@ -273,6 +273,31 @@ TEST(RescanWithoutTreeFile, SaysToScanTheDriveFirstAndMakesNothing) {
     EXPECT_FALSE(std::filesystem::exists(drive / "BRIM"));
 }
 
+TEST(RescanWithAStaleDatabase, LeavesTheDatabaseAsItIsAndSaysWhy) {
+    ScanDrive drive;
+    const std::string db = drive.root() + ".scans.sqlite";
+    setenv("BRIMVIEW_DB", db.c_str(), 1);
+    drive.file("A/a", 10);
+    scan_drive('C', test_scan_options());
+    scan_drive('C', test_scan_options());
+    ScanOptions options = test_scan_options();
+    options.record_in_database = false;
+    drive.file("B/b", 10); // the tree file knows B, the database does not
+    scan_drive('C', options);
+    drive.file("A/a", 20);
+    std::vector<std::string> problems;
+    options = test_scan_options();
+    options.database_problem = [&](const std::string& line) { problems.push_back(line); };
+    EXPECT_TRUE(rescan_subtree('C', drive / "A", options).done);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("older than the tree file"), std::string::npos) << problems[0];
+    std::string error;
+    auto database = ScanDatabase::open_for_reading(db, error);
+    ASSERT_NE(database, nullptr) << error;
+    EXPECT_EQ(complete_scans(*database, 'C', error).size(), 2u);
+    unsetenv("BRIMVIEW_DB");
+}
+
 TEST(RescanWithoutDatabase, TheTreeFileIsStillBroughtUpToDateAndTheProblemTold) {
     ScanDrive drive;
     const std::string db = drive.root() + ".scans.sqlite";
