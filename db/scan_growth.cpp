@@ -304,7 +304,8 @@ std::optional<ScanComparison> compare_scans(ScanDatabase& database, int64_t olde
     std::vector<char> matched(static_cast<size_t>(before.size()), 0);
     {
         const PathTable table(before);
-        std::vector<int32_t> match(static_cast<size_t>(now.size()), -1);
+        std::vector<int32_t>& match = comparison.match_;
+        match.assign(static_cast<size_t>(now.size()), -1);
         match[0] = 0;
         matched[0] = 1;
         for (int32_t k = 1; k < now.size(); ++k) {

@@ -80,6 +80,22 @@ class ScanComparison {
     /// names the options that differ and says that the scans are compared on what both hold.
     const std::string& options_note() const { return options_note_; }
 
+    /// Directories of the newer and of the older scan.
+    int32_t newer_count() const { return newer_tree_.size(); }
+    int32_t older_count() const { return older_tree_.size(); }
+    /// The older scan's directory that directory k of the newer scan matched; −1 for an added
+    /// one.
+    int32_t older_match(int32_t k) const { return match_[static_cast<size_t>(k)]; }
+    /// Directory j's parent in the older scan's pre-order; −1 for the root.
+    int32_t older_parent(int32_t j) const { return older_tree_.parent[static_cast<size_t>(j)]; }
+    /// The figures of directory k of the newer scan and of directory j of the older.
+    const GrowthFigures& newer_figures(int32_t k) const {
+        return newer_tree_.figures[static_cast<size_t>(k)];
+    }
+    const GrowthFigures& older_figures(int32_t j) const {
+        return older_tree_.figures[static_cast<size_t>(j)];
+    }
+
   private:
     friend std::optional<ScanComparison> compare_scans(ScanDatabase&, int64_t, int64_t,
                                                        GrowthMeasure, std::string&);
@@ -106,6 +122,8 @@ class ScanComparison {
     Tree older_tree_;
     Tree newer_tree_;
     std::vector<DirectoryChange> changes_;
+    /// Newer directory → its older match, −1 for none.
+    std::vector<int32_t> match_;
     std::string options_note_;
 };
 

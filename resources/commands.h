@@ -17,6 +17,7 @@ constexpr int growth = 1040;         ///< Options > Growth...: what changed sinc
 constexpr int apparent_sizes = 1041; ///< the views weigh bytes as the files hold them
 constexpr int disk_usage = 1042;     ///< the views weigh the blocks the files take on the disk
 constexpr int space_map = 1045;      ///< Options > Space Map: the drive as nested rectangles
+constexpr int change_column = 1049; ///< the active tree map's Change column against an earlier scan
 constexpr int about = 1100;
 constexpr int print_setup = 1103;
 } // namespace cmd

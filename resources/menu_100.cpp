@@ -24,6 +24,7 @@ const MenuDescription& menu_100() {
              {"&Disk Gauges", cmd::disk_gauges},
              {"&Space Map", cmd::space_map},
              {"Gro&wth...", cmd::growth},
+             {"Chang&e Column...", cmd::change_column},
              {"pri&Nt", cmd::print, true},
              {"&Help", cmd::help},
              {"&Apparent Sizes", cmd::apparent_sizes},

@@ -18,10 +18,13 @@
 #include "shell/wait_progress.h"
 #include "views/common/view_protocol.h"
 #include "views/growth/growth_view.h"
+#include "views/treemap/data_area.h"
+#include "views/treemap/tree_map_window.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
@@ -125,6 +128,16 @@ MainFrame::MainFrame()
                                    measure_ == Measure::disk ? GrowthMeasure::disk
                                                              : GrowthMeasure::apparent));
     });
+    on_guarded_command(cmd::change_column, [this] { toggle_change_column(); });
+    if (QAction* item = menu_action(menu(), cmd::change_column)) {
+        item->setCheckable(true);
+        if (!item->associatedObjects().isEmpty()) {
+            if (auto* options = qobject_cast<QMenu*>(item->associatedObjects().first())) {
+                connect(options, &QMenu::aboutToShow, this, [this] { update_change_item(); });
+            }
+        }
+    }
+    connect(mdi_client(), &QMdiArea::subWindowActivated, this, [this] { update_change_item(); });
     commands().on_command(cmd::regen_tree, [this] { regenerate(this); });
     on_guarded_command(cmd::select_drive, [this] { select_drive(); });
     on_guarded_command(cmd::print, [this] { print_active_view(); });
@@ -173,6 +186,35 @@ void MainFrame::make_measure_items() {
         options->insertSeparator(apparent);
     }
     (measure_ == Measure::disk ? disk : apparent)->setChecked(true);
+}
+
+void MainFrame::toggle_change_column() {
+    auto* map = dynamic_cast<TreeMapWindow*>(active_child());
+    if (map == nullptr) {
+        message_box(this,
+                    "The Change column belongs to the tree map: open one with Options > Tree "
+                    "Map, then choose Change Column again.",
+                    "INFO", MB_OK);
+    } else if (map->changes_shown()) {
+        map->hide_changes();
+    } else if (map->listed_scan() == 0) {
+        message_box(this,
+                    "This tree map lists the tree file, which holds no history to compare "
+                    "with. The Change column needs the drive's scans in the scan database: "
+                    "Regen Tree scans it; scan it again later to see what changed.",
+                    "INFO", MB_OK);
+    } else if (std::optional<ChosenScans> chosen =
+                   choose_earlier_scan(this, map->data_area()->drive(), map->listed_scan())) {
+        map->show_changes(chosen->older);
+    }
+    update_change_item();
+}
+
+void MainFrame::update_change_item() {
+    if (QAction* item = menu_action(menu(), cmd::change_column)) {
+        const auto* map = dynamic_cast<TreeMapWindow*>(active_child());
+        item->setChecked(map != nullptr && map->changes_shown());
+    }
 }
 
 void MainFrame::set_measure(Measure measure) {

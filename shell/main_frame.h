@@ -46,6 +46,10 @@ class WaitProgress;
 /// choice is kept in the user's settings (QSettings "brimview"/"brimview", key views/measure)
 /// and read back by the next frame. Each view takes the measure when it is opened; views open
 /// already keep the one they were drawn with.
+///
+/// "Chang&e Column..." (1049) toggles the Change column of the active tree map (the change of
+/// each directory since an earlier scan, chosen in the growth dialog); it is checked while the
+/// active view shows the column. A tree map of the tree file alone has none: the item says so.
 class MainFrame : public MdiFrame {
   public:
     MainFrame();
@@ -90,6 +94,11 @@ class MainFrame : public MdiFrame {
     /// Registers a command that reads or writes the tree file: it is refused while another
     /// such command runs.
     void on_guarded_command(int id, std::function<void()> handler);
+    /// Options > Change Column...: shows the active tree map's Change column, asking which
+    /// earlier scan to compare with, or hides it when it is shown.
+    void toggle_change_column();
+    /// Checks the Change Column item while the active view shows the column.
+    void update_change_item();
     /// Makes the two measure items a group of radio items, the chosen one checked.
     void make_measure_items();
 

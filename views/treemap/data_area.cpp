@@ -4,6 +4,7 @@
 #include "scan/database_view.h"
 #include "scan/tree_access.h"
 #include "treefile/tree_file.h"
+#include "views/treemap/change_column.h"
 #include "views/treemap/heading_area.h"
 #include "views/treemap/listing_source.h"
 #include "views/treemap/visible_records.h"
@@ -49,7 +50,7 @@ DataArea::DataArea(QWidget* parent, std::string_view cp437_title, char drive_let
         drive_letter, records, database_view(drive_letter, written_ns, problem), measure);
     lay_out();
     create_scroller(screen_cell_width, screen_row_height, listing_columns() - 40,
-                    scroll_rows(count()));
+                    scroll_rows(rows()));
     listing_->find_figures(this, [this] { lay_out(); });
 }
 
@@ -73,6 +74,9 @@ void DataArea::lay_out() {
     QImage probe(1, 1, QImage::Format_RGB32);
     const DeviceContext dc(probe);
     layout_ = screen_layout(dc, listing_->figures(), listing_->measure());
+    if (const ChangeColumn* change = shown_changes()) {
+        change->lay_out(dc, layout_);
+    }
     if (scroller() != nullptr) {
         on_size(client_rect().right, client_rect().bottom);
         viewport()->update();
@@ -92,7 +96,7 @@ void DataArea::wait_for_layout() {
 void DataArea::on_size(int w, int h) {
     (void)h;
     scroller()->set_range(std::max<long>(0, listing_columns() - w / screen_cell_width),
-                          scroll_rows(count()));
+                          scroll_rows(rows()));
 }
 
 void DataArea::paint(DeviceContext& dc, const Rect& update) {
@@ -102,10 +106,19 @@ void DataArea::paint(DeviceContext& dc, const Rect& update) {
     // Only the rows that meet the update rectangle are read and drawn; a row's text may hang
     // below its 15 pixels, which the extent allows for.
     const int extent = std::max(screen_row_height, dc.get_text_metrics().tmHeight);
-    const RecordSpan span = records_meeting(update.top, update.bottom, count(), extent);
+    const RecordSpan span = records_meeting(update.top, update.bottom, rows(), extent);
     if (span.empty()) {
         // The tree file is reopened at every paint, even one that draws no row.
         listing_->read(0, 0, [](int64_t, const Directory&) { return true; });
+        return;
+    }
+    if (ChangeColumn* change = shown_changes()) {
+        change->read(span.first, span.last + 1, *listing_,
+                     [&](int64_t k, const Directory& directory, const RowChange& row, int64_t) {
+                         draw_change_row(dc, directory, row,
+                                         static_cast<int>(screen_row_height * (k + 1)), layout_);
+                         return true;
+                     });
         return;
     }
     // A file that ended early shows the rows that came.
@@ -115,14 +128,66 @@ void DataArea::paint(DeviceContext& dc, const Rect& update) {
     });
 }
 
+ChangeColumn* DataArea::shown_changes() const {
+    return change_ && change_->ready() ? change_.get() : nullptr;
+}
+
+int64_t DataArea::rows() const {
+    const ChangeColumn* change = shown_changes();
+    return change != nullptr ? change->rows().size() : count();
+}
+
+void DataArea::show_changes(int64_t older, std::function<void(const std::string& error)> on_done) {
+    if (!listing_->from_database() || change_) {
+        return;
+    }
+    change_ = std::make_unique<ChangeColumn>(
+        listing_->database_path(), older, listing_->scan_id(), listing_->measure(), this,
+        [this, on_done = std::move(on_done)] {
+            const std::string error = change_->error();
+            if (!error.empty()) {
+                change_.reset();
+            } else if (scroller() != nullptr) {
+                // The row at the top stays there while the removed ones come in above it.
+                const long top = scroller()->y_pos();
+                const int64_t row = top > 0 ? change_->rows().row_of_newer(top - 1) + 1 : 0;
+                lay_out();
+                scroller()->scroll_to(scroller()->x_pos(), static_cast<long>(row));
+            }
+            lay_out();
+            if (on_done) {
+                on_done(error);
+            }
+        });
+}
+
+void DataArea::hide_changes() {
+    if (!change_) {
+        return;
+    }
+    long row = 0;
+    if (scroller() != nullptr && change_->ready() && scroller()->y_pos() > 0) {
+        const ChangeRows::Place place = change_->rows().at(scroller()->y_pos() - 1);
+        row = place.removed ? scroller()->y_pos() : static_cast<long>(place.index + 1);
+    }
+    change_.reset();
+    lay_out();
+    if (scroller() != nullptr && row > 0) {
+        scroller()->scroll_to(scroller()->x_pos(), std::min<long>(row, scroll_rows(count())));
+    }
+}
+
 std::string DataArea::path_at(int x, int y) const {
     const long x_pos = scroller() != nullptr ? scroller()->x_pos() : 0;
     const long y_pos = scroller() != nullptr ? scroller()->y_pos() : 0;
     const int64_t logical_x = x + static_cast<int64_t>(x_pos) * screen_cell_width;
     const int64_t logical_y = y + static_cast<int64_t>(y_pos) * screen_row_height;
     const int64_t k = logical_y / screen_row_height - 1;
-    if (logical_y < screen_row_height || k >= count() || logical_x >= layout_.own_x) {
+    if (logical_y < screen_row_height || k >= rows() || logical_x >= layout_.own_x) {
         return {};
+    }
+    if (ChangeColumn* change = shown_changes()) {
+        return change->shown_path(k, *listing_);
     }
     return listing_->shown_path(k);
 }

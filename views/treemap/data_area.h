@@ -6,10 +6,12 @@
 #include "views/treemap/tree_row.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
+class ChangeColumn;
 class HeadingArea;
 class ListingSource;
 struct ScanOptions;
@@ -53,6 +55,21 @@ class DataArea : public ChildWindow {
     /// Waits until the widest figures are known and lays the columns out for them.
     void wait_for_layout();
 
+    /// Shows the Change column against the older scan older of the listed database scan: the
+    /// comparison runs in the background, then the column and the removed directories' rows
+    /// come in, the top row kept in view. on_done runs then, with the reason when the scans
+    /// could not be compared (the column is gone again then). A listing from a tree file has
+    /// no column.
+    void show_changes(int64_t older, std::function<void(const std::string& error)> on_done);
+    /// Hides the column and the removed directories' rows.
+    void hide_changes();
+    /// The column asked for (it may still be being made), or nullptr.
+    ChangeColumn* changes() const { return change_.get(); }
+    /// The column when it is shown with its rows, or nullptr.
+    ChangeColumn* shown_changes() const;
+    /// Rows listed: every directory, and the removed ones while the Change column is shown.
+    int64_t rows() const;
+
   protected:
     void paint(DeviceContext& dc, const Rect& update) override;
     void on_size(int w, int h) override;
@@ -66,4 +83,5 @@ class DataArea : public ChildWindow {
     HeadingArea* heading_ = nullptr;
     std::unique_ptr<ListingSource> listing_;
     RowLayout layout_;
+    std::unique_ptr<ChangeColumn> change_;
 };

@@ -1,6 +1,7 @@
 #include "views/treemap/heading_area.h"
 
 #include "platform/gui/scroller.h"
+#include "views/treemap/change_column.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/tree_row.h"
 
@@ -52,7 +53,8 @@ void HeadingArea::paint(DeviceContext& dc, const Rect& update) {
     const RowLayout& layout = data_ != nullptr ? data_->layout() : usual;
     const int shifts[] = {layout.own_x - usual.own_x, layout.cum_x - usual.cum_x,
                           layout.files_x - usual.files_x, layout.subdirs_x - usual.subdirs_x};
-    if (std::all_of(std::begin(shifts), std::end(shifts), [](int s) { return s == 0; })) {
+    if (std::all_of(std::begin(shifts), std::end(shifts), [](int s) { return s == 0; }) &&
+        layout.change_right == 0) {
         dc.text_out(1, 1, heading_caption(drive_));
     } else {
         // Each caption moves with its column; the grey band runs on under all of them.
@@ -72,6 +74,10 @@ void HeadingArea::paint(DeviceContext& dc, const Rect& update) {
         dc.text_out(1, 1, drive_caption(drive_));
         for (int c = 0; c < 4; ++c) {
             dc.text_out(xs[c], 1, captions[c].text);
+        }
+        if (layout.change_right != 0) {
+            dc.text_out(layout.change_right - dc.get_text_extent(change_caption).cx, 1,
+                        change_caption);
         }
     }
     dc.set_viewport_org(old_org.x, old_org.y);

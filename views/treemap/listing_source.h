@@ -60,6 +60,9 @@ class ListingSource {
     char drive() const { return drive_; }
     int64_t count() const { return count_; }
     bool from_database() const { return view_.has_value(); }
+    /// The database scan listed and its database's path; 0 and empty from a tree file.
+    int64_t scan_id() const { return view_ ? view_->directories->scan().id : 0; }
+    std::string database_path() const { return view_ ? view_->database->path() : std::string(); }
     /// The measure the user chose.
     Measure chosen_measure() const { return measure_; }
     /// The measure the figures are in: disk only from a database scan.

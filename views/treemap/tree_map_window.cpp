@@ -2,6 +2,7 @@
 
 #include "charts/measure_text.h"
 #include "platform/cp437.h"
+#include "platform/gui/message_box.h"
 #include "platform/gui/printer.h"
 #include "views/common/view_protocol.h"
 #include "views/treemap/data_area.h"
@@ -48,6 +49,27 @@ TreeMapWindow::~TreeMapWindow() {
 void TreeMapWindow::on_size(int w, int h) {
     heading_->setGeometry(0, 0, std::max(0, w), heading_height);
     data_->setGeometry(0, heading_height, std::max(0, w), std::max(0, h - heading_height));
+}
+
+void TreeMapWindow::show_changes(int64_t older) {
+    data_->show_changes(older, [this](const std::string& error) {
+        if (!error.empty()) {
+            message_box(this, cp437_from_utf8("The scans cannot be compared: " + error), "INFO",
+                        MB_OK);
+        }
+    });
+}
+
+void TreeMapWindow::hide_changes() {
+    data_->hide_changes();
+}
+
+bool TreeMapWindow::changes_shown() const {
+    return data_->changes() != nullptr;
+}
+
+int64_t TreeMapWindow::listed_scan() const {
+    return data_->listing().scan_id();
 }
 
 void TreeMapWindow::print() {

@@ -30,6 +30,15 @@ class TreeMapWindow : public MdiChild {
     ~TreeMapWindow() override;
 
     DataArea* data_area() const { return data_; }
+
+    /// The Change column (data_area.h): shown against the older scan older of the listed
+    /// database scan; a comparison that fails is told in a message box and the column goes.
+    void show_changes(int64_t older);
+    void hide_changes();
+    bool changes_shown() const;
+    /// The database scan listed; 0 when the listing comes from the tree file, which holds no
+    /// history to compare with.
+    int64_t listed_scan() const;
     HeadingArea* heading_area() const { return heading_; }
 
   protected:

@@ -2,6 +2,7 @@
 
 #include "charts/measure_text.h"
 #include "platform/io_codes.h"
+#include "views/treemap/change_column.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/listing_source.h"
 
@@ -29,7 +30,8 @@ int heading_column(const std::string& heading) {
 } // namespace
 
 TreePrintout::TreePrintout(std::string_view cp437_title, const DataArea& data)
-    : Printout(cp437_title), listing_(&data.listing()), count_(data.count()) {}
+    : Printout(cp437_title), listing_(&data.listing()), change_(data.shown_changes()),
+      count_(data.rows()) {}
 
 TreePrintout::TreePrintout(std::string_view cp437_title, char drive_letter, int64_t count)
     : Printout(cp437_title), own_listing_(std::make_unique<ListingSource>(
@@ -46,8 +48,12 @@ void TreePrintout::set_print_params(DeviceContext* device, Size size) {
     const int lines = line_height_ > 0 ? size.cy / line_height_ - 5 : 0;
     lines_per_page_ = std::max(lines, 1);
     listing_->wait_for_figures();
-    layout_ = print_layout(*device, listing_->figures(), listing_->measure(), char_width_,
-                           line_height_, size.cx);
+    layout_ =
+        print_layout(*device, listing_->figures(), listing_->measure(), char_width_, line_height_,
+                     size.cx, change_ != nullptr ? change_->room(*device, char_width_) : 0);
+    if (change_ != nullptr) {
+        change_->lay_out(*device, layout_);
+    }
 }
 
 int TreePrintout::page_count() const {
@@ -78,14 +84,25 @@ void TreePrintout::print_page(int page) {
     dc->text_out(layout_.cum_x + 2 * w, caption_y, "Cum. Size");
     dc->text_out(layout_.files_x - 2 * w, caption_y, "Files");
     dc->text_out(layout_.subdirs_x - 3 * w, caption_y, "Subdirs");
+    if (change_ != nullptr) {
+        dc->text_out(layout_.change_right - dc->get_text_extent(change_caption).cx, caption_y,
+                     change_caption);
+    }
 
     first_row_ = static_cast<int64_t>(page - 1) * lines_per_page_;
     last_row_ = std::min(static_cast<int64_t>(page) * lines_per_page_ - 1, count_ - 1);
+    const auto y_of = [&](int64_t k) { return 3 * h + static_cast<int>((k - first_row_) * h); };
     const int read =
-        listing_->read(first_row_, last_row_ + 1, [&](int64_t k, const Directory& row) {
-            draw_row(*dc, row, 3 * h + static_cast<int>((k - first_row_) * h), layout_);
-            return true;
-        });
+        change_ != nullptr
+            ? change_->read(first_row_, last_row_ + 1, *listing_,
+                            [&](int64_t k, const Directory& row, const RowChange& change, int64_t) {
+                                draw_change_row(*dc, row, change, y_of(k), layout_);
+                                return true;
+                            })
+            : listing_->read(first_row_, last_row_ + 1, [&](int64_t k, const Directory& row) {
+                  draw_row(*dc, row, y_of(k), layout_);
+                  return true;
+              });
     if (read != io::ok) {
         // The listing is shorter than when the window counted it: this is the last page.
         last_row_ = count_ - 1;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+class ChangeColumn;
 class DataArea;
 class ListingSource;
 
@@ -25,7 +26,9 @@ class ListingSource;
 /// file that has become shorter prints the records it still has). The columns are as wide as the
 /// listing's widest figures need in the printer's font (print_layout), the captions move with
 /// them, and names are clipped to their column with "...". With disk usage chosen the heading
-/// says whether the sizes are on disk or, from a tree file alone, still apparent.
+/// says whether the sizes are on disk or, from a tree file alone, still apparent. While the
+/// data area shows its Change column, the printout prints it too, with the removed directories'
+/// rows in grey.
 class TreePrintout : public Printout {
   public:
     /// Prints the tree file of the data area's drive, as many records as the area counted.
@@ -52,6 +55,7 @@ class TreePrintout : public Printout {
   private:
     std::unique_ptr<ListingSource> own_listing_;
     ListingSource* listing_;
+    ChangeColumn* change_ = nullptr; ///< the data area's Change column when it is shown
     int64_t count_;
     RowLayout layout_;
     int char_width_ = 0;

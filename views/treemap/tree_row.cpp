@@ -97,9 +97,17 @@ RowLayout screen_layout(const DeviceContext& dc, const ListingFigures& figures, 
 }
 
 RowLayout print_layout(const DeviceContext& dc, const ListingFigures& figures, Measure measure,
-                       int char_width, int line_height, int page_width) {
+                       int char_width, int line_height, int page_width, int reserve) {
     RowLayout usual = usual_print_layout(char_width, line_height);
     usual.measure = measure;
+    if (reserve > 0 && usual.right + reserve > page_width) {
+        usual.own_x = 14 * char_width;
+        usual.cum_x = 28 * char_width;
+        usual.files_x = 42 * char_width;
+        usual.subdirs_x = 49 * char_width;
+        usual.right = 56 * char_width;
+    }
+    page_width -= reserve;
     const UsualColumns columns{
         {usual.own_x, usual.cum_x, usual.files_x, usual.subdirs_x, usual.right}};
     RowLayout layout = layout_for(dc, figures, usual, columns);

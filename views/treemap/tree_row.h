@@ -53,6 +53,10 @@ struct RowLayout {
     int files_right = 0;
     int subdirs_right = 0;
     int right = screen_listing_right; ///< the end of the listing
+    /// The Change column (change_column.h) when it is shown: its left edge and the right edge
+    /// its texts are aligned on; both 0 otherwise.
+    int change_x = 0;
+    int change_right = 0;
 };
 
 /// The screen layout for the widest figures of a listing, measured in dc's current font.
@@ -60,8 +64,10 @@ RowLayout screen_layout(const DeviceContext& dc, const ListingFigures& figures, 
 /// The printed layout: usual columns at 18, 36, 54 and 62 character widths. When a deep tree
 /// would push the listing past page_width, the prefix columns narrow (to a quarter of a
 /// character at the least) so that the names keep their room and the figures stay on the page.
+/// reserve: room kept on the page after the listing (for the Change column); when the usual
+/// columns leave less, they close up (at 14, 28, 42 and 49 character widths, ending at 56).
 RowLayout print_layout(const DeviceContext& dc, const ListingFigures& figures, Measure measure,
-                       int char_width, int line_height, int page_width);
+                       int char_width, int line_height, int page_width, int reserve = 0);
 
 /// Number of leading characters of a tree line that belong to the prefix: spaces (and control
 /// bytes) and the bytes above 0xB2, which include the box-drawing characters. A name that

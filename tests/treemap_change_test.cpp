@@ -1,0 +1,316 @@
+// The tree map's Change column through the frame's Options menu, over real scans of a real
+// directory tree changed between them (a file grown, a directory added, one removed with a
+// subdirectory): the column's texts on screen pixels compared with the texts drawn alone, the
+// removed rows at their place in the older scan and in grey, the printed column read back from
+// a PDF, toggling the column off, and a tree map of the tree file alone.
+#include "brimscan_run.h"
+#include "fixture_texts.h"
+#include "pdf_reading.h"
+#include "platform/gui/device_context.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/list_box.h"
+#include "platform/gui/message_box.h"
+#include "platform/gui/scroller.h"
+#include "scan/database_view.h"
+#include "shell_fixture.h"
+#include "view_test_app.h"
+#include "views/growth/growth_dialog.h"
+#include "views/treemap/change_column.h"
+#include "views/treemap/data_area.h"
+#include "views/treemap/listing_source.h"
+#include "views/treemap/tree_map_window.h"
+#include "views/treemap/tree_row.h"
+
+#include <QAction>
+#include <QImage>
+#include <QMdiSubWindow>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <map>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+void write_file(const std::string& path, size_t size) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path;
+    const std::string bytes(size, 'x');
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(size));
+    close(fd);
+}
+
+std::vector<std::string> words_of(const std::string& line) {
+    std::vector<std::string> words;
+    std::istringstream in(line);
+    for (std::string w; in >> w;) {
+        words.push_back(w);
+    }
+    return words;
+}
+
+int row_y(int64_t k) {
+    return static_cast<int>(screen_row_height * (k + 1));
+}
+
+/// One row of the listing with its Change column.
+struct Shown {
+    int64_t row;
+    std::string text;
+    bool removed;
+};
+
+class TreeMapChangeTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("BRIMVIEW_DB", database.c_str(), 1);
+        drive().make_dirs("docs");
+        write_file(drive() / "docs/report.txt", 1000);
+        drive().make_dirs("gone/inner");
+        write_file(drive() / "gone/y", 200);
+        write_file(drive() / "gone/inner/z", 50);
+        drive().make_dirs("keep");
+        write_file(drive() / "keep/k", 10);
+    }
+    void TearDown() override {
+        unsetenv("BRIMVIEW_DB");
+        unsetenv("BRIMVIEW_PRINT_TO");
+        set_message_box_answerer(nullptr);
+    }
+    const TempDir& drive() const { return shell.drive_c(); }
+    void scan() {
+        const ProgramRun run = brimscan({"scan", "C"}, "C=" + drive().path());
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+    }
+    /// A scan, then +4,000 in docs, gone and gone/inner removed (−250), added with 2,000 (new),
+    /// and another scan.
+    void scan_change_scan() {
+        scan();
+        write_file(drive() / "docs/report.txt", 5000);
+        ASSERT_EQ(unlink((drive() / "gone/inner/z").c_str()), 0);
+        ASSERT_EQ(rmdir((drive() / "gone/inner").c_str()), 0);
+        ASSERT_EQ(unlink((drive() / "gone/y").c_str()), 0);
+        ASSERT_EQ(rmdir((drive() / "gone").c_str()), 0);
+        drive().make_dirs("added");
+        write_file(drive() / "added/one", 2000);
+        scan();
+    }
+    /// Opens the tree map of drive C, maximized in a wide frame.
+    TreeMapWindow* open_tree_map() {
+        shell.frame()->resize(1100, 700);
+        shell.frame()->commands().send_command(1023);
+        settle();
+        auto* map = dynamic_cast<TreeMapWindow*>(shell.frame()->active_child());
+        if (map != nullptr) {
+            if (QMdiSubWindow* sub = shell.frame()->mdi_client()->activeSubWindow()) {
+                sub->showMaximized();
+            }
+            settle();
+        }
+        return map;
+    }
+    /// Chooses Change Column..., answering the growth dialog with its oldest scan.
+    void toggle_with_oldest() {
+        answer_next_modal([](QWidget* modal) {
+            auto* dialog = dynamic_cast<Dialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            ListBox* list = dialog->item<ListBox>(growth_scan_list_id);
+            ASSERT_NE(list, nullptr);
+            list->set_sel_index(list->count() - 1);
+            click_dialog_button(modal, 1);
+        });
+        item()->trigger();
+        settle();
+    }
+    QAction* item() const { return shell.menu_item("&Options", "Chang&e Column..."); }
+
+    /// Every row by its name (after the glyphs).
+    static std::map<std::string, Shown> shown_rows(DataArea& area) {
+        std::map<std::string, Shown> rows;
+        ChangeColumn* change = area.shown_changes();
+        EXPECT_NE(change, nullptr);
+        if (change == nullptr) {
+            return rows;
+        }
+        change->read(0, area.rows(), area.listing(),
+                     [&](int64_t k, const Directory& d, const RowChange& c, int64_t) {
+                         rows[std::string(d.name())] =
+                             Shown{k, change_text(c), c.kind == RowChange::Kind::removed};
+                         return true;
+                     });
+        return rows;
+    }
+
+    TempDir temp;
+    const std::string database = temp / "scans.sqlite";
+    ShellFixture shell;
+};
+
+/// The text drawn alone at (x, y) in the colour on a blank image of the same size.
+QImage alone(const QImage& like, int right, int y, const std::string& text, ColorRef colour) {
+    QImage image(like.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    DeviceContext dc(image);
+    dc.set_text_color(colour);
+    dc.text_out(right - dc.get_text_extent(text).cx, y, text);
+    return image;
+}
+
+bool same_in_row(const QImage& a, const QImage& b, int64_t k, int left, int right) {
+    const int top = row_y(k);
+    for (int y = top; y < top + screen_row_height; ++y) {
+        for (int x = left; x < right; ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_F(TreeMapChangeTest, ShowsSignedChangesNewAndRemovedRowsOnScreenAndOnPaper) {
+    scan_change_scan();
+    TreeMapWindow* map = open_tree_map();
+    ASSERT_NE(map, nullptr);
+    DataArea& area = *map->data_area();
+    ASSERT_TRUE(area.listing().from_database());
+    const int64_t directories = area.count();
+    ASSERT_NE(item(), nullptr);
+    EXPECT_FALSE(item()->isChecked());
+
+    toggle_with_oldest();
+    ASSERT_NE(area.changes(), nullptr);
+    area.changes()->wait();
+    settle();
+    ASSERT_NE(area.shown_changes(), nullptr) << area.changes()->error();
+    EXPECT_TRUE(item()->isChecked());
+    EXPECT_EQ(area.rows(), directories + 2);
+
+    const std::map<std::string, Shown> rows = shown_rows(area);
+    EXPECT_EQ(rows.at("docs").text, "+4,000");
+    EXPECT_EQ(rows.at("added").text, "+2,000 new");
+    EXPECT_EQ(rows.at("gone").text, "-250 removed");
+    EXPECT_EQ(rows.at("inner").text, "-50 removed");
+    EXPECT_EQ(rows.at("keep").text, "");
+    EXPECT_TRUE(rows.at("gone").removed);
+    EXPECT_FALSE(rows.at("docs").removed);
+    // The removed directory with its subdirectory at its place in the older scan: the rows of
+    // the directories the older scan held come in its order.
+    EXPECT_EQ(rows.at("inner").row, rows.at("gone").row + 1);
+    std::vector<std::string> older_order;
+    {
+        std::string problem;
+        std::unique_ptr<ScanDatabase> db = ScanDatabase::open_for_reading(database, problem);
+        ASSERT_TRUE(db) << problem;
+        std::optional<ScanSummary> older =
+            complete_scan(*db, area.shown_changes()->older_scan(), problem);
+        ASSERT_TRUE(older) << problem;
+        ScanDirectories directories_before(*db, *older);
+        directories_before.read(0, directories_before.count(), [&](int64_t, const Directory& d) {
+            if (d.level > 0 && d.name() != "BRIM") {
+                older_order.emplace_back(d.name());
+            }
+            return true;
+        });
+    }
+    std::vector<std::pair<int64_t, std::string>> listed;
+    for (const std::string& name : older_order) {
+        listed.emplace_back(rows.at(name).row, name);
+    }
+    std::sort(listed.begin(), listed.end());
+    std::vector<std::string> listed_order;
+    for (const auto& entry : listed) {
+        listed_order.push_back(entry.second);
+    }
+    EXPECT_EQ(listed_order, older_order);
+
+    // On screen: each text right-aligned on the column's edge, the removed ones in grey; the
+    // unchanged directory's column blank; the caption over the column.
+    const RowLayout layout = area.layout();
+    ASSERT_GT(layout.change_right, 0);
+    EXPECT_GE(layout.change_x, layout.subdirs_x + area.layout().cell); // after the last column
+    const QImage image = client_picture(&area);
+    ASSERT_GE(image.width(), layout.right);
+    const ColorRef black = rgb(0, 0, 0);
+    const ColorRef grey = rgb(removed_grey, removed_grey, removed_grey);
+    for (const char* name : {"docs", "added", "gone", "inner", "keep"}) {
+        const Shown& row = rows.at(name);
+        const QImage expected =
+            alone(image, layout.change_right, row_y(row.row), row.text, row.removed ? grey : black);
+        EXPECT_TRUE(same_in_row(image, expected, row.row, layout.change_x, layout.right)) << name;
+    }
+    // The removed row's own size is drawn in grey too.
+    const Shown& gone = rows.at("gone");
+    bool grey_ink = false;
+    for (int x = layout.own_x; x < layout.cum_x; ++x) {
+        for (int y = row_y(gone.row); y < row_y(gone.row + 1); ++y) {
+            grey_ink =
+                grey_ink || image.pixel(x, y) == qRgb(removed_grey, removed_grey, removed_grey);
+            EXPECT_NE(image.pixel(x, y), qRgb(0, 0, 0));
+        }
+    }
+    EXPECT_TRUE(grey_ink);
+
+    // Printed: the caption and each row's texts, the removed ones with their older figures (a
+    // directory without subdirectories has its cumulative size blank).
+    const std::string pdf = temp / "change.pdf";
+    setenv("BRIMVIEW_PRINT_TO", pdf.c_str(), 1);
+    shell.frame()->commands().send_command(1026);
+    settle();
+    const std::string text = pdf_text(pdf, 1);
+    EXPECT_NE(text.find("Change"), std::string::npos) << text;
+    std::map<std::string, std::vector<std::string>> printed;
+    for (const std::string& line : lines_of(text)) {
+        const std::vector<std::string> words = words_of(line);
+        if (!words.empty()) {
+            printed[words.front()] = words;
+        }
+    }
+    EXPECT_EQ(printed["docs"], (std::vector<std::string>{"docs", "5,000", "1", "+4,000"}));
+    EXPECT_EQ(printed["added"], (std::vector<std::string>{"added", "2,000", "1", "+2,000", "new"}));
+    EXPECT_EQ(printed["gone"],
+              (std::vector<std::string>{"gone", "200", "250", "1", "2", "-250", "removed"}));
+    EXPECT_EQ(printed["inner"], (std::vector<std::string>{"inner", "50", "1", "-50", "removed"}));
+    EXPECT_EQ(printed["keep"], (std::vector<std::string>{"keep", "10", "1"}));
+
+    // Off again: no column, no removed rows, the item unchecked.
+    item()->trigger();
+    settle();
+    EXPECT_EQ(area.changes(), nullptr);
+    EXPECT_FALSE(item()->isChecked());
+    EXPECT_EQ(area.rows(), directories);
+    EXPECT_EQ(area.layout().change_right, 0);
+    const QImage after = client_picture(&area);
+    QImage blank(after.size(), QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    EXPECT_TRUE(same_in_row(after, blank, rows.at("docs").row, layout.change_x, layout.right));
+}
+
+TEST_F(TreeMapChangeTest, ATreeFileAloneHoldsNoHistoryAndNoTreeMapSaysWhatToOpen) {
+    std::vector<std::string> told;
+    set_message_box_answerer([&](const MessageBoxRequest& request) {
+        told.push_back(request.text);
+        return IDOK;
+    });
+    item()->trigger(); // no view open
+    // The frame's scan writes the tree file; then a database never written has no scan.
+    ASSERT_NE(open_tree_map(), nullptr);
+    shell.frame()->mdi_client()->closeAllSubWindows();
+    settle();
+    setenv("BRIMVIEW_DB", (temp / "none.sqlite").c_str(), 1);
+    TreeMapWindow* map = open_tree_map();
+    ASSERT_NE(map, nullptr);
+    ASSERT_FALSE(map->data_area()->listing().from_database());
+    item()->trigger();
+    settle();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[0].find("open one with Options > Tree Map"), std::string::npos) << told[0];
+    EXPECT_NE(told[1].find("lists the tree file, which holds no history"), std::string::npos)
+        << told[1];
+    EXPECT_EQ(map->data_area()->changes(), nullptr);
+    EXPECT_FALSE(item()->isChecked());
+}

@@ -1,0 +1,327 @@
+#include "views/treemap/change_column.h"
+
+#include "platform/gui/device_context.h"
+#include "views/treemap/listing_source.h"
+#include "views/treemap/tree_row.h"
+
+#include <QMetaObject>
+#include <QObject>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+std::string change_text(const RowChange& change) {
+    std::string text = change.bytes != 0 ? signed_figure(change.bytes) : std::string();
+    const char* mark = change.kind == RowChange::Kind::added     ? "new"
+                       : change.kind == RowChange::Kind::removed ? "removed"
+                                                                 : nullptr;
+    if (mark != nullptr) {
+        text += (text.empty() ? "" : " ") + std::string(mark);
+    }
+    return text;
+}
+
+namespace {
+
+int64_t cumulative_of(const GrowthFigures& figures, GrowthMeasure measure) {
+    return measure == GrowthMeasure::disk ? figures.cum_disk : figures.cum_apparent;
+}
+
+// Keeps the change whose text is the longest of its kind (the digits decide).
+void widen(std::vector<RowChange>& widest, const RowChange& change) {
+    const size_t kind = static_cast<size_t>(change.kind);
+    if (widest.size() <= kind) {
+        widest.resize(kind + 1, RowChange{RowChange::Kind::same, 0});
+    }
+    RowChange& kept = widest[kind];
+    if (change_text(change).size() > change_text(kept).size() || kept.kind != change.kind) {
+        kept = change;
+    }
+}
+
+} // namespace
+
+ChangeRows ChangeRows::from(const ScanComparison& comparison) {
+    ChangeRows rows;
+    const GrowthMeasure measure = comparison.measure();
+    const int32_t n = comparison.newer_count();
+    const int32_t m = comparison.older_count();
+    rows.newer_count_ = n;
+    rows.newer_bytes_.resize(static_cast<size_t>(n));
+    rows.added_.resize(static_cast<size_t>(n));
+    std::vector<int32_t> newer_of(static_cast<size_t>(m), -1);
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t j = comparison.older_match(k);
+        const int64_t now = cumulative_of(comparison.newer_figures(k), measure);
+        const int64_t before = j >= 0 ? cumulative_of(comparison.older_figures(j), measure) : 0;
+        rows.newer_bytes_[static_cast<size_t>(k)] = now - before;
+        rows.added_[static_cast<size_t>(k)] = j < 0 ? 1 : 0;
+        if (j >= 0) {
+            newer_of[static_cast<size_t>(j)] = k;
+        }
+        const RowChange change = rows.newer_change(k);
+        if (change.kind != RowChange::Kind::same) {
+            widen(rows.widest_, change);
+        }
+    }
+
+    // The older directories in pre-order: the last child seen of each (the earlier sibling of
+    // the next one), and each removed directory whose parent is still there opens a block.
+    struct Pending {
+        int64_t before;
+        int32_t first;
+        int32_t end;
+    };
+    std::vector<Pending> pending;
+    std::vector<int32_t> last_child(static_cast<size_t>(m), -1);
+    for (int32_t j = 1; j < m; ++j) {
+        const int32_t parent = comparison.older_parent(j);
+        const int32_t earlier = last_child[static_cast<size_t>(parent)];
+        last_child[static_cast<size_t>(parent)] = j;
+        if (newer_of[static_cast<size_t>(j)] >= 0 || newer_of[static_cast<size_t>(parent)] < 0) {
+            continue;
+        }
+        // After the nearest earlier sibling: its newer subtree when it is still there, the
+        // same point as its own block when it is removed too (the last block opened: all below
+        // it is removed with it), else right after the parent.
+        const int32_t sibling = earlier;
+        int64_t before = 0;
+        if (sibling >= 0 && newer_of[static_cast<size_t>(sibling)] < 0) {
+            // The earlier sibling is removed too: the same point as its block.
+            before = pending.back().before;
+        } else if (sibling >= 0) {
+            const int32_t k = newer_of[static_cast<size_t>(sibling)];
+            before = k + comparison.newer_figures(k).cum_dirs;
+        } else {
+            before = newer_of[static_cast<size_t>(parent)] + 1;
+        }
+        const int64_t size = std::max<int64_t>(1, comparison.older_figures(j).cum_dirs);
+        pending.push_back({std::min<int64_t>(before, n), j,
+                           static_cast<int32_t>(std::min<int64_t>(j + size, m))});
+    }
+    // Blocks at one point keep the older pre-order.
+    std::stable_sort(pending.begin(), pending.end(),
+                     [](const Pending& a, const Pending& b) { return a.before < b.before; });
+    int64_t removed = 0;
+    for (const Pending& p : pending) {
+        rows.blocks_.push_back({p.before + removed, p.before, p.first, p.end, removed});
+        for (int32_t j = p.first; j < p.end; ++j) {
+            const RowChange change{RowChange::Kind::removed,
+                                   -cumulative_of(comparison.older_figures(j), measure)};
+            rows.removed_bytes_.push_back(change.bytes);
+            widen(rows.widest_, change);
+        }
+        removed += p.end - p.first;
+    }
+    rows.removed_count_ = removed;
+    return rows;
+}
+
+ChangeRows::Place ChangeRows::at(int64_t row) const {
+    // The last block that starts at or before the row.
+    const auto after = std::upper_bound(blocks_.begin(), blocks_.end(), row,
+                                        [](int64_t r, const Block& b) { return r < b.row; });
+    if (after == blocks_.begin()) {
+        return {false, row};
+    }
+    const Block& block = *(after - 1);
+    const int64_t into = row - block.row;
+    if (into < block.end - block.first) {
+        return {true, block.first + into};
+    }
+    return {false, row - block.removed_before - (block.end - block.first)};
+}
+
+int64_t ChangeRows::row_of_newer(int64_t k) const {
+    // Blocks shown before directory k: those placed before it or at it.
+    const auto after = std::upper_bound(blocks_.begin(), blocks_.end(), k,
+                                        [](int64_t v, const Block& b) { return v < b.before; });
+    if (after == blocks_.begin()) {
+        return k;
+    }
+    const Block& block = *(after - 1);
+    return k + block.removed_before + (block.end - block.first);
+}
+
+std::vector<ChangeRows::Run> ChangeRows::runs(int64_t first, int64_t end) const {
+    std::vector<Run> out;
+    end = std::min(end, size());
+    for (int64_t row = std::max<int64_t>(first, 0); row < end;) {
+        const Place place = at(row);
+        int64_t length = 0;
+        if (place.removed) {
+            const auto block =
+                std::upper_bound(blocks_.begin(), blocks_.end(), row,
+                                 [](int64_t r, const Block& b) { return r < b.row; }) -
+                1;
+            length = block->end - place.index;
+        } else {
+            const auto next = std::upper_bound(blocks_.begin(), blocks_.end(), row,
+                                               [](int64_t r, const Block& b) { return r < b.row; });
+            length = (next == blocks_.end() ? size() : next->row) - row;
+        }
+        length = std::min(length, end - row);
+        out.push_back({place, row, length});
+        row += length;
+    }
+    return out;
+}
+
+RowChange ChangeRows::newer_change(int64_t k) const {
+    const auto at_k = static_cast<size_t>(k);
+    if (added_[at_k] != 0) {
+        return {RowChange::Kind::added, newer_bytes_[at_k]};
+    }
+    const int64_t bytes = newer_bytes_[at_k];
+    return {bytes != 0 ? RowChange::Kind::changed : RowChange::Kind::same, bytes};
+}
+
+RowChange ChangeRows::removed_change(int64_t row) const {
+    const auto after = std::upper_bound(blocks_.begin(), blocks_.end(), row,
+                                        [](int64_t r, const Block& b) { return r < b.row; });
+    const Block& block = *(after - 1);
+    return {RowChange::Kind::removed,
+            removed_bytes_[static_cast<size_t>(block.removed_before + row - block.row)]};
+}
+
+ChangeColumn::ChangeColumn(std::string database_path, int64_t older, int64_t newer, Measure measure,
+                           QObject* context, std::function<void()> on_ready)
+    : path_(std::move(database_path)), older_(older) {
+    const GrowthMeasure weigh =
+        measure == Measure::disk ? GrowthMeasure::disk : GrowthMeasure::apparent;
+    // The comparison reads both scans whole (about a second at 1,000,000 directories): a thread
+    // and a connection of its own keep the window painting meanwhile.
+    worker_ = std::thread([this, older, newer, weigh, context, on_ready = std::move(on_ready)] {
+        std::optional<ChangeRows> rows;
+        std::string error;
+        if (std::unique_ptr<ScanDatabase> database = ScanDatabase::open_for_reading(path_, error)) {
+            if (std::optional<ScanComparison> comparison =
+                    compare_scans(*database, older, newer, weigh, error)) {
+                rows = ChangeRows::from(*comparison);
+            }
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            found_ = std::move(rows);
+            found_error_ = error.empty() ? "the scans cannot be compared" : error;
+            done_ = true;
+        }
+        // The context owns this column and joins the thread before it goes; the call is dropped
+        // if the context goes before it runs.
+        QMetaObject::invokeMethod(
+            context,
+            [this, on_ready] {
+                take_result();
+                if (on_ready) {
+                    on_ready();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+ChangeColumn::~ChangeColumn() {
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+}
+
+void ChangeColumn::wait() {
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+    take_result();
+}
+
+void ChangeColumn::take_result() {
+    if (rows_ || !error_.empty()) {
+        return;
+    }
+    std::optional<ChangeRows> rows;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!done_) {
+            return;
+        }
+        rows = std::move(found_);
+        if (!rows) {
+            error_ = found_error_;
+            return;
+        }
+    }
+    // The removed directories' rows are read from the older scan for the column's life.
+    std::string problem;
+    older_database_ = ScanDatabase::open_for_reading(path_, problem);
+    std::optional<ScanSummary> scan;
+    if (older_database_) {
+        scan = complete_scan(*older_database_, older_, problem);
+    }
+    if (!scan) {
+        error_ = problem.empty() ? "the older scan cannot be read" : problem;
+        older_database_.reset();
+        return;
+    }
+    older_directories_ = std::make_unique<ScanDirectories>(*older_database_, std::move(*scan));
+    rows_ = std::move(rows);
+}
+
+int ChangeColumn::read(int64_t first, int64_t end, ListingSource& listing, const Visit& visit) {
+    int code = 0;
+    for (const ChangeRows::Run& run : rows_->runs(first, end)) {
+        const int64_t offset = run.row - run.first.index;
+        bool more = true;
+        const auto hand = [&](int64_t index, const Directory& directory) {
+            const int64_t row = index + offset;
+            more = run.first.removed ? visit(row, directory, rows_->removed_change(row), -1)
+                                     : visit(row, directory, rows_->newer_change(index), index);
+            return more;
+        };
+        code = run.first.removed
+                   ? older_directories_->read(run.first.index, run.first.index + run.length, hand)
+                   : listing.read(run.first.index, run.first.index + run.length, hand);
+        if (code != 0 || !more) {
+            break;
+        }
+    }
+    return code;
+}
+
+std::string ChangeColumn::shown_path(int64_t row, ListingSource& listing) {
+    const ChangeRows::Place place = rows_->at(row);
+    return place.removed ? older_directories_->shown_path(place.index)
+                         : listing.shown_path(place.index);
+}
+
+int ChangeColumn::room(const DeviceContext& dc, int char_width) const {
+    int width = dc.get_text_extent(change_caption).cx;
+    if (rows_) {
+        for (const RowChange& change : rows_->widest()) {
+            width = std::max(width, dc.get_text_extent(change_text(change)).cx);
+        }
+    }
+    return width + 2 * char_width;
+}
+
+void ChangeColumn::lay_out(const DeviceContext& dc, RowLayout& layout) const {
+    layout.change_x = layout.right;
+    layout.right = layout.change_x + room(dc, layout.char_width);
+    layout.change_right = layout.right - layout.char_width;
+}
+
+void draw_change_row(DeviceContext& dc, const Directory& directory, const RowChange& change, int y,
+                     const RowLayout& layout) {
+    const bool removed = change.kind == RowChange::Kind::removed;
+    const ColorRef kept =
+        removed ? dc.set_text_color(rgb(removed_grey, removed_grey, removed_grey)) : 0;
+    draw_row(dc, directory, y, layout);
+    if (layout.change_right != 0) {
+        const std::string text = change_text(change);
+        if (!text.empty()) {
+            dc.text_out(layout.change_right - dc.get_text_extent(text).cx, y, text);
+        }
+    }
+    if (removed) {
+        dc.set_text_color(kept);
+    }
+}

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "db/scan_growth.h"
+#include "scan/database_view.h"
+#include "treefile/directory_source.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+class DeviceContext;
+class ListingSource;
+class QObject;
+struct RowLayout;
+
+/// What the Change column says of one row.
+struct RowChange {
+    enum class Kind : uint8_t { same, changed, added, removed };
+    Kind kind = Kind::same;
+    /// The signed change of the directory's cumulative bytes in the listing's measure.
+    int64_t bytes = 0;
+};
+
+/// The column's text: the signed change ("+1,234,567", "-89,000"), blank when it is 0, then
+/// " new" or " removed" for a directory in one scan only.
+std::string change_text(const RowChange& change);
+
+/// The newer scan's listing with the directories of the older scan that are gone put in: each
+/// removed directory with its whole subtree sits where it was among its older siblings, after
+/// the subtree of the nearest earlier sibling that is still there (or right after its parent),
+/// in the older scan's pre-order. Row r of the listing is either directory k of the newer scan
+/// or directory j of the older. About 9 bytes a directory of the newer scan are kept, and 8 a
+/// removed one.
+class ChangeRows {
+  public:
+    static ChangeRows from(const ScanComparison& comparison);
+
+    /// Rows in all: the newer scan's directories and the removed ones.
+    int64_t size() const { return newer_count_ + removed_count_; }
+    int64_t removed_count() const { return removed_count_; }
+
+    struct Place {
+        bool removed = false;
+        int64_t index = 0; ///< in the newer scan's pre-order, or in the older's when removed
+    };
+    Place at(int64_t row) const;
+    /// The row newer directory k is shown on.
+    int64_t row_of_newer(int64_t k) const;
+    /// The rows first to end − 1 as runs of consecutive directories of one scan.
+    struct Run {
+        Place first;
+        int64_t row = 0;
+        int64_t length = 0;
+    };
+    std::vector<Run> runs(int64_t first, int64_t end) const;
+
+    RowChange newer_change(int64_t k) const;
+    RowChange removed_change(int64_t row) const;
+    /// The changes whose texts are the widest of each kind.
+    const std::vector<RowChange>& widest() const { return widest_; }
+
+  private:
+    struct Block {
+        int64_t row;    ///< its first row in the listing
+        int64_t before; ///< the newer directory it is shown before (newer count: at the end)
+        int32_t first;  ///< its older directories first to end − 1
+        int32_t end;
+        int64_t removed_before; ///< removed rows in the blocks before it
+    };
+    int64_t newer_count_ = 0;
+    int64_t removed_count_ = 0;
+    std::vector<int64_t> newer_bytes_;
+    std::vector<uint8_t> added_;
+    std::vector<Block> blocks_;
+    std::vector<int64_t> removed_bytes_; // by removed row, in listing order
+    std::vector<RowChange> widest_;
+};
+
+/// The Change column of a tree map listing a database scan: the comparison of that scan with
+/// an older one of the drive, made on a thread of its own (with its own database connection)
+/// while the window goes on painting, and the older scan kept open for the rows of the removed
+/// directories.
+class ChangeColumn {
+  public:
+    /// Compares scan older with scan newer of the database at database_path in the measure;
+    /// on_ready runs on context's thread once the result (or the error) is in, never after
+    /// context is gone. context owns the column.
+    ChangeColumn(std::string database_path, int64_t older, int64_t newer, Measure measure,
+                 QObject* context, std::function<void()> on_ready);
+    ~ChangeColumn();
+    ChangeColumn(const ChangeColumn&) = delete;
+    ChangeColumn& operator=(const ChangeColumn&) = delete;
+
+    int64_t older_scan() const { return older_; }
+    /// True once the comparison is in and the rows are known.
+    bool ready() const { return rows_.has_value(); }
+    /// Why the comparison failed; empty while it runs and after it succeeded.
+    const std::string& error() const { return error_; }
+    /// Waits for the comparison and takes its result.
+    void wait();
+
+    const ChangeRows& rows() const { return *rows_; }
+
+    using Visit = std::function<bool(int64_t row, const Directory& directory,
+                                     const RowChange& change, int64_t listing_index)>;
+    /// Hands rows first to end − 1 to visit: the newer ones read through listing (with their
+    /// index in it), the removed ones from the older scan (index −1). The codes of
+    /// DirectorySource::read.
+    int read(int64_t first, int64_t end, ListingSource& listing, const Visit& visit);
+
+    /// The whole path of the directory on a row as shown (a removed one's from the older scan).
+    std::string shown_path(int64_t row, ListingSource& listing);
+
+    /// Puts the column after the listing's last one: as wide as the widest change text and the
+    /// caption, the figures aligned on its right edge.
+    void lay_out(const DeviceContext& dc, RowLayout& layout) const;
+    /// The room the column takes after the listing in dc's font, gaps included.
+    int room(const DeviceContext& dc, int char_width) const;
+
+  private:
+    void take_result();
+
+    std::string path_;
+    int64_t older_;
+    std::optional<ChangeRows> rows_;
+    std::string error_;
+    std::unique_ptr<ScanDatabase> older_database_;
+    std::unique_ptr<ScanDirectories> older_directories_;
+    std::thread worker_;
+    std::mutex mutex_;
+    std::optional<ChangeRows> found_;
+    std::string found_error_;
+    bool done_ = false;
+};
+
+/// The caption of the column.
+constexpr const char* change_caption = "Change";
+
+/// Draws a row with its change: a removed directory's row in grey, then the change text aligned
+/// on the column's right edge (nothing when the layout has no Change column).
+void draw_change_row(DeviceContext& dc, const Directory& directory, const RowChange& change, int y,
+                     const RowLayout& layout);
+
+/// The grey of a removed directory's row.
+constexpr uint8_t removed_grey = 128;
