@@ -91,6 +91,14 @@ class ScanWriter {
     /// Offers a file for the largest files: its whole native path, apparent and disk bytes,
     /// modification time (seconds since 1970).
     bool add_file_candidate(std::string_view path, int64_t apparent, int64_t disk, int64_t mtime);
+    /// Directories added so far: the index the next one gets.
+    int64_t directories_added() const { return next_index_; }
+    /// Gives the directory of this index (one already added) the own figures it has at the end
+    /// of the scan, in place of those the walk saw: finish_scan writes them and moves the
+    /// cumulative figures of the directory and of those above it, and the scan's totals, by the
+    /// difference. The directory that holds the tree file changes while the scan writes it.
+    bool refresh_directory(int64_t index, int64_t own_apparent, int64_t own_disk, int64_t files,
+                           int64_t newest_mtime);
     /// Writes what is left, marks the scan complete and prunes the history.
     bool finish_scan(int64_t finished_ns);
     /// Removes what was written of the scan (best effort: what stays is marked incomplete and
@@ -113,6 +121,13 @@ class ScanWriter {
         int64_t cum_dirs = 1;
         int64_t newest_mtime = 0;
     };
+    struct Refresh {
+        int64_t index = 0;
+        int64_t own_apparent = 0;
+        int64_t own_disk = 0;
+        int64_t files = 0;
+        int64_t newest_mtime = 0;
+    };
     struct Candidate {
         std::string path;
         int64_t apparent = 0;
@@ -125,6 +140,7 @@ class ScanWriter {
     void write_row(const Pending& row);
     void write_closed();
     void remove_scan(int64_t id);
+    void apply_refresh(const Refresh& refresh);
 
     ScanDatabase& database_;
     int keep_;
@@ -137,6 +153,7 @@ class ScanWriter {
     int64_t root_apparent_ = 0;
     int64_t root_disk_ = 0;
     bool removed_ = false;
+    std::optional<Refresh> refresh_;
     std::optional<sql::Statement> insert_;
     /// The directories whose subtrees are still open, the root at the bottom.
     std::vector<Pending> open_;

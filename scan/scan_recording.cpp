@@ -1,7 +1,12 @@
 #include "scan/scan_recording.h"
 
+#include "platform/dir_search.h"
+#include "platform/file_replacement.h"
+
 #include <algorithm>
 #include <chrono>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -14,10 +19,23 @@ int64_t now_ns() {
 } // namespace
 
 ScanRecording::ScanRecording(char letter, const std::string& native_root,
-                             const ScanOptions& options)
+                             const ScanOptions& options, const std::string& tree_file)
     : problem_(options.database_problem), root_(native_root) {
     if (!options.record_in_database || native_root.empty()) {
         return;
+    }
+    if (const size_t slash = tree_file.rfind('/'); slash != std::string::npos && slash > 0) {
+        tree_dir_ = tree_file.substr(0, slash);
+        tree_name_ = tree_file.substr(slash + 1);
+        const size_t above = tree_dir_.rfind('/');
+        const std::string parent = above == 0 ? "/" : tree_dir_.substr(0, above);
+        std::string root = root_;
+        while (root.size() > 1 && root.back() == '/') {
+            root.pop_back();
+        }
+        if (above == std::string::npos || parent != root) {
+            tree_dir_.clear(); // not directly below the root: the walk saw it as it is
+        }
     }
     std::string error;
     database_ = ScanDatabase::open_for_writing(scan_database_path(), error);
@@ -159,6 +177,10 @@ bool ScanRecording::record(const OwnFigures& own, int depth, const std::string& 
     figures.flags = own.flags;
     const bool met_before =
         own.inode != 0 && !directories_met_.insert(FileKey{own.device, own.inode}).second;
+    if (depth == 1 && !met_before && tree_dir_index_ < 0 && !tree_dir_.empty() &&
+        tree_dir_.compare(tree_dir_.rfind('/') + 1, std::string::npos, name) == 0) {
+        tree_dir_index_ = writer_->directories_added();
+    }
     if (met_before) {
         // The same directory reached a second way (a bind mount): it counts where it was met
         // first, and nothing below it is recorded here.
@@ -173,6 +195,7 @@ bool ScanRecording::record(const OwnFigures& own, int depth, const std::string& 
             if (!linked_met_.insert(FileKey{file.device, file.inode}).second) {
                 figures.own_apparent -= file.apparent;
                 figures.own_disk -= file.disk;
+                --figures.files;
                 counted_before.push_back(FileKey{file.device, file.inode});
             }
         }
@@ -204,9 +227,40 @@ std::string ScanRecording::file_path(const std::string& name) const {
     return path + name;
 }
 
+bool ScanRecording::refresh_tree_dir() {
+    if (tree_dir_index_ < 0) {
+        return true;
+    }
+    const int fd = open(tree_dir_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return true; // gone since: the row keeps what the walk saw
+    }
+    ListedSelf self;
+    int error = 0;
+    const std::vector<DirEntry> entries = list_directory_fd(fd, false, &error, &self);
+    close(fd);
+    if (error != 0) {
+        return true;
+    }
+    int64_t apparent = 0;
+    int64_t disk = self.disk;
+    int64_t files = 0;
+    int64_t newest_mtime = self.mtime;
+    for (const DirEntry& entry : entries) {
+        newest_mtime = std::max(newest_mtime, entry.mtime);
+        if (!is_counted_file(entry) || is_replacement_name(entry.native_name, tree_name_)) {
+            continue; // a subdirectory has its own row; another scan's file is not there to stay
+        }
+        apparent = add_saturated(apparent, entry.size);
+        disk = add_saturated(disk, entry.disk);
+        ++files;
+    }
+    return writer_->refresh_directory(tree_dir_index_, apparent, disk, files, newest_mtime);
+}
+
 void ScanRecording::finish() {
     stop_writing();
-    if (active() && !writer_->finish_scan(now_ns())) {
+    if (active() && (!refresh_tree_dir() || !writer_->finish_scan(now_ns()))) {
         fail(writer_->error());
         return;
     }

@@ -32,8 +32,11 @@
 class ScanRecording {
   public:
     /// Opens the database and begins the scan of the drive whose root is native_root; does
-    /// nothing when options.record_in_database is off.
-    ScanRecording(char drive_letter, const std::string& native_root, const ScanOptions& options);
+    /// nothing when options.record_in_database is off. tree_file is the native path of the
+    /// tree file the scan writes when it lies in a directory directly below the root (BRIM),
+    /// otherwise empty: that directory's row is listed once more by finish().
+    ScanRecording(char drive_letter, const std::string& native_root, const ScanOptions& options,
+                  const std::string& tree_file = "");
     ~ScanRecording();
     ScanRecording(const ScanRecording&) = delete;
     ScanRecording& operator=(const ScanRecording&) = delete;
@@ -42,7 +45,10 @@ class ScanRecording {
     RecordingFilter* filter() { return active() ? &filter_ : nullptr; }
     /// Records the walk's next directory, taking its rows (found.own).
     void directory(const WalkedDirectory& found);
-    /// Marks the scan complete: call once the tree file is in place.
+    /// Marks the scan complete: call once the tree file is in place. The row of the directory
+    /// that holds it gets its figures as they are now, with the tree file at its final size and
+    /// without the temporary files of other scans still running, as the tree file's record
+    /// of that directory has them.
     void finish();
 
   private:
@@ -76,9 +82,16 @@ class ScanRecording {
     // Stops the writing thread once it has written what it was given.
     void stop_writing();
     void fail(const std::string& reason);
+    // Lists the tree file's directory again for its row (see finish).
+    bool refresh_tree_dir();
 
     std::function<void(const std::string& line)> problem_;
     std::string root_;
+    /// The tree file's directory and name, when the directory is below the root; and the
+    /// index of its row once recorded (−1 before).
+    std::string tree_dir_;
+    std::string tree_name_;
+    int64_t tree_dir_index_ = -1;
     std::unique_ptr<ScanDatabase> database_;
     std::unique_ptr<ScanWriter> writer_;
     RecordingFilter filter_;

@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -124,28 +125,27 @@ void make_tree(const ScanDrive& drive) {
     chmod((drive / "U").c_str(), 0);
 }
 
-// du's own count of the drive, in bytes on disk, without its BRIM directory, which the scan
-// itself changes.
-int64_t du_disk(const ScanDrive& drive) {
+// du's own count of the drive in bytes on disk, BRIM and all: the scan's end brings BRIM's row
+// up to date with the tree file it wrote. du counts a directory reached a second time through
+// a bind mount once more (it remembers only files of several links); the scan does not, so
+// such a directory is left out here by its name.
+int64_t du_disk(const ScanDrive& drive, const std::string& left_out = "") {
+    const std::string exclude = left_out.empty() ? "" : " --exclude='" + left_out + "'";
     return std::atoll(
-        command_output("du -sxB1 --exclude=BRIM '" + drive.root() + "' | cut -f1").c_str());
+        command_output("du -sxB1" + exclude + " '" + drive.root() + "' | cut -f1").c_str());
 }
 
-// The apparent bytes of the distinct non-directory inodes below the drive, BRIM left out.
+// The apparent bytes of the distinct non-directory inodes of the drive's file system below its
+// root.
 int64_t distinct_apparent(const std::string& root) {
     static std::set<std::pair<dev_t, ino_t>>* seen;
     static int64_t total;
-    static std::string brim;
     std::set<std::pair<dev_t, ino_t>> inodes;
     seen = &inodes;
     total = 0;
-    brim = root + "/BRIM";
     nftw(
         root.c_str(),
-        [](const char* path, const struct stat* st, int, FTW*) {
-            if (std::string(path).starts_with(brim)) {
-                return 0;
-            }
+        [](const char*, const struct stat* st, int, FTW*) {
             if (!S_ISDIR(st->st_mode) && seen->insert({st->st_dev, st->st_ino}).second) {
                 total += st->st_size;
             }
@@ -154,6 +154,33 @@ int64_t distinct_apparent(const std::string& root) {
         16, FTW_PHYS | FTW_MOUNT);
     return total;
 }
+
+int64_t blocks_of(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+    return static_cast<int64_t>(st.st_blocks) * 512;
+}
+
+// File systems mounted inside a drive for one test, unmounted when it ends (root only).
+class Mounts {
+  public:
+    bool add(const std::string& source, const std::string& target, const char* type,
+             unsigned long flags) {
+        if (mount(source.c_str(), target.c_str(), type, flags, nullptr) != 0) {
+            return false;
+        }
+        targets_.push_back(target);
+        return true;
+    }
+    ~Mounts() {
+        for (auto it = targets_.rbegin(); it != targets_.rend(); ++it) {
+            umount2(it->c_str(), MNT_DETACH);
+        }
+    }
+
+  private:
+    std::vector<std::string> targets_;
+};
 
 const Row* row_named(const std::vector<Row>& rows, const std::string& name) {
     for (const Row& row : rows) {
@@ -168,29 +195,44 @@ const Row* row_named(const std::vector<Row>& rows, const std::string& name) {
 
 TEST_F(RecordedDrive, RootTotalsAgreeWithDuAndStatAndEveryDirectoryHasItsRow) {
     make_tree(drive);
+    // As root: a tmpfs mounted on M, whose file counts nowhere, and A a second time as Z
+    // through a bind mount of the same file system, which counts where the walk met it first.
+    Mounts mounts;
+    bool mounted = false;
+    if (geteuid() == 0) {
+        drive.dir("M");
+        drive.dir("Z");
+        mounted = mounts.add("none", drive / "M", "tmpfs", 0) &&
+                  mounts.add(drive / "A", drive / "Z", nullptr, MS_BIND);
+    }
+    if (mounted) {
+        write_file(drive / "M/elsewhere", 9000);
+    }
     ScanOptions options = test_scan_options();
     scan_drive('C', options);
     const auto [id, rows] = newest_rows();
     // du, stat and find look as the scan did: with U unreadable to a user who is not root.
-    const int64_t du_total = du_disk(drive);
+    const int64_t du_total = du_disk(drive, mounted ? "Z" : "");
     const int64_t apparent_total = distinct_apparent(drive.root());
     const int64_t directories =
         std::atoll(command_output("find '" + drive.root() + "' -xdev -type d | wc -l").c_str());
     chmod((drive / "U").c_str(), 0755);
     ASSERT_NE(id, 0);
     ASSERT_FALSE(rows.empty());
-    const Row* brim = row_named(rows, "BRIM");
-    ASSERT_NE(brim, nullptr);
 
-    EXPECT_EQ(rows[0].cum_disk - brim->cum_disk, du_total);
-    EXPECT_EQ(rows[0].cum_apparent - brim->cum_apparent, apparent_total);
+    EXPECT_EQ(rows[0].cum_disk, du_total);
+    EXPECT_EQ(rows[0].cum_apparent, apparent_total);
     EXPECT_EQ(static_cast<int64_t>(rows.size()), directories);
 
-    // The three names of one file count once, where the pre-order meets the first.
+    // The three names of one file count once, bytes and file alike, where the pre-order meets
+    // the first.
     EXPECT_EQ(row_named(rows, "A")->own_apparent, 25000);
+    EXPECT_EQ(row_named(rows, "A")->files, 2);
     EXPECT_EQ(row_named(rows, "B")->own_apparent, 0);
-    EXPECT_EQ(row_named(rows, "B")->files, 1);
+    EXPECT_EQ(row_named(rows, "B")->own_disk, blocks_of(drive / "B"));
+    EXPECT_EQ(row_named(rows, "B")->files, 0);
     EXPECT_EQ(row_named(rows, "C")->own_apparent, 0);
+    EXPECT_EQ(row_named(rows, "C")->files, 0);
     // The sparse file: its whole size, few blocks.
     EXPECT_EQ(row_named(rows, "S")->own_apparent, 3'000'000'000);
     EXPECT_LT(row_named(rows, "S")->own_disk, 1'000'000);
@@ -207,6 +249,64 @@ TEST_F(RecordedDrive, RootTotalsAgreeWithDuAndStatAndEveryDirectoryHasItsRow) {
         EXPECT_EQ(row_named(rows, "U")->flags, directory_flags::unreadable);
         EXPECT_EQ(row_named(rows, "U")->files, 0);
     }
+    if (mounted) {
+        const Row* mount_point = row_named(rows, "M");
+        ASSERT_NE(mount_point, nullptr);
+        EXPECT_EQ(mount_point->flags, directory_flags::mount_point);
+        EXPECT_EQ(mount_point->cum_disk, 0);
+        EXPECT_EQ(mount_point->files, 0);
+        const Row* again = row_named(rows, "Z");
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->cum_apparent, 0);
+        EXPECT_EQ(again->cum_disk, 0);
+        EXPECT_EQ(again->files, 0);
+    } else {
+        GTEST_LOG_(INFO) << "not root: no mount point or bind mount in the tree";
+    }
+}
+
+// Where the tree file can hold a drive (no hard links, short paths, small directories), each
+// directory's row has its record's figures, the tree file's own directory included: the scan
+// refreshes both at its end, with the new tree file in place of the old one.
+TEST_F(RecordedDrive, EveryRowHasTheFiguresOfItsTreeFileRecordBrimToo) {
+    drive.dir("A");
+    drive.dir("A/B");
+    drive.dir("C");
+    drive.dir("C/D");
+    write_file(drive / "A/ONE", 1000);
+    write_file(drive / "A/B/TWO", 2000);
+    write_file(drive / "A/B/THREE", 3000);
+    write_file(drive / "C/D/FOUR", 10);
+    write_file(drive / "ROOTFILE", 77);
+    // The second scan's walk sees the first one's tree file and its own half-written one.
+    for (int scan = 0; scan < 2; ++scan) {
+        scan_drive('C', test_scan_options());
+    }
+    const std::vector<TreeRecord> records = drive.records();
+    const std::vector<Row> rows = newest_rows().second;
+    ASSERT_EQ(rows.size(), records.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const TreeRecord& record = records[i];
+        const std::string_view path = record.path.view();
+        const int64_t own = record.own_size.get();
+        std::string digits;
+        for (const char c : record.cum_size_text.view()) {
+            if (c >= '0' && c <= '9') {
+                digits += c;
+            }
+        }
+        SCOPED_TRACE(std::string(path));
+        EXPECT_EQ(rows[i].native_name, i == 0 ? "" : path.substr(path.rfind('\\') + 1));
+        EXPECT_EQ(rows[i].own_apparent, own);
+        EXPECT_EQ(rows[i].cum_apparent, digits.empty() ? own : std::atoll(digits.c_str()));
+        EXPECT_EQ(rows[i].files, record.file_count.get());
+    }
+    const Row* brim = row_named(rows, "BRIM");
+    ASSERT_NE(brim, nullptr);
+    EXPECT_EQ(brim->own_apparent, static_cast<int64_t>(records.size() * sizeof(TreeRecord)));
+    EXPECT_EQ(brim->files, 1);
+    EXPECT_EQ(brim->own_disk, blocks_of(drive / "BRIM") + blocks_of(drive / "BRIM/BRV32.TRE"));
+    EXPECT_EQ(rows[0].cum_disk, du_disk(drive));
 }
 
 TEST_F(RecordedDrive, RowsAndTreeFileAreTheSameWithAnyThreadsAndWithoutRecording) {
@@ -222,11 +322,15 @@ TEST_F(RecordedDrive, RowsAndTreeFileAreTheSameWithAnyThreadsAndWithoutRecording
     scan_drive('C', options);
     EXPECT_EQ(drive.tree_bytes(), unrecorded);
     const std::vector<Row> one_thread = newest_rows().second;
-    options.walk_threads = 4;
-    scan_drive('C', options);
-    EXPECT_EQ(drive.tree_bytes(), unrecorded);
+    // Where a file of several names counts follows the walk's pre-order, however many threads
+    // list the directories.
+    for (const int threads : {2, 4, 8}) {
+        options.walk_threads = threads;
+        scan_drive('C', options);
+        EXPECT_EQ(drive.tree_bytes(), unrecorded) << threads << " threads";
+        EXPECT_EQ(newest_rows().second, one_thread) << threads << " threads";
+    }
     chmod((drive / "U").c_str(), 0755);
-    EXPECT_EQ(newest_rows().second, one_thread);
 }
 
 TEST_F(RecordedDrive, ScanEndedMidWalkLeavesThePreviousScanTheNewest) {
