@@ -170,7 +170,29 @@ TEST(ScanCommandRecording, ScansListsWhatBrimscanScanRecorded) {
     std::filesystem::remove(db + "-shm");
     const ProgramRun damaged = brimscan({"scan", drive});
     EXPECT_EQ(damaged.exit_code, 0) << damaged.err;
-    EXPECT_EQ(damaged.err.rfind("brimscan: the scan is not recorded: " + db, 0), 0u) << damaged.err;
-    EXPECT_EQ(std::count(damaged.err.begin(), damaged.err.end(), '\n'), 1) << damaged.err;
+    EXPECT_EQ(damaged.err, "brimscan: the scan is not recorded: " + db +
+                               ": file is not a database\n"
+                               "brimscan scan: the scan database is left as it is; brimscan scan "
+                               "--rename-damaged-database renames it aside and begins a new one\n");
+    EXPECT_EQ(file_bytes(db), std::string(4096, 'g'));
+
+    // Asked to, the scan sets it aside, bytes unchanged, and records into a new one.
+    const ProgramRun renaming = brimscan({"scan", "--rename-damaged-database", drive});
+    EXPECT_EQ(renaming.exit_code, 0) << renaming.err;
+    std::vector<std::string> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(temp.path())) {
+        if (entry.path().filename().string().starts_with("scans.sqlite.damaged-")) {
+            aside.push_back(entry.path().string());
+        }
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(file_bytes(aside[0]), std::string(4096, 'g'));
+    EXPECT_EQ(renaming.err, "brimscan scan: " + db +
+                                " could not be read (file is not a database); renamed it " +
+                                aside[0] + " and began a new database\n");
+    const ProgramRun rescanned = brimscan({"scans", "C"}, "C=" + drive);
+    EXPECT_EQ(std::count(rescanned.out.begin(), rescanned.out.end(), '\n'), 1) << rescanned.out;
+    // A database that can be read is never renamed, flag or not.
+    EXPECT_EQ(brimscan({"scan", "--rename-damaged-database", drive}).err, "");
     given_db ? setenv("BRIMVIEW_DB", given_db->c_str(), 1) : unsetenv("BRIMVIEW_DB");
 }
