@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include <string>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -86,14 +88,18 @@ class RecordedDrive : public ::testing::Test {
         if (!scan) {
             return {};
         }
+        return {scan->id, rows_of(*database, scan->id)};
+    }
+
+    static std::vector<Row> rows_of(ScanDatabase& database, int64_t id) {
         std::vector<Row> rows;
-        ScanDirectorySource source(*database, scan->id);
+        ScanDirectorySource source(database, id);
         source.read(0, source.count(), [&](int64_t, const ScannedDirectory& d) {
             rows.push_back(Row{d.depth, std::string(d.native_name), d.own_apparent, d.own_disk,
                                d.files, d.cum_apparent, d.cum_disk, d.flags});
             return true;
         });
-        return {scan->id, rows};
+        return rows;
     }
 
     ScanDrive drive;
@@ -333,28 +339,102 @@ TEST_F(RecordedDrive, RowsAndTreeFileAreTheSameWithAnyThreadsAndWithoutRecording
     chmod((drive / "U").c_str(), 0755);
 }
 
-TEST_F(RecordedDrive, ScanEndedMidWalkLeavesThePreviousScanTheNewest) {
+TEST_F(RecordedDrive, ScanKilledMidWalkLeavesThePreviousScanTheNewest) {
     make_tree(drive);
     chmod((drive / "U").c_str(), 0755);
     scan_drive('C', test_scan_options());
-    const int64_t complete = newest_rows().first;
+    const auto [complete, complete_rows] = newest_rows();
     ASSERT_NE(complete, 0);
+    const std::string tree_file = drive.tree_bytes();
 
-    struct EndsTheProgram : ScanListener {
+    // Killed outright (no handler, no cleanup) with its own scan row already in the database
+    // and the walk half done.
+    struct KillsTheProgram : ScanListener {
         void scan_progress(const ScanProgress& progress) override {
             if (progress.stage == ScanStage::walking && progress.directories == 5) {
-                _exit(9);
+                raise(SIGKILL);
             }
         }
     };
     const ChildEnd end = run_in_child([] {
-        EndsTheProgram listener;
+        KillsTheProgram listener;
         ScanOptions options = test_scan_options();
         options.listener = &listener;
+        options.walk_threads = 4;
         scan_drive('C', options);
     });
-    EXPECT_EQ(end.exit_code, 9);
-    EXPECT_EQ(newest_rows().first, complete);
+    EXPECT_EQ(end.exit_code, -1) << end.error_output;
+    EXPECT_EQ(newest_rows(), std::make_pair(complete, complete_rows));
+    EXPECT_EQ(drive.tree_bytes(), tree_file);
+    std::string error;
+    {
+        auto database = ScanDatabase::open_for_reading(db_path, error);
+        ASSERT_TRUE(database) << error;
+        sql::Statement unfinished(database->connection(),
+                                  "SELECT count(*) FROM scan WHERE complete = 0");
+        ASSERT_TRUE(unfinished.step());
+        EXPECT_EQ(unfinished.column_int64(0), 1) << "the killed scan had begun its row";
+    }
+
+    // The next scan is shown, and its end removes what the killed one left.
+    scan_drive('C', test_scan_options());
+    EXPECT_GT(newest_rows().first, complete);
+    auto database = ScanDatabase::open_for_reading(db_path, error);
+    ASSERT_TRUE(database) << error;
+    sql::Statement unfinished(database->connection(),
+                              "SELECT count(*) FROM scan WHERE complete = 0");
+    ASSERT_TRUE(unfinished.step());
+    EXPECT_EQ(unfinished.column_int64(0), 0);
+}
+
+TEST_F(RecordedDrive, TwoScansOfOneDriveAtOnceBothEndCompleteAndWhole) {
+    make_tree(drive);
+    chmod((drive / "U").c_str(), 0755);
+    // Enough directories for the two walks to overlap.
+    for (int i = 0; i < 300; ++i) {
+        drive.dir("W" + std::to_string(i % 10) + "/D" + std::to_string(i));
+        write_file(drive / ("W" + std::to_string(i % 10) + "/D" + std::to_string(i) + "/f"), 100);
+    }
+    scan_drive('C', test_scan_options());
+    const auto [first, alone] = newest_rows();
+    ASSERT_NE(first, 0);
+    const std::string tree_file = drive.tree_bytes();
+
+    ChildEnd ends[2];
+    {
+        const auto scan = [](ChildEnd& end) {
+            end = run_in_child([] {
+                ScanOptions options = test_scan_options();
+                options.walk_threads = 4;
+                options.database_problem = [](const std::string& line) {
+                    fputs(line.c_str(), stderr);
+                };
+                scan_drive('C', options);
+            });
+        };
+        std::thread one(scan, std::ref(ends[0]));
+        std::thread two(scan, std::ref(ends[1]));
+        one.join();
+        two.join();
+    }
+    for (const ChildEnd& end : ends) {
+        EXPECT_EQ(end.exit_code, 99) << end.error_output;
+        EXPECT_EQ(end.error_output, "");
+    }
+    std::string error;
+    auto database = ScanDatabase::open_for_reading(db_path, error);
+    ASSERT_TRUE(database) << error;
+    const std::vector<ScanSummary> scans = complete_scans(*database, 'C', error);
+    ASSERT_EQ(scans.size(), 3u) << error;
+    // Each is the drive as one scan saw it, whichever ended first.
+    for (const ScanSummary& scan : scans) {
+        EXPECT_EQ(rows_of(*database, scan.id), alone) << "scan " << scan.id;
+        EXPECT_EQ(scan.directories, static_cast<int64_t>(alone.size()));
+    }
+    EXPECT_EQ(drive.tree_bytes(), tree_file);
+    const bool overlapped =
+        scans[0].started_ns < scans[1].finished_ns && scans[1].started_ns < scans[0].finished_ns;
+    GTEST_LOG_(INFO) << (overlapped ? "the two scans overlapped" : "the two scans did not overlap");
 }
 
 TEST_F(RecordedDrive, DatabaseThatCannotBeOpenedCostsTheScanNothing) {
