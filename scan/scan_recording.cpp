@@ -60,7 +60,7 @@ ScanRecording::~ScanRecording() {
     }
 }
 
-void ScanRecording::fail(const std::string& reason) {
+void ScanRecording::fail(std::string reason) {
     if (writer_ != nullptr) {
         writer_->abandon();
     }

@@ -81,7 +81,9 @@ class ScanRecording {
     void hand_over();
     // Stops the writing thread once it has written what it was given.
     void stop_writing();
-    void fail(const std::string& reason);
+    // Stops the recording and tells why; takes the reason by value, as it may be the error of
+    // the writer it destroys.
+    void fail(std::string reason);
     // Lists the tree file's directory again for its row (see finish).
     bool refresh_tree_dir();
 

@@ -171,8 +171,8 @@ int64_t blocks_of(const std::string& path) {
 class Mounts {
   public:
     bool add(const std::string& source, const std::string& target, const char* type,
-             unsigned long flags) {
-        if (mount(source.c_str(), target.c_str(), type, flags, nullptr) != 0) {
+             unsigned long flags, const char* options = nullptr) {
+        if (mount(source.c_str(), target.c_str(), type, flags, options) != 0) {
             return false;
         }
         targets_.push_back(target);
@@ -447,6 +447,47 @@ TEST_F(RecordedDrive, DatabaseThatCannotBeOpenedCostsTheScanNothing) {
     EXPECT_EQ(drive.records().size(), 3u); // the root, A and BRIM
     EXPECT_NE(told.find(db_path), std::string::npos) << told;
     EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+}
+
+TEST_F(RecordedDrive, DatabaseOnAFullDiskCostsTheScanNothingAndKeepsItsScans) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a small file system of its own needs root";
+    }
+    make_tree(drive);
+    chmod((drive / "U").c_str(), 0755);
+    const std::string db_dir = drive.root() + "-full";
+    std::filesystem::create_directories(db_dir);
+    Mounts mounts;
+    if (!mounts.add("none", db_dir, "tmpfs", 0, "size=512k")) {
+        GTEST_SKIP() << "tmpfs cannot be mounted here";
+    }
+    db_path = db_dir + "/scans.sqlite";
+    setenv("BRIMVIEW_DB", db_path.c_str(), 1);
+    scan_drive('C', test_scan_options());
+    const auto [complete, rows] = newest_rows();
+    ASSERT_NE(complete, 0);
+    // Everything left of the file system taken.
+    {
+        const int fd = open((db_dir + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
+        const std::string block(4096, 'f');
+        while (write(fd, block.data(), block.size()) > 0) {
+        }
+        close(fd);
+    }
+    std::string told;
+    ScanOptions options = test_scan_options();
+    options.database_problem = [&](const std::string& line) { told += line + "\n"; };
+    const std::string tree_before = drive.tree_bytes();
+    for (int i = 0; i < 1000; ++i) {
+        drive.dir("MANY" + std::to_string(i)); // more rows than the space left holds
+    }
+    scan_drive('C', options);
+    EXPECT_NE(drive.tree_bytes(), tree_before) << "the tree file is written all the same";
+    EXPECT_EQ(told.rfind(db_path + ": ", 0), 0u) << told;
+    EXPECT_NE(told.find("full"), std::string::npos) << told;
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+    std::filesystem::remove(db_dir + "/filler");
+    EXPECT_EQ(newest_rows(), std::make_pair(complete, rows));
 }
 
 TEST_F(RecordedDrive, DirectoryThatCannotBeReadIsFlaggedWithItsOwnBlocks) {
