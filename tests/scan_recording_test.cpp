@@ -437,6 +437,32 @@ TEST_F(RecordedDrive, TwoScansOfOneDriveAtOnceBothEndCompleteAndWhole) {
     GTEST_LOG_(INFO) << (overlapped ? "the two scans overlapped" : "the two scans did not overlap");
 }
 
+TEST_F(RecordedDrive, DirectoryGoneBetweenItsListingAndItsTurnIsFlaggedVanished) {
+    drive.dir("P/A");
+    drive.dir("P/B");
+    write_file(drive / "P/B/file", 5000);
+    // The records come root, BRIM, P, P\A: P's listing has named B by then.
+    struct RemovesB : ScanListener {
+        std::string b;
+        void scan_progress(const ScanProgress& progress) override {
+            if (progress.stage == ScanStage::walking && progress.directories == 4) {
+                std::filesystem::remove_all(b);
+            }
+        }
+    } listener;
+    listener.b = drive / "P/B";
+    ScanOptions options = test_scan_options();
+    options.listener = &listener;
+    scan_drive('C', options);
+    const std::vector<Row> rows = newest_rows().second;
+    const Row* gone = row_named(rows, "B");
+    ASSERT_NE(gone, nullptr);
+    EXPECT_EQ(gone->flags, directory_flags::vanished);
+    EXPECT_EQ(gone->files, 0);
+    EXPECT_EQ(gone->cum_apparent, 0);
+    EXPECT_EQ(row_named(rows, "A")->flags, 0);
+}
+
 TEST_F(RecordedDrive, DatabaseThatCannotBeOpenedCostsTheScanNothing) {
     drive.dir("A");
     write_file(db_path, 4096); // not a database
