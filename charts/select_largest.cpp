@@ -5,8 +5,14 @@
 
 PieSelection select_largest(TreeFile& file, Weighing weighing, SizeTable& table) {
     TreeFileSource source(file);
-    const int64_t total = fill_size_table(source, weighing, table);
+    return select_largest(source, weighing, Measure::apparent, table,
+                          [&file](int32_t record) { return get_dir_name(file, record); });
+}
+
+PieSelection select_largest(DirectorySource& source, Weighing weighing, Measure measure,
+                            SizeTable& table,
+                            const std::function<std::string(int32_t record)>& name_of) {
+    const int64_t total = fill_size_table(source, weighing, table, measure);
     sort_size_table(table, 0, static_cast<int64_t>(table.size()) - 1);
-    return select_slices(table, total,
-                         [&file](int32_t record) { return get_dir_name(file, record); });
+    return select_slices(table, total, name_of);
 }

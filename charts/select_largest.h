@@ -13,3 +13,9 @@
 /// A failed read ends the program (run-time error report for the weights,
 /// the record access diagnostic for names).
 PieSelection select_largest(TreeFile& file, Weighing weighing, SizeTable& table);
+
+/// The same from any source, each directory weighed in the measure; name_of(record) gives the
+/// name of a directory that ends up in a slot.
+PieSelection select_largest(DirectorySource& source, Weighing weighing, Measure measure,
+                            SizeTable& table,
+                            const std::function<std::string(int32_t record)>& name_of);

@@ -67,7 +67,7 @@ std::string tree_listing_row(const Directory& directory, size_t name_width) {
     row += right(with_commas(directory.own_size), 12);
     row += "   " + right(cumulative_column(directory), 15);
     row += "      " + right(std::to_string(directory.file_count), 4);
-    const int subtree = directory.subtree_count;
+    const int64_t subtree = directory.subtree_count;
     row += "    " + right(subtree > 1 ? std::to_string(subtree) : std::string(), 4);
     drop_trailing_spaces(row);
     return row;

@@ -9,11 +9,6 @@ namespace {
 
 constexpr size_t name_capacity = 63;
 
-bool is_prefix_byte(char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return b <= 0x20 || b > 0xB2;
-}
-
 int32_t saturated(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
@@ -32,8 +27,8 @@ std::string count_text(int16_t count, bool screen) {
 int32_t own_size_field(const Directory& directory) {
     return saturated(directory.own_size);
 }
-int16_t count_field(int count) {
-    return static_cast<int16_t>(std::clamp(count, INT16_MIN, INT16_MAX));
+int16_t count_field(int64_t count) {
+    return static_cast<int16_t>(std::clamp<int64_t>(count, INT16_MIN, INT16_MAX));
 }
 
 void line(DeviceContext& dc, int x1, int y1, int x2, int y2) {
@@ -44,11 +39,7 @@ void line(DeviceContext& dc, int x1, int y1, int x2, int y2) {
 } // namespace
 
 int prefix_length(std::string_view tree_line) {
-    int j = 0;
-    while (static_cast<size_t>(j) < tree_line.size() && is_prefix_byte(tree_line[j])) {
-        ++j;
-    }
-    return j;
+    return tree_prefix_length(tree_line);
 }
 
 std::string row_name(const Directory& directory, int prefix) {
