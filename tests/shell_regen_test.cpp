@@ -363,3 +363,29 @@ TEST(ShellRegen, ADatabaseThatCannotBeReadIsRenamedAsideWhenTheUserSaysYes) {
         }
     }
 }
+
+// A database that cannot be made or written for a passing reason is only told of.
+TEST(ShellRegen, ADatabaseThatCannotBeWrittenIsToldOfWithItsReason) {
+    TempDir db_dir;
+    { std::ofstream(db_dir / "file") << "in the way"; }
+    const std::string db = db_dir / "file/scans.sqlite";
+    setenv("BRIMVIEW_DB", db.c_str(), 1);
+    {
+        ShellFixture shell;
+        std::vector<MessageBoxRequest> asked;
+        set_message_box_answerer([&](const MessageBoxRequest& request) {
+            asked.push_back(request);
+            return IDOK;
+        });
+        answer_next_modal([](QWidget* modal) { choose_entry_and_ok(modal, 0); });
+        shell.frame()->commands().send_command(1031);
+        EXPECT_TRUE(std::filesystem::exists(shell.drive_c() / "BRIM/BRV32.TRE"));
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].type, MB_OK | MB_ICONEXCLAMATION);
+        EXPECT_EQ(asked[0].text, "This scan is not recorded in the scan database: " + db +
+                                     ": cannot make the database: Not a directory. Its tree "
+                                     "file is written all the same.");
+    }
+    unsetenv("BRIMVIEW_DB");
+    EXPECT_EQ(read_file(db_dir / "file"), "in the way");
+}
