@@ -254,6 +254,12 @@ bool scan_database_cannot_be_read(const std::string& path, std::string& reason) 
     try {
         sql::Connection connection(path, sql::OpenMode::read_only, 1000);
         check_schema(connection);
+        // Its first pages may be whole and the rest not: only a look at every page tells.
+        sql::Statement check(connection, "PRAGMA quick_check(1)");
+        if (check.step() && check.column_bytes(0) != "ok") {
+            reason = "damaged scan database (" + std::string(check.column_bytes(0)) + ")";
+            return true;
+        }
         return false;
     } catch (const sql::Failure& failure) {
         // 0 is one of our own checks: a foreign or newer schema, or none.

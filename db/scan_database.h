@@ -29,10 +29,11 @@ const std::vector<std::string_view>& scan_schema_migrations();
 void migrate_scan_schema(sql::Connection& connection, int target);
 
 /// True when the file at path is there but cannot be read as a scan database of this program:
-/// damaged (garbage bytes, no schema version), another program's SQLite database, or made by a
-/// newer version of this program; reason then says which ("file is not a database"). False
-/// when it is missing, can be read, or fails for a passing reason (a lock another program
-/// holds, the permissions, a full disk), which setting it aside would not mend.
+/// damaged (garbage bytes, no schema version, a page that does not hold together: every page is
+/// looked at), another program's SQLite database, or made by a newer version of this program;
+/// reason then says which ("file is not a database"). False when it is missing, can be read, or
+/// fails for a passing reason (a lock another program holds, the permissions, a full disk), which
+/// setting it aside would not mend.
 bool scan_database_cannot_be_read(const std::string& path, std::string& reason);
 
 /// The name a database set aside gets: path + ".damaged-" + the local time as YYYYMMDD-HHMMSS

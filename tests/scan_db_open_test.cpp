@@ -235,6 +235,31 @@ TEST(ScanDatabaseFile, ALockHeldByAnotherProgramGivesItsPathAndReason) {
     EXPECT_EQ(file_bytes(path), before);
 }
 
+TEST(ScanDatabaseFile, ADatabaseDamagedPastItsFirstPagesIsToldApart) {
+    TempDir temp;
+    const std::string path = temp / "scans.sqlite";
+    std::vector<FixtureDirectory> many;
+    for (int i = 0; i < 2000; ++i) {
+        many.push_back({i == 0 ? 0 : 1, "directory" + std::to_string(i), i, 4096, 1, 5});
+    }
+    ASSERT_NE(write_scan(path, 'C', many), 0);
+    std::string reason;
+    EXPECT_FALSE(scan_database_cannot_be_read(path, reason)) << reason;
+    // Garbage over the second half of the file: the schema reads, the rows do not.
+    const auto size = std::filesystem::file_size(path);
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(size / 2));
+        for (auto i = size / 2; i < size; ++i) {
+            file.put(static_cast<char>((i * 37 + 11) & 0xff));
+        }
+    }
+    EXPECT_TRUE(scan_database_cannot_be_read(path, reason));
+    EXPECT_TRUE(reason.starts_with("damaged scan database") ||
+                reason == "database disk image is malformed")
+        << reason;
+}
+
 TEST(ScanDatabaseFile, AWriteTransactionOfAnotherProgramStopsTheScanAndNothingElse) {
     TempDir temp;
     const std::string path = temp / "scans.sqlite";
