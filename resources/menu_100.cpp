@@ -24,6 +24,8 @@ const MenuDescription& menu_100() {
              {"&Disk Gauges", cmd::disk_gauges},
              {"pri&Nt", cmd::print, true},
              {"&Help", cmd::help},
+             {"&Apparent Sizes", cmd::apparent_sizes},
+             {"Disk &Usage", cmd::disk_usage},
          }},
         {"&Help",
          {
