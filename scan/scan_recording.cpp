@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <chrono>
 #include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -43,6 +45,7 @@ ScanRecording::ScanRecording(char letter, const std::string& native_root,
         fail(error);
         return;
     }
+    find_bind_mounts();
     writer_ = std::make_unique<ScanWriter>(*database_);
     const std::string threads = std::to_string(walk_thread_count(options.walk_threads));
     if (!writer_->begin_scan(
@@ -57,6 +60,60 @@ ScanRecording::~ScanRecording() {
     stop_writing();
     if (writer_ != nullptr) {
         writer_->abandon();
+    }
+}
+
+namespace {
+
+// A mount point as the mount table writes it, with "\040" for a space and the like.
+std::string unescaped_mount_point(std::string_view field) {
+    const auto octal = [](char c) { return c >= '0' && c <= '7'; };
+    std::string path;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && octal(field[i + 1]) &&
+            octal(field[i + 2]) && octal(field[i + 3])) {
+            path += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
+                                      (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            path += field[i];
+        }
+    }
+    return path;
+}
+
+} // namespace
+
+void ScanRecording::find_bind_mounts() {
+    struct stat root {};
+    if (stat(root_.c_str(), &root) != 0) {
+        return;
+    }
+    std::string below = root_;
+    if (below.empty() || below.back() != '/') {
+        below += '/';
+    }
+    std::ifstream table("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(table, line)) {
+        // id, parent id, device, root, mount point, ...
+        size_t start = 0;
+        for (int field = 0; field < 4 && start != std::string::npos; ++field) {
+            start = line.find(' ', start);
+            start = start == std::string::npos ? start : start + 1;
+        }
+        if (start == std::string::npos) {
+            continue;
+        }
+        const size_t end = line.find(' ', start);
+        const std::string point = unescaped_mount_point(
+            std::string_view(line).substr(start, end == std::string::npos ? end : end - start));
+        struct stat st {};
+        // Another file system is never listed; the drive's own shown again may be.
+        if (point.starts_with(below) && stat(point.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+            st.st_dev == root.st_dev) {
+            bind_mounted_.insert(FileKey{st.st_dev, st.st_ino});
+        }
     }
 }
 
@@ -175,8 +232,9 @@ bool ScanRecording::record(const OwnFigures& own, int depth, const std::string& 
     figures.name = name;
     figures.attr = attr;
     figures.flags = own.flags;
+    const FileKey self{own.device, own.inode};
     const bool met_before =
-        own.inode != 0 && !directories_met_.insert(FileKey{own.device, own.inode}).second;
+        own.inode != 0 && bind_mounted_.contains(self) && !directories_met_.insert(self).second;
     if (depth == 1 && !met_before && tree_dir_index_ < 0 && !tree_dir_.empty() &&
         tree_dir_.compare(tree_dir_.rfind('/') + 1, std::string::npos, name) == 0) {
         tree_dir_index_ = writer_->directories_added();

@@ -77,6 +77,8 @@ class ScanRecording {
     bool write(Item& item);
     bool record(const OwnFigures& own, int depth, const std::string& name, uint8_t attr);
     std::string file_path(const std::string& name) const;
+    // Fills bind_mounted_ from the mount table.
+    void find_bind_mounts();
     // Hands the items gathered on the walking thread to the writing thread.
     void hand_over();
     // Stops the writing thread once it has written what it was given.
@@ -101,6 +103,10 @@ class ScanRecording {
     std::vector<std::string> names_;
     /// Below this depth, nothing is recorded: a directory met a second time; −1 when none.
     int skip_below_ = -1;
+    /// The directories that a bind mount inside the drive shows (the mount table says which
+    /// before the walk): only through one of them can the walk meet a directory twice, so only
+    /// these are remembered once met, however many directories the drive holds.
+    std::unordered_set<FileKey, FileKeyHash> bind_mounted_;
     std::unordered_set<FileKey, FileKeyHash> directories_met_;
     std::unordered_set<FileKey, FileKeyHash> linked_met_;
 

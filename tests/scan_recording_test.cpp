@@ -135,8 +135,11 @@ void make_tree(const ScanDrive& drive) {
 // up to date with the tree file it wrote. du counts a directory reached a second time through
 // a bind mount once more (it remembers only files of several links); the scan does not, so
 // such a directory is left out here by its name.
-int64_t du_disk(const ScanDrive& drive, const std::string& left_out = "") {
-    const std::string exclude = left_out.empty() ? "" : " --exclude='" + left_out + "'";
+int64_t du_disk(const ScanDrive& drive, const std::vector<std::string>& left_out = {}) {
+    std::string exclude;
+    for (const std::string& name : left_out) {
+        exclude += " --exclude='" + name + "'";
+    }
     return std::atoll(
         command_output("du -sxB1" + exclude + " '" + drive.root() + "' | cut -f1").c_str());
 }
@@ -201,15 +204,18 @@ const Row* row_named(const std::vector<Row>& rows, const std::string& name) {
 
 TEST_F(RecordedDrive, RootTotalsAgreeWithDuAndStatAndEveryDirectoryHasItsRow) {
     make_tree(drive);
-    // As root: a tmpfs mounted on M, whose file counts nowhere, and A a second time as Z
-    // through a bind mount of the same file system, which counts where the walk met it first.
+    // As root: a tmpfs mounted on M, whose file counts nowhere; A a second time as Z and S a
+    // second time as AA, through bind mounts of the same file system: each counts where the
+    // walk meets it first (A before Z, AA before S).
     Mounts mounts;
     bool mounted = false;
     if (geteuid() == 0) {
-        drive.dir("M");
-        drive.dir("Z");
+        for (const char* dir : {"M", "Z", "AA"}) {
+            drive.dir(dir);
+        }
         mounted = mounts.add("none", drive / "M", "tmpfs", 0) &&
-                  mounts.add(drive / "A", drive / "Z", nullptr, MS_BIND);
+                  mounts.add(drive / "A", drive / "Z", nullptr, MS_BIND) &&
+                  mounts.add(drive / "S", drive / "AA", nullptr, MS_BIND);
     }
     if (mounted) {
         write_file(drive / "M/elsewhere", 9000);
@@ -218,7 +224,8 @@ TEST_F(RecordedDrive, RootTotalsAgreeWithDuAndStatAndEveryDirectoryHasItsRow) {
     scan_drive('C', options);
     const auto [id, rows] = newest_rows();
     // du, stat and find look as the scan did: with U unreadable to a user who is not root.
-    const int64_t du_total = du_disk(drive, mounted ? "Z" : "");
+    const int64_t du_total =
+        du_disk(drive, mounted ? std::vector<std::string>{"Z", "S"} : std::vector<std::string>{});
     const int64_t apparent_total = distinct_apparent(drive.root());
     const int64_t directories =
         std::atoll(command_output("find '" + drive.root() + "' -xdev -type d | wc -l").c_str());
@@ -240,8 +247,9 @@ TEST_F(RecordedDrive, RootTotalsAgreeWithDuAndStatAndEveryDirectoryHasItsRow) {
     EXPECT_EQ(row_named(rows, "C")->own_apparent, 0);
     EXPECT_EQ(row_named(rows, "C")->files, 0);
     // The sparse file: its whole size, few blocks.
-    EXPECT_EQ(row_named(rows, "S")->own_apparent, 3'000'000'000);
-    EXPECT_LT(row_named(rows, "S")->own_disk, 1'000'000);
+    const Row* sparse = row_named(rows, mounted ? "AA" : "S");
+    EXPECT_EQ(sparse->own_apparent, 3'000'000'000);
+    EXPECT_LT(sparse->own_disk, 1'000'000);
     // Too deep for a tree file record, but a row all the same.
     const Row* bottom = row_named(rows, "LEVEL8XX");
     ASSERT_NE(bottom, nullptr);
@@ -261,11 +269,13 @@ TEST_F(RecordedDrive, RootTotalsAgreeWithDuAndStatAndEveryDirectoryHasItsRow) {
         EXPECT_EQ(mount_point->flags, directory_flags::mount_point);
         EXPECT_EQ(mount_point->cum_disk, 0);
         EXPECT_EQ(mount_point->files, 0);
-        const Row* again = row_named(rows, "Z");
-        ASSERT_NE(again, nullptr);
-        EXPECT_EQ(again->cum_apparent, 0);
-        EXPECT_EQ(again->cum_disk, 0);
-        EXPECT_EQ(again->files, 0);
+        for (const char* name : {"Z", "S"}) {
+            const Row* again = row_named(rows, name);
+            ASSERT_NE(again, nullptr) << name;
+            EXPECT_EQ(again->cum_apparent, 0) << name;
+            EXPECT_EQ(again->cum_disk, 0) << name;
+            EXPECT_EQ(again->files, 0) << name;
+        }
     } else {
         GTEST_LOG_(INFO) << "not root: no mount point or bind mount in the tree";
     }
