@@ -25,7 +25,8 @@
     X(pie)                                                                                         \
     X(scans)                                                                                       \
     X(files)                                                                                       \
-    X(export)
+    X(export)                                                                                      \
+    X(diff)
 
 #define BRIMSCAN_DECLARE(name) extern const CliCommand name##_cli;
 BRIMSCAN_COMMANDS(BRIMSCAN_DECLARE)

@@ -88,7 +88,7 @@ int run(const std::vector<std::string>& given) {
         std::cerr << "brimscan scan: " << error << '\n';
         return usage_exit_code;
     }
-    ScanOptions options = prepare_scan_for_terminal();
+    ScanOptions options = prepare_scan_for_terminal(record ? *letter : 0);
     options.walk_threads = threads;
     options.record_in_database = record;
     if (record && set_aside) {
@@ -140,7 +140,9 @@ extern const CliCommand scan_cli{
     "A database that cannot be read (damaged, another program's, or made by a newer\n"
     "version) is never changed: --rename-damaged-database renames it aside, with its\n"
     "journal, as scans.sqlite.damaged-YYYYMMDD-HHMMSS, and the scan begins a new one.\n"
-    "On a terminal a progress line shows the directories found and the time taken.\n"
+    "On a terminal a progress line shows the directories found, the rate and the time\n"
+    "taken; when the database holds an earlier scan of the drive, a bar of the part walked\n"
+    "against that scan's directories and the time left.\n"
     "Directories you may not read count as empty; how many there were, and the first ten,\n"
     "are listed on standard error after the scan. A failure adds a line naming the path\n"
     "and the system's reason to its message.\n"

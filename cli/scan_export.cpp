@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
-
 std::string csv_field(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) {
         return text;
@@ -41,6 +39,8 @@ std::string json_string(const std::string& text) {
     }
     return quoted + '"';
 }
+
+namespace {
 
 const char* json_bool(bool value) {
     return value ? "true" : "false";

@@ -23,3 +23,9 @@ enum class ExportFormat { csv, json };
 /// read; what was written until then stays written.
 bool write_scan_export(ScanDatabase& database, const ScanSummary& scan, ExportFormat format,
                        std::ostream& out, std::string& error);
+
+/// A field of a CSV line: as it is, or quoted with its quotes doubled when it holds a comma, a
+/// quote or a line break.
+std::string csv_field(const std::string& text);
+/// A JSON string of UTF-8 text, quotes, backslashes and control characters escaped.
+std::string json_string(const std::string& text);

@@ -46,7 +46,7 @@ void end_on_signal(int signal_number) {
 
 } // namespace
 
-ScanOptions prepare_scan_for_terminal() {
+ScanOptions prepare_scan_for_terminal(char drive) {
     // The progress bar lives as long as the run: brimscan scans at most once.
     static TerminalProgress progress(stderr);
     set_expected_failure_exit_code(scan_failure_exit_code);
@@ -55,6 +55,9 @@ ScanOptions prepare_scan_for_terminal() {
     }
     ScanOptions options;
     options.listener = isatty(STDERR_FILENO) != 0 ? &progress : nullptr;
+    if (options.listener != nullptr && drive != 0) {
+        progress.expect_directories(directories_of_last_scan(drive));
+    }
     options.failure_detail = [](const std::string& line) {
         std::cerr << terminal_safe(line) << std::endl;
     };

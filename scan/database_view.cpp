@@ -122,6 +122,28 @@ std::string ScanDirectories::chart_name(int64_t k) {
     return name;
 }
 
+std::optional<ScanWidest> widest_directory_figures(ScanDatabase& database, int64_t scan,
+                                                   std::string& problem) {
+    problem.clear();
+    try {
+        sql::Statement query(database.connection(),
+                             "SELECT MAX(own_apparent), MAX(own_disk), MAX(files), MAX(depth) "
+                             "FROM directory WHERE scan = ?");
+        query.bind(1, scan);
+        ScanWidest widest;
+        if (query.step() && !query.column_is_null(0)) {
+            widest.own_apparent = query.column_int64(0);
+            widest.own_disk = query.column_int64(1);
+            widest.files = query.column_int64(2);
+            widest.depth = static_cast<int>(query.column_int64(3));
+        }
+        return widest;
+    } catch (const sql::Failure& failure) {
+        problem = failure.what();
+        return std::nullopt;
+    }
+}
+
 std::optional<DatabaseView> database_view(char drive_letter, int64_t not_before_ns,
                                           std::string& problem) {
     problem.clear();

@@ -50,6 +50,19 @@ class ScanDirectories final : public DirectorySource {
     std::string attr_;
 };
 
+/// The largest figures of a scan's directories, for the widths of the columns that show them.
+struct ScanWidest {
+    int64_t own_apparent = 0;
+    int64_t own_disk = 0;
+    int64_t files = 0;
+    int depth = 0;
+};
+
+/// One pass over every directory row of the scan; nothing when the rows cannot be read
+/// (problem then names the database's path and the reason).
+std::optional<ScanWidest> widest_directory_figures(ScanDatabase& database, int64_t scan,
+                                                   std::string& problem);
+
 /// A database scan open for a view.
 struct DatabaseView {
     std::unique_ptr<ScanDatabase> database;

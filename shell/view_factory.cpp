@@ -10,9 +10,7 @@
 
 MdiChild* make_tree_map(MdiFrame* frame, const std::string& title, Printer* printer,
                         char drive_letter, const ScanOptions& scan_options, Measure measure) {
-    // The tree map shows apparent sizes until it takes a measure of its own.
-    static_cast<void>(measure);
-    return new TreeMapWindow(frame, title, printer, drive_letter, scan_options);
+    return new TreeMapWindow(frame, title, printer, drive_letter, scan_options, measure);
 }
 
 MdiChild* make_pie_chart(MdiFrame* frame, const std::string& title, Printer* printer,

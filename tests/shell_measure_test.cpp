@@ -62,6 +62,7 @@ TEST_F(ShellMeasure, RadioItemsChooseTheMeasureAndTheNextFrameRemembersIt) {
         EXPECT_EQ(title_of_view(shell, 1024), "Drive C Largest 16 Directories on disk");
         EXPECT_EQ(title_of_view(shell, 1025), "Drive C Largest Cumulative Directories on disk");
         EXPECT_EQ(title_of_view(shell, 1021), "Drive C All Directories on disk");
+        EXPECT_EQ(title_of_view(shell, 1023), "Tree Map (C) on disk");
         EXPECT_EQ(title_of_view(shell, 1022), "Free Space by Drive");
     }
     EXPECT_TRUE(std::string(QSettings("brimview", "brimview").fileName().toStdString())
