@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
@@ -89,7 +90,13 @@ void ScanRecording::find_bind_mounts() {
     if (stat(root_.c_str(), &root) != 0) {
         return;
     }
-    std::string below = root_;
+    // The mount table names every mount point by its path without links.
+    std::string real_root = root_;
+    if (char* resolved = realpath(root_.c_str(), nullptr)) {
+        real_root = resolved;
+        free(resolved);
+    }
+    std::string below = real_root;
     if (below.empty() || below.back() != '/') {
         below += '/';
     }
@@ -109,9 +116,10 @@ void ScanRecording::find_bind_mounts() {
         const std::string point = unescaped_mount_point(
             std::string_view(line).substr(start, end == std::string::npos ? end : end - start));
         struct stat st {};
-        // Another file system is never listed; the drive's own shown again may be.
-        if (point.starts_with(below) && stat(point.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
-            st.st_dev == root.st_dev) {
+        // Another file system is never listed; the drive's own shown again may be (the root
+        // too, when it is itself a bind mount of a directory below it).
+        if ((point == real_root || point.starts_with(below)) && stat(point.c_str(), &st) == 0 &&
+            S_ISDIR(st.st_mode) && st.st_dev == root.st_dev) {
             bind_mounted_.insert(FileKey{st.st_dev, st.st_ino});
         }
     }
