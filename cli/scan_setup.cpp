@@ -2,6 +2,7 @@
 
 #include "cli/cli_command.h"
 #include "cli/terminal_progress.h"
+#include "cli/terminal_text.h"
 #include "platform/file_replacement.h"
 #include "platform/run_time.h"
 
@@ -24,18 +25,6 @@ struct Unreadable {
 Unreadable& unreadable() {
     static Unreadable seen;
     return seen;
-}
-
-// A native path as a terminal may show it: a control character in a name would otherwise
-// reach the terminal as an escape sequence or split the line.
-std::string terminal_safe(std::string text) {
-    for (char& ch : text) {
-        const auto code = static_cast<unsigned char>(ch);
-        if (code < 0x20 || code == 0x7F) {
-            ch = '?';
-        }
-    }
-    return text;
 }
 
 void end_on_signal(int signal_number) {

@@ -16,6 +16,7 @@ constexpr int regen_tree = 1031;
 constexpr int growth = 1040;         ///< Options > Growth...: what changed since an earlier scan
 constexpr int apparent_sizes = 1041; ///< the views weigh bytes as the files hold them
 constexpr int disk_usage = 1042;     ///< the views weigh the blocks the files take on the disk
+constexpr int space_map = 1045;      ///< Options > Space Map: the drive as nested rectangles
 constexpr int about = 1100;
 constexpr int print_setup = 1103;
 } // namespace cmd

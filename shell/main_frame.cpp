@@ -115,6 +115,12 @@ MainFrame::MainFrame()
                                  measure_));
         close_wait_dialog();
     });
+    on_guarded_command(cmd::space_map, [this] {
+        const std::string title = "Drive " + shared_state().current_drive_letter + " Space Map";
+        open_view(make_space_map(this, title, printer_.get(), shared_state().drive(), scan_options_,
+                                 measure_));
+        close_wait_dialog();
+    });
     on_guarded_command(cmd::disk_gauges, [this] {
         open_view(make_disk_gauges(this, "Free Space by Drive", printer_.get()));
     });
