@@ -47,7 +47,8 @@ class DatabaseCommands : public ::testing::Test {
 
     TempDir temp;
     const std::string path = temp / "scans.sqlite";
-    const std::string drives = "C=" + temp.path() + ";D=" + temp.path();
+    // Every scan of the fixture is of /srv/drive.
+    const std::string drives = "C=/srv/drive;D=/srv/drive";
 };
 
 TEST_F(DatabaseCommands, ScansListsTheCompleteScansNewestFirst) {
@@ -64,6 +65,18 @@ TEST_F(DatabaseCommands, FilesListsTheLargestFilesWithSafeNames) {
     EXPECT_EQ(run.out, "5000000000\t4096\t/srv/drive/A/big\n"
                        "700\t4096\t/srv/drive/A/caf\xEF\xBF\xBD?\n");
     EXPECT_EQ(brimscan({"files", "--scan", "1", "C"}, drives).out, "");
+
+    // A newer scan of another directory under the same letter is another drive's.
+    std::string error;
+    auto database = ScanDatabase::open_for_writing(path, error);
+    ASSERT_TRUE(database) << error;
+    ScanWriter writer(*database);
+    ASSERT_TRUE(writer.begin_scan({'C', "/elsewhere", 1'900'000'000'000'000'000, "{}"}));
+    ASSERT_TRUE(writer.add_directory({0, "", 0, 1, 1, 1, 1, 0}));
+    writer.add_file_candidate("/elsewhere/other", 9'000'000'000, 4096, 1);
+    ASSERT_TRUE(writer.finish_scan(1'900'000'060'000'000'000));
+    EXPECT_EQ(brimscan({"files", "C"}, drives).out, run.out);
+    EXPECT_EQ(brimscan({"files", "C"}, "C=/elsewhere").out, "9000000000\t4096\t/elsewhere/other\n");
 }
 
 TEST_F(DatabaseCommands, ExportWritesEveryDirectoryAsCsv) {
