@@ -1,5 +1,7 @@
 #include "shell/main_frame.h"
 
+#include "db/scan_database.h"
+#include "platform/cp437.h"
 #include "platform/gui/application.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/help_window.h"
@@ -30,6 +32,7 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <ctime>
 
 namespace {
 
@@ -76,6 +79,7 @@ MainFrame::MainFrame()
 
     scan_options_.before_scan = [] { send_to_main_window(view_command::show_wait_dialog); };
     scan_options_.listener = wait_progress_.get();
+    scan_options_.database_problem = [this](const std::string& line) { database_problem_ = line; };
 
     text_output_window().set_before_hold([this] { step_aside(); });
 
@@ -242,12 +246,36 @@ void MainFrame::regenerate(QWidget* dialog_parent) {
         result = app->exec_dialog(new DriveDialog(dialog_parent));
     if (result == IDOK) {
         commands().send_command(view_command::show_wait_dialog);
+        database_problem_.clear();
         scan_drive(shared_state().drive(), scan_options_);
+        if (!database_problem_.empty())
+            report_database_problem();
     }
     // The scan is over: the tree map that ends the flow is an ordinary view command.
     busy_ = false;
     if (result == IDOK)
         commands().send_command(cmd::tree_map);
+}
+
+void MainFrame::report_database_problem() {
+    const std::string path = scan_database_path();
+    const char* caption = "Scan Database";
+    std::string reason;
+    if (!scan_database_cannot_be_read(path, reason)) {
+        // Locked by another program, read-only, a full disk: nothing to mend here.
+        message_box(this,
+                    cp437_from_utf8("This scan is not recorded in the scan database: " +
+                                    database_problem_ + ". Its tree file is written all the same."),
+                    caption, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    const std::string question = "The scan database " + path + " cannot be read: " + reason +
+                                 ". Rename it aside and start a new one?";
+    if (message_box(this, cp437_from_utf8(question), caption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    std::string error;
+    if (set_scan_database_aside(path, time(nullptr), error).empty())
+        message_box(this, cp437_from_utf8(error), caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void MainFrame::select_drive() {

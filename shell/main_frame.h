@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <string>
 
 class MdiChild;
 class Printer;
@@ -89,6 +90,9 @@ class MainFrame : public MdiFrame {
     void print_state_update();
     void print_active_view();
     void select_drive();
+    // Tells of a scan the database could not record; offers to set aside one that cannot be
+    // read.
+    void report_database_problem();
     /// Creates a constructed view as an MDI child (the framework reports a failure).
     void open_view(MdiChild* view);
     /// Registers a command that reads or writes the tree file: it is refused while another
@@ -106,6 +110,8 @@ class MainFrame : public MdiFrame {
     std::unique_ptr<Printer> printer_;
     std::unique_ptr<WaitProgress> wait_progress_;
     ScanOptions scan_options_;
+    /// Why the last scan of the regenerate flow was not recorded in the scan database.
+    std::string database_problem_;
     Measure measure_ = Measure::apparent;
     QPointer<Dialog> wait_dialog_; // cleared should anything else ever take the dialog away
     bool busy_ = false;
