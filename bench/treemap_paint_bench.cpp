@@ -7,7 +7,10 @@
 // and until the columns are laid out for the widest figures, which a large scan finds in the
 // background. Exit code 1 when a median is above its limit.
 //
-//   build/bench/treemap_paint_bench [tree|database]      (both by default)
+// With the Change column shown over two scans, the paints again, and how long the comparison
+// takes in the background while the window paints.
+//
+//   build/bench/treemap_paint_bench [tree|database|changes]      (all by default)
 #include "bench/repaint_timing.h"
 #include "db/scan_database.h"
 #include "db/scan_writer.h"
@@ -17,6 +20,7 @@
 #include "platform/gui/scroller.h"
 #include "scan/scan_options.h"
 #include "treefile/tree_record.h"
+#include "views/treemap/change_column.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/listing_source.h"
 #include "views/treemap/tree_map_window.h"
@@ -184,7 +188,10 @@ int64_t now_ns() {
 
 /// A scan of `count` directories of drive C written straight into a database: the same shape as
 /// the tree file's, 64-bit sizes past 4 GiB, UTF-8 names in every tenth directory.
-void write_database(const std::string& path, const std::string& root, int count) {
+/// changed: a later scan of the same tree with every hundredth directory 12,345 bytes larger and
+/// six of every thousand deepest directories gone.
+void write_database(const std::string& path, const std::string& root, int count,
+                    bool changed = false) {
     std::string error;
     std::unique_ptr<ScanDatabase> database = ScanDatabase::open_for_writing(path, error);
     if (!database) {
@@ -194,11 +201,16 @@ void write_database(const std::string& path, const std::string& root, int count)
     ScanWriter writer(*database);
     bool ok = writer.begin_scan({'C', root, now_ns(), "{}"});
     for (int k = 0; k < count && ok; ++k) {
+        const int level = k == 0 ? 0 : 1 + (k - 1) % 6;
+        if (changed && level == 6 && k % 1000 < 36) {
+            continue;
+        }
         char name[32];
         std::snprintf(name, sizeof name, k % 10 ? "DIR%07d" : "r\xC3\xA9pertoire %07d", k);
-        ok = writer.add_directory({k == 0 ? 0 : 1 + (k - 1) % 6, k == 0 ? "" : name, 0x10,
-                                   static_cast<int64_t>(k) * 37'000, static_cast<int64_t>(k) * 4096,
-                                   k % 500, 1'700'000'000, 0});
+        const int64_t grown = changed && k % 100 == 7 ? 12'345 : 0;
+        ok = writer.add_directory({level, k == 0 ? "" : name, 0x10,
+                                   static_cast<int64_t>(k) * 37'000 + grown,
+                                   static_cast<int64_t>(k) * 4096, k % 500, 1'700'000'000, 0});
     }
     ok = ok && writer.finish_scan(now_ns());
     if (!ok) {
@@ -261,6 +273,56 @@ DatabaseFigures bench_database(int count) {
     return {first_ms, largest};
 }
 
+/// The Change column over two scans of `count` directories: the time from asking for it until
+/// its rows are in (the window painting meanwhile: the paints during the comparison are timed
+/// too), then the paints with the column shown.
+DatabaseFigures bench_changes(int count) {
+    const std::filesystem::path root = bench_root();
+    write_tree_file((root / "BRIM" / "BRV32.TRE").string(), 1);
+    const std::string db = (root / "scans.sqlite").string();
+    setenv("BRIMVIEW_DB", db.c_str(), 1);
+    write_database(db, root.string(), count);
+    write_database(db, root.string(), count, true);
+    MdiFrame* frame = bench_frame();
+    auto* window = new TreeMapWindow(frame, "Tree Map (C)", nullptr, 'C', ScanOptions{});
+    frame->add_child(window);
+    QApplication::processEvents();
+    window->data_area()->wait_for_layout();
+    std::string problem;
+    std::unique_ptr<ScanDatabase> database = ScanDatabase::open_for_reading(db, problem);
+    const std::vector<ScanSummary> scans = complete_scans(*database, 'C', problem);
+    if (scans.size() < 2) {
+        std::fprintf(stderr, "two scans expected: %s\n", problem.c_str());
+        std::exit(2);
+    }
+    DataArea* data = window->data_area();
+    const auto start = std::chrono::steady_clock::now();
+    data->show_changes(scans[1].id, nullptr);
+    std::vector<double> meanwhile;
+    while (data->shown_changes() == nullptr && data->changes() != nullptr) {
+        const auto paint = std::chrono::steady_clock::now();
+        data->viewport()->repaint();
+        meanwhile.push_back(ms_since(paint));
+        QApplication::processEvents();
+    }
+    const double compared = ms_since(start);
+    if (data->shown_changes() == nullptr) {
+        std::fprintf(stderr, "the comparison failed\n");
+        std::exit(2);
+    }
+    QApplication::processEvents();
+    std::printf("change column over two scans of %d directories: in after %.0f ms; %zu paints "
+                "meanwhile, median %.3f ms; %lld removed rows; column at %d to %d\n",
+                count, compared, meanwhile.size(), meanwhile.empty() ? 0.0 : median(meanwhile),
+                static_cast<long long>(data->shown_changes()->rows().removed_count()),
+                data->layout().change_x, data->layout().change_right);
+    const double largest = bench_places(window, data->rows());
+    delete frame;
+    unsetenv("BRIMVIEW_DB");
+    std::filesystem::remove_all(root);
+    return {compared, largest};
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -286,6 +348,16 @@ int main(int argc, char** argv) {
                     large.first_paint_ms);
         within = within && large.largest_paint_ms <= limit_ms &&
                  large.first_paint_ms <= first_paint_limit_ms;
+    }
+    if (only.empty() || only == "changes") {
+        const DatabaseFigures small = bench_changes(1000);
+        const DatabaseFigures large = bench_changes(1000000);
+        std::printf("change column, largest paint median: %.3f ms for 1,000 directories, %.3f ms "
+                    "for 1,000,000 (ratio %.2f); comparison in after %.0f ms and %.0f ms\n",
+                    small.largest_paint_ms, large.largest_paint_ms,
+                    large.largest_paint_ms / small.largest_paint_ms, small.first_paint_ms,
+                    large.first_paint_ms);
+        within = within && large.largest_paint_ms <= limit_ms;
     }
     std::printf("%s\n", within ? "every median within its limit" : "a median above its limit");
     return within ? 0 : 1;
