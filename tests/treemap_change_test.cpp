@@ -71,6 +71,8 @@ class TreeMapChangeTest : public ::testing::Test {
         drive().make_dirs("gone/inner");
         write_file(drive() / "gone/y", 200);
         write_file(drive() / "gone/inner/z", 50);
+        drive().make_dirs("gone2");
+        write_file(drive() / "gone2/w", 30);
         drive().make_dirs("keep");
         write_file(drive() / "keep/k", 10);
     }
@@ -84,8 +86,8 @@ class TreeMapChangeTest : public ::testing::Test {
         const ProgramRun run = brimscan({"scan", "C"}, "C=" + drive().path());
         ASSERT_EQ(run.exit_code, 0) << run.err;
     }
-    /// A scan, then +4,000 in docs, gone and gone/inner removed (−250), added with 2,000 (new),
-    /// and another scan.
+    /// A scan, then +4,000 in docs, gone and gone/inner removed (−250), gone2 removed (−30),
+    /// added with 2,000 (new), and another scan.
     void scan_change_scan() {
         scan();
         write_file(drive() / "docs/report.txt", 5000);
@@ -93,6 +95,8 @@ class TreeMapChangeTest : public ::testing::Test {
         ASSERT_EQ(rmdir((drive() / "gone/inner").c_str()), 0);
         ASSERT_EQ(unlink((drive() / "gone/y").c_str()), 0);
         ASSERT_EQ(rmdir((drive() / "gone").c_str()), 0);
+        ASSERT_EQ(unlink((drive() / "gone2/w").c_str()), 0);
+        ASSERT_EQ(rmdir((drive() / "gone2").c_str()), 0);
         drive().make_dirs("added");
         write_file(drive() / "added/one", 2000);
         scan();
@@ -188,13 +192,15 @@ TEST_F(TreeMapChangeTest, ShowsSignedChangesNewAndRemovedRowsOnScreenAndOnPaper)
     settle();
     ASSERT_NE(area.shown_changes(), nullptr) << area.changes()->error();
     EXPECT_TRUE(item()->isChecked());
-    EXPECT_EQ(area.rows(), directories + 2);
+    EXPECT_EQ(area.rows(), directories + 3);
 
+    const int64_t older_scan = area.shown_changes()->older_scan();
     const std::map<std::string, Shown> rows = shown_rows(area);
     EXPECT_EQ(rows.at("docs").text, "+4,000");
     EXPECT_EQ(rows.at("added").text, "+2,000 new");
     EXPECT_EQ(rows.at("gone").text, "-250 removed");
     EXPECT_EQ(rows.at("inner").text, "-50 removed");
+    EXPECT_EQ(rows.at("gone2").text, "-30 removed");
     EXPECT_EQ(rows.at("keep").text, "");
     EXPECT_TRUE(rows.at("gone").removed);
     EXPECT_FALSE(rows.at("docs").removed);
@@ -237,7 +243,7 @@ TEST_F(TreeMapChangeTest, ShowsSignedChangesNewAndRemovedRowsOnScreenAndOnPaper)
     ASSERT_GE(image.width(), layout.right);
     const ColorRef black = rgb(0, 0, 0);
     const ColorRef grey = rgb(removed_grey, removed_grey, removed_grey);
-    for (const char* name : {"docs", "added", "gone", "inner", "keep"}) {
+    for (const char* name : {"docs", "added", "gone", "inner", "gone2", "keep"}) {
         const Shown& row = rows.at(name);
         const QImage expected =
             alone(image, layout.change_right, row_y(row.row), row.text, row.removed ? grey : black);
@@ -284,6 +290,18 @@ TEST_F(TreeMapChangeTest, ShowsSignedChangesNewAndRemovedRowsOnScreenAndOnPaper)
     EXPECT_FALSE(item()->isChecked());
     EXPECT_EQ(area.rows(), directories);
     EXPECT_EQ(area.layout().change_right, 0);
+
+    // Asked for and taken away again at once, whether or not the comparison is in yet.
+    toggle_with_oldest();
+    EXPECT_TRUE(item()->isChecked());
+    item()->trigger();
+    settle();
+    EXPECT_EQ(area.changes(), nullptr);
+    EXPECT_EQ(area.rows(), directories);
+    area.show_changes(older_scan, [](const std::string&) { ADD_FAILURE() << "a column gone"; });
+    area.hide_changes();
+    settle();
+    EXPECT_EQ(area.changes(), nullptr);
     const QImage after = client_picture(&area);
     QImage blank(after.size(), QImage::Format_RGB32);
     blank.fill(Qt::white);

@@ -192,7 +192,8 @@ ChangeColumn::ChangeColumn(std::string database_path, int64_t older, int64_t new
         measure == Measure::disk ? GrowthMeasure::disk : GrowthMeasure::apparent;
     // The comparison reads both scans whole (about a second at 1,000,000 directories): a thread
     // and a connection of its own keep the window painting meanwhile.
-    worker_ = std::thread([this, older, newer, weigh, context, on_ready = std::move(on_ready)] {
+    worker_ = std::thread([this, older, newer, weigh, context, alive = std::weak_ptr<int>(alive_),
+                           on_ready = std::move(on_ready)] {
         std::optional<ChangeRows> rows;
         std::string error;
         if (std::unique_ptr<ScanDatabase> database = ScanDatabase::open_for_reading(path_, error)) {
@@ -207,11 +208,14 @@ ChangeColumn::ChangeColumn(std::string database_path, int64_t older, int64_t new
             found_error_ = error.empty() ? "the scans cannot be compared" : error;
             done_ = true;
         }
-        // The context owns this column and joins the thread before it goes; the call is dropped
-        // if the context goes before it runs.
+        // The column joins the thread before it goes; the call is dropped if the context or
+        // the column goes before it runs (both go on the context's thread).
         QMetaObject::invokeMethod(
             context,
-            [this, on_ready] {
+            [this, alive, on_ready] {
+                if (alive.expired()) {
+                    return;
+                }
                 take_result();
                 if (on_ready) {
                     on_ready();

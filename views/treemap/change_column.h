@@ -90,7 +90,7 @@ class ChangeColumn {
   public:
     /// Compares scan older with scan newer of the database at database_path in the measure;
     /// on_ready runs on context's thread once the result (or the error) is in, never after
-    /// context is gone. context owns the column.
+    /// context or the column is gone. context owns the column.
     ChangeColumn(std::string database_path, int64_t older, int64_t newer, Measure measure,
                  QObject* context, std::function<void()> on_ready);
     ~ChangeColumn();
@@ -137,6 +137,8 @@ class ChangeColumn {
     std::optional<ChangeRows> found_;
     std::string found_error_;
     bool done_ = false;
+    /// Expires with the column: a result handed over after it has gone is dropped.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 /// The caption of the column.
