@@ -235,6 +235,11 @@ void MainFrame::set_measure(Measure measure) {
 void MainFrame::open_view(MdiChild* view) {
     if (view != nullptr && !add_child(view))
         delete view;
+    // The view could not read the database (or the scan it started could not record): the
+    // view shows the tree file, and the user hears why once.
+    if (!database_problem_.empty() && !database_problem_told_)
+        report_database_problem();
+    database_problem_.clear();
 }
 
 void MainFrame::regenerate(QWidget* dialog_parent) {
@@ -258,6 +263,7 @@ void MainFrame::regenerate(QWidget* dialog_parent) {
 }
 
 void MainFrame::report_database_problem() {
+    database_problem_told_ = true;
     const std::string path = scan_database_path();
     const char* caption = "Scan Database";
     std::string reason;

@@ -112,6 +112,9 @@ class MainFrame : public MdiFrame {
     ScanOptions scan_options_;
     /// Why the last scan of the regenerate flow was not recorded in the scan database.
     std::string database_problem_;
+    /// Whether a database problem was put to the user in this run: a view that opens on a
+    /// database that cannot be read says so once, not at every view.
+    bool database_problem_told_ = false;
     Measure measure_ = Measure::apparent;
     QPointer<Dialog> wait_dialog_; // cleared should anything else ever take the dialog away
     bool busy_ = false;

@@ -389,3 +389,33 @@ TEST(ShellRegen, ADatabaseThatCannotBeWrittenIsToldOfWithItsReason) {
     unsetenv("BRIMVIEW_DB");
     EXPECT_EQ(read_file(db_dir / "file"), "in the way");
 }
+
+// A view that starts a scan of its own, or opens on a database that cannot be read, shows the
+// tree file; the user is asked about the database once in the run, not at every view.
+TEST(ShellRegen, ViewsOnADatabaseThatCannotBeReadAskOnceAndShowTheTreeFile) {
+    TempDir db_dir;
+    const std::string db = db_dir / "scans.sqlite";
+    const std::string garbage(4096, 'g');
+    { std::ofstream(db, std::ios::binary) << garbage; }
+    setenv("BRIMVIEW_DB", db.c_str(), 1);
+    {
+        ShellFixture shell;
+        shell.drive_c().make_dirs("docs/old");
+        std::vector<MessageBoxRequest> asked;
+        set_message_box_answerer([&](const MessageBoxRequest& request) {
+            asked.push_back(request);
+            return IDNO;
+        });
+        for (const int command : {1024, 1021, 1023}) {
+            shell.frame()->commands().send_command(command);
+            settle();
+        }
+        EXPECT_EQ(shell.frame()->mdi_children().size(), 3u);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].text, "The scan database " + db +
+                                     " cannot be read: file is not a database. Rename it aside "
+                                     "and start a new one?");
+    }
+    unsetenv("BRIMVIEW_DB");
+    EXPECT_EQ(read_file(db), garbage);
+}

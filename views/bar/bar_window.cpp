@@ -27,8 +27,7 @@ BarWindow::BarWindow(MdiFrame* frame, std::string_view cp437_title, Printer*, ch
     TreeFile file;
     open_or_scan(file, drive_letter_, scan_options);
     // A database that cannot be read leaves the tree file to show.
-    std::string problem;
-    database_ = database_view(drive_letter_, file.modified_ns(), problem);
+    database_ = database_view(drive_letter_, file.modified_ns(), scan_options);
     if (database_) {
         fill_size_table(*database_->directories, Weighing::own_size, bars_, measure);
         shown_measure_ = measure;

@@ -34,9 +34,8 @@ PieWindow::PieWindow(MdiFrame* frame, std::string_view cp437_title, Printer* pri
         SizeTable table;
         TreeFile& file = shared_tree_file();
         open_or_scan(file, drive_letter_, scan_options);
-        std::string problem;
         std::optional<DatabaseView> view =
-            database_view(drive_letter_, file.modified_ns(), problem);
+            database_view(drive_letter_, file.modified_ns(), scan_options);
         if (view) {
             if (int code = file.close(); code != io::ok) {
                 run_time_error(code);

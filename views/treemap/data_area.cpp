@@ -45,9 +45,8 @@ DataArea::DataArea(QWidget* parent, std::string_view cp437_title, char drive_let
     const int64_t written_ns = file.modified_ns();
     file.close();
     // A database that cannot be read is no reason not to show the tree file.
-    std::string problem;
     listing_ = std::make_unique<ListingSource>(
-        drive_letter, records, database_view(drive_letter, written_ns, problem), measure);
+        drive_letter, records, database_view(drive_letter, written_ns, scan_options), measure);
     lay_out();
     create_scroller(screen_cell_width, screen_row_height, listing_columns() - 40,
                     scroll_rows(rows()));
