@@ -42,8 +42,9 @@ void widen(std::vector<RowChange>& widest, const RowChange& change) {
 
 } // namespace
 
-ChangeRows ChangeRows::from(const ScanComparison& comparison) {
+ChangeRows ChangeRows::from(const ScanComparison& comparison, std::vector<int32_t> order) {
     ChangeRows rows;
+    rows.order_ = std::move(order);
     const GrowthMeasure measure = comparison.measure();
     const int32_t n = comparison.newer_count();
     const int32_t m = comparison.older_count();
@@ -51,6 +52,19 @@ ChangeRows ChangeRows::from(const ScanComparison& comparison) {
     rows.newer_bytes_.resize(static_cast<size_t>(n));
     rows.added_.resize(static_cast<size_t>(n));
     std::vector<int32_t> newer_of(static_cast<size_t>(m), -1);
+    // Where each newer directory is listed: its own place, or the order's.
+    std::vector<int32_t> row_of;
+    if (!rows.order_.empty()) {
+        row_of.assign(static_cast<size_t>(n), 0);
+        for (size_t r = 0; r < rows.order_.size(); ++r) {
+            if (rows.order_[r] >= 0 && rows.order_[r] < n) {
+                row_of[static_cast<size_t>(rows.order_[r])] = static_cast<int32_t>(r);
+            }
+        }
+    }
+    const auto listed = [&](int32_t k) -> int64_t {
+        return row_of.empty() ? k : row_of[static_cast<size_t>(k)];
+    };
     for (int32_t k = 0; k < n; ++k) {
         const int32_t j = comparison.older_match(k);
         const int64_t now = cumulative_of(comparison.newer_figures(k), measure);
@@ -60,7 +74,7 @@ ChangeRows ChangeRows::from(const ScanComparison& comparison) {
         if (j >= 0) {
             newer_of[static_cast<size_t>(j)] = k;
         }
-        const RowChange change = rows.newer_change(k);
+        const RowChange change = rows.change_of_directory(k);
         if (change.kind != RowChange::Kind::same) {
             widen(rows.widest_, change);
         }
@@ -92,9 +106,9 @@ ChangeRows ChangeRows::from(const ScanComparison& comparison) {
             before = pending.back().before;
         } else if (sibling >= 0) {
             const int32_t k = newer_of[static_cast<size_t>(sibling)];
-            before = k + comparison.newer_figures(k).cum_dirs;
+            before = listed(k) + comparison.newer_figures(k).cum_dirs;
         } else {
-            before = newer_of[static_cast<size_t>(parent)] + 1;
+            before = listed(newer_of[static_cast<size_t>(parent)]) + 1;
         }
         const int64_t size = std::max<int64_t>(1, comparison.older_figures(j).cum_dirs);
         pending.push_back({std::min<int64_t>(before, n), j,
@@ -169,6 +183,12 @@ std::vector<ChangeRows::Run> ChangeRows::runs(int64_t first, int64_t end) const 
 }
 
 RowChange ChangeRows::newer_change(int64_t k) const {
+    return change_of_directory(order_.empty() || k >= static_cast<int64_t>(order_.size())
+                                   ? k
+                                   : order_[static_cast<size_t>(k)]);
+}
+
+RowChange ChangeRows::change_of_directory(int64_t k) const {
     const auto at_k = static_cast<size_t>(k);
     if (added_[at_k] != 0) {
         return {RowChange::Kind::added, newer_bytes_[at_k]};
@@ -186,20 +206,21 @@ RowChange ChangeRows::removed_change(int64_t row) const {
 }
 
 ChangeColumn::ChangeColumn(std::string database_path, int64_t older, int64_t newer, Measure measure,
-                           QObject* context, std::function<void()> on_ready)
+                           std::vector<int32_t> order, QObject* context,
+                           std::function<void()> on_ready)
     : path_(std::move(database_path)), older_(older) {
     const GrowthMeasure weigh =
         measure == Measure::disk ? GrowthMeasure::disk : GrowthMeasure::apparent;
     // The comparison reads both scans whole (about a second at 1,000,000 directories): a thread
     // and a connection of its own keep the window painting meanwhile.
-    worker_ = std::thread([this, older, newer, weigh, context, alive = std::weak_ptr<int>(alive_),
-                           on_ready = std::move(on_ready)] {
+    worker_ = std::thread([this, older, newer, weigh, order = std::move(order), context,
+                           alive = std::weak_ptr<int>(alive_), on_ready = std::move(on_ready)] {
         std::optional<ChangeRows> rows;
         std::string error;
         if (std::unique_ptr<ScanDatabase> database = ScanDatabase::open_for_reading(path_, error)) {
             if (std::optional<ScanComparison> comparison =
                     compare_scans(*database, older, newer, weigh, error)) {
-                rows = ChangeRows::from(*comparison);
+                rows = ChangeRows::from(*comparison, order);
             }
         }
         {

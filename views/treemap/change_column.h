@@ -37,9 +37,13 @@ std::string change_text(const RowChange& change);
 /// in the older scan's pre-order. Row r of the listing is either directory k of the newer scan
 /// or directory j of the older. About 9 bytes a directory of the newer scan are kept, and 8 a
 /// removed one.
+///
+/// The newer scan's rows are those of the listing: its directories in their own pre-order, or in
+/// the listing's order when it has one (order: row → directory, empty for none; a subtree stays
+/// a run of rows in any such order).
 class ChangeRows {
   public:
-    static ChangeRows from(const ScanComparison& comparison);
+    static ChangeRows from(const ScanComparison& comparison, std::vector<int32_t> order = {});
 
     /// Rows in all: the newer scan's directories and the removed ones.
     int64_t size() const { return newer_count_ + removed_count_; }
@@ -47,10 +51,10 @@ class ChangeRows {
 
     struct Place {
         bool removed = false;
-        int64_t index = 0; ///< in the newer scan's pre-order, or in the older's when removed
+        int64_t index = 0; ///< the listing's row, or the older scan's directory when removed
     };
     Place at(int64_t row) const;
-    /// The row newer directory k is shown on.
+    /// The row the listing's row k is shown on.
     int64_t row_of_newer(int64_t k) const;
     /// The rows first to end − 1 as runs of consecutive directories of one scan.
     struct Run {
@@ -60,15 +64,18 @@ class ChangeRows {
     };
     std::vector<Run> runs(int64_t first, int64_t end) const;
 
+    /// The change of the directory on the listing's row k.
     RowChange newer_change(int64_t k) const;
     RowChange removed_change(int64_t row) const;
     /// The changes whose texts are the widest of each kind.
     const std::vector<RowChange>& widest() const { return widest_; }
 
   private:
+    RowChange change_of_directory(int64_t k) const;
+
     struct Block {
         int64_t row;    ///< its first row in the listing
-        int64_t before; ///< the newer directory it is shown before (newer count: at the end)
+        int64_t before; ///< the listing's row it is shown before (newer count: at the end)
         int32_t first;  ///< its older directories first to end − 1
         int32_t end;
         int64_t removed_before; ///< removed rows in the blocks before it
@@ -80,6 +87,7 @@ class ChangeRows {
     std::vector<Block> blocks_;
     std::vector<int64_t> removed_bytes_; // by removed row, in listing order
     std::vector<RowChange> widest_;
+    std::vector<int32_t> order_;
 };
 
 /// The Change column of a tree map listing a database scan: the comparison of that scan with
@@ -88,11 +96,12 @@ class ChangeRows {
 /// directories.
 class ChangeColumn {
   public:
-    /// Compares scan older with scan newer of the database at database_path in the measure;
+    /// Compares scan older with scan newer of the database at database_path in the measure (the
+    /// listing shows newer in order: row → directory, empty for its own pre-order);
     /// on_ready runs on context's thread once the result (or the error) is in, never after
     /// context or the column is gone. context owns the column.
     ChangeColumn(std::string database_path, int64_t older, int64_t newer, Measure measure,
-                 QObject* context, std::function<void()> on_ready);
+                 std::vector<int32_t> order, QObject* context, std::function<void()> on_ready);
     ~ChangeColumn();
     ChangeColumn(const ChangeColumn&) = delete;
     ChangeColumn& operator=(const ChangeColumn&) = delete;

@@ -141,8 +141,8 @@ void DataArea::show_changes(int64_t older, std::function<void(const std::string&
         return;
     }
     change_ = std::make_unique<ChangeColumn>(
-        listing_->database_path(), older, listing_->scan_id(), listing_->measure(), this,
-        [this, on_done = std::move(on_done)] {
+        listing_->database_path(), older, listing_->scan_id(), listing_->measure(),
+        listing_->row_order(), this, [this, on_done = std::move(on_done)] {
             const std::string error = change_->error();
             if (!error.empty()) {
                 change_.reset();

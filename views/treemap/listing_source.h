@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 class QObject;
 
@@ -63,6 +64,9 @@ class ListingSource {
     /// The database scan listed and its database's path; 0 and empty from a tree file.
     int64_t scan_id() const { return view_ ? view_->directories->scan().id : 0; }
     std::string database_path() const { return view_ ? view_->database->path() : std::string(); }
+    /// The directory on each row when the listing has an order of its own (row → directory);
+    /// empty when the rows are the directories' own pre-order.
+    std::vector<int32_t> row_order() const { return {}; }
     /// The measure the user chose.
     Measure chosen_measure() const { return measure_; }
     /// The measure the figures are in: disk only from a database scan.
