@@ -4,6 +4,7 @@
 // removed rows at their place in the older scan and in grey, the printed column read back from
 // a PDF, toggling the column off, and a tree map of the tree file alone.
 #include "brimscan_run.h"
+#include "db/scan_writer.h"
 #include "fixture_texts.h"
 #include "pdf_reading.h"
 #include "platform/gui/device_context.h"
@@ -331,4 +332,93 @@ TEST_F(TreeMapChangeTest, ATreeFileAloneHoldsNoHistoryAndNoTreeMapSaysWhatToOpen
         << told[1];
     EXPECT_EQ(map->data_area()->changes(), nullptr);
     EXPECT_FALSE(item()->isChecked());
+}
+
+namespace {
+
+struct Listed {
+    std::string name;
+    std::string change;
+};
+
+/// Two scans written straight into a database, compared, and the Change column's rows listed
+/// by name (the listing's rows in order, or in the order given).
+std::vector<Listed> listed_changes(const std::string& db, const std::vector<int32_t>& order) {
+    struct Dir {
+        int depth;
+        const char* name;
+        int64_t own;
+    };
+    const std::vector<Dir> older = {{0, "", 0},  {1, "0first", 5}, {1, "a", 10}, {1, "b", 20},
+                                    {2, "x", 5}, {1, "c", 30},     {1, "d", 40}};
+    const std::vector<Dir> newer = {{0, "", 0}, {1, "a", 10}, {1, "c", 35}, {1, "e", 7}};
+    std::string error;
+    std::unique_ptr<ScanDatabase> database = ScanDatabase::open_for_writing(db, error);
+    EXPECT_TRUE(database) << error;
+    int64_t ids[2] = {0, 0};
+    int64_t at = 1'000'000'000;
+    for (int s = 0; s < 2; ++s) {
+        ScanWriter writer(*database);
+        EXPECT_TRUE(writer.begin_scan({'C', "/srv", at++, "{}"}));
+        for (const Dir& d : s == 0 ? older : newer) {
+            EXPECT_TRUE(writer.add_directory({d.depth, d.name, 0x10, d.own, d.own, 1, 0, 0}));
+        }
+        ids[s] = writer.scan_id();
+        EXPECT_TRUE(writer.finish_scan(at++)) << writer.error();
+    }
+    std::optional<ScanComparison> comparison =
+        compare_scans(*database, ids[0], ids[1], GrowthMeasure::apparent, error);
+    EXPECT_TRUE(comparison) << error;
+    if (!comparison) {
+        return {};
+    }
+    const ChangeRows rows = ChangeRows::from(*comparison, order);
+    std::vector<Listed> listed;
+    for (int64_t r = 0; r < rows.size(); ++r) {
+        const ChangeRows::Place place = rows.at(r);
+        const auto dir = static_cast<size_t>(
+            place.removed
+                ? place.index
+                : (order.empty() ? place.index : order[static_cast<size_t>(place.index)]));
+        const RowChange change =
+            place.removed ? rows.removed_change(r) : rows.newer_change(place.index);
+        listed.push_back({(place.removed ? older : newer)[dir].name, change_text(change)});
+        EXPECT_EQ(place.removed ? r : rows.row_of_newer(place.index), r);
+    }
+    return listed;
+}
+
+bool operator==(const Listed& a, const Listed& b) {
+    return a.name == b.name && a.change == b.change;
+}
+
+std::ostream& operator<<(std::ostream& out, const Listed& l) {
+    return out << l.name << " [" << l.change << "]";
+}
+
+} // namespace
+
+TEST(ChangeRows, RemovedDirectoriesComeAfterTheirEarlierSiblingInTheListingsOrder) {
+    TempDir temp;
+    // In the scan's own order: the removed first child right after the root, the removed
+    // subtree after its earlier sibling a, the removed last child d after c.
+    EXPECT_EQ(listed_changes(temp / "own.sqlite", {}),
+              (std::vector<Listed>{{"", "-58"},
+                                   {"0first", "-5 removed"},
+                                   {"a", ""},
+                                   {"b", "-25 removed"},
+                                   {"x", "-5 removed"},
+                                   {"c", "+5"},
+                                   {"d", "-40 removed"},
+                                   {"e", "+7 new"}}));
+    // Largest first (root, c, a, e): each removed one follows the run of the sibling before it.
+    EXPECT_EQ(listed_changes(temp / "ordered.sqlite", {0, 2, 1, 3}),
+              (std::vector<Listed>{{"", "-58"},
+                                   {"0first", "-5 removed"},
+                                   {"c", "+5"},
+                                   {"d", "-40 removed"},
+                                   {"a", ""},
+                                   {"b", "-25 removed"},
+                                   {"x", "-5 removed"},
+                                   {"e", "+7 new"}}));
 }
