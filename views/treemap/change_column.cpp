@@ -28,14 +28,19 @@ int64_t cumulative_of(const GrowthFigures& figures, GrowthMeasure measure) {
     return measure == GrowthMeasure::disk ? figures.cum_disk : figures.cum_apparent;
 }
 
-// Keeps the change whose text is the longest of its kind (the digits decide).
+uint64_t magnitude(int64_t value) {
+    return value < 0 ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+}
+
+// Keeps the change whose text is the longest of its kind: the largest in magnitude, the sign
+// taking one place whichever it is.
 void widen(std::vector<RowChange>& widest, const RowChange& change) {
     const size_t kind = static_cast<size_t>(change.kind);
     if (widest.size() <= kind) {
         widest.resize(kind + 1, RowChange{RowChange::Kind::same, 0});
     }
     RowChange& kept = widest[kind];
-    if (change_text(change).size() > change_text(kept).size() || kept.kind != change.kind) {
+    if (kept.kind != change.kind || magnitude(change.bytes) > magnitude(kept.bytes)) {
         kept = change;
     }
 }
