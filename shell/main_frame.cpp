@@ -1,5 +1,6 @@
 #include "shell/main_frame.h"
 
+#include "platform/cp437.h"
 #include "platform/gui/application.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/help_window.h"
@@ -16,11 +17,17 @@
 #include "shell/shared_state.h"
 #include "shell/view_factory.h"
 #include "shell/wait_progress.h"
+#include "views/common/selection.h"
 #include "views/common/view_protocol.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QUrl>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
@@ -128,9 +135,13 @@ MainFrame::MainFrame()
     });
     commands().on_command(view_command::show_wait_dialog, [this] { show_wait_dialog(); });
     commands().on_command(view_command::print_state_update, [this] { print_state_update(); });
+
+    add_directory_commands();
 }
 
 MainFrame::~MainFrame() {
+    // The views go after this destructor, and the MDI client activates others meanwhile.
+    QObject::disconnect(activation_);
     text_output_window().set_before_hold(nullptr);
 }
 
@@ -139,9 +150,72 @@ void MainFrame::on_guarded_command(int id, std::function<void()> handler) {
         if (busy_)
             return;
         busy_ = true;
+        update_directory_menu();
         handler();
         busy_ = false;
+        update_directory_menu();
     });
+}
+
+namespace {
+
+// The active view's selection, or nothing.
+const SelectedDirectory* active_selection(MdiFrame& frame) {
+    auto* view = dynamic_cast<SelectingView*>(frame.active_child());
+    if (view == nullptr || !view->selected_directory()) {
+        return nullptr;
+    }
+    return &*view->selected_directory();
+}
+
+} // namespace
+
+void MainFrame::add_directory_commands() {
+    activation_ = QObject::connect(mdi_client(), &QMdiArea::subWindowActivated, this,
+                                   [this] { update_directory_menu(); });
+    commands().on_command(view_command::selection_changed, [this] { update_directory_menu(); });
+    // Each command takes a copy: what it runs may close the view that holds the selection.
+    const auto on_selection = [this](int id, std::function<void(const SelectedDirectory&)> run) {
+        on_guarded_command(id, [this, run = std::move(run)] {
+            if (const SelectedDirectory* selected = active_selection(*this)) {
+                run(SelectedDirectory(*selected));
+            }
+        });
+    };
+    on_selection(cmd::open_in_file_manager,
+                 [this](const SelectedDirectory& d) { open_in_file_manager(d); });
+    on_selection(cmd::copy_path, [](const SelectedDirectory& d) {
+        QGuiApplication::clipboard()->setText(QString::fromStdString(d.native_path));
+    });
+    on_selection(cmd::chart_directory, [this](const SelectedDirectory& d) { chart_directory(d); });
+}
+
+void MainFrame::update_directory_menu() {
+    const SelectedDirectory* selected = busy_ ? nullptr : active_selection(*this);
+    const bool known_path = selected != nullptr && !selected->native_path.empty();
+    enable_menu_item(cmd::open_in_file_manager, known_path);
+    enable_menu_item(cmd::copy_path, known_path);
+    enable_menu_item(cmd::chart_directory, selected != nullptr);
+    enable_menu_item(cmd::rescan_directory, false);
+    enable_menu_item(cmd::move_to_trash, false);
+}
+
+void MainFrame::open_in_file_manager(const SelectedDirectory& directory) {
+    if (!QDesktopServices::openUrl(
+            QUrl::fromLocalFile(QString::fromStdString(directory.native_path)))) {
+        message_box(this,
+                    cp437_from_utf8("No file manager could open " + directory.native_path +
+                                    ": the desktop has no program for folders."),
+                    "INFO", MB_OK | MB_ICONEXCLAMATION);
+    }
+}
+
+void MainFrame::chart_directory(const SelectedDirectory& directory) {
+    const std::string title =
+        "Drive " + std::string(1, directory.drive_letter) + " Largest Cumulative Directories";
+    open_view(make_subtree_pie(this, title, printer_.get(), directory.drive_letter, scan_options_,
+                               measure_, directory.index, directory.shown_path, directory.name));
+    close_wait_dialog();
 }
 
 void MainFrame::make_measure_items() {

@@ -11,6 +11,7 @@
 #include <memory>
 
 class MdiChild;
+struct SelectedDirectory;
 class Printer;
 class Ribbon;
 class WaitProgress;
@@ -45,6 +46,16 @@ class WaitProgress;
 /// choice is kept in the user's settings (QSettings "brimview"/"brimview", key views/measure)
 /// and read back by the next frame. Each view takes the measure when it is opened; views open
 /// already keep the one they were drawn with.
+///
+/// The "&Directory" popup, between "&Options" and "&Help", acts on the active view's selected
+/// directory (views/common/selection.h); the views open the same popup as their context menu.
+/// Its items are greyed while the active view has nothing selected and while a command that
+/// reads or writes the tree file runs (they are guarded as those are). Open in File Manager and
+/// Copy Path need the directory's native path, which a view of a tree file may not know.
+/// - Open in File Manager hands the directory's file URL to the desktop's default handler; a
+///   message box says so when there is none.
+/// - Copy Path puts the native path on the clipboard as text.
+/// - Chart This Directory opens the cumulative pie of the directory's subtree.
 class MainFrame : public MdiFrame {
   public:
     MainFrame();
@@ -74,6 +85,9 @@ class MainFrame : public MdiFrame {
     /// Closes the wait dialog when it is shown (and clears the wait dialog flag).
     void close_wait_dialog();
 
+    /// Greys or enables the Directory items for the active view's selection.
+    void update_directory_menu();
+
   protected:
     void on_size(int w, int h) override;
 
@@ -91,6 +105,10 @@ class MainFrame : public MdiFrame {
     void on_guarded_command(int id, std::function<void()> handler);
     /// Makes the two measure items a group of radio items, the chosen one checked.
     void make_measure_items();
+    /// The Directory commands.
+    void add_directory_commands();
+    void open_in_file_manager(const SelectedDirectory& directory);
+    void chart_directory(const SelectedDirectory& directory);
 
     Ribbon* ribbon_ = nullptr; // a child of the client area: destroyed with the frame
     std::unique_ptr<Printer> printer_;
@@ -99,4 +117,5 @@ class MainFrame : public MdiFrame {
     Measure measure_ = Measure::apparent;
     QPointer<Dialog> wait_dialog_; // cleared should anything else ever take the dialog away
     bool busy_ = false;
+    QMetaObject::Connection activation_;
 };

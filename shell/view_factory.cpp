@@ -19,6 +19,14 @@ MdiChild* make_pie_chart(MdiFrame* frame, const std::string& title, Printer* pri
     return new PieWindow(frame, title, printer, drive_letter, scan_options, weighing, measure);
 }
 
+MdiChild* make_subtree_pie(MdiFrame* frame, const std::string& title, Printer* printer,
+                           char drive_letter, const ScanOptions& scan_options, Measure measure,
+                           int64_t top_index, const std::string& shown_path,
+                           const std::string& name) {
+    return new PieWindow(frame, title, printer, drive_letter, scan_options, Weighing::cumulative,
+                         measure, PieTop{top_index, shown_path, name});
+}
+
 MdiChild* make_bar_graph(MdiFrame* frame, const std::string& title, Printer* printer,
                          char drive_letter, const ScanOptions& scan_options, Measure measure) {
     return new BarWindow(frame, title, printer, drive_letter, scan_options, measure);

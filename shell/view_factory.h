@@ -3,6 +3,7 @@
 #include "charts/size_table_fill.h"
 #include "treefile/directory_source.h"
 
+#include <cstdint>
 #include <string>
 
 class MdiChild;
@@ -26,6 +27,11 @@ MdiChild* make_tree_map(MdiFrame* frame, const std::string& title, Printer* prin
 MdiChild* make_pie_chart(MdiFrame* frame, const std::string& title, Printer* printer,
                          char drive_letter, const ScanOptions& scan_options, Weighing weighing,
                          Measure measure);
+/// The cumulative pie of one directory's subtree (Chart This Directory): "... in <name>".
+MdiChild* make_subtree_pie(MdiFrame* frame, const std::string& title, Printer* printer,
+                           char drive_letter, const ScanOptions& scan_options, Measure measure,
+                           int64_t top_index, const std::string& shown_path,
+                           const std::string& name);
 /// The bar graph window of the drive (command 1021).
 MdiChild* make_bar_graph(MdiFrame* frame, const std::string& title, Printer* printer,
                          char drive_letter, const ScanOptions& scan_options, Measure measure);

@@ -9,6 +9,12 @@
 #include "treefile/tree_file.h"
 #include "treefile/tree_file_source.h"
 
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QToolTip>
+
 #include <algorithm>
 #include <string>
 
@@ -73,5 +79,113 @@ void BarWindow::paint(DeviceContext& dc, const Rect& update) {
     view.text_colour = text_colour_;
     view.font = bar_font_;
     view.scroll_x = scroller() ? scroller()->x_pos() : 0;
+    view.selected = selected_bar_;
     reference_size_ = draw_bar_graph(dc, view, update);
+}
+
+int64_t BarWindow::bar_at(int x, int y) const {
+    const long x_pos = scroller() ? scroller()->x_pos() : 0;
+    const long y_pos = scroller() ? scroller()->y_pos() : 0;
+    const int64_t gx = x + int64_t{8} * x_pos;
+    const int64_t gy = y + int64_t{15} * y_pos;
+    if (gx < 0 || gy < 0 || gx % bar_pitch >= 18) {
+        return -1;
+    }
+    const int64_t i = gx / bar_pitch;
+    return i < bar_count() ? i : -1;
+}
+
+void BarWindow::select_bar(int64_t i) {
+    std::optional<SelectedDirectory> directory;
+    if (i >= 0 && i < bar_count()) {
+        directory = read_selected_directory(drive_letter_,
+                                            database_ ? database_->directories.get() : nullptr,
+                                            bars_[static_cast<size_t>(i)].record, shown_measure_);
+    }
+    selected_bar_ = directory ? i : -1;
+    selection_.set(std::move(directory));
+    if (Scroller* s = scroller(); s != nullptr && selected_bar_ >= 0) {
+        const int64_t left = selected_bar_ * bar_pitch;
+        const int64_t right = left + 18 + selection_frame;
+        const int64_t shown_left = int64_t{8} * s->x_pos();
+        const int width = client_rect().right;
+        if (left - selection_frame < shown_left) {
+            s->scroll_to(static_cast<long>(std::max<int64_t>(0, left - selection_frame) / 8),
+                         s->y_pos());
+        } else if (right > shown_left + width) {
+            s->scroll_to(static_cast<long>((right - width + 7) / 8), s->y_pos());
+        }
+    }
+    viewport()->update();
+}
+
+std::string BarWindow::tooltip_at(int x, int y) {
+    const int64_t i = bar_at(x, y);
+    if (i < 0) {
+        return {};
+    }
+    const std::optional<SelectedDirectory> directory = read_selected_directory(
+        drive_letter_, database_ ? database_->directories.get() : nullptr,
+        bars_[static_cast<size_t>(i)].record, shown_measure_);
+    return directory ? directory_tooltip(*directory) : std::string();
+}
+
+bool BarWindow::viewportEvent(QEvent* e) {
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        const std::string text = tooltip_at(help->pos().x(), help->pos().y());
+        if (text.empty()) {
+            QToolTip::hideText();
+            e->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), QString::fromStdString(text), viewport());
+        }
+        return true;
+    }
+    return MdiChild::viewportEvent(e);
+}
+
+void BarWindow::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton || e->button() == Qt::RightButton) {
+        const QPoint p = e->position().toPoint();
+        select_bar(bar_at(p.x(), p.y()));
+        e->accept();
+        return;
+    }
+    MdiChild::mousePressEvent(e);
+}
+
+void BarWindow::contextMenuEvent(QContextMenuEvent* e) {
+    show_directory_menu(e->globalPos());
+    e->accept();
+}
+
+void BarWindow::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F10 && (e->modifiers() & Qt::ShiftModifier)) {
+        QPoint at = viewport()->rect().center();
+        if (selected_bar_ >= 0 && scroller() != nullptr) {
+            at = QPoint(static_cast<int>(selected_bar_ * bar_pitch - 8 * scroller()->x_pos() + 9),
+                        bar_baseline - 15 * static_cast<int>(scroller()->y_pos()));
+        }
+        show_directory_menu(viewport()->mapToGlobal(at));
+        e->accept();
+        return;
+    }
+    if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) {
+        const int64_t step = e->key() == Qt::Key_Left ? -1 : 1;
+        int64_t next = selected_bar_ + step;
+        if (selected_bar_ < 0) {
+            // From nothing, the first bar in view.
+            next = scroller() ? std::min<int64_t>(bar_count() - 1,
+                                                  (8 * scroller()->x_pos() + bar_pitch - 1) /
+                                                      bar_pitch)
+                              : 0;
+        }
+        if (next >= 0 && next < bar_count()) {
+            select_bar(next);
+        }
+        e->accept();
+        return;
+    }
+    MdiChild::keyPressEvent(e);
 }

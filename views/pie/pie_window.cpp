@@ -2,6 +2,9 @@
 
 #include "charts/measure_text.h"
 #include "charts/select_largest.h"
+#include "charts/subtree_selection.h"
+#include "platform/cp437.h"
+#include "platform/gui/message_box.h"
 #include "platform/gui/application.h"
 #include "platform/gui/printer.h"
 #include "platform/gui/scroller.h"
@@ -10,16 +13,37 @@
 #include "scan/database_view.h"
 #include "scan/tree_access.h"
 #include "treefile/shared_tree_file.h"
+#include "treefile/tree_file_source.h"
 #include "views/pie/pie_printout.h"
+
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QToolTip>
 
 #include <algorithm>
 #include <optional>
 #include <string>
 
+namespace {
+
+// A name below the top's as the subtree pie names it: without the top's name and separator.
+std::string below(const std::string& name, const std::string& top_name, char separator) {
+    if (name.size() > top_name.size() && name.compare(0, top_name.size(), top_name) == 0 &&
+        name[top_name.size()] == separator) {
+        return name.substr(top_name.size() + 1);
+    }
+    return name;
+}
+
+} // namespace
+
 PieWindow::PieWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
                      char drive_letter, const ScanOptions& scan_options, Weighing weighing,
-                     Measure measure)
-    : MdiChild(frame, cp437_title), drive_letter_(drive_letter), weighing_(weighing) {
+                     Measure measure, std::optional<PieTop> top)
+    : MdiChild(frame, cp437_title), drive_letter_(drive_letter), weighing_(weighing),
+      measure_(measure) {
     setObjectName(QStringLiteral("BRVPIEWIN"));
     set_icon(1103);
     set_scroll_bars(true, true);
@@ -35,25 +59,64 @@ PieWindow::PieWindow(MdiFrame* frame, std::string_view cp437_title, Printer* pri
         TreeFile& file = shared_tree_file();
         open_or_scan(file, drive_letter_, scan_options);
         std::string problem;
-        std::optional<DatabaseView> view =
-            database_view(drive_letter_, file.modified_ns(), problem);
-        if (view) {
+        database_ = database_view(drive_letter_, file.modified_ns(), problem);
+        if (top && top->index > 0) {
+            const std::optional<SelectedDirectory> there = read_selected_directory(
+                drive_letter_, database_ ? database_->directories.get() : nullptr, top->index,
+                measure);
+            if (there && there->shown_path == top->shown_path) {
+                top_ = top->index;
+            } else {
+                message_box(this,
+                            cp437_from_utf8(top->shown_path +
+                                            " is no longer where the drive's listing had it; "
+                                            "the chart shows the whole drive."),
+                            "INFO", MB_OK);
+            }
+        }
+        if (database_) {
             if (int code = file.close(); code != io::ok) {
                 run_time_error(code);
             }
-            ScanDirectories& source = *view->directories;
-            rows_ = select_largest(
-                source, weighing_, measure, table,
-                [&source](int32_t record) { return source.chart_name(record); },
-                PieNaming{NameEncoding::utf8, true});
+            ScanDirectories& source = *database_->directories;
+            const PieNaming naming{NameEncoding::utf8, true};
+            if (top_ > 0) {
+                const std::string top_name = source.chart_name(top_);
+                rows_ = select_largest_below(
+                    source, top_, measure, table,
+                    [&](int32_t record) {
+                        return record == top_ ? "(" + top->name + ")"
+                                              : below(source.chart_name(record), top_name, '/');
+                    },
+                    naming);
+            } else {
+                rows_ = select_largest(
+                    source, weighing_, measure, table,
+                    [&source](int32_t record) { return source.chart_name(record); }, naming);
+            }
             from_database_ = true;
             shown_measure_ = measure;
         } else {
-            rows_ = select_largest(file, weighing_, table, true);
+            if (top_ > 0) {
+                TreeFileSource source(file);
+                const std::string top_name = get_dir_name(file, top_);
+                rows_ = select_largest_below(
+                    source, top_, Measure::apparent, table,
+                    [&](int32_t record) {
+                        return record == top_ ? "(" + cp437_from_utf8(top->name) + ")"
+                                              : below(get_dir_name(file, record), top_name, '\\');
+                    },
+                    PieNaming{NameEncoding::cp437, true});
+            } else {
+                rows_ = select_largest(file, weighing_, table, true);
+            }
             if (int code = file.close(); code != io::ok) {
                 run_time_error(code);
             }
         }
+    }
+    if (top_ > 0) {
+        setWindowTitle(windowTitle() + QStringLiteral(" in ") + QString::fromStdString(top->name));
     }
     if (const std::string suffix = measure_title_suffix(measure, from_database_); !suffix.empty()) {
         setWindowTitle(windowTitle() + QString::fromUtf8(suffix));
@@ -75,7 +138,75 @@ void PieWindow::setup_window() {
 }
 
 void PieWindow::paint(DeviceContext& dc, const Rect&) {
-    total_bytes_ = draw_pie(dc, rows_, geometry_);
+    total_bytes_ = draw_pie(dc, rows_, geometry_, selected_row_);
+}
+
+int PieWindow::row_at(int x, int y) const {
+    const Scroller* s = scroller();
+    const int px = x + (s != nullptr ? static_cast<int>(s->x_pos()) * 8 : 0);
+    const int py = y + (s != nullptr ? static_cast<int>(s->y_pos()) * 15 : 0);
+    return pie_row_at(rows_, geometry_, px, py);
+}
+
+void PieWindow::select_row(int row) {
+    std::optional<SelectedDirectory> directory;
+    if (row >= 0 && row < PieSelection::slot_count) {
+        directory = read_selected_directory(drive_letter_,
+                                            database_ ? database_->directories.get() : nullptr,
+                                            rows_.records[static_cast<size_t>(row)], measure_);
+    }
+    selected_row_ = directory ? row : -1;
+    selection_.set(std::move(directory));
+    viewport()->update();
+}
+
+std::string PieWindow::tooltip_at(int x, int y) {
+    const int row = row_at(x, y);
+    if (row < 0) {
+        return {};
+    }
+    const std::optional<SelectedDirectory> directory = read_selected_directory(
+        drive_letter_, database_ ? database_->directories.get() : nullptr,
+        rows_.records[static_cast<size_t>(row)], measure_);
+    return directory ? directory_tooltip(*directory) : std::string();
+}
+
+bool PieWindow::viewportEvent(QEvent* e) {
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        const std::string text = tooltip_at(help->pos().x(), help->pos().y());
+        if (text.empty()) {
+            QToolTip::hideText();
+            e->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), QString::fromStdString(text), viewport());
+        }
+        return true;
+    }
+    return MdiChild::viewportEvent(e);
+}
+
+void PieWindow::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton || e->button() == Qt::RightButton) {
+        select_row(row_at(e->position().toPoint().x(), e->position().toPoint().y()));
+        e->accept();
+        return;
+    }
+    MdiChild::mousePressEvent(e);
+}
+
+void PieWindow::contextMenuEvent(QContextMenuEvent* e) {
+    show_directory_menu(e->globalPos());
+    e->accept();
+}
+
+void PieWindow::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F10 && (e->modifiers() & Qt::ShiftModifier)) {
+        show_directory_menu(viewport()->mapToGlobal(viewport()->rect().center()));
+        e->accept();
+        return;
+    }
+    MdiChild::keyPressEvent(e);
 }
 
 void PieWindow::on_size(int w, int h) {

@@ -3,10 +3,14 @@
 #include "charts/pie_selection.h"
 #include "charts/size_table_fill.h"
 #include "platform/gui/mdi_child.h"
+#include "scan/database_view.h"
+#include "views/common/selection.h"
 #include "views/common/view_protocol.h"
 #include "views/pie/pie_drawing.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 class Printer;
@@ -31,11 +35,27 @@ struct ScanOptions;
 /// only changes what can be scrolled. Command 510 prints it on `printer` (one
 /// page, "BRIM Pie Print"); a null printer makes 510 do nothing. The printer is
 /// not owned.
-class PieWindow : public MdiChild {
+///
+/// A click on a slice or a legend line selects its directory (ALL OTHER names none), drawn
+/// raised; hovering over one shows the directory's tooltip; the right button, the Menu key and
+/// Shift+F10 open the frame's Directory menu on the selection.
+///
+/// Given a top, the pie is the cumulative pie of that directory's subtree (Chart This
+/// Directory): the directory in the place of the root, named "(<name>)", its children by their
+/// names below it, and " in <name>" after the title. The top is found by its index in the
+/// drive's source and must still have its shown path there; when it does not (the drive was
+/// scanned since), a message says so and the pie shows the whole drive.
+struct PieTop {
+    int64_t index = 0;
+    std::string shown_path; ///< UTF-8, as SelectedDirectory has it
+    std::string name;       ///< UTF-8
+};
+
+class PieWindow : public MdiChild, public SelectingView {
   public:
     PieWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer, char drive_letter,
               const ScanOptions& scan_options, Weighing weighing,
-              Measure measure = Measure::apparent);
+              Measure measure = Measure::apparent, std::optional<PieTop> top = {});
     ~PieWindow() override;
     void setup_window() override;
 
@@ -50,6 +70,18 @@ class PieWindow : public MdiChild {
     bool from_database() const { return from_database_; }
     /// The measure the sizes are in: apparent whenever the selection came from a tree file.
     Measure shown_measure() const { return shown_measure_; }
+    /// The directory whose subtree the pie charts: 0 for the whole drive.
+    int64_t top() const { return top_; }
+
+    const std::optional<SelectedDirectory>& selected_directory() const override {
+        return selection_.current();
+    }
+    /// The selected row, −1 for none.
+    int selected_row() const { return selected_row_; }
+    /// Selects the directory of a row (−1, or a row naming no one directory, selects none).
+    void select_row(int row);
+    /// The tooltip text for a point of the client area; empty where no directory is.
+    std::string tooltip_at(int x, int y);
 
     /// Draws the page of the pie printout: the window's geometry scaled from
     /// the printer font's average character width and height.
@@ -58,9 +90,14 @@ class PieWindow : public MdiChild {
   protected:
     void paint(DeviceContext& dc, const Rect& update) override;
     void on_size(int w, int h) override;
+    bool viewportEvent(QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
   private:
     void print();
+    int row_at(int x, int y) const;
 
     PrintableViewMark printable_;
     PieSelection rows_;
@@ -71,4 +108,9 @@ class PieWindow : public MdiChild {
     bool from_database_ = false;
     Measure shown_measure_ = Measure::apparent;
     Printer* printer_ = nullptr;
+    std::optional<DatabaseView> database_; // kept for the selection's figures
+    Measure measure_ = Measure::apparent;
+    int64_t top_ = 0;
+    int selected_row_ = -1;
+    DirectorySelection selection_;
 };
