@@ -39,8 +39,8 @@ PieSelection select_largest_below(DirectorySource& source, int64_t top, Measure 
         if (!inside) {
             return false;
         }
-        const bool is_child = exact ? d.level == top_level + 1
-                                    : path_depth(d.path) == path_depth(top_path) + 1;
+        const bool is_child =
+            exact ? d.level == top_level + 1 : path_depth(d.path) == path_depth(top_path) + 1;
         if (is_child) {
             child = table.size();
             child_path = d.path;

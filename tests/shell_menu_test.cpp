@@ -21,20 +21,29 @@ struct MenuRow {
 };
 
 const std::vector<MenuRow> menu_table = {
-    {"&File", "Print &Setup", 1103},       {"&File", "&Exit", 101},
-    {"&Window", "&Cascade", 24337},        {"&Window", "&Tile", 24336},
-    {"&Window", "Arrange &Icons", 24335},  {"&Window", "Close &all", 24338},
-    {"&Options", "&Pie Chart", 1024},      {"&Options", "&Cum. Pie Chart", 1025},
-    {"&Options", "&Tree Map", 1023},       {"&Options", "&Regen Tree", 1031},
-    {"&Options", "Bar &Graph", 1021},      {"&Options", "&Disk Gauges", 1022},
-    {"&Options", "pri&Nt", 1026},          {"&Options", "&Help", 1027},
-    {"&Options", "&Apparent Sizes", 1041}, {"&Options", "Disk &Usage", 1042},
+    {"&File", "Print &Setup", 1103},
+    {"&File", "&Exit", 101},
+    {"&Window", "&Cascade", 24337},
+    {"&Window", "&Tile", 24336},
+    {"&Window", "Arrange &Icons", 24335},
+    {"&Window", "Close &all", 24338},
+    {"&Options", "&Pie Chart", 1024},
+    {"&Options", "&Cum. Pie Chart", 1025},
+    {"&Options", "&Tree Map", 1023},
+    {"&Options", "&Regen Tree", 1031},
+    {"&Options", "Bar &Graph", 1021},
+    {"&Options", "&Disk Gauges", 1022},
+    {"&Options", "pri&Nt", 1026},
+    {"&Options", "&Help", 1027},
+    {"&Options", "&Apparent Sizes", 1041},
+    {"&Options", "Disk &Usage", 1042},
     {"&Directory", "&Open in File Manager", 1061},
     {"&Directory", "&Copy Path", 1062},
     {"&Directory", "C&hart This Directory", 1063},
     {"&Directory", "&Rescan This Directory", 1064},
     {"&Directory", "Move to &Trash", 1065},
-    {"&Help", "Help &Index", 1027},        {"&Help", "&About", 1100},
+    {"&Help", "Help &Index", 1027},
+    {"&Help", "&About", 1100},
 };
 
 // Greyed at the start: print, and the Directory items while nothing is selected.
@@ -57,7 +66,8 @@ TEST(ShellMenu, PopupsItemsAndCommandsInOrder) {
     std::vector<QString> popups;
     for (QAction* a : shell.frame()->menu()->actions())
         popups.push_back(a->text());
-    EXPECT_EQ(popups, (std::vector<QString>{"&File", "&Window", "&Options", "&Directory", "&Help"}));
+    EXPECT_EQ(popups,
+              (std::vector<QString>{"&File", "&Window", "&Options", "&Directory", "&Help"}));
 
     // Each item, in order, sends its number: the frame's handler is replaced by one that notes
     // what arrived.

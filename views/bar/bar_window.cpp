@@ -124,9 +124,9 @@ std::string BarWindow::tooltip_at(int x, int y) {
     if (i < 0) {
         return {};
     }
-    const std::optional<SelectedDirectory> directory = read_selected_directory(
-        drive_letter_, database_ ? database_->directories.get() : nullptr,
-        bars_[static_cast<size_t>(i)].record, shown_measure_);
+    const std::optional<SelectedDirectory> directory =
+        read_selected_directory(drive_letter_, database_ ? database_->directories.get() : nullptr,
+                                bars_[static_cast<size_t>(i)].record, shown_measure_);
     return directory ? directory_tooltip(*directory) : std::string();
 }
 
@@ -176,10 +176,10 @@ void BarWindow::keyPressEvent(QKeyEvent* e) {
         int64_t next = selected_bar_ + step;
         if (selected_bar_ < 0) {
             // From nothing, the first bar in view.
-            next = scroller() ? std::min<int64_t>(bar_count() - 1,
-                                                  (8 * scroller()->x_pos() + bar_pitch - 1) /
-                                                      bar_pitch)
-                              : 0;
+            next = scroller()
+                       ? std::min<int64_t>(bar_count() - 1,
+                                           (8 * scroller()->x_pos() + bar_pitch - 1) / bar_pitch)
+                       : 0;
         }
         if (next >= 0 && next < bar_count()) {
             select_bar(next);

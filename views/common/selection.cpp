@@ -3,13 +3,13 @@
 #include "db/scan_writer.h"
 #include "platform/cp437.h"
 #include "platform/drives.h"
-#include "platform/io_codes.h"
-#include "scan/database_view.h"
-#include "treefile/tree_file.h"
-#include "treefile/tree_file_source.h"
 #include "platform/gui/application.h"
 #include "platform/gui/mdi_frame.h"
+#include "platform/io_codes.h"
+#include "scan/database_view.h"
 #include "treefile/formatting.h"
+#include "treefile/tree_file.h"
+#include "treefile/tree_file_source.h"
 #include "views/common/view_protocol.h"
 
 #include <QApplication>
@@ -121,6 +121,5 @@ ColorRef selection_colour() {
 }
 
 ColorRef selection_text_colour() {
-    return colour_ref(
-        QApplication::palette().color(QPalette::Active, QPalette::HighlightedText));
+    return colour_ref(QApplication::palette().color(QPalette::Active, QPalette::HighlightedText));
 }

@@ -65,9 +65,9 @@ int pie_row_at(const PieSelection& rows, const PieGeometry& g, int x, int y) {
     const double sum = share_sum(rows);
     for (int i = 0; i < PieSelection::slot_count; ++i) {
         const int ly = 14 * i * s + 20;
-        const bool on_line = s == 1 ? x >= lx + 10 && x < lx + 420 && y >= ly - 2 && y < ly + 12
-                                    : x >= 3 && x < 420 * s && y >= 300 * s + ly - 2 &&
-                                          y < 300 * s + ly + 12 * s;
+        const bool on_line =
+            s == 1 ? x >= lx + 10 && x < lx + 420 && y >= ly - 2 && y < ly + 12
+                   : x >= 3 && x < 420 * s && y >= 300 * s + ly - 2 && y < 300 * s + ly + 12 * s;
         if (on_line) {
             return rows.percentages[static_cast<size_t>(i)] > 0 ? i : -1;
         }

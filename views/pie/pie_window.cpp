@@ -4,8 +4,8 @@
 #include "charts/select_largest.h"
 #include "charts/subtree_selection.h"
 #include "platform/cp437.h"
-#include "platform/gui/message_box.h"
 #include "platform/gui/application.h"
+#include "platform/gui/message_box.h"
 #include "platform/gui/printer.h"
 #include "platform/gui/scroller.h"
 #include "platform/io_codes.h"
@@ -165,9 +165,9 @@ std::string PieWindow::tooltip_at(int x, int y) {
     if (row < 0) {
         return {};
     }
-    const std::optional<SelectedDirectory> directory = read_selected_directory(
-        drive_letter_, database_ ? database_->directories.get() : nullptr,
-        rows_.records[static_cast<size_t>(row)], measure_);
+    const std::optional<SelectedDirectory> directory =
+        read_selected_directory(drive_letter_, database_ ? database_->directories.get() : nullptr,
+                                rows_.records[static_cast<size_t>(row)], measure_);
     return directory ? directory_tooltip(*directory) : std::string();
 }
 

@@ -11,9 +11,9 @@
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QHelpEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QImage>
 #include <QString>
 #include <QToolTip>
 
@@ -159,7 +159,9 @@ void DataArea::select(int64_t k) {
         // Row k lies at scroll row k + 1; the rows that fit in the window are a page and one.
         const long row = static_cast<long>(std::min<int64_t>(k + 1, max_scroll_rows));
         const long fits = std::max(1, client_rect().bottom / screen_row_height);
-        if (row < s->y_pos()) {
+        if (k == 0) {
+            s->scroll_to(s->x_pos(), 0); // the space above the first row with it
+        } else if (row < s->y_pos()) {
             s->scroll_to(s->x_pos(), row);
         } else if (row >= s->y_pos() + fits) {
             s->scroll_to(s->x_pos(), row - fits + 1);
@@ -218,8 +220,7 @@ void DataArea::keyPressEvent(QKeyEvent* e) {
         return;
     }
     const int64_t last = count() - 1;
-    const int64_t page =
-        std::max<int64_t>(1, client_rect().bottom / screen_row_height - 1);
+    const int64_t page = std::max<int64_t>(1, client_rect().bottom / screen_row_height - 1);
     const int64_t now = selected_row();
     int64_t next = -1;
     switch (e->key()) {
