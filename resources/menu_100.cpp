@@ -22,6 +22,8 @@ const MenuDescription& menu_100() {
              {"&Regen Tree", cmd::regen_tree},
              {"Bar &Graph", cmd::bar_graph},
              {"&Disk Gauges", cmd::disk_gauges},
+             {"&Space Map", cmd::space_map},
+             {"Gro&wth...", cmd::growth},
              {"pri&Nt", cmd::print, true},
              {"&Help", cmd::help},
              {"&Apparent Sizes", cmd::apparent_sizes},
