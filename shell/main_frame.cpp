@@ -12,11 +12,13 @@
 #include "resources/dialog_resources.h"
 #include "resources/menu_100.h"
 #include "scan/drive_scan.h"
+#include "scan/subtree_rescan.h"
 #include "shell/drive_dialog.h"
 #include "shell/ribbon.h"
 #include "shell/shared_state.h"
 #include "shell/view_factory.h"
 #include "shell/wait_progress.h"
+#include "treefile/formatting.h"
 #include "views/common/selection.h"
 #include "views/common/view_protocol.h"
 #include "views/growth/growth_view.h"
@@ -200,6 +202,8 @@ void MainFrame::add_directory_commands() {
         QGuiApplication::clipboard()->setText(QString::fromStdString(d.native_path));
     });
     on_selection(cmd::chart_directory, [this](const SelectedDirectory& d) { chart_directory(d); });
+    on_selection(cmd::rescan_directory, [this](const SelectedDirectory& d) { rescan(d); });
+    on_selection(cmd::move_to_trash, [this](const SelectedDirectory& d) { move_to_trash(d); });
 }
 
 void MainFrame::update_directory_menu() {
@@ -208,8 +212,76 @@ void MainFrame::update_directory_menu() {
     enable_menu_item(cmd::open_in_file_manager, known_path);
     enable_menu_item(cmd::copy_path, known_path);
     enable_menu_item(cmd::chart_directory, selected != nullptr);
-    enable_menu_item(cmd::rescan_directory, false);
-    enable_menu_item(cmd::move_to_trash, false);
+    enable_menu_item(cmd::rescan_directory, known_path);
+    enable_menu_item(cmd::move_to_trash, known_path);
+}
+
+void MainFrame::redraw_drive(char drive_letter) {
+    for (MdiChild* child : mdi_children()) {
+        if (auto* view = dynamic_cast<SelectingView*>(child);
+            view != nullptr && view->view_drive() == drive_letter) {
+            view->reload(scan_options_);
+        }
+    }
+    update_directory_menu();
+}
+
+void MainFrame::rescan(const SelectedDirectory& directory) {
+    show_wait_dialog();
+    const SubtreeUpdate update =
+        rescan_subtree(directory.drive_letter, directory.native_path, scan_options_);
+    close_wait_dialog();
+    if (!update.done) {
+        message_box(this, cp437_from_utf8(update.message), "INFO", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    redraw_drive(directory.drive_letter);
+}
+
+void MainFrame::move_to_trash(const SelectedDirectory& directory) {
+    const std::string& path = directory.native_path;
+    std::string refusal;
+    if (directory.root) {
+        refusal = path + " is the drive's root: it cannot be moved to the trash.";
+    } else if (directory.brim) {
+        refusal = path + " holds the drive's tree file: it cannot be moved to the trash.";
+    } else if (directory.mount_point) {
+        refusal = path + " has another file system mounted on it: it cannot be moved to the trash.";
+    }
+    if (!refusal.empty()) {
+        message_box(this, cp437_from_utf8(refusal), "Move to Trash", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    const int64_t files = files_below(directory);
+    std::string size = std::to_string(directory.cumulative);
+    insert_commas(size);
+    std::string count = std::to_string(std::max<int64_t>(files, directory.files));
+    insert_commas(count);
+    const std::string question =
+        "Move " + path + " to the trash?\n\nIt holds " + size +
+        (directory.measure == Measure::disk ? " bytes on disk" : " bytes") + " in " + count +
+        (count == "1" ? " file." : " files.");
+    if (message_box(this, cp437_from_utf8(question), "Move to Trash",
+                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
+        return;
+    }
+    show_wait_dialog();
+    const TrashedSubtree result = trash_subtree(directory.drive_letter, path, scan_options_);
+    close_wait_dialog();
+    if (!result.trash.moved) {
+        message_box(this, cp437_from_utf8(result.trash.message), "Move to Trash",
+                    MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (!result.update.done) {
+        message_box(this,
+                    cp437_from_utf8(path +
+                                    " is in the trash, but the drive's listing could not "
+                                    "be brought up to date: " +
+                                    result.update.message),
+                    "Move to Trash", MB_OK | MB_ICONEXCLAMATION);
+    }
+    redraw_drive(directory.drive_letter);
 }
 
 void MainFrame::open_in_file_manager(const SelectedDirectory& directory) {
@@ -225,8 +297,7 @@ void MainFrame::open_in_file_manager(const SelectedDirectory& directory) {
 void MainFrame::chart_directory(const SelectedDirectory& directory) {
     const std::string title =
         "Drive " + std::string(1, directory.drive_letter) + " Largest Cumulative Directories";
-    open_view(make_subtree_pie(this, title, printer_.get(), directory.drive_letter, scan_options_,
-                               measure_, directory.index, directory.shown_path, directory.name));
+    open_view(make_subtree_pie(this, title, printer_.get(), scan_options_, measure_, directory));
     close_wait_dialog();
 }
 

@@ -57,6 +57,13 @@ class WaitProgress;
 ///   message box says so when there is none.
 /// - Copy Path puts the native path on the clipboard as text.
 /// - Chart This Directory opens the cumulative pie of the directory's subtree.
+/// - Rescan This Directory walks the directory again under the wait dialog and puts its subtree
+///   in place of the old one in the tree file and a new scan (scan/subtree_rescan.h).
+/// - Move to Trash refuses the drive's root, BRIM and a mount point with a message, otherwise
+///   asks, naming the path, the cumulative size and the subtree's files, No the default; on Yes
+///   it moves the directory to the freedesktop trash and takes its subtree out of the tree file
+///   and the scan. A failure is reported and changes nothing.
+/// After either, every open view of that drive reads its tree file and scan again.
 class MainFrame : public MdiFrame {
   public:
     MainFrame();
@@ -110,6 +117,10 @@ class MainFrame : public MdiFrame {
     void add_directory_commands();
     void open_in_file_manager(const SelectedDirectory& directory);
     void chart_directory(const SelectedDirectory& directory);
+    void rescan(const SelectedDirectory& directory);
+    void move_to_trash(const SelectedDirectory& directory);
+    /// Every open view of the drive reads its tree file and scan again.
+    void redraw_drive(char drive_letter);
 
     Ribbon* ribbon_ = nullptr; // a child of the client area: destroyed with the frame
     std::unique_ptr<Printer> printer_;

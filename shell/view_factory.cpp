@@ -21,11 +21,10 @@ MdiChild* make_pie_chart(MdiFrame* frame, const std::string& title, Printer* pri
 }
 
 MdiChild* make_subtree_pie(MdiFrame* frame, const std::string& title, Printer* printer,
-                           char drive_letter, const ScanOptions& scan_options, Measure measure,
-                           int64_t top_index, const std::string& shown_path,
-                           const std::string& name) {
-    return new PieWindow(frame, title, printer, drive_letter, scan_options, Weighing::cumulative,
-                         measure, PieTop{top_index, shown_path, name});
+                           const ScanOptions& scan_options, Measure measure,
+                           const SelectedDirectory& top) {
+    return new PieWindow(frame, title, printer, top.drive_letter, scan_options,
+                         Weighing::cumulative, measure, top);
 }
 
 MdiChild* make_bar_graph(MdiFrame* frame, const std::string& title, Printer* printer,

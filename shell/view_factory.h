@@ -10,6 +10,7 @@ class MdiChild;
 class MdiFrame;
 class Printer;
 struct ScanOptions;
+struct SelectedDirectory;
 
 /// The constructions behind the view commands. Each builds its view with the main frame
 /// window as parent, the title (code page 437) and the frame's printer object, and returns
@@ -29,9 +30,8 @@ MdiChild* make_pie_chart(MdiFrame* frame, const std::string& title, Printer* pri
                          Measure measure);
 /// The cumulative pie of one directory's subtree (Chart This Directory): "... in <name>".
 MdiChild* make_subtree_pie(MdiFrame* frame, const std::string& title, Printer* printer,
-                           char drive_letter, const ScanOptions& scan_options, Measure measure,
-                           int64_t top_index, const std::string& shown_path,
-                           const std::string& name);
+                           const ScanOptions& scan_options, Measure measure,
+                           const SelectedDirectory& top);
 /// The bar graph window of the drive (command 1021).
 MdiChild* make_bar_graph(MdiFrame* frame, const std::string& title, Printer* printer,
                          char drive_letter, const ScanOptions& scan_options, Measure measure);

@@ -21,6 +21,8 @@
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -30,8 +32,10 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -381,7 +385,8 @@ TEST_F(Selection, ShiftF10AndTheMenuKeyOpenTheDirectoryMenu) {
     for (auto press :
          {std::function<void()>([&] { QTest::keyClick(area, Qt::Key_F10, Qt::ShiftModifier); }),
           std::function<void()>([&] {
-              QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(5, 5));
+              QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                     area->viewport()->mapToGlobal(QPoint(5, 5)));
               QApplication::sendEvent(area->viewport(), &menu);
           })}) {
         std::vector<QString> shown;
@@ -394,10 +399,140 @@ TEST_F(Selection, ShiftF10AndTheMenuKeyOpenTheDirectoryMenu) {
             }
         });
         press();
-        EXPECT_EQ(shown, (std::vector<QString>{
-                             "&Open in File Manager", "&Copy Path", "C&hart This Directory",
-                             "&Rescan This Directory (greyed)", "Move to &Trash (greyed)"}));
+        EXPECT_EQ(shown, (std::vector<QString>{"&Open in File Manager", "&Copy Path",
+                                               "C&hart This Directory", "&Rescan This Directory",
+                                               "Move to &Trash"}));
     }
+}
+
+// The same drive with its scan database and the user's trash on the drive D beside it, so that
+// the trash is the home trash on the same file system.
+class DirectoryCommands : public Selection {
+  protected:
+    void SetUp() override {
+        Selection::SetUp();
+        if (const char* given = std::getenv("XDG_DATA_HOME")) {
+            given_data_home = given;
+        }
+        setenv("XDG_DATA_HOME", (shell.drive_d() / "data").c_str(), 1);
+    }
+    void TearDown() override {
+        set_message_box_answerer({});
+        given_data_home ? setenv("XDG_DATA_HOME", given_data_home->c_str(), 1)
+                        : unsetenv("XDG_DATA_HOME");
+    }
+    std::string trashed(const std::string& name) const {
+        return shell.drive_d() / ("data/Trash/files/" + name);
+    }
+    std::optional<std::string> given_data_home;
+};
+
+bool exists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
+
+TEST_F(DirectoryCommands, RescanThisDirectoryBringsEveryViewOfTheDriveUpToDate) {
+    OpenView tree(shell.frame(), 1023);
+    auto* window = dynamic_cast<TreeMapWindow*>(tree.window());
+    ASSERT_NE(window, nullptr);
+    OpenView cum(shell.frame(), 1025);
+    auto* pie = dynamic_cast<PieWindow*>(cum.window());
+    ASSERT_NE(pie, nullptr);
+    ASSERT_EQ(pie->rows().byte_counts[0], 35000);
+
+    shell.drive_c().make_file("A/A1/new", 4000);
+    shell.drive_c().make_dirs("A/A1/deeper");
+    shell.frame()->mdi_client()->setActiveSubWindow(window->sub_window());
+    window->data_area()->select(2);
+    shell.frame()->commands().send_command(rescan_command);
+    settle();
+    // The new directory is a row of its own; A1's figures have grown.
+    EXPECT_EQ(window->data_area()->count(), 7);
+    EXPECT_EQ(window->data_area()->tooltip_at(30, row_y(2) + 3),
+              root() + "/A/A1\nOwn: 24,000 bytes\nCumulative: 24,000 bytes\nFiles: 2\n"
+                       "Subdirectories: 1");
+    EXPECT_FALSE(window->selected_directory());
+    EXPECT_EQ(pie->rows().names[0], "A");
+    EXPECT_EQ(pie->rows().byte_counts[0], 39000);
+}
+
+TEST_F(DirectoryCommands, MoveToTrashAsksNamingPathSizeAndFilesWithNoTheDefault) {
+    OpenView tree(shell.frame(), 1023);
+    auto* window = dynamic_cast<TreeMapWindow*>(tree.window());
+    ASSERT_NE(window, nullptr);
+    window->data_area()->select(1);
+    std::vector<MessageBoxRequest> asked;
+    int answer = IDNO;
+    set_message_box_answerer([&](const MessageBoxRequest& r) {
+        asked.push_back(r);
+        return answer;
+    });
+    shell.frame()->commands().send_command(trash_command);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text,
+              "Move " + root() + "/A to the trash?\n\nIt holds 35,000 bytes in 3 files.");
+    EXPECT_EQ(asked[0].caption, "Move to Trash");
+    EXPECT_EQ(asked[0].type, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    EXPECT_TRUE(exists(root() + "/A")); // No: nothing moved
+
+    // The real box: Enter takes the default, No.
+    set_message_box_answerer({});
+    answer_next_modal([](QWidget* box) { QTest::keyClick(box, Qt::Key_Return); });
+    shell.frame()->commands().send_command(trash_command);
+    EXPECT_TRUE(exists(root() + "/A"));
+
+    answer = IDYES;
+    set_message_box_answerer([&](const MessageBoxRequest& r) {
+        asked.push_back(r);
+        return answer;
+    });
+    shell.frame()->commands().send_command(trash_command);
+    settle();
+    EXPECT_FALSE(exists(root() + "/A"));
+    EXPECT_TRUE(exists(trashed("A") + "/A1/f"));
+    EXPECT_TRUE(exists(shell.drive_d() / "data/Trash/info/A.trashinfo"));
+    // The view shows the space given back: root, B, BRIM.
+    EXPECT_EQ(window->data_area()->count(), 3);
+    EXPECT_EQ(window->data_area()->tooltip_at(30, row_y(1) + 3).substr(0, root().size() + 2),
+              root() + "/B");
+}
+
+TEST_F(DirectoryCommands, MoveToTrashRefusesTheRootBrimAndWhatItCannotMove) {
+    OpenView tree(shell.frame(), 1023);
+    auto* window = dynamic_cast<TreeMapWindow*>(tree.window());
+    ASSERT_NE(window, nullptr);
+    std::vector<MessageBoxRequest> boxes;
+    set_message_box_answerer([&](const MessageBoxRequest& r) {
+        boxes.push_back(r);
+        return IDYES;
+    });
+    struct Refused {
+        int64_t row;
+        std::string text;
+    };
+    for (const Refused& r :
+         {Refused{0, root() + " is the drive's root: it cannot be moved to the trash."},
+          Refused{5, root() + "/BRIM holds the drive's tree file: it cannot be moved to the "
+                              "trash."}}) {
+        boxes.clear();
+        window->data_area()->select(r.row);
+        shell.frame()->commands().send_command(trash_command);
+        ASSERT_EQ(boxes.size(), 1u) << r.row;
+        EXPECT_EQ(boxes[0].text, r.text);
+        EXPECT_EQ(boxes[0].type, MB_OK | MB_ICONEXCLAMATION);
+    }
+    EXPECT_TRUE(exists(root() + "/BRIM"));
+
+    // A directory gone since the scan cannot be moved: the failure is said, nothing changes.
+    window->data_area()->select(4);
+    std::filesystem::rename(root() + "/B", shell.drive_d() / "B elsewhere");
+    boxes.clear();
+    shell.frame()->commands().send_command(trash_command);
+    ASSERT_EQ(boxes.size(), 2u); // the question, then the failure
+    EXPECT_NE(boxes[1].text.find(root() + "/B"), std::string::npos) << boxes[1].text;
+    EXPECT_EQ(boxes[1].type, MB_OK | MB_ICONEXCLAMATION);
+    EXPECT_FALSE(exists(trashed("B")));
+    EXPECT_EQ(window->data_area()->count(), 6);
 }
 
 } // namespace

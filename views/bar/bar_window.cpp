@@ -29,30 +29,46 @@ BarWindow::BarWindow(MdiFrame* frame, std::string_view cp437_title, Printer*, ch
     set_border(false); // the bar graph reaches the sub-window's frame
     set_scroll_bars(true, true);
     set_initial_size(500, 300);
+    base_title_ = windowTitle();
+    measure_ = measure;
+    load(scan_options);
+}
 
+void BarWindow::load(const ScanOptions& scan_options) {
     TreeFile file;
     open_or_scan(file, drive_letter_, scan_options);
     // A database that cannot be read leaves the tree file to show.
     std::string problem;
+    database_.reset();
     database_ = database_view(drive_letter_, file.modified_ns(), problem);
+    bars_.clear();
     if (database_) {
-        fill_size_table(*database_->directories, Weighing::own_size, bars_, measure);
-        shown_measure_ = measure;
+        fill_size_table(*database_->directories, Weighing::own_size, bars_, measure_);
+        shown_measure_ = measure_;
     } else {
         TreeFileSource source(file);
         fill_size_table(source, Weighing::own_size, bars_);
+        shown_measure_ = Measure::apparent;
     }
     const auto n = static_cast<int64_t>(bars_.size());
     if (int code = file.close(); code != io::ok) {
         run_time_error(code);
     }
-    if (const std::string suffix = measure_title_suffix(measure, from_database());
-        !suffix.empty()) {
-        setWindowTitle(windowTitle() + QString::fromUtf8(suffix));
+    setWindowTitle(base_title_ +
+                   QString::fromUtf8(measure_title_suffix(measure_, from_database())));
+    if (scroller() == nullptr) {
+        create_scroller(8, 15, static_cast<long>(n / 6 + 2 * n), 30);
+    } else {
+        scroller()->set_range(static_cast<long>(n / 6 + 2 * n), 30);
     }
-
-    create_scroller(8, 15, static_cast<long>(n / 6 + 2 * n), 30);
     sort_size_table(bars_, 0, n - 1);
+}
+
+void BarWindow::reload(const ScanOptions& scan_options) {
+    selected_bar_ = -1;
+    selection_.set(std::nullopt);
+    load(scan_options);
+    viewport()->update();
 }
 
 BarWindow::~BarWindow() = default;

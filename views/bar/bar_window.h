@@ -6,6 +6,8 @@
 #include "views/bar/bar_drawing.h"
 #include "views/common/selection.h"
 
+#include <QString>
+
 #include <optional>
 #include <string_view>
 
@@ -51,6 +53,9 @@ class BarWindow : public MdiChild, public SelectingView {
     const std::optional<SelectedDirectory>& selected_directory() const override {
         return selection_.current();
     }
+    char view_drive() const override { return drive_letter_; }
+    /// Fills and sorts the bar table again from the drive's source; the selection is dropped.
+    void reload(const ScanOptions& scan_options) override;
     /// The selected bar (its index in the bar table), −1 for none.
     int64_t selected_bar() const { return selected_bar_; }
     /// Selects bar i (outside the table: none) and scrolls it into view.
@@ -68,6 +73,10 @@ class BarWindow : public MdiChild, public SelectingView {
     void keyPressEvent(QKeyEvent* e) override;
 
   private:
+    void load(const ScanOptions& scan_options);
+
+    QString base_title_;
+    Measure measure_ = Measure::apparent;
     LogFont bar_font_;
     ColorRef text_colour_ = 0;
     int point_size_ = 7;

@@ -10,6 +10,7 @@
 #include "treefile/formatting.h"
 #include "treefile/tree_file.h"
 #include "treefile/tree_file_source.h"
+#include "treefile/tree_paths.h"
 #include "views/common/view_protocol.h"
 
 #include <QApplication>
@@ -17,6 +18,8 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QPoint>
+
+#include <vector>
 
 namespace {
 
@@ -47,6 +50,7 @@ SelectedDirectory describe_directory(const Directory& directory, int64_t k, char
     s.from_database = directory.exact;
     s.root = k == 0 || directory.level == 0;
     s.measure = directory.has_disk_usage ? measure : Measure::apparent;
+    s.level = directory.level;
     s.own = directory.own(s.measure);
     if (directory.exact) {
         s.cumulative = directory.subtree(s.measure);
@@ -87,6 +91,83 @@ std::optional<SelectedDirectory> read_selected_directory(char drive_letter, Scan
     });
     file.close();
     return found;
+}
+
+int64_t find_directory(DirectorySource& source, ScanDirectories* scan,
+                       const SelectedDirectory& wanted) {
+    const auto path_of = [&](int64_t k, const Directory& d) {
+        return scan != nullptr ? scan->shown_path(k) : utf8_from_cp437(d.path);
+    };
+    if (wanted.index >= 0) {
+        std::string there;
+        source.read_one(wanted.index,
+                        [&](const Directory& d) { there = path_of(wanted.index, d); });
+        if (!there.empty() && there == wanted.shown_path) {
+            return wanted.index;
+        }
+    }
+    if (wanted.root) {
+        return 0;
+    }
+    const std::string name = last_name(wanted.shown_path);
+    int64_t found = -1;
+    std::vector<int64_t> candidates;
+    source.read(0, source.count(), [&](int64_t k, const Directory& d) {
+        if (scan == nullptr) {
+            if (utf8_from_cp437(d.path) == wanted.shown_path) {
+                found = k;
+                return false;
+            }
+        } else if (d.level == wanted.level && d.name() == name) {
+            candidates.push_back(k);
+        }
+        return true;
+    });
+    for (int64_t k : candidates) {
+        if (found < 0 && scan->shown_path(k) == wanted.shown_path) {
+            found = k;
+        }
+    }
+    return found;
+}
+
+int64_t subtree_file_count(DirectorySource& source, int64_t k) {
+    int64_t files = 0;
+    int level = 0;
+    bool exact = false;
+    std::string top_path;
+    const int code = source.read(k, source.count(), [&](int64_t r, const Directory& d) {
+        if (r == k) {
+            level = d.level;
+            exact = d.exact;
+            top_path = d.path;
+        } else if (exact ? d.level <= level : !in_subtree(top_path, d.path)) {
+            return false;
+        }
+        files += d.file_count;
+        return true;
+    });
+    return code == io::ok ? files : -1;
+}
+
+int64_t files_below(const SelectedDirectory& directory) {
+    TreeFile file;
+    if (file.open(directory.drive_letter, true) != io::ok) {
+        return -1;
+    }
+    std::string problem;
+    std::optional<DatabaseView> view =
+        database_view(directory.drive_letter, file.modified_ns(), problem);
+    if (view) {
+        file.close();
+        const int64_t k = find_directory(*view->directories, view->directories.get(), directory);
+        return k < 0 ? -1 : subtree_file_count(*view->directories, k);
+    }
+    TreeFileSource source(file);
+    const int64_t k = find_directory(source, nullptr, directory);
+    const int64_t files = k < 0 ? -1 : subtree_file_count(source, k);
+    file.close();
+    return files;
 }
 
 std::string directory_tooltip(const SelectedDirectory& d) {

@@ -8,6 +8,7 @@
 #include <string>
 
 class QPoint;
+struct ScanOptions;
 class ScanDirectories;
 class QWidget;
 struct Directory;
@@ -28,6 +29,8 @@ struct SelectedDirectory {
     /// The name as a title says it, in UTF-8: the last name of the path, the shown path for the
     /// root.
     std::string name;
+    /// 0 for the root, 1 for the top level, 1 more a level below.
+    int level = 0;
     Measure measure = Measure::apparent;
     int64_t own = 0;
     /// The bytes of the whole subtree (the directory's own when nothing below it holds any).
@@ -54,6 +57,21 @@ SelectedDirectory describe_directory(const Directory& directory, int64_t k, char
 std::optional<SelectedDirectory> read_selected_directory(char drive_letter, ScanDirectories* scan,
                                                          int64_t k, Measure measure);
 
+/// Where the selected directory is in a source now (the drive may have been scanned since it
+/// was selected): its index when the directory there still has its shown path, else the
+/// directory of its level and name that has it; −1 when there is none. `scan` is the source
+/// when it is a database scan (its paths are looked up), null for a tree file.
+int64_t find_directory(DirectorySource& source, ScanDirectories* scan,
+                       const SelectedDirectory& directory);
+
+/// The files of the whole subtree of directory k of a source (its own and every directory's
+/// below it); −1 when the source cannot be read.
+int64_t subtree_file_count(DirectorySource& source, int64_t k);
+
+/// The files of the selected directory's whole subtree in the drive's source as the views
+/// find it now; −1 when the directory is not there or the source cannot be read.
+int64_t files_below(const SelectedDirectory& directory);
+
 /// The tooltip of a directory: the whole path, then its own and cumulative sizes in the
 /// measure, its files and the directories below it, one a line.
 std::string directory_tooltip(const SelectedDirectory& directory);
@@ -77,8 +95,11 @@ class SelectingView {
   public:
     virtual ~SelectingView() = default;
     virtual const std::optional<SelectedDirectory>& selected_directory() const = 0;
-    /// Reads the view's source again after a command changed the drive's scan.
-    virtual void reload() {}
+    /// The drive the view shows.
+    virtual char view_drive() const = 0;
+    /// Reads the drive's source again after a command changed its tree file and scan (a
+    /// missing tree file is scanned with the options); the selection is dropped.
+    virtual void reload(const ScanOptions& scan_options) = 0;
 };
 
 /// Opens the main window's "&Directory" popup as a context menu at global_pos (in the screen

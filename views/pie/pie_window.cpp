@@ -41,7 +41,7 @@ std::string below(const std::string& name, const std::string& top_name, char sep
 
 PieWindow::PieWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
                      char drive_letter, const ScanOptions& scan_options, Weighing weighing,
-                     Measure measure, std::optional<PieTop> top)
+                     Measure measure, std::optional<SelectedDirectory> top)
     : MdiChild(frame, cp437_title), drive_letter_(drive_letter), weighing_(weighing),
       measure_(measure) {
     setObjectName(QStringLiteral("BRVPIEWIN"));
@@ -51,79 +51,95 @@ PieWindow::PieWindow(MdiFrame* frame, std::string_view cp437_title, Printer* pri
     create_scroller(8, 15, 68, 15);
     printer_ = printer;
 
-    // The size table is taken before the tree file is opened, which may scan
-    // the drive first, and dropped as soon as the selection is copied. A database
-    // that cannot be read leaves the tree file to show.
-    {
-        SizeTable table;
-        TreeFile& file = shared_tree_file();
-        open_or_scan(file, drive_letter_, scan_options);
-        std::string problem;
-        database_ = database_view(drive_letter_, file.modified_ns(), problem);
-        if (top && top->index > 0) {
-            const std::optional<SelectedDirectory> there = read_selected_directory(
-                drive_letter_, database_ ? database_->directories.get() : nullptr, top->index,
-                measure);
-            if (there && there->shown_path == top->shown_path) {
-                top_ = top->index;
-            } else {
-                message_box(this,
-                            cp437_from_utf8(top->shown_path +
-                                            " is no longer where the drive's listing had it; "
-                                            "the chart shows the whole drive."),
-                            "INFO", MB_OK);
-            }
-        }
-        if (database_) {
-            if (int code = file.close(); code != io::ok) {
-                run_time_error(code);
-            }
-            ScanDirectories& source = *database_->directories;
-            const PieNaming naming{NameEncoding::utf8, true};
-            if (top_ > 0) {
-                const std::string top_name = source.chart_name(top_);
-                rows_ = select_largest_below(
-                    source, top_, measure, table,
-                    [&](int32_t record) {
-                        return record == top_ ? "(" + top->name + ")"
-                                              : below(source.chart_name(record), top_name, '/');
-                    },
-                    naming);
-            } else {
-                rows_ = select_largest(
-                    source, weighing_, measure, table,
-                    [&source](int32_t record) { return source.chart_name(record); }, naming);
-            }
-            from_database_ = true;
-            shown_measure_ = measure;
-        } else {
-            if (top_ > 0) {
-                TreeFileSource source(file);
-                const std::string top_name = get_dir_name(file, top_);
-                rows_ = select_largest_below(
-                    source, top_, Measure::apparent, table,
-                    [&](int32_t record) {
-                        return record == top_ ? "(" + cp437_from_utf8(top->name) + ")"
-                                              : below(get_dir_name(file, record), top_name, '\\');
-                    },
-                    PieNaming{NameEncoding::cp437, true});
-            } else {
-                rows_ = select_largest(file, weighing_, table, true);
-            }
-            if (int code = file.close(); code != io::ok) {
-                run_time_error(code);
-            }
-        }
-    }
-    if (top_ > 0) {
-        setWindowTitle(windowTitle() + QStringLiteral(" in ") + QString::fromStdString(top->name));
-    }
-    if (const std::string suffix = measure_title_suffix(measure, from_database_); !suffix.empty()) {
-        setWindowTitle(windowTitle() + QString::fromUtf8(suffix));
-    }
+    base_title_ = windowTitle();
+    top_directory_ = std::move(top);
+    load(scan_options);
     geometry_.scale_factor = 1;
 
     commands().on_command(view_command::print_request, [this] { print(); });
+}
+
+void PieWindow::load(const ScanOptions& scan_options) {
+    // The size table is taken before the tree file is opened, which may scan
+    // the drive first, and dropped as soon as the selection is copied. A database
+    // that cannot be read leaves the tree file to show.
+    SizeTable table;
+    TreeFile& file = shared_tree_file();
+    open_or_scan(file, drive_letter_, scan_options);
+    std::string problem;
+    database_.reset();
+    database_ = database_view(drive_letter_, file.modified_ns(), problem);
+    from_database_ = database_.has_value();
+    shown_measure_ = from_database_ ? measure_ : Measure::apparent;
+    top_ = 0;
+    if (top_directory_ && !top_directory_->root) {
+        TreeFileSource tree(file);
+        const int64_t k = database_ ? find_directory(*database_->directories,
+                                                     database_->directories.get(), *top_directory_)
+                                    : find_directory(tree, nullptr, *top_directory_);
+        if (k > 0) {
+            top_ = k;
+            top_directory_->index = k;
+        } else {
+            message_box(this,
+                        cp437_from_utf8(top_directory_->shown_path +
+                                        " is not in the drive's listing any more; the chart "
+                                        "shows the whole drive."),
+                        "INFO", MB_OK);
+        }
+    }
+    const std::string top_name = top_ > 0 ? top_directory_->name : std::string();
+    if (database_) {
+        if (int code = file.close(); code != io::ok) {
+            run_time_error(code);
+        }
+        ScanDirectories& source = *database_->directories;
+        const PieNaming naming{NameEncoding::utf8, true};
+        if (top_ > 0) {
+            const std::string top_chart_name = source.chart_name(top_);
+            rows_ = select_largest_below(
+                source, top_, measure_, table,
+                [&](int32_t record) {
+                    return record == top_ ? "(" + top_name + ")"
+                                          : below(source.chart_name(record), top_chart_name, '/');
+                },
+                naming);
+        } else {
+            rows_ = select_largest(
+                source, weighing_, measure_, table,
+                [&source](int32_t record) { return source.chart_name(record); }, naming);
+        }
+    } else {
+        if (top_ > 0) {
+            TreeFileSource source(file);
+            const std::string top_dir_name = get_dir_name(file, top_);
+            rows_ = select_largest_below(
+                source, top_, Measure::apparent, table,
+                [&](int32_t record) {
+                    return record == top_ ? "(" + cp437_from_utf8(top_name) + ")"
+                                          : below(get_dir_name(file, record), top_dir_name, '\\');
+                },
+                PieNaming{NameEncoding::cp437, true});
+        } else {
+            rows_ = select_largest(file, weighing_, table, true);
+        }
+        if (int code = file.close(); code != io::ok) {
+            run_time_error(code);
+        }
+    }
+    QString title = base_title_;
+    if (top_ > 0) {
+        title += QStringLiteral(" in ") + QString::fromStdString(top_name);
+    }
+    title += QString::fromUtf8(measure_title_suffix(measure_, from_database_));
+    setWindowTitle(title);
+}
+
+void PieWindow::reload(const ScanOptions& scan_options) {
+    load(scan_options);
+    selected_row_ = -1;
+    selection_.set(std::nullopt);
+    viewport()->update();
 }
 
 PieWindow::~PieWindow() {

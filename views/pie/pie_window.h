@@ -8,6 +8,8 @@
 #include "views/common/view_protocol.h"
 #include "views/pie/pie_drawing.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,20 +44,18 @@ struct ScanOptions;
 ///
 /// Given a top, the pie is the cumulative pie of that directory's subtree (Chart This
 /// Directory): the directory in the place of the root, named "(<name>)", its children by their
-/// names below it, and " in <name>" after the title. The top is found by its index in the
-/// drive's source and must still have its shown path there; when it does not (the drive was
-/// scanned since), a message says so and the pie shows the whole drive.
-struct PieTop {
-    int64_t index = 0;
-    std::string shown_path; ///< UTF-8, as SelectedDirectory has it
-    std::string name;       ///< UTF-8
-};
+/// names below it, and " in <name>" after the title. The top is found in the drive's source by
+/// its index and shown path (find_directory); when it is not there any more, a message says so
+/// and the pie shows the whole drive.
+///
+/// reload() reads the drive's source again (after a rescan or a move to the trash): the same
+/// weighing and top, the selection dropped.
 
 class PieWindow : public MdiChild, public SelectingView {
   public:
     PieWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer, char drive_letter,
               const ScanOptions& scan_options, Weighing weighing,
-              Measure measure = Measure::apparent, std::optional<PieTop> top = {});
+              Measure measure = Measure::apparent, std::optional<SelectedDirectory> top = {});
     ~PieWindow() override;
     void setup_window() override;
 
@@ -76,6 +76,8 @@ class PieWindow : public MdiChild, public SelectingView {
     const std::optional<SelectedDirectory>& selected_directory() const override {
         return selection_.current();
     }
+    void reload(const ScanOptions& scan_options) override;
+    char view_drive() const override { return drive_letter_; }
     /// The selected row, −1 for none.
     int selected_row() const { return selected_row_; }
     /// Selects the directory of a row (−1, or a row naming no one directory, selects none).
@@ -97,6 +99,7 @@ class PieWindow : public MdiChild, public SelectingView {
 
   private:
     void print();
+    void load(const ScanOptions& scan_options);
     int row_at(int x, int y) const;
 
     PrintableViewMark printable_;
@@ -111,6 +114,8 @@ class PieWindow : public MdiChild, public SelectingView {
     std::optional<DatabaseView> database_; // kept for the selection's figures
     Measure measure_ = Measure::apparent;
     int64_t top_ = 0;
+    std::optional<SelectedDirectory> top_directory_;
+    QString base_title_;
     int selected_row_ = -1;
     DirectorySelection selection_;
 };

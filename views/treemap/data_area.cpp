@@ -41,22 +41,39 @@ DataArea::DataArea(QWidget* parent, std::string_view cp437_title, char drive_let
     set_scroll_bars(true, true);
     resize(initial_width, height());
 
+    open_listing(drive_letter, scan_options, measure);
+    lay_out();
+    create_scroller(screen_cell_width, screen_row_height, listing_columns() - 40,
+                    scroll_rows(count()));
+    listing_->find_figures(listing_context_.get(), [this] { lay_out(); });
+}
+
+void DataArea::open_listing(char drive_letter, const ScanOptions& scan_options, Measure measure) {
     TreeFile file;
     open_or_scan(file, drive_letter, scan_options);
     const int64_t records = std::max<int64_t>(file.count(), 0);
     const int64_t written_ns = file.modified_ns();
     file.close();
+    // The old listing's thread is joined first; then its context goes with whatever it posted.
+    listing_.reset();
+    listing_context_ = std::make_unique<QObject>();
     // A database that cannot be read is no reason not to show the tree file.
     std::string problem;
     listing_ = std::make_unique<ListingSource>(
         drive_letter, records, database_view(drive_letter, written_ns, problem), measure);
+}
+
+void DataArea::reload(const ScanOptions& scan_options) {
+    selection_.set(std::nullopt);
+    open_listing(listing_->drive(), scan_options, listing_->chosen_measure());
     lay_out();
-    create_scroller(screen_cell_width, screen_row_height, listing_columns() - 40,
-                    scroll_rows(count()));
-    listing_->find_figures(this, [this] { lay_out(); });
+    listing_->find_figures(listing_context_.get(), [this] { lay_out(); });
+    viewport()->update();
 }
 
 DataArea::~DataArea() {
+    listing_.reset();
+    listing_context_.reset();
     release_scroller();
 }
 

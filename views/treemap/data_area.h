@@ -12,6 +12,7 @@
 #include <string_view>
 
 class HeadingArea;
+class QObject;
 class ListingSource;
 struct ScanOptions;
 
@@ -71,6 +72,9 @@ class DataArea : public ChildWindow {
     int64_t selected_row() const;
     /// The tooltip text for a point of the client area; empty where no row is.
     std::string tooltip_at(int x, int y);
+    /// Lists the drive's tree file or newest scan again, as at construction (the row count
+    /// with it); the selection is dropped.
+    void reload(const ScanOptions& scan_options);
 
   protected:
     void paint(DeviceContext& dc, const Rect& update) override;
@@ -81,6 +85,8 @@ class DataArea : public ChildWindow {
     void keyPressEvent(QKeyEvent* e) override;
 
   private:
+    /// Opens the tree file (scanning a drive without one) and the listing of it.
+    void open_listing(char drive_letter, const ScanOptions& scan_options, Measure measure);
     /// Where the context menu of the keyboard opens: at the selected row when it is in view.
     QPoint menu_point() const;
     void lay_out();
@@ -89,6 +95,8 @@ class DataArea : public ChildWindow {
     PrintableViewMark printable_;
     HeadingArea* heading_ = nullptr;
     std::unique_ptr<ListingSource> listing_;
+    // What the listing's background search reports to: it goes with the listing it served.
+    std::unique_ptr<QObject> listing_context_;
     RowLayout layout_;
     DirectorySelection selection_;
 };

@@ -50,6 +50,14 @@ const std::optional<SelectedDirectory>& TreeMapWindow::selected_directory() cons
     return data_->selected_directory();
 }
 
+char TreeMapWindow::view_drive() const {
+    return data_->drive();
+}
+
+void TreeMapWindow::reload(const ScanOptions& scan_options) {
+    data_->reload(scan_options);
+}
+
 void TreeMapWindow::on_size(int w, int h) {
     heading_->setGeometry(0, 0, std::max(0, w), heading_height);
     data_->setGeometry(0, heading_height, std::max(0, w), std::max(0, h - heading_height));

@@ -34,6 +34,8 @@ class TreeMapWindow : public MdiChild, public SelectingView {
     HeadingArea* heading_area() const { return heading_; }
     /// The data area's selection.
     const std::optional<SelectedDirectory>& selected_directory() const override;
+    char view_drive() const override;
+    void reload(const ScanOptions& scan_options) override;
 
   protected:
     void on_size(int w, int h) override;
