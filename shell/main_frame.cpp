@@ -340,6 +340,7 @@ void MainFrame::regenerate(QWidget* dialog_parent) {
     if (busy_)
         return;
     busy_ = true;
+    update_directory_menu();
     int result = IDCANCEL;
     if (Application* app = Application::instance())
         result = app->exec_dialog(new DriveDialog(dialog_parent));
@@ -349,6 +350,7 @@ void MainFrame::regenerate(QWidget* dialog_parent) {
     }
     // The scan is over: the tree map that ends the flow is an ordinary view command.
     busy_ = false;
+    update_directory_menu();
     if (result == IDOK)
         commands().send_command(cmd::tree_map);
 }

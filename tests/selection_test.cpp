@@ -273,6 +273,22 @@ TEST_F(Selection, EachViewKeepsItsOwnSelectionAndTheMenuFollowsTheActiveView) {
     EXPECT_EQ(item_states(shell.frame()), (std::vector<bool>{true, true, true}));
 }
 
+TEST_F(Selection, TheDirectoryItemsAreGreyedWhileACommandOfTheTreeFileRuns) {
+    OpenView view(shell.frame(), 1023);
+    auto* window = dynamic_cast<TreeMapWindow*>(view.window());
+    ASSERT_NE(window, nullptr);
+    window->data_area()->select(1);
+    // Regen Tree holds the re-entry guard from its drive dialog to its scan's end.
+    std::vector<bool> during;
+    answer_next_modal([&](QWidget* modal) {
+        during = item_states(shell.frame());
+        click_dialog_button(modal, 2);
+    });
+    shell.frame()->commands().send_command(1031);
+    EXPECT_EQ(during, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(item_states(shell.frame()), (std::vector<bool>{true, true, true}));
+}
+
 TEST_F(Selection, CopyPathPutsTheNativePathOnTheClipboard) {
     OpenView view(shell.frame(), 1023);
     auto* window = dynamic_cast<TreeMapWindow*>(view.window());
