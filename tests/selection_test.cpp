@@ -14,6 +14,7 @@
 #include "views/common/chart_colours.h"
 #include "views/pie/pie_window.h"
 #include "views/treemap/data_area.h"
+#include "views/treemap/listing_source.h"
 #include "views/treemap/tree_map_window.h"
 
 #include <QApplication>
@@ -419,6 +420,51 @@ TEST_F(Selection, ShiftF10AndTheMenuKeyOpenTheDirectoryMenu) {
                                                "C&hart This Directory", "&Rescan This Directory",
                                                "Move to &Trash"}));
     }
+}
+
+// The same drive when only its tree file is there: the database cannot be made.
+class TreeFileOnly : public Selection {
+  protected:
+    void SetUp() override {
+        Selection::SetUp();
+        if (const char* given = std::getenv("BRIMVIEW_DB")) {
+            given_db = given;
+        }
+        // A file where the database's directory would have to be.
+        shell.drive_d().make_file("blocker", 1);
+        setenv("BRIMVIEW_DB", (shell.drive_d() / "blocker/scans.sqlite").c_str(), 1);
+    }
+    void TearDown() override {
+        given_db ? setenv("BRIMVIEW_DB", given_db->c_str(), 1) : unsetenv("BRIMVIEW_DB");
+    }
+    std::optional<std::string> given_db;
+};
+
+TEST_F(TreeFileOnly, TheTreeFilesDirectoriesAreSelectedChartedAndCopiedByTheirNativePaths) {
+    OpenView tree(shell.frame(), 1023);
+    auto* window = dynamic_cast<TreeMapWindow*>(tree.window());
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(window->data_area()->listing().from_database());
+    window->data_area()->select(1);
+    ASSERT_TRUE(window->selected_directory());
+    EXPECT_EQ(window->selected_directory()->native_path, root() + "/A");
+    EXPECT_EQ(window->data_area()->tooltip_at(30, row_y(1) + 3),
+              "C:\\A\nOwn: 5,000 bytes\nCumulative: 35,000 bytes\nFiles: 1\nSubdirectories: 2");
+    shell.frame()->commands().send_command(copy_command);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), root() + "/A");
+
+    OpenView chart(shell.frame(), chart_command);
+    auto* pie = dynamic_cast<PieWindow*>(chart.window());
+    ASSERT_NE(pie, nullptr);
+    EXPECT_FALSE(pie->from_database());
+    EXPECT_EQ(pie->windowTitle(), "Drive C Largest Cumulative Directories in A");
+    const PieSelection& rows = pie->rows();
+    EXPECT_EQ((std::vector<std::string>{rows.names[0], rows.names[1], rows.names[2]}),
+              (std::vector<std::string>{"A1", "A2", "(A)"}));
+    EXPECT_EQ((std::vector<int64_t>{rows.byte_counts[0], rows.byte_counts[1], rows.byte_counts[2]}),
+              (std::vector<int64_t>{20000, 10000, 5000}));
+    pie->select_row(1);
+    EXPECT_EQ(pie->selected_directory()->native_path, root() + "/A/A2");
 }
 
 // The same drive with its scan database and the user's trash on the drive D beside it, so that
