@@ -1,5 +1,6 @@
 #include "shell/main_frame.h"
 
+#include "db/scan_database.h"
 #include "platform/cp437.h"
 #include "platform/gui/application.h"
 #include "platform/gui/dialog.h"
@@ -36,6 +37,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <ctime>
 
 namespace {
 
@@ -82,6 +84,7 @@ MainFrame::MainFrame()
 
     scan_options_.before_scan = [] { send_to_main_window(view_command::show_wait_dialog); };
     scan_options_.listener = wait_progress_.get();
+    scan_options_.database_problem = [this](const std::string& line) { database_problem_ = line; };
 
     text_output_window().set_before_hold([this] { step_aside(); });
 
@@ -223,14 +226,25 @@ void MainFrame::redraw_drive(char drive_letter) {
             view->reload(scan_options_);
         }
     }
+    database_problem_.clear();
     update_directory_menu();
+}
+
+void MainFrame::report_scan_problem() {
+    // What the rescan could not record is said as a scan's is; the views that read the drive
+    // again say nothing more of it.
+    if (!database_problem_.empty())
+        report_database_problem();
+    database_problem_.clear();
 }
 
 void MainFrame::rescan(const SelectedDirectory& directory) {
     show_wait_dialog();
+    database_problem_.clear();
     const SubtreeUpdate update =
         rescan_subtree(directory.drive_letter, directory.native_path, scan_options_);
     close_wait_dialog();
+    report_scan_problem();
     if (!update.done) {
         message_box(this, cp437_from_utf8(update.message), "INFO", MB_OK | MB_ICONEXCLAMATION);
         return;
@@ -266,8 +280,10 @@ void MainFrame::move_to_trash(const SelectedDirectory& directory) {
         return;
     }
     show_wait_dialog();
+    database_problem_.clear();
     const TrashedSubtree result = trash_subtree(directory.drive_letter, path, scan_options_);
     close_wait_dialog();
+    report_scan_problem();
     if (!result.trash.moved) {
         message_box(this, cp437_from_utf8(result.trash.message), "Move to Trash",
                     MB_OK | MB_ICONEXCLAMATION);
@@ -334,6 +350,11 @@ void MainFrame::set_measure(Measure measure) {
 void MainFrame::open_view(MdiChild* view) {
     if (view != nullptr && !add_child(view))
         delete view;
+    // The view could not read the database (or the scan it started could not record): the
+    // view shows the tree file, and the user hears why once.
+    if (!database_problem_.empty() && !database_problem_told_)
+        report_database_problem();
+    database_problem_.clear();
 }
 
 void MainFrame::regenerate(QWidget* dialog_parent) {
@@ -346,13 +367,38 @@ void MainFrame::regenerate(QWidget* dialog_parent) {
         result = app->exec_dialog(new DriveDialog(dialog_parent));
     if (result == IDOK) {
         commands().send_command(view_command::show_wait_dialog);
+        database_problem_.clear();
         scan_drive(shared_state().drive(), scan_options_);
+        if (!database_problem_.empty())
+            report_database_problem();
     }
     // The scan is over: the tree map that ends the flow is an ordinary view command.
     busy_ = false;
     update_directory_menu();
     if (result == IDOK)
         commands().send_command(cmd::tree_map);
+}
+
+void MainFrame::report_database_problem() {
+    database_problem_told_ = true;
+    const std::string path = scan_database_path();
+    const char* caption = "Scan Database";
+    std::string reason;
+    if (!scan_database_cannot_be_read(path, reason)) {
+        // Locked by another program, read-only, a full disk: nothing to mend here.
+        message_box(this,
+                    cp437_from_utf8("This scan is not recorded in the scan database: " +
+                                    database_problem_ + ". Its tree file is written all the same."),
+                    caption, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    const std::string question = "The scan database " + path + " cannot be read: " + reason +
+                                 ". Rename it aside and start a new one?";
+    if (message_box(this, cp437_from_utf8(question), caption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    std::string error;
+    if (set_scan_database_aside(path, time(nullptr), error).empty())
+        message_box(this, cp437_from_utf8(error), caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void MainFrame::select_drive() {

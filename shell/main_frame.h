@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <string>
 
 class MdiChild;
 struct SelectedDirectory;
@@ -106,6 +107,9 @@ class MainFrame : public MdiFrame {
     void print_state_update();
     void print_active_view();
     void select_drive();
+    // Tells of a scan the database could not record; offers to set aside one that cannot be
+    // read.
+    void report_database_problem();
     /// Creates a constructed view as an MDI child (the framework reports a failure).
     void open_view(MdiChild* view);
     /// Registers a command that reads or writes the tree file: it is refused while another
@@ -119,6 +123,8 @@ class MainFrame : public MdiFrame {
     void chart_directory(const SelectedDirectory& directory);
     void rescan(const SelectedDirectory& directory);
     void move_to_trash(const SelectedDirectory& directory);
+    /// Reports what a rescan or a move to the trash could not record in the scan database.
+    void report_scan_problem();
     /// Every open view of the drive reads its tree file and scan again.
     void redraw_drive(char drive_letter);
 
@@ -126,6 +132,11 @@ class MainFrame : public MdiFrame {
     std::unique_ptr<Printer> printer_;
     std::unique_ptr<WaitProgress> wait_progress_;
     ScanOptions scan_options_;
+    /// Why the last scan of the regenerate flow was not recorded in the scan database.
+    std::string database_problem_;
+    /// Whether a database problem was put to the user in this run: a view that opens on a
+    /// database that cannot be read says so once, not at every view.
+    bool database_problem_told_ = false;
     Measure measure_ = Measure::apparent;
     QPointer<Dialog> wait_dialog_; // cleared should anything else ever take the dialog away
     bool busy_ = false;

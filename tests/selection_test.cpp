@@ -433,11 +433,18 @@ class TreeFileOnly : public Selection {
         // A file where the database's directory would have to be.
         shell.drive_d().make_file("blocker", 1);
         setenv("BRIMVIEW_DB", (shell.drive_d() / "blocker/scans.sqlite").c_str(), 1);
+        // The frame says once that the scan is not recorded.
+        set_message_box_answerer([this](const MessageBoxRequest& r) {
+            boxes.push_back(r);
+            return IDOK;
+        });
     }
     void TearDown() override {
+        set_message_box_answerer({});
         given_db ? setenv("BRIMVIEW_DB", given_db->c_str(), 1) : unsetenv("BRIMVIEW_DB");
     }
     std::optional<std::string> given_db;
+    std::vector<MessageBoxRequest> boxes;
 };
 
 TEST_F(TreeFileOnly, TheTreeFilesDirectoriesAreSelectedChartedAndCopiedByTheirNativePaths) {
@@ -465,6 +472,8 @@ TEST_F(TreeFileOnly, TheTreeFilesDirectoriesAreSelectedChartedAndCopiedByTheirNa
               (std::vector<int64_t>{20000, 10000, 5000}));
     pie->select_row(1);
     EXPECT_EQ(pie->selected_directory()->native_path, root() + "/A/A2");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Scan Database");
 }
 
 // The same drive with its scan database and the user's trash on the drive D beside it, so that

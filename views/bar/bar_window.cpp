@@ -38,9 +38,8 @@ void BarWindow::load(const ScanOptions& scan_options) {
     TreeFile file;
     open_or_scan(file, drive_letter_, scan_options);
     // A database that cannot be read leaves the tree file to show.
-    std::string problem;
     database_.reset();
-    database_ = database_view(drive_letter_, file.modified_ns(), problem);
+    database_ = database_view(drive_letter_, file.modified_ns(), scan_options);
     bars_.clear();
     if (database_) {
         fill_size_table(*database_->directories, Weighing::own_size, bars_, measure_);

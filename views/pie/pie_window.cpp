@@ -66,9 +66,8 @@ void PieWindow::load(const ScanOptions& scan_options) {
     SizeTable table;
     TreeFile& file = shared_tree_file();
     open_or_scan(file, drive_letter_, scan_options);
-    std::string problem;
     database_.reset();
-    database_ = database_view(drive_letter_, file.modified_ns(), problem);
+    database_ = database_view(drive_letter_, file.modified_ns(), scan_options);
     from_database_ = database_.has_value();
     shown_measure_ = from_database_ ? measure_ : Measure::apparent;
     top_ = 0;

@@ -58,9 +58,8 @@ void DataArea::open_listing(char drive_letter, const ScanOptions& scan_options, 
     listing_.reset();
     listing_context_ = std::make_unique<QObject>();
     // A database that cannot be read is no reason not to show the tree file.
-    std::string problem;
     listing_ = std::make_unique<ListingSource>(
-        drive_letter, records, database_view(drive_letter, written_ns, problem), measure);
+        drive_letter, records, database_view(drive_letter, written_ns, scan_options), measure);
 }
 
 void DataArea::reload(const ScanOptions& scan_options) {
