@@ -290,6 +290,21 @@ TEST_F(Selection, TheDirectoryItemsAreGreyedWhileACommandOfTheTreeFileRuns) {
     EXPECT_EQ(item_states(shell.frame()), (std::vector<bool>{true, true, true}));
 }
 
+TEST_F(Selection, ANameThatIsNotUtf8HasNoKnownPathAndGreysWhatNeedsIt) {
+    shell.drive_c().make_dirs("Z\xFF");
+    OpenView view(shell.frame(), 1023);
+    auto* window = dynamic_cast<TreeMapWindow*>(view.window());
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->data_area()->count(), 7);
+    window->data_area()->select(6);
+    ASSERT_TRUE(window->selected_directory());
+    EXPECT_EQ(window->selected_directory()->shown_path, root() + "/Z\xEF\xBF\xBD");
+    EXPECT_EQ(window->selected_directory()->native_path, "");
+    EXPECT_EQ(item_states(shell.frame()), (std::vector<bool>{false, false, true}));
+    EXPECT_FALSE(shell.frame()->menu_item_enabled(rescan_command));
+    EXPECT_FALSE(shell.frame()->menu_item_enabled(trash_command));
+}
+
 TEST_F(Selection, CopyPathPutsTheNativePathOnTheClipboard) {
     OpenView view(shell.frame(), 1023);
     auto* window = dynamic_cast<TreeMapWindow*>(view.window());

@@ -62,7 +62,14 @@ SelectedDirectory describe_directory(const Directory& directory, int64_t k, char
     s.files = directory.file_count;
     s.subdirectories = directory.subtree_count > 0 ? directory.subtree_count - 1 : 0;
     s.mount_point = (directory.flags & directory_flags::mount_point) != 0;
-    s.native_path = directory.exact ? shown_path : native_path(directory.path);
+    // A database path is shown in UTF-8: a name that is not UTF-8 shows U+FFFD there and the
+    // native path is not known (a rescan of the shown path would take the directory out).
+    constexpr std::string_view replacement = "\xEF\xBF\xBD";
+    if (!directory.exact) {
+        s.native_path = native_path(directory.path);
+    } else if (shown_path.find(replacement) == std::string::npos) {
+        s.native_path = shown_path;
+    }
     s.name = s.root ? shown_path : last_name(shown_path);
     s.brim = directory.level == 1 && last_name(shown_path) == "BRIM";
     s.shown_path = std::move(shown_path);

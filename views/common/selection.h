@@ -24,7 +24,8 @@ struct SelectedDirectory {
     /// "C:\WORK\SRC" from a tree file.
     std::string shown_path;
     /// The native path, for the file manager, the clipboard and the commands that act on the
-    /// directory; empty when the view cannot tell it.
+    /// directory; empty when the view cannot tell it (a name that is not UTF-8 in a database
+    /// scan, whose shown path has U+FFFD in its place).
     std::string native_path;
     /// The name as a title says it, in UTF-8: the last name of the path, the shown path for the
     /// root.
