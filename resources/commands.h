@@ -18,6 +18,12 @@ constexpr int apparent_sizes = 1041; ///< the views weigh bytes as the files hol
 constexpr int disk_usage = 1042;     ///< the views weigh the blocks the files take on the disk
 constexpr int space_map = 1045;      ///< Options > Space Map: the drive as nested rectangles
 constexpr int change_column = 1049; ///< the active tree map's Change column against an earlier scan
+// The Directory menu: commands on the active view's selected directory.
+constexpr int open_in_file_manager = 1061;
+constexpr int copy_path = 1062;
+constexpr int chart_directory = 1063;
+constexpr int rescan_directory = 1064;
+constexpr int move_to_trash = 1065;
 constexpr int about = 1100;
 constexpr int print_setup = 1103;
 } // namespace cmd

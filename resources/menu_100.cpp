@@ -30,6 +30,14 @@ const MenuDescription& menu_100() {
              {"&Apparent Sizes", cmd::apparent_sizes},
              {"Disk &Usage", cmd::disk_usage},
          }},
+        {"&Directory",
+         {
+             {"&Open in File Manager", cmd::open_in_file_manager, true},
+             {"&Copy Path", cmd::copy_path, true},
+             {"C&hart This Directory", cmd::chart_directory, true},
+             {"&Rescan This Directory", cmd::rescan_directory, true},
+             {"Move to &Trash", cmd::move_to_trash, true},
+         }},
         {"&Help",
          {
              {"Help &Index", cmd::help},

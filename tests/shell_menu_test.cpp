@@ -41,9 +41,19 @@ const std::vector<MenuRow> menu_table = {
     {"&Options", "&Help", 1027},
     {"&Options", "&Apparent Sizes", 1041},
     {"&Options", "Disk &Usage", 1042},
+    {"&Directory", "&Open in File Manager", 1061},
+    {"&Directory", "&Copy Path", 1062},
+    {"&Directory", "C&hart This Directory", 1063},
+    {"&Directory", "&Rescan This Directory", 1064},
+    {"&Directory", "Move to &Trash", 1065},
     {"&Help", "Help &Index", 1027},
     {"&Help", "&About", 1100},
 };
+
+// Greyed at the start: print, and the Directory items while nothing is selected.
+bool starts_greyed(int command) {
+    return command == 1026 || (command >= 1061 && command <= 1065);
+}
 
 std::vector<QAction*> items_of(QMenu* m) {
     std::vector<QAction*> items;
@@ -60,7 +70,8 @@ TEST(ShellMenu, PopupsItemsAndCommandsInOrder) {
     std::vector<QString> popups;
     for (QAction* a : shell.frame()->menu()->actions())
         popups.push_back(a->text());
-    EXPECT_EQ(popups, (std::vector<QString>{"&File", "&Window", "&Options", "&Help"}));
+    EXPECT_EQ(popups,
+              (std::vector<QString>{"&File", "&Window", "&Options", "&Directory", "&Help"}));
 
     // Each item, in order, sends its number: the frame's handler is replaced by one that notes
     // what arrived.
@@ -68,7 +79,8 @@ TEST(ShellMenu, PopupsItemsAndCommandsInOrder) {
     for (const MenuRow& row : menu_table)
         shell.frame()->commands().on_command(row.command,
                                              [&sent, c = row.command] { sent.push_back(c); });
-    shell.frame()->enable_menu_item(1026, true);
+    for (const MenuRow& row : menu_table)
+        shell.frame()->enable_menu_item(row.command, true);
 
     size_t row = 0;
     for (const QString& p : popups) {
@@ -90,7 +102,7 @@ TEST(ShellMenu, PrintStartsGreyedAndOnlyPrintDoes) {
     for (const MenuRow& row : menu_table) {
         QAction* a = shell.menu_item(row.popup, row.item);
         ASSERT_NE(a, nullptr) << row.item;
-        EXPECT_EQ(a->isEnabled(), row.command != 1026) << row.item;
+        EXPECT_EQ(a->isEnabled(), !starts_greyed(row.command)) << row.item;
     }
 }
 

@@ -262,6 +262,13 @@ TEST_F(TreeMapChangeTest, ShowsSignedChangesNewAndRemovedRowsOnScreenAndOnPaper)
     }
     EXPECT_TRUE(grey_ink);
 
+    // A click on a row below the removed ones selects that directory; on a removed one, none.
+    area.select(area.row_at(5, row_y(rows.at("keep").row) + 3));
+    ASSERT_TRUE(area.selected_directory());
+    EXPECT_EQ(area.selected_directory()->name, "keep");
+    area.select(area.row_at(5, row_y(rows.at("inner").row) + 3));
+    EXPECT_FALSE(area.selected_directory());
+
     // Printed: the caption and each row's texts, the removed ones with their older figures (a
     // directory without subdirectories has its cumulative size blank).
     const std::string pdf = temp / "change.pdf";
