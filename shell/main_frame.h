@@ -52,6 +52,7 @@ class WaitProgress;
 /// "Chang&e Column..." (1049) toggles the Change column of the active tree map (the change of
 /// each directory since an earlier scan, chosen in the growth dialog); it is checked while the
 /// active view shows the column. A tree map of the tree file alone has none: the item says so.
+///
 /// The "&Directory" popup, between "&Options" and "&Help", acts on the active view's selected
 /// directory (views/common/selection.h); the views open the same popup as their context menu.
 /// Its items are greyed while the active view has nothing selected and while a command that
