@@ -15,6 +15,8 @@ constexpr int select_drive = 1028; ///< ribbon only: choose the drive, nothing e
 constexpr int regen_tree = 1031;
 constexpr int apparent_sizes = 1041; ///< the views weigh bytes as the files hold them
 constexpr int disk_usage = 1042;     ///< the views weigh the blocks the files take on the disk
+constexpr int largest_files = 1046;  ///< Options > Largest Files: the scan's largest files
+constexpr int largest_first = 1047;  ///< the tree map lists each directory's largest child first
 constexpr int about = 1100;
 constexpr int print_setup = 1103;
 } // namespace cmd

@@ -22,10 +22,12 @@ const MenuDescription& menu_100() {
              {"&Regen Tree", cmd::regen_tree},
              {"Bar &Graph", cmd::bar_graph},
              {"&Disk Gauges", cmd::disk_gauges},
+             {"&Largest Files", cmd::largest_files},
              {"pri&Nt", cmd::print, true},
              {"&Help", cmd::help},
              {"&Apparent Sizes", cmd::apparent_sizes},
              {"Disk &Usage", cmd::disk_usage},
+             {"Largest &First", cmd::largest_first},
          }},
         {"&Help",
          {

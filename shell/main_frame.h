@@ -5,6 +5,7 @@
 #include "platform/gui/mdi_frame.h"
 #include "scan/scan_options.h"
 #include "treefile/directory_source.h"
+#include "views/treemap/listing_order.h"
 
 #include <QPointer>
 
@@ -45,6 +46,9 @@ class WaitProgress;
 /// choice is kept in the user's settings (QSettings "brimview"/"brimview", key views/measure)
 /// and read back by the next frame. Each view takes the measure when it is opened; views open
 /// already keep the one they were drawn with.
+///
+/// "Largest &First" (1047), a check item below them, has the next tree maps list each
+/// directory's children largest first; kept in the same settings under views/largest_first.
 class MainFrame : public MdiFrame {
   public:
     MainFrame();
@@ -64,6 +68,10 @@ class MainFrame : public MdiFrame {
     Measure measure() const { return measure_; }
     /// Chooses the measure: checks its menu item and keeps it in the settings.
     void set_measure(Measure measure);
+    /// How the next tree map orders each directory's children.
+    ListingOrdering ordering() const { return ordering_; }
+    /// Chooses it: checks or clears "Largest First" and keeps it in the settings.
+    void set_ordering(ListingOrdering ordering);
 
     /// The regenerate flow of Regen Tree and of the ribbon's Tree2 button: the drive selection
     /// dialog (with dialog_parent as its parent), then on OK the wait dialog, the scan of the
@@ -97,6 +105,7 @@ class MainFrame : public MdiFrame {
     std::unique_ptr<WaitProgress> wait_progress_;
     ScanOptions scan_options_;
     Measure measure_ = Measure::apparent;
+    ListingOrdering ordering_ = ListingOrdering::file_system;
     QPointer<Dialog> wait_dialog_; // cleared should anything else ever take the dialog away
     bool busy_ = false;
 };

@@ -1,5 +1,6 @@
 #include "views/treemap/data_area.h"
 
+#include "platform/gui/drawing_objects.h"
 #include "platform/gui/scroller.h"
 #include "scan/database_view.h"
 #include "scan/tree_access.h"
@@ -110,9 +111,40 @@ void DataArea::paint(DeviceContext& dc, const Rect& update) {
     }
     // A file that ended early shows the rows that came.
     listing_->read(span.first, span.last + 1, [&](int64_t k, const Directory& directory) {
-        draw_row(dc, directory, static_cast<int>(screen_row_height * (k + 1)), layout_);
+        const int y = static_cast<int>(screen_row_height * (k + 1));
+        if (k != marked_) {
+            draw_row(dc, directory, y, layout_);
+            return true;
+        }
+        const ColorRef marked = rgb(170, 205, 255);
+        dc.fill_rect(Rect{0, y, std::max(update.right, layout_.right), y + screen_row_height},
+                     Brush::solid(marked));
+        const ColorRef old_bk = dc.set_bk_color(marked);
+        draw_row(dc, directory, y, layout_);
+        dc.set_bk_color(old_bk);
         return true;
     });
+}
+
+void DataArea::set_marked_row(int64_t k) {
+    marked_ = k;
+    viewport()->update();
+}
+
+void DataArea::scroll_to_row(int64_t k) {
+    if (scroller() == nullptr || k < 0 || k >= count()) {
+        return;
+    }
+    Scroller& s = *scroller();
+    const long line = static_cast<long>(std::min(k + 1, max_scroll_rows));
+    const long page = std::max(1, s.y_page());
+    if (k == 0) {
+        s.scroll_to(s.x_pos(), 0);
+    } else if (line < s.y_pos()) {
+        s.scroll_to(s.x_pos(), line);
+    } else if (line >= s.y_pos() + page) {
+        s.scroll_to(s.x_pos(), line - page + 1);
+    }
 }
 
 std::string DataArea::path_at(int x, int y) const {

@@ -50,6 +50,11 @@ class DataArea : public ChildWindow {
     /// The whole path (UTF-8) of the directory under the point of the client area, when the
     /// point lies on a row's name column; empty otherwise. What the tooltip shows.
     std::string path_at(int x, int y) const;
+    /// The row drawn highlighted (−1 for none); the listing is repainted.
+    void set_marked_row(int64_t k);
+    int64_t marked_row() const { return marked_; }
+    /// Scrolls so that row k is in view (the row above the first too, for row 0).
+    void scroll_to_row(int64_t k);
     /// Waits until the widest figures are known and lays the columns out for them.
     void wait_for_layout();
 
@@ -66,4 +71,5 @@ class DataArea : public ChildWindow {
     HeadingArea* heading_ = nullptr;
     std::unique_ptr<ListingSource> listing_;
     RowLayout layout_;
+    int64_t marked_ = -1;
 };

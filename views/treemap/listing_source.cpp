@@ -87,6 +87,35 @@ ListingSource::~ListingSource() {
 }
 
 int ListingSource::read(int64_t first, int64_t end, const DirectorySource::Visit& visit) {
+    if (order_) {
+        return order_->read(
+            first, end,
+            [this](int64_t a, int64_t b, const DirectorySource::Visit& v) {
+                return read_stored(a, b, v);
+            },
+            visit);
+    }
+    return read_stored(first, end, visit);
+}
+
+void ListingSource::set_ordering(ListingOrdering ordering) {
+    order_.reset();
+    if (ordering != ListingOrdering::largest_first) {
+        return;
+    }
+    if (view_) {
+        order_ = ListingOrder::largest_first(*view_->directories, count_, measure());
+        return;
+    }
+    TreeFile file;
+    if (file.open(drive_, true) == io::ok) {
+        TreeFileSource source(file);
+        order_ = ListingOrder::largest_first(source, count_, Measure::apparent);
+        file.close();
+    }
+}
+
+int ListingSource::read_stored(int64_t first, int64_t end, const DirectorySource::Visit& visit) {
     if (view_) {
         return view_->directories->read(first, end, visit);
     }
@@ -102,11 +131,14 @@ int ListingSource::read(int64_t first, int64_t end, const DirectorySource::Visit
 }
 
 std::string ListingSource::shown_path(int64_t k) {
+    if (order_) {
+        k = order_->at(k);
+    }
     if (view_) {
         return view_->directories->shown_path(k);
     }
     std::string path;
-    read(k, k + 1, [&](int64_t, const Directory& directory) {
+    read_stored(k, k + 1, [&](int64_t, const Directory& directory) {
         path = utf8_from_cp437(directory.path);
         return true;
     });

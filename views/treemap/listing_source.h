@@ -2,6 +2,7 @@
 
 #include "scan/database_view.h"
 #include "treefile/directory_source.h"
+#include "views/treemap/listing_order.h"
 
 #include <atomic>
 #include <cstdint>
@@ -68,6 +69,13 @@ class ListingSource {
     /// Hands directories first to end − 1 to visit; the codes of DirectorySource::read. A tree
     /// file that cannot be opened ends the program with the run time's error report.
     int read(int64_t first, int64_t end, const DirectorySource::Visit& visit);
+    /// Lists each directory's children largest first from now on: reads every directory once
+    /// to make the order (listing_order.h); read and shown_path then count rows in it.
+    void set_ordering(ListingOrdering ordering);
+    ListingOrdering ordering() const {
+        return order_ ? ListingOrdering::largest_first : ListingOrdering::file_system;
+    }
+
     /// Directory k's whole path as shown, in UTF-8 ("C:\WINDOWS\SYSTEM" from a tree file,
     /// "/home/ann/src" from the database); empty when k cannot be read.
     std::string shown_path(int64_t k);
@@ -82,6 +90,7 @@ class ListingSource {
 
   private:
     void take_found();
+    int read_stored(int64_t first, int64_t end, const DirectorySource::Visit& visit);
 
     char drive_;
     int64_t count_;
@@ -93,4 +102,5 @@ class ListingSource {
     std::atomic<bool> stop_{false};
     std::mutex found_mutex_;
     std::optional<ListingFigures> found_;
+    std::optional<ListingOrder> order_;
 };

@@ -5,6 +5,7 @@
 #include "platform/gui/printer.h"
 #include "views/common/view_protocol.h"
 #include "views/treemap/data_area.h"
+#include "views/treemap/find_bar.h"
 #include "views/treemap/heading_area.h"
 #include "views/treemap/listing_source.h"
 #include "views/treemap/tree_printout.h"
@@ -20,7 +21,8 @@ constexpr int heading_height = 20;
 } // namespace
 
 TreeMapWindow::TreeMapWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
-                             char drive_letter, const ScanOptions& scan_options, Measure measure)
+                             char drive_letter, const ScanOptions& scan_options, Measure measure,
+                             ListingOrdering ordering)
     : MdiChild(frame, cp437_title), printer_(printer) {
     setObjectName(QStringLiteral("BRVTREEMAP"));
     set_icon(1104);
@@ -33,6 +35,8 @@ TreeMapWindow::TreeMapWindow(MdiFrame* frame, std::string_view cp437_title, Prin
     }
     heading_ = new HeadingArea(viewport(), "Heading Area", data_, drive_letter);
     data_->set_heading(heading_);
+    data_->listing().set_ordering(ordering);
+    make_find_bar();
     commands().on_command(view_command::print_request, [this] { print(); });
 }
 
@@ -46,8 +50,37 @@ TreeMapWindow::~TreeMapWindow() {
 }
 
 void TreeMapWindow::on_size(int w, int h) {
+    const int bar = find_ != nullptr && !find_->isHidden() ? FindBar::bar_height : 0;
     heading_->setGeometry(0, 0, std::max(0, w), heading_height);
-    data_->setGeometry(0, heading_height, std::max(0, w), std::max(0, h - heading_height));
+    data_->setGeometry(0, heading_height, std::max(0, w), std::max(0, h - heading_height - bar));
+    if (bar > 0) {
+        find_->setGeometry(0, std::max(heading_height, h - bar), std::max(0, w), bar);
+    }
+}
+
+void TreeMapWindow::make_find_bar() {
+    FindRows rows;
+    rows.count = [this] { return data_->count(); };
+    rows.names = [this](int64_t first, int64_t end, const FindRows::Visit& visit) {
+        data_->listing().read(first, end, [&](int64_t k, const Directory& d) {
+            if (d.encoding == NameEncoding::utf8) {
+                return visit(k, d.name());
+            }
+            return visit(k, utf8_from_cp437(d.name()));
+        });
+    };
+    find_ = new FindBar(
+        viewport(), std::move(rows), [this] { return found_row_; },
+        [this](int64_t k) { select_row(k); });
+    find_->view_focus = data_;
+    find_->on_shown = [this] { on_size(client_rect().right, client_rect().bottom); };
+    find_->attach_shortcuts(this);
+}
+
+void TreeMapWindow::select_row(int64_t k) {
+    found_row_ = k;
+    data_->set_marked_row(k);
+    data_->scroll_to_row(k);
 }
 
 void TreeMapWindow::print() {
