@@ -196,12 +196,14 @@ TEST_F(LargestFiles, WithoutADatabaseScanTheViewSaysSoOnScreenAndOnPaper) {
     const FileTable table = read_file_table('C', Measure::apparent);
     EXPECT_FALSE(table.from_database);
     EXPECT_TRUE(table.rows.empty());
-    const std::string message =
-        "No scan of drive C is in the scan database: Regen Tree scans it and records it.";
-    EXPECT_EQ(table.message, message);
+    EXPECT_EQ(table.message, "No scan of drive C is in the scan database.\n"
+                             "Regen Tree scans the drive and records it.");
     PaintedFiles area(table);
     const QImage image = painted(area, 2);
-    EXPECT_EQ(image, alone(image, {{QPoint(5, row_height), message}}));
+    EXPECT_EQ(
+        image,
+        alone(image, {{QPoint(5, row_height), "No scan of drive C is in the scan database."},
+                      {QPoint(5, 2 * row_height), "Regen Tree scans the drive and records it."}}));
 
     TempDir out;
     const std::string pdf = out / "none.pdf";
@@ -214,7 +216,8 @@ TEST_F(LargestFiles, WithoutADatabaseScanTheViewSaysSoOnScreenAndOnPaper) {
     EXPECT_EQ(pdf_pages(pdf), 1);
     const std::string text = pdf_text(pdf, 1);
     EXPECT_NE(text.find("Largest Files of drive C"), std::string::npos) << text;
-    EXPECT_NE(text.find("No scan of drive C is in the scan database"), std::string::npos) << text;
+    EXPECT_NE(text.find("No scan of drive C is in the scan database."), std::string::npos) << text;
+    EXPECT_NE(text.find("Regen Tree scans the drive and records it."), std::string::npos) << text;
 }
 
 TEST_F(LargestFiles, TheWindowPrintsEveryFileOverAsManyPagesAsTheyTake) {

@@ -55,6 +55,16 @@ void draw_file_captions(DeviceContext& dc, int y, const FileLayout& layout) {
     dc.text_out(layout.path_x, y, "Path");
 }
 
+void draw_message(DeviceContext& dc, int x, int y, int height, const std::string& message) {
+    size_t from = 0;
+    while (from <= message.size()) {
+        const size_t end = std::min(message.find('\n', from), message.size());
+        dc.text_out_utf8(x, y, std::string_view(message).substr(from, end - from));
+        y += height;
+        from = end + 1;
+    }
+}
+
 void draw_file_row(DeviceContext& dc, const FileRow& row, int y, const FileLayout& layout) {
     const std::string size = file_size_text(row.size);
     dc.text_out_utf8(layout.size_right - text_width(dc, size), y, size);

@@ -37,5 +37,8 @@ std::string shown_file_path(const DeviceContext& dc, const FileRow& row, int wid
 /// Draws the captions "Size", "Modified" and "Path" over their columns with their top at y.
 void draw_file_captions(DeviceContext& dc, int y, const FileLayout& layout);
 
+/// Draws the lines of a table's message (split at '\n') from (x, y) down, height apart.
+void draw_message(DeviceContext& dc, int x, int y, int height, const std::string& message);
+
 /// Draws one file as a row whose top is y, in the context's current font and colours.
 void draw_file_row(DeviceContext& dc, const FileRow& row, int y, const FileLayout& layout);

@@ -16,10 +16,11 @@ FileTable read_file_table(char drive_letter, Measure measure) {
     // The newest complete scan whenever it was made: the tree file holds no files to prefer.
     std::optional<DatabaseView> view = database_view(drive_letter, -1, problem);
     if (!view) {
-        table.message = problem.empty()
-                            ? "No scan of " + drive +
-                                  " is in the scan database: Regen Tree scans it and records it."
-                            : "The scan database cannot be read: " + problem;
+        table.message =
+            problem.empty()
+                ? "No scan of " + drive +
+                      " is in the scan database.\nRegen Tree scans the drive and records it."
+                : "The scan database cannot be read: " + problem;
         return table;
     }
     std::string error;

@@ -33,7 +33,7 @@ struct FileTable {
     /// True when a database scan was found (rows may still be empty: a drive without files).
     bool from_database = false;
     std::vector<FileRow> rows;
-    /// Said in the view instead of rows when there are none: why.
+    /// Said in the view instead of rows when there are none: why, in lines split by '\n'.
     std::string message;
     /// The largest size of the table, for the width of its column.
     int64_t widest() const { return rows.empty() ? 0 : rows.front().size; }

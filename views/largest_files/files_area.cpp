@@ -19,8 +19,8 @@
 namespace {
 
 constexpr int gap = screen_cell_width;
-constexpr int min_path_width = 40 * screen_cell_width;
-const ColorRef selected_back = rgb(0, 0, 128);
+constexpr int min_path_width = 20 * screen_cell_width;
+const ColorRef selected_back = rgb(170, 205, 255);
 
 } // namespace
 
@@ -58,7 +58,7 @@ void FilesArea::paint(DeviceContext& dc, const Rect& update) {
         heading_->viewport()->update();
     }
     if (table_.rows.empty()) {
-        dc.text_out_utf8(5, screen_row_height, table_.message);
+        draw_message(dc, 5, screen_row_height, screen_row_height, table_.message);
         return;
     }
     const int extent = std::max(screen_row_height, dc.get_text_metrics().tmHeight);
@@ -68,11 +68,9 @@ void FilesArea::paint(DeviceContext& dc, const Rect& update) {
         if (k == selected_) {
             const int right = std::max(update.right, layout_.right() + gap);
             dc.fill_rect(Rect{0, y, right, y + screen_row_height}, Brush::solid(selected_back));
-            const ColorRef old_text = dc.set_text_color(rgb(255, 255, 255));
             const ColorRef old_bk = dc.set_bk_color(selected_back);
             draw_file_row(dc, table_.rows[static_cast<size_t>(k)], y, layout_);
             dc.set_bk_color(old_bk);
-            dc.set_text_color(old_text);
         } else {
             draw_file_row(dc, table_.rows[static_cast<size_t>(k)], y, layout_);
         }

@@ -43,7 +43,7 @@ void FilesPrintout::print_page(int page) {
     }
     dc->text_out(char_width_, 0, heading);
     if (table_.rows.empty()) {
-        dc->text_out_utf8(char_width_, 3 * h, table_.message);
+        draw_message(*dc, char_width_, 3 * h, h, table_.message);
         return;
     }
     draw_file_captions(*dc, 2 * h - 6, layout_);
