@@ -23,6 +23,8 @@ const MenuDescription& menu_100() {
              {"Bar &Graph", cmd::bar_graph},
              {"&Disk Gauges", cmd::disk_gauges},
              {"&Largest Files", cmd::largest_files},
+             {"&Space Map", cmd::space_map},
+             {"Gro&wth...", cmd::growth},
              {"pri&Nt", cmd::print, true},
              {"&Help", cmd::help},
              {"&Apparent Sizes", cmd::apparent_sizes},

@@ -17,6 +17,7 @@
 #include "shell/view_factory.h"
 #include "shell/wait_progress.h"
 #include "views/common/view_protocol.h"
+#include "views/growth/growth_view.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -120,6 +121,12 @@ MainFrame::MainFrame()
                                  measure_));
         close_wait_dialog();
     });
+    on_guarded_command(cmd::space_map, [this] {
+        const std::string title = "Drive " + shared_state().current_drive_letter + " Space Map";
+        open_view(make_space_map(this, title, printer_.get(), shared_state().drive(), scan_options_,
+                                 measure_));
+        close_wait_dialog();
+    });
     on_guarded_command(cmd::largest_files, [this] {
         const std::string title = "Drive " + shared_state().current_drive_letter + " Largest Files";
         open_view(make_largest_files(this, title, printer_.get(), shared_state().drive(),
@@ -128,6 +135,11 @@ MainFrame::MainFrame()
     });
     on_guarded_command(cmd::disk_gauges, [this] {
         open_view(make_disk_gauges(this, "Free Space by Drive", printer_.get()));
+    });
+    on_guarded_command(cmd::growth, [this] {
+        open_view(make_growth_view(this, printer_.get(), shared_state().drive(),
+                                   measure_ == Measure::disk ? GrowthMeasure::disk
+                                                             : GrowthMeasure::apparent));
     });
     commands().on_command(cmd::regen_tree, [this] { regenerate(this); });
     on_guarded_command(cmd::select_drive, [this] { select_drive(); });

@@ -20,7 +20,8 @@ class WaitProgress;
 /// ribbon across the top of its client area and the MDI client below it. Every command of the
 /// menu and the ribbon arrives here by number and is carried out before send_command returns.
 ///
-/// - View commands (1021 to 1025) build the title from the current drive letter, construct the
+/// - View commands (1021 to 1025, 1041) build the title from the current drive letter, construct
+/// the
 ///   view through view_factory.h, have the framework create it as an MDI child and close the
 ///   wait dialog where the command calls for it.
 /// - 1102 shows the modeless wait dialog "Patience !!!!!", whose control 2099 receives the

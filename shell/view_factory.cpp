@@ -4,6 +4,7 @@
 #include "views/gauge/gauge_window.h"
 #include "views/largest_files/largest_files_window.h"
 #include "views/pie/pie_window.h"
+#include "views/spacemap/space_map_window.h"
 #include "views/treemap/tree_map_window.h"
 
 // One function per view, each owned by its view: the frame knows the view windows only through
@@ -24,6 +25,11 @@ MdiChild* make_pie_chart(MdiFrame* frame, const std::string& title, Printer* pri
 MdiChild* make_bar_graph(MdiFrame* frame, const std::string& title, Printer* printer,
                          char drive_letter, const ScanOptions& scan_options, Measure measure) {
     return new BarWindow(frame, title, printer, drive_letter, scan_options, measure);
+}
+
+MdiChild* make_space_map(MdiFrame* frame, const std::string& title, Printer* printer,
+                         char drive_letter, const ScanOptions& scan_options, Measure measure) {
+    return new SpaceMapWindow(frame, title, printer, drive_letter, scan_options, measure);
 }
 
 MdiChild* make_largest_files(MdiFrame* frame, const std::string& title, Printer* printer,

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -27,7 +28,8 @@ const std::vector<MenuRow> menu_table = {
     {"&Options", "&Pie Chart", 1024},     {"&Options", "&Cum. Pie Chart", 1025},
     {"&Options", "&Tree Map", 1023},      {"&Options", "&Regen Tree", 1031},
     {"&Options", "Bar &Graph", 1021},     {"&Options", "&Disk Gauges", 1022},
-    {"&Options", "&Largest Files", 1046}, {"&Options", "pri&Nt", 1026},
+    {"&Options", "&Largest Files", 1046}, {"&Options", "&Space Map", 1045},
+    {"&Options", "Gro&wth...", 1040},     {"&Options", "pri&Nt", 1026},
     {"&Options", "&Help", 1027},          {"&Options", "&Apparent Sizes", 1041},
     {"&Options", "Disk &Usage", 1042},    {"&Options", "Largest &First", 1047},
     {"&Help", "Help &Index", 1027},       {"&Help", "&About", 1100},
@@ -97,4 +99,21 @@ TEST(ShellMenu, OpenViewsAreListedAtTheBottomOfFile) {
     EXPECT_TRUE(file[3].endsWith("Drive C All Directories")) << file[3].toStdString();
     for (QAction* a : items_of(shell.popup("&Window")))
         EXPECT_FALSE(a->text().contains("Drive")) << "window list under &Window";
+}
+
+TEST(ShellMenu, NoTwoItemsOfAPopupShareAMnemonic) {
+    ShellFixture shell;
+    for (QAction* popup : shell.frame()->menu()->actions()) {
+        std::vector<QChar> keys;
+        for (QAction* a : items_of(shell.popup(popup->text()))) {
+            const QString text = a->text();
+            const qsizetype amp = text.indexOf(QLatin1Char('&'));
+            if (amp < 0 || amp + 1 >= text.size())
+                continue;
+            const QChar key = text[amp + 1].toLower();
+            EXPECT_EQ(std::count(keys.begin(), keys.end(), key), 0)
+                << popup->text().toStdString() << ": " << text.toStdString();
+            keys.push_back(key);
+        }
+    }
 }

@@ -34,6 +34,11 @@ bool take_view_pictures(MainFrame* frame, const QString& dir);
 /// treemap.png and treemap_print.pdf: the tree map of drive C in the frame, and its printout.
 bool take_tree_map_pictures(MainFrame* frame, const QString& dir);
 
+/// spacemap.png, spacemap_print.pdf and spacemap_zoomed.png: the space map of drive C in the
+/// frame, once laid out, its printout, and the map zoomed into the largest top-level directory
+/// with the largest directory in it selected and its tooltip shown.
+bool take_space_map_pictures(MainFrame* frame, const QString& dir);
+
 /// gauges.png and gauges_print.pdf: the disk gauges of the mapped drives, and their printout.
 bool take_gauge_pictures(MainFrame* frame, const QString& dir);
 
