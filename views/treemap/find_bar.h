@@ -12,7 +12,7 @@ class QLabel;
 class QLineEdit;
 
 /// The find bar of a listing view: a small strip with a line edit, shown by Ctrl+F. Typing
-/// selects the first row from the selected one on whose name contains the text (without case);
+/// selects the first row, from the selected one on, whose name contains the text (without case);
 /// Enter and F3 select the next, Shift+F3 the previous, going on from the other end past the
 /// last (first) row. What happened is said in the bar itself ("Not found", "Continued from the
 /// top"), never in a box. Escape hides the bar and gives the focus back to the view.
