@@ -2,7 +2,8 @@
 // scan (exact subtree bytes) and from a tree file (own sizes summed over the subtree runs), each
 // several times; then a sorted tree map window repainted in the middle of its listing, whose
 // rows are read one run of consecutive directories at a time. Each ordering must take at most
-// 1 s (median); prints the medians and the slowest.
+// 1 s (median); prints the medians and the slowest, and what a find of a name that no directory
+// has costs in each order.
 #include "bench/repaint_timing.h"
 #include "db/scan_database.h"
 #include "db/scan_writer.h"
@@ -13,10 +14,12 @@
 #include "scan/scan_options.h"
 #include "treefile/tree_record.h"
 #include "views/treemap/data_area.h"
+#include "views/treemap/find_bar.h"
 #include "views/treemap/listing_source.h"
 #include "views/treemap/tree_map_window.h"
 
 #include <QApplication>
+#include <QLineEdit>
 
 #include <algorithm>
 #include <chrono>
@@ -197,6 +200,25 @@ int main(int argc, char** argv) {
         const RepaintTimes repaint = time_repaints(window->data_area()->viewport(), 51);
         std::printf("sorted tree map repainted in the middle: median %.3f ms, slowest %.3f ms\n",
                     repaint.median_ms, repaint.slowest_ms);
+        // A name that no directory has: the find reads every row once.
+        FindBar* bar = window->find_bar();
+        bar->line_edit()->setText(QStringLiteral("no such name"));
+        const auto miss_from = std::chrono::steady_clock::now();
+        bar->find_next();
+        std::printf("find of a missing name over the sorted listing: %.0f ms (%s); F3 again: "
+                    "median %.3f ms\n",
+                    ms_since(miss_from), bar->status().c_str(),
+                    timed([&] { bar->find_next(); }).median);
+        window->close_window();
+        // The same over the file system's order, for comparison.
+        auto* plain = new TreeMapWindow(frame, "Tree Map (C)", nullptr, 'C', ScanOptions{},
+                                        Measure::apparent, ListingOrdering::file_system);
+        frame->add_child(plain);
+        plain->find_bar()->line_edit()->setText(QStringLiteral("no such name"));
+        const auto plain_from = std::chrono::steady_clock::now();
+        plain->find_bar()->find_next();
+        std::printf("find of a missing name over the file system's order: %.0f ms\n",
+                    ms_since(plain_from));
         delete frame;
     }
     std::filesystem::remove_all(root);

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -87,6 +88,58 @@ TEST(LargestFirst, EqualSizesKeepTheFileSystemsOrderAndAShortFileStillLists) {
     EXPECT_NE(code, 0);
     EXPECT_EQ(lines, (std::vector<std::string>{"\\ (ROOT)", line("|-WINDOWS"), line("| |-SYSTEM"),
                                                line("| `-TEMP"), line("|-DOS"), line("`-BRIM")}));
+}
+
+TEST(LargestFirst, AWholeReversedListingReadsAndPrintsInItsNewOrder) {
+    // Sizes grow down the file: largest first turns the root's children round, so that no two
+    // rows are neighbours in the file.
+    TempDir root;
+    install_tree_file(root, flat_drive(200));
+    ListingSource sorted('C', 200, std::nullopt, Measure::apparent);
+    sorted.set_ordering(ListingOrdering::largest_first);
+    std::vector<std::string> lines;
+    ASSERT_EQ(sorted.read(0, 200,
+                          [&](int64_t, const Directory& d) {
+                              lines.emplace_back(d.tree_line);
+                              return true;
+                          }),
+              0);
+    ASSERT_EQ(lines.size(), 200u);
+    EXPECT_EQ(lines[1], line("|-D000199"));
+    EXPECT_EQ(lines[100], line("|-D000100"));
+    EXPECT_EQ(lines[199], line("`-D000001"));
+    // A find goes through the rows in their new order.
+    EXPECT_EQ(sorted.rows_where([](const Directory& d) { return d.name().ends_with("0"); }),
+              (std::vector<int64_t>{10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140,
+                                    150, 160, 170, 180, 190}));
+
+    TempDir out;
+    const std::string pdf = out / "reversed.pdf";
+    setenv("BRIMVIEW_PRINT_TO", pdf.c_str(), 1);
+    MdiFrame frame("Brimview", MenuDescription{});
+    frame.show_frame();
+    auto* window = new TreeMapWindow(&frame, "Tree Map (C)", nullptr, 'C', ScanOptions{},
+                                     Measure::apparent, ListingOrdering::largest_first);
+    Printer printer;
+    TreePrintout printout("BRIM Print", *window->data_area());
+    ASSERT_TRUE(printer.print(&frame, printout));
+    ASSERT_LT(printout.lines_per_page(), 199); // more than one page, each read in one piece
+    std::vector<std::string> printed;
+    for (const std::string& l : lines_of(pdf_text(pdf))) {
+        const size_t at = l.find("D000");
+        if (at != std::string::npos) {
+            printed.push_back(l.substr(at, 7));
+        }
+    }
+    std::vector<std::string> expected;
+    for (int i = 199; i >= 1; --i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "D%06d", i);
+        expected.emplace_back(name);
+    }
+    EXPECT_EQ(printed, expected);
+    delete window;
+    unsetenv("BRIMVIEW_PRINT_TO");
 }
 
 class LargestFirstDatabase : public ::testing::Test {

@@ -98,7 +98,17 @@ void FindBar::find_from(int64_t from, bool forward) {
     // Starting past the last row (before the first) after a selection goes round as well.
     const bool passes_end =
         forward ? from >= rows_.count() && from > 0 : from < 0 && selected_() >= 0;
-    const std::optional<FindHit> hit = find_row(rows_, text, from, forward);
+    std::optional<FindHit> hit;
+    if (rows_.matching) {
+        if (text != matched_text_) {
+            matched_rows_ = rows_.matching(
+                [&text](std::string_view name) { return contains_text(name, text); });
+            matched_text_ = text;
+        }
+        hit = find_among(matched_rows_, rows_.count(), from, forward);
+    } else {
+        hit = find_row(rows_, text, from, forward);
+    }
     if (!hit) {
         say(QStringLiteral("Not found"));
         return;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -53,6 +54,9 @@ class FindBar : public QWidget {
     void say(const QString& text);
 
     FindRows rows_;
+    /// The matching rows of the text last searched for, when the rows find them in one pass.
+    std::string matched_text_;
+    std::vector<int64_t> matched_rows_;
     std::function<int64_t()> selected_;
     std::function<void(int64_t)> select_;
     QLineEdit* edit_;

@@ -51,6 +51,27 @@ int64_t first_match(const FindRows& rows, const QString& text, int64_t first, in
 
 } // namespace
 
+bool contains_text(std::string_view utf8_name, std::string_view utf8_text) {
+    return matches(utf8_name,
+                   QString::fromUtf8(utf8_text.data(), static_cast<qsizetype>(utf8_text.size())));
+}
+
+std::optional<FindHit> find_among(const std::vector<int64_t>& matches, int64_t count, int64_t from,
+                                  bool forward) {
+    if (matches.empty() || count <= 0) {
+        return std::nullopt;
+    }
+    if (from < 0 || from >= count) {
+        from = forward ? 0 : count - 1;
+    }
+    if (forward) {
+        const auto at = std::lower_bound(matches.begin(), matches.end(), from);
+        return at != matches.end() ? FindHit{*at, false} : FindHit{matches.front(), true};
+    }
+    const auto after = std::upper_bound(matches.begin(), matches.end(), from);
+    return after != matches.begin() ? FindHit{*(after - 1), false} : FindHit{matches.back(), true};
+}
+
 std::optional<FindHit> find_row(const FindRows& rows, std::string_view utf8_text, int64_t from,
                                 bool forward) {
     const int64_t count = rows.count();

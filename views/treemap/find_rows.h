@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// The rows a find looks through: rows 0 to count − 1 of a view, each with a name.
 struct FindRows {
@@ -12,9 +13,16 @@ struct FindRows {
     using Visit = std::function<bool(int64_t k, std::string_view utf8_name)>;
 
     std::function<int64_t()> count;
-    /// Hands the names of rows first to end − 1 to visit, in order.
+    /// Hands the names of rows first to end − 1 to visit, in order (unused when matching is set).
     std::function<void(int64_t first, int64_t end, const Visit& visit)> names;
+    /// When set, every row whose name matches (contains_text tells), in row order, found in one
+    /// pass: a view whose rows are costly to read in row order searches this way instead.
+    std::function<std::vector<int64_t>(const std::function<bool(std::string_view)>& matches)>
+        matching;
 };
+
+/// True when the UTF-8 name contains the UTF-8 text, compared without case.
+bool contains_text(std::string_view utf8_name, std::string_view utf8_text);
 
 /// Where a find stopped.
 struct FindHit {
@@ -30,3 +38,7 @@ struct FindHit {
 /// so that a long listing is read once at most.
 std::optional<FindHit> find_row(const FindRows& rows, std::string_view utf8_text, int64_t from,
                                 bool forward);
+
+/// The same among the matching rows already known (in row order) of a listing of count rows.
+std::optional<FindHit> find_among(const std::vector<int64_t>& matches, int64_t count, int64_t from,
+                                  bool forward);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -16,41 +18,56 @@ constexpr size_t tree_line_capacity = 63;
 
 } // namespace
 
-ListingOrder ListingOrder::largest_first(DirectorySource& source, int64_t count, Measure measure) {
-    ListingOrder order;
-    if (count <= 0 || count > std::numeric_limits<int32_t>::max()) {
-        return order;
+ListingOrder::Builder::Builder(int64_t count) {
+    if (count > 0 && count <= std::numeric_limits<int32_t>::max()) {
+        parent_.reserve(static_cast<size_t>(count));
+        weight_.reserve(static_cast<size_t>(count));
     }
-    const auto n_max = static_cast<size_t>(count);
-    std::vector<int32_t> parent;
-    std::vector<int64_t> weight;
-    parent.reserve(n_max);
-    weight.reserve(n_max);
-    // The chain from the root to the directory just read, with each one's level.
-    std::vector<std::pair<int32_t, int>> chain;
-    bool exact = true;
-    auto close_top = [&] {
-        const int32_t done = chain.back().first;
-        chain.pop_back();
-        if (!exact && !chain.empty()) {
-            weight[static_cast<size_t>(chain.back().first)] += weight[static_cast<size_t>(done)];
-        }
-    };
-    source.read(0, count, [&](int64_t k, const Directory& d) {
-        const auto index = static_cast<int32_t>(k);
-        const int level = k == 0 ? 0 : std::max(d.level, 1);
-        exact = exact && d.exact;
-        while (k > 0 && chain.size() > 1 && chain.back().second >= level) {
-            close_top();
-        }
-        parent.push_back(k == 0 ? -1 : chain.back().first);
-        weight.push_back(d.exact ? d.subtree(measure) : d.own(Measure::apparent));
-        chain.emplace_back(index, level);
-        return true;
-    });
-    while (!chain.empty()) {
+}
+
+void ListingOrder::Builder::close_top() {
+    const int32_t done = chain_.back().first;
+    chain_.pop_back();
+    if (!exact_ && !chain_.empty()) {
+        weight_[static_cast<size_t>(chain_.back().first)] += weight_[static_cast<size_t>(done)];
+    }
+}
+
+void ListingOrder::Builder::add(int level, int64_t weight, bool exact) {
+    const auto k = static_cast<int64_t>(parent_.size());
+    if (k >= std::numeric_limits<int32_t>::max()) {
+        return;
+    }
+    level = k == 0 ? 0 : std::max(level, 1);
+    exact_ = exact_ && exact;
+    while (k > 0 && chain_.size() > 1 && chain_.back().second >= level) {
         close_top();
     }
+    parent_.push_back(k == 0 ? -1 : chain_.back().first);
+    weight_.push_back(weight);
+    chain_.emplace_back(static_cast<int32_t>(k), level);
+}
+
+ListingOrder ListingOrder::Builder::finish() {
+    while (!chain_.empty()) {
+        close_top();
+    }
+    return made_from(std::move(parent_), std::move(weight_));
+}
+
+ListingOrder ListingOrder::largest_first(DirectorySource& source, int64_t count, Measure measure) {
+    Builder builder(count);
+    if (count > 0 && count <= std::numeric_limits<int32_t>::max()) {
+        source.read(0, count, [&](int64_t, const Directory& d) {
+            builder.add(d.level, d.exact ? d.subtree(measure) : d.own(Measure::apparent), d.exact);
+            return true;
+        });
+    }
+    return builder.finish();
+}
+
+ListingOrder ListingOrder::made_from(std::vector<int32_t> parent, std::vector<int64_t> weight) {
+    ListingOrder order;
     const size_t n = parent.size();
     if (n == 0) {
         return order;
@@ -96,8 +113,16 @@ ListingOrder ListingOrder::largest_first(DirectorySource& source, int64_t count,
             pending.push_back(children[static_cast<size_t>(c - 1)]);
         }
     }
+    order.row_of_.resize(n);
+    for (size_t row = 0; row < n; ++row) {
+        order.row_of_[static_cast<size_t>(order.order_[row])] = static_cast<int32_t>(row);
+    }
     order.parent_ = std::move(parent);
     return order;
+}
+
+int64_t ListingOrder::row_of(int64_t k) const {
+    return k >= 0 && k < static_cast<int64_t>(row_of_.size()) ? row_of_[static_cast<size_t>(k)] : k;
 }
 
 int64_t ListingOrder::at(int64_t row) const {
@@ -136,31 +161,97 @@ std::string ListingOrder::line_of(int64_t k, const Directory& directory, int& pr
     return line;
 }
 
+namespace {
+
+/// A directory kept beyond the visit that handed it over.
+struct KeptDirectory {
+    int64_t k = -1;
+    Directory directory;
+    std::string tree_line;
+    std::string path;
+    std::string attr;
+};
+
+} // namespace
+
 int ListingOrder::read(int64_t first, int64_t end, const SourceRead& read_source,
                        const DirectorySource::Visit& visit) const {
-    int64_t row = first;
-    while (row < end) {
-        // A run of rows that are consecutive directories is one read of the source.
-        const int64_t start = at(row);
-        int64_t run = 1;
-        while (row + run < end && at(row + run) == start + run) {
-            ++run;
-        }
-        bool stopped = false;
-        const int code = read_source(start, start + run, [&](int64_t k, const Directory& d) {
-            Directory shown = d;
-            const std::string line = line_of(k, d, shown.tree_prefix);
-            shown.tree_line = line;
-            if (!visit(row + (k - start), shown)) {
-                stopped = true;
-                return false;
+    if (first >= end) {
+        return io::ok;
+    }
+    bool stopped = false;
+    const auto hand_over = [&](int64_t row, int64_t k, const Directory& d) {
+        Directory shown = d;
+        const std::string line = line_of(k, d, shown.tree_prefix);
+        shown.tree_line = line;
+        stopped = !visit(row, shown);
+        return !stopped;
+    };
+    // A few rows are read a run of consecutive directories at a time.
+    constexpr int64_t few = 32;
+    if (end - first <= few) {
+        int64_t row = first;
+        while (row < end) {
+            const int64_t start = at(row);
+            int64_t run = 1;
+            while (row + run < end && at(row + run) == start + run) {
+                ++run;
             }
-            return true;
-        });
-        if (code != io::ok || stopped) {
-            return code;
+            const int code = read_source(start, start + run, [&](int64_t k, const Directory& d) {
+                return hand_over(row + (k - start), k, d);
+            });
+            if (code != io::ok || stopped) {
+                return code;
+            }
+            row += run;
         }
-        row += run;
+        return io::ok;
+    }
+    // Many rows (a printed page): where every child of a directory has moved, runs are single
+    // directories, so the directories are read in clusters of nearby ones, each one read of the
+    // source, and handed over in row order from copies.
+    std::vector<std::pair<int64_t, int32_t>> wanted; // directory, row − first
+    wanted.reserve(static_cast<size_t>(end - first));
+    for (int64_t row = first; row < end; ++row) {
+        wanted.emplace_back(at(row), static_cast<int32_t>(row - first));
+    }
+    std::sort(wanted.begin(), wanted.end());
+    std::vector<KeptDirectory> kept(static_cast<size_t>(end - first));
+    constexpr int64_t near = 64;
+    int code = io::ok;
+    for (size_t from = 0; from < wanted.size() && code == io::ok;) {
+        size_t to = from + 1;
+        while (to < wanted.size() && wanted[to].first - wanted[to - 1].first <= near) {
+            ++to;
+        }
+        size_t next = from;
+        code = read_source(
+            wanted[from].first, wanted[to - 1].first + 1, [&](int64_t k, const Directory& d) {
+                if (next < to && wanted[next].first == k) {
+                    KeptDirectory& c = kept[static_cast<size_t>(wanted[next].second)];
+                    c.k = k;
+                    c.directory = d;
+                    c.tree_line = d.tree_line;
+                    c.path = d.path;
+                    c.attr = d.attr;
+                    ++next;
+                }
+                return true;
+            });
+        from = to;
+    }
+    for (int64_t row = first; row < end; ++row) {
+        KeptDirectory& c = kept[static_cast<size_t>(row - first)];
+        if (c.k < 0) {
+            // The source ended before this row's directory.
+            return code != io::ok ? code : io::read_error;
+        }
+        c.directory.tree_line = c.tree_line;
+        c.directory.path = c.path;
+        c.directory.attr = c.attr;
+        if (!hand_over(row, c.k, c.directory)) {
+            return io::ok;
+        }
     }
     return io::ok;
 }

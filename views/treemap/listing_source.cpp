@@ -104,7 +104,15 @@ void ListingSource::set_ordering(ListingOrdering ordering) {
         return;
     }
     if (view_) {
-        order_ = ListingOrder::largest_first(*view_->directories, count_, measure());
+        // The scan's rows as stored: no listing lines are drawn for them.
+        ScanDirectorySource rows(*view_->database, view_->directories->scan().id);
+        ListingOrder::Builder builder(count_);
+        const bool disk = measure() == Measure::disk;
+        rows.read(0, count_, [&](int64_t, const ScannedDirectory& row) {
+            builder.add(row.depth, disk ? row.cum_disk : row.cum_apparent, true);
+            return true;
+        });
+        order_ = builder.finish();
         return;
     }
     TreeFile file;
@@ -128,6 +136,25 @@ int ListingSource::read_stored(int64_t first, int64_t end, const DirectorySource
     const int read = source.read(first, end, visit);
     file.close();
     return read;
+}
+
+std::vector<int64_t> ListingSource::rows_where(const std::function<bool(const Directory&)>& keep) {
+    std::vector<int64_t> rows;
+    constexpr int64_t block = 65536;
+    for (int64_t first = 0; first < count_; first += block) {
+        const int code = read_stored(first, std::min(count_, first + block),
+                                     [&](int64_t k, const Directory& directory) {
+                                         if (keep(directory)) {
+                                             rows.push_back(order_ ? order_->row_of(k) : k);
+                                         }
+                                         return true;
+                                     });
+        if (code != io::ok) {
+            break;
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
 }
 
 std::string ListingSource::shown_path(int64_t k) {

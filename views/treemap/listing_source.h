@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 class QObject;
 
@@ -75,6 +76,12 @@ class ListingSource {
     ListingOrdering ordering() const {
         return order_ ? ListingOrdering::largest_first : ListingOrdering::file_system;
     }
+
+    /// The rows whose directory keep accepts, in row order: one pass over the listing in the
+    /// order it is stored, whatever order the rows show it in (a find through a large sorted
+    /// listing reads each directory once this way). The directories are handed over with their
+    /// stored lines.
+    std::vector<int64_t> rows_where(const std::function<bool(const Directory&)>& keep);
 
     /// Directory k's whole path as shown, in UTF-8 ("C:\WINDOWS\SYSTEM" from a tree file,
     /// "/home/ann/src" from the database); empty when k cannot be read.

@@ -61,12 +61,12 @@ void TreeMapWindow::on_size(int w, int h) {
 void TreeMapWindow::make_find_bar() {
     FindRows rows;
     rows.count = [this] { return data_->count(); };
-    rows.names = [this](int64_t first, int64_t end, const FindRows::Visit& visit) {
-        data_->listing().read(first, end, [&](int64_t k, const Directory& d) {
-            if (d.encoding == NameEncoding::utf8) {
-                return visit(k, d.name());
-            }
-            return visit(k, utf8_from_cp437(d.name()));
+    // A find reads the listing once, in the order it is stored (a sorted listing's rows are
+    // scattered in it), and F3 goes on among the matches it found.
+    rows.matching = [this](const std::function<bool(std::string_view)>& matches) {
+        return data_->listing().rows_where([&](const Directory& d) {
+            return d.encoding == NameEncoding::utf8 ? matches(d.name())
+                                                    : matches(utf8_from_cp437(d.name()));
         });
     };
     find_ = new FindBar(
