@@ -19,6 +19,12 @@ constexpr int disk_usage = 1042;     ///< the views weigh the blocks the files t
 constexpr int space_map = 1045;      ///< Options > Space Map: the drive as nested rectangles
 constexpr int largest_files = 1046;  ///< Options > Largest Files: the scan's largest files
 constexpr int largest_first = 1047;  ///< the tree map lists each directory's largest child first
+// The Directory menu: commands on the active view's selected directory.
+constexpr int open_in_file_manager = 1061;
+constexpr int copy_path = 1062;
+constexpr int chart_directory = 1063;
+constexpr int rescan_directory = 1064;
+constexpr int move_to_trash = 1065;
 constexpr int about = 1100;
 constexpr int print_setup = 1103;
 } // namespace cmd

@@ -31,6 +31,14 @@ const MenuDescription& menu_100() {
              {"Disk &Usage", cmd::disk_usage},
              {"Largest &First", cmd::largest_first},
          }},
+        {"&Directory",
+         {
+             {"&Open in File Manager", cmd::open_in_file_manager, true},
+             {"&Copy Path", cmd::copy_path, true},
+             {"C&hart This Directory", cmd::chart_directory, true},
+             {"&Rescan This Directory", cmd::rescan_directory, true},
+             {"Move to &Trash", cmd::move_to_trash, true},
+         }},
         {"&Help",
          {
              {"Help &Index", cmd::help},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dir_cursor.h"
+#include "platform/dir_search.h"
 
 #include <atomic>
 #include <cstdint>
@@ -30,6 +31,10 @@ int64_t dir_size(std::string_view dos_dir);
 /// Entries of a DOS directory other than ".", "..", the volume label and the directories that
 /// the walk records. A trailing backslash is dropped first ("C:\" is the root). Not saturated.
 int64_t count_files(std::string_view dos_dir);
+
+/// True for an entry that counts as a file of its directory: not ".", "..", the volume label or
+/// a directory that the walk records.
+bool is_counted_file(const DirEntry& entry);
 
 /// A subdirectory that gets a record of its own.
 struct RecordedSubdir {

@@ -22,6 +22,13 @@ MdiChild* make_pie_chart(MdiFrame* frame, const std::string& title, Printer* pri
     return new PieWindow(frame, title, printer, drive_letter, scan_options, weighing, measure);
 }
 
+MdiChild* make_subtree_pie(MdiFrame* frame, const std::string& title, Printer* printer,
+                           const ScanOptions& scan_options, Measure measure,
+                           const SelectedDirectory& top) {
+    return new PieWindow(frame, title, printer, top.drive_letter, scan_options,
+                         Weighing::cumulative, measure, top);
+}
+
 MdiChild* make_bar_graph(MdiFrame* frame, const std::string& title, Printer* printer,
                          char drive_letter, const ScanOptions& scan_options, Measure measure) {
     return new BarWindow(frame, title, printer, drive_letter, scan_options, measure);

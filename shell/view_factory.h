@@ -4,12 +4,14 @@
 #include "treefile/directory_source.h"
 #include "views/treemap/listing_order.h"
 
+#include <cstdint>
 #include <string>
 
 class MdiChild;
 class MdiFrame;
 class Printer;
 struct ScanOptions;
+struct SelectedDirectory;
 
 /// The constructions behind the view commands. Each builds its view with the main frame
 /// window as parent, the title (code page 437) and the frame's printer object, and returns
@@ -28,6 +30,10 @@ MdiChild* make_tree_map(MdiFrame* frame, const std::string& title, Printer* prin
 MdiChild* make_pie_chart(MdiFrame* frame, const std::string& title, Printer* printer,
                          char drive_letter, const ScanOptions& scan_options, Weighing weighing,
                          Measure measure);
+/// The cumulative pie of one directory's subtree (Chart This Directory): "... in <name>".
+MdiChild* make_subtree_pie(MdiFrame* frame, const std::string& title, Printer* printer,
+                           const ScanOptions& scan_options, Measure measure,
+                           const SelectedDirectory& top);
 /// The bar graph window of the drive (command 1021).
 MdiChild* make_bar_graph(MdiFrame* frame, const std::string& title, Printer* printer,
                          char drive_letter, const ScanOptions& scan_options, Measure measure);

@@ -22,18 +22,39 @@ struct MenuRow {
 };
 
 const std::vector<MenuRow> menu_table = {
-    {"&File", "Print &Setup", 1103},      {"&File", "&Exit", 101},
-    {"&Window", "&Cascade", 24337},       {"&Window", "&Tile", 24336},
-    {"&Window", "Arrange &Icons", 24335}, {"&Window", "Close &all", 24338},
-    {"&Options", "&Pie Chart", 1024},     {"&Options", "&Cum. Pie Chart", 1025},
-    {"&Options", "&Tree Map", 1023},      {"&Options", "&Regen Tree", 1031},
-    {"&Options", "Bar &Graph", 1021},     {"&Options", "&Disk Gauges", 1022},
-    {"&Options", "&Largest Files", 1046}, {"&Options", "&Space Map", 1045},
-    {"&Options", "Gro&wth...", 1040},     {"&Options", "pri&Nt", 1026},
-    {"&Options", "&Help", 1027},          {"&Options", "&Apparent Sizes", 1041},
-    {"&Options", "Disk &Usage", 1042},    {"&Options", "Largest &First", 1047},
-    {"&Help", "Help &Index", 1027},       {"&Help", "&About", 1100},
+    {"&File", "Print &Setup", 1103},
+    {"&File", "&Exit", 101},
+    {"&Window", "&Cascade", 24337},
+    {"&Window", "&Tile", 24336},
+    {"&Window", "Arrange &Icons", 24335},
+    {"&Window", "Close &all", 24338},
+    {"&Options", "&Pie Chart", 1024},
+    {"&Options", "&Cum. Pie Chart", 1025},
+    {"&Options", "&Tree Map", 1023},
+    {"&Options", "&Regen Tree", 1031},
+    {"&Options", "Bar &Graph", 1021},
+    {"&Options", "&Disk Gauges", 1022},
+    {"&Options", "&Largest Files", 1046},
+    {"&Options", "&Space Map", 1045},
+    {"&Options", "Gro&wth...", 1040},
+    {"&Options", "pri&Nt", 1026},
+    {"&Options", "&Help", 1027},
+    {"&Options", "&Apparent Sizes", 1041},
+    {"&Options", "Disk &Usage", 1042},
+    {"&Options", "Largest &First", 1047},
+    {"&Directory", "&Open in File Manager", 1061},
+    {"&Directory", "&Copy Path", 1062},
+    {"&Directory", "C&hart This Directory", 1063},
+    {"&Directory", "&Rescan This Directory", 1064},
+    {"&Directory", "Move to &Trash", 1065},
+    {"&Help", "Help &Index", 1027},
+    {"&Help", "&About", 1100},
 };
+
+// Greyed at the start: print, and the Directory items while nothing is selected.
+bool starts_greyed(int command) {
+    return command == 1026 || (command >= 1061 && command <= 1065);
+}
 
 std::vector<QAction*> items_of(QMenu* m) {
     std::vector<QAction*> items;
@@ -50,7 +71,8 @@ TEST(ShellMenu, PopupsItemsAndCommandsInOrder) {
     std::vector<QString> popups;
     for (QAction* a : shell.frame()->menu()->actions())
         popups.push_back(a->text());
-    EXPECT_EQ(popups, (std::vector<QString>{"&File", "&Window", "&Options", "&Help"}));
+    EXPECT_EQ(popups,
+              (std::vector<QString>{"&File", "&Window", "&Options", "&Directory", "&Help"}));
 
     // Each item, in order, sends its number: the frame's handler is replaced by one that notes
     // what arrived.
@@ -58,7 +80,8 @@ TEST(ShellMenu, PopupsItemsAndCommandsInOrder) {
     for (const MenuRow& row : menu_table)
         shell.frame()->commands().on_command(row.command,
                                              [&sent, c = row.command] { sent.push_back(c); });
-    shell.frame()->enable_menu_item(1026, true);
+    for (const MenuRow& row : menu_table)
+        shell.frame()->enable_menu_item(row.command, true);
 
     size_t row = 0;
     for (const QString& p : popups) {
@@ -80,7 +103,7 @@ TEST(ShellMenu, PrintStartsGreyedAndOnlyPrintDoes) {
     for (const MenuRow& row : menu_table) {
         QAction* a = shell.menu_item(row.popup, row.item);
         ASSERT_NE(a, nullptr) << row.item;
-        EXPECT_EQ(a->isEnabled(), row.command != 1026) << row.item;
+        EXPECT_EQ(a->isEnabled(), !starts_greyed(row.command)) << row.item;
     }
 }
 

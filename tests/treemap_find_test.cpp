@@ -6,6 +6,7 @@
 #include "scan/drive_scan.h"
 #include "scan_fixture.h"
 #include "treemap_fixture.h"
+#include "views/common/selection.h"
 #include "views/largest_files/files_area.h"
 #include "views/largest_files/largest_files_window.h"
 #include "views/treemap/data_area.h"
@@ -122,28 +123,28 @@ TEST_F(FindInViews, TheTreeMapFindsNextAndPreviousAndSaysWhatHappenedInTheBar) {
     EXPECT_EQ(QApplication::focusWidget(), bar->line_edit());
     // Rows: 0 root, 1 DOS, 2 WINDOWS, 3 SYSTEM, 4 TEMP, 5 BRIM.
     type("s");
-    EXPECT_EQ(window->found_row(), 1);
-    EXPECT_EQ(window->data_area()->marked_row(), 1);
+    EXPECT_EQ(window->selected_row(), 1);
+    EXPECT_EQ(window->data_area()->selected_row(), 1);
     EXPECT_EQ(bar->status(), "");
     key(Qt::Key_F3);
-    EXPECT_EQ(window->found_row(), 2);
+    EXPECT_EQ(window->selected_row(), 2);
     key(Qt::Key_Return);
-    EXPECT_EQ(window->found_row(), 3);
+    EXPECT_EQ(window->selected_row(), 3);
     key(Qt::Key_F3);
-    EXPECT_EQ(window->found_row(), 1);
+    EXPECT_EQ(window->selected_row(), 1);
     EXPECT_EQ(bar->status(), "Continued from the top");
     key(Qt::Key_F3, Qt::ShiftModifier);
-    EXPECT_EQ(window->found_row(), 3);
+    EXPECT_EQ(window->selected_row(), 3);
     EXPECT_EQ(bar->status(), "Continued from the bottom");
     key(Qt::Key_F3, Qt::ShiftModifier);
-    EXPECT_EQ(window->found_row(), 2);
+    EXPECT_EQ(window->selected_row(), 2);
     EXPECT_EQ(bar->status(), "");
 
     // Typing on narrows the match; nothing found keeps the selection and says so.
     type("ys");
-    EXPECT_EQ(window->found_row(), 3);
+    EXPECT_EQ(window->selected_row(), 3);
     type("zz");
-    EXPECT_EQ(window->found_row(), 3);
+    EXPECT_EQ(window->selected_row(), 3);
     EXPECT_EQ(bar->status(), "Not found");
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 
@@ -153,7 +154,7 @@ TEST_F(FindInViews, TheTreeMapFindsNextAndPreviousAndSaysWhatHappenedInTheBar) {
     EXPECT_EQ(QApplication::focusWidget(), window->data_area());
     bar->line_edit()->setText("temp");
     key(Qt::Key_F3);
-    EXPECT_EQ(window->found_row(), 4);
+    EXPECT_EQ(window->selected_row(), 4);
 }
 
 TEST_F(FindInViews, AFoundRowIsScrolledIntoViewAndDrawnHighlighted) {
@@ -165,23 +166,26 @@ TEST_F(FindInViews, AFoundRowIsScrolledIntoViewAndDrawnHighlighted) {
     window->data_area()->setFocus();
     key(Qt::Key_F, Qt::ControlModifier);
     type("d000250");
-    ASSERT_EQ(window->found_row(), 250);
+    ASSERT_EQ(window->selected_row(), 250);
     DataArea* area = window->data_area();
     const Scroller& s = *area->scroller();
     const long line = 251; // row 250's top is at 15 × 251
-    EXPECT_GE(line, s.y_pos());
-    EXPECT_LT(line, s.y_pos() + s.y_page());
     settle();
     const QImage picture = area->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The row lies whole in the window, marked across; the row above it is not.
     const int y = static_cast<int>((line - s.y_pos()) * screen_row_height);
-    EXPECT_EQ(picture.pixel(area->layout().own_x - 2, y + 1), qRgb(170, 205, 255));
-    EXPECT_EQ(picture.pixel(area->layout().own_x - 2, y + screen_row_height + 1),
+    EXPECT_GE(y, screen_row_height);
+    EXPECT_LE(y + screen_row_height, picture.height());
+    const ColorRef mark = selection_colour();
+    EXPECT_EQ(picture.pixel(area->layout().own_x - 2, y + 1),
+              qRgb(get_r_value(mark), get_g_value(mark), get_b_value(mark)));
+    EXPECT_EQ(picture.pixel(area->layout().own_x - 2, y - screen_row_height + 1),
               qRgb(255, 255, 255));
 
     // Back above: the row found is the first line in view.
     window->find_bar()->line_edit()->selectAll();
     type("d000001");
-    EXPECT_EQ(window->found_row(), 1);
+    EXPECT_EQ(window->selected_row(), 1);
     EXPECT_EQ(s.y_pos(), 2);
 }
 

@@ -177,6 +177,13 @@ TEST_F(LargestFirstDatabase, ScanRowsAreSortedBySubtreeBytesInTheMeasureAndPrint
                                                line("`-BRIM")};
     EXPECT_EQ(names, expected);
     EXPECT_EQ(listing.shown_path(2), drive.root() + "/beta/y");
+    // A selected row names its directory by its place in the scan, as the commands read it.
+    window->data_area()->select(2);
+    ASSERT_TRUE(window->selected_directory());
+    EXPECT_EQ(window->selected_directory()->shown_path, drive.root() + "/beta/y");
+    EXPECT_EQ(window->selected_directory()->index, listing.directory_at(2));
+    EXPECT_NE(listing.directory_at(2), 2);
+    EXPECT_EQ(window->selected_row(), 2);
 
     TempDir out;
     const std::string pdf = out / "sorted.pdf";

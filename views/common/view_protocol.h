@@ -11,6 +11,8 @@ constexpr int print_request = 510;
 constexpr int show_wait_dialog = 1102;
 /// A view to the frame: the printable view count has just changed.
 constexpr int print_state_update = 1104;
+/// A view to the frame: its selected directory has changed (views/common/selection.h).
+constexpr int selection_changed = 1111;
 } // namespace view_command
 
 /// How many printable views (tree map, pie charts, space maps, disk gauges) exist now. Raised and

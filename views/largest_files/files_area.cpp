@@ -2,6 +2,7 @@
 
 #include "platform/gui/drawing_objects.h"
 #include "platform/gui/scroller.h"
+#include "views/common/selection.h"
 #include "views/largest_files/files_heading.h"
 #include "views/treemap/tree_row.h"
 #include "views/treemap/visible_records.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int gap = screen_cell_width;
 constexpr int min_path_width = 20 * screen_cell_width;
-const ColorRef selected_back = rgb(170, 205, 255);
 
 } // namespace
 
@@ -67,10 +67,13 @@ void FilesArea::paint(DeviceContext& dc, const Rect& update) {
         const int y = static_cast<int>(screen_row_height * (k + 1));
         if (k == selected_) {
             const int right = std::max(update.right, layout_.right() + gap);
-            dc.fill_rect(Rect{0, y, right, y + screen_row_height}, Brush::solid(selected_back));
-            const ColorRef old_bk = dc.set_bk_color(selected_back);
+            dc.fill_rect(Rect{0, y, right, y + screen_row_height},
+                         Brush::solid(selection_colour()));
+            const ColorRef old_text = dc.set_text_color(selection_text_colour());
+            const ColorRef old_bk = dc.set_bk_color(selection_colour());
             draw_file_row(dc, table_.rows[static_cast<size_t>(k)], y, layout_);
             dc.set_bk_color(old_bk);
+            dc.set_text_color(old_text);
         } else {
             draw_file_row(dc, table_.rows[static_cast<size_t>(k)], y, layout_);
         }

@@ -16,8 +16,8 @@ class FilesHeading;
 /// message is shown where the first row would be.
 ///
 /// A click selects a row; with a row selected, Up, Down, Page Up, Page Down, Home and End move
-/// the selection, scrolling to keep it in view. The selected row is drawn on light blue, as the
-/// tree map's.
+/// the selection, scrolling to keep it in view. The selected row is drawn in the selection colours,
+/// as the tree map's.
 class FilesArea : public ChildWindow {
   public:
     FilesArea(QWidget* parent, FileTable table);

@@ -122,6 +122,12 @@ void FindBar::find_from(int64_t from, bool forward) {
     }
 }
 
+void FindBar::listing_changed() {
+    matched_text_.clear();
+    matched_rows_.clear();
+    say({});
+}
+
 void FindBar::say(const QString& text) {
     status_->setText(text);
 }

@@ -39,6 +39,9 @@ class FindBar : public QWidget {
     void find_next();
     void find_previous();
 
+    /// The view's rows are others now (read again): matches found before are forgotten.
+    void listing_changed();
+
     /// What the bar says now (empty after a plain hit).
     std::string status() const;
     QLineEdit* line_edit() const { return edit_; }

@@ -76,6 +76,10 @@ class ListingSource {
     ListingOrdering ordering() const {
         return order_ ? ListingOrdering::largest_first : ListingOrdering::file_system;
     }
+    /// The directory (its index in the tree file or the scan) that row r shows, and back: the
+    /// same number unless the listing is ordered largest first.
+    int64_t directory_at(int64_t row) const { return order_ ? order_->at(row) : row; }
+    int64_t row_of(int64_t k) const { return order_ ? order_->row_of(k) : k; }
 
     /// The rows whose directory keep accepts, in row order: one pass over the listing in the
     /// order it is stored, whatever order the rows show it in (a find through a large sorted

@@ -23,7 +23,7 @@ constexpr int heading_height = 20;
 TreeMapWindow::TreeMapWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
                              char drive_letter, const ScanOptions& scan_options, Measure measure,
                              ListingOrdering ordering)
-    : MdiChild(frame, cp437_title), printer_(printer) {
+    : MdiChild(frame, cp437_title), printer_(printer), ordering_(ordering) {
     setObjectName(QStringLiteral("BRVTREEMAP"));
     set_icon(1104);
     set_initial_size(440, 300);
@@ -34,6 +34,7 @@ TreeMapWindow::TreeMapWindow(MdiFrame* frame, std::string_view cp437_title, Prin
                             measure_title_suffix(measure, data_->listing().from_database()))));
     }
     heading_ = new HeadingArea(viewport(), "Heading Area", data_, drive_letter);
+    setFocusProxy(data_); // the keys move the selection in the listing
     data_->set_heading(heading_);
     data_->listing().set_ordering(ordering);
     make_find_bar();
@@ -47,6 +48,20 @@ TreeMapWindow::~TreeMapWindow() {
     heading_ = nullptr;
     delete data_;
     data_ = nullptr;
+}
+
+const std::optional<SelectedDirectory>& TreeMapWindow::selected_directory() const {
+    return data_->selected_directory();
+}
+
+char TreeMapWindow::view_drive() const {
+    return data_->drive();
+}
+
+void TreeMapWindow::reload(const ScanOptions& scan_options) {
+    data_->reload(scan_options);
+    data_->listing().set_ordering(ordering_);
+    find_->listing_changed();
 }
 
 void TreeMapWindow::on_size(int w, int h) {
@@ -70,17 +85,15 @@ void TreeMapWindow::make_find_bar() {
         });
     };
     find_ = new FindBar(
-        viewport(), std::move(rows), [this] { return found_row_; },
-        [this](int64_t k) { select_row(k); });
+        viewport(), std::move(rows), [this] { return data_->selected_row(); },
+        [this](int64_t k) { data_->select(k); });
     find_->view_focus = data_;
     find_->on_shown = [this] { on_size(client_rect().right, client_rect().bottom); };
     find_->attach_shortcuts(this);
 }
 
-void TreeMapWindow::select_row(int64_t k) {
-    found_row_ = k;
-    data_->set_marked_row(k);
-    data_->scroll_to_row(k);
+int64_t TreeMapWindow::selected_row() const {
+    return data_->selected_row();
 }
 
 void TreeMapWindow::print() {

@@ -2,6 +2,7 @@
 
 #include "platform/gui/mdi_child.h"
 #include "treefile/directory_source.h"
+#include "views/common/selection.h"
 #include "views/treemap/listing_order.h"
 
 #include <string>
@@ -25,7 +26,7 @@ struct ScanOptions;
 /// With ListingOrdering::largest_first each directory's children are listed largest first
 /// (listing_order.h). Ctrl+F opens the find bar at the bottom, which looks through the
 /// directories' names; F3 and Shift+F3 find the next and the previous (find_bar.h).
-class TreeMapWindow : public MdiChild {
+class TreeMapWindow : public MdiChild, public SelectingView {
   public:
     /// Builds the data area (which opens the tree file of the drive, scanning the drive first
     /// with scan_options when it has none) and the heading area. printer is not owned; may be
@@ -38,11 +39,13 @@ class TreeMapWindow : public MdiChild {
 
     DataArea* data_area() const { return data_; }
     HeadingArea* heading_area() const { return heading_; }
+    /// The data area's selection.
+    const std::optional<SelectedDirectory>& selected_directory() const override;
+    char view_drive() const override;
+    void reload(const ScanOptions& scan_options) override;
     FindBar* find_bar() const { return find_; }
-    /// The row the find bar selected last; −1 before any.
-    int64_t found_row() const { return found_row_; }
-    /// Selects row k of the listing and scrolls it into view.
-    void select_row(int64_t k);
+    /// The selected row of the listing; −1 for none.
+    int64_t selected_row() const;
 
   protected:
     void on_size(int w, int h) override;
@@ -52,8 +55,8 @@ class TreeMapWindow : public MdiChild {
     void make_find_bar();
 
     Printer* printer_;
+    ListingOrdering ordering_;
     DataArea* data_ = nullptr;
     HeadingArea* heading_ = nullptr;
     FindBar* find_ = nullptr;
-    int64_t found_row_ = -1;
 };
