@@ -18,6 +18,8 @@ constexpr int apparent_sizes = 1041; ///< the views weigh bytes as the files hol
 constexpr int disk_usage = 1042;     ///< the views weigh the blocks the files take on the disk
 constexpr int space_map = 1045;      ///< Options > Space Map: the drive as nested rectangles
 constexpr int change_column = 1049; ///< the active tree map's Change column against an earlier scan
+constexpr int largest_files = 1046; ///< Options > Largest Files: the scan's largest files
+constexpr int largest_first = 1047; ///< the tree map lists each directory's largest child first
 // The Directory menu: commands on the active view's selected directory.
 constexpr int open_in_file_manager = 1061;
 constexpr int copy_path = 1062;

@@ -22,6 +22,7 @@ const MenuDescription& menu_100() {
              {"&Regen Tree", cmd::regen_tree},
              {"Bar &Graph", cmd::bar_graph},
              {"&Disk Gauges", cmd::disk_gauges},
+             {"&Largest Files", cmd::largest_files},
              {"&Space Map", cmd::space_map},
              {"Gro&wth...", cmd::growth},
              {"Chang&e Column...", cmd::change_column},
@@ -29,6 +30,7 @@ const MenuDescription& menu_100() {
              {"&Help", cmd::help},
              {"&Apparent Sizes", cmd::apparent_sizes},
              {"Disk &Usage", cmd::disk_usage},
+             {"Largest &First", cmd::largest_first},
          }},
         {"&Directory",
          {

@@ -45,6 +45,7 @@ namespace {
 
 // Where the frame keeps the measure between runs.
 const QString measure_key = QStringLiteral("views/measure");
+const QString largest_first_key = QStringLiteral("views/largest_first");
 
 QSettings user_settings() {
     return QSettings(QStringLiteral("brimview"), QStringLiteral("brimview"));
@@ -94,6 +95,15 @@ MainFrame::MainFrame()
     make_measure_items();
     commands().on_command(cmd::apparent_sizes, [this] { set_measure(Measure::apparent); });
     commands().on_command(cmd::disk_usage, [this] { set_measure(Measure::disk); });
+    if (QAction* largest_first = menu_action(menu(), cmd::largest_first)) {
+        largest_first->setCheckable(true);
+    }
+    set_ordering(user_settings().value(largest_first_key).toBool() ? ListingOrdering::largest_first
+                                                                   : ListingOrdering::file_system);
+    commands().on_command(cmd::largest_first, [this] {
+        set_ordering(ordering_ == ListingOrdering::largest_first ? ListingOrdering::file_system
+                                                                 : ListingOrdering::largest_first);
+    });
 
     commands().on_command(cmd::exit, [this] { close(); });
 
@@ -115,7 +125,7 @@ MainFrame::MainFrame()
         const std::string title = "Tree Map (" + shared_state().current_drive_letter + ")";
         close_wait_dialog();
         open_view(make_tree_map(this, title, printer_.get(), shared_state().drive(), scan_options_,
-                                measure_));
+                                measure_, ordering_));
         close_wait_dialog();
     });
     on_guarded_command(cmd::bar_graph, [this] {
@@ -129,6 +139,12 @@ MainFrame::MainFrame()
         const std::string title = "Drive " + shared_state().current_drive_letter + " Space Map";
         open_view(make_space_map(this, title, printer_.get(), shared_state().drive(), scan_options_,
                                  measure_));
+        close_wait_dialog();
+    });
+    on_guarded_command(cmd::largest_files, [this] {
+        const std::string title = "Drive " + shared_state().current_drive_letter + " Largest Files";
+        open_view(make_largest_files(this, title, printer_.get(), shared_state().drive(),
+                                     scan_options_, measure_));
         close_wait_dialog();
     });
     on_guarded_command(cmd::disk_gauges, [this] {
@@ -386,6 +402,18 @@ void MainFrame::set_measure(Measure measure) {
     QSettings settings = user_settings();
     settings.setValue(measure_key, measure == Measure::disk ? QStringLiteral("disk")
                                                             : QStringLiteral("apparent"));
+}
+
+void MainFrame::set_ordering(ListingOrdering ordering) {
+    const bool largest_first = ordering == ListingOrdering::largest_first;
+    if (ordering != ordering_) {
+        QSettings settings = user_settings();
+        settings.setValue(largest_first_key, largest_first);
+    }
+    ordering_ = ordering;
+    if (QAction* a = menu_action(menu(), cmd::largest_first)) {
+        a->setChecked(largest_first);
+    }
 }
 
 void MainFrame::open_view(MdiChild* view) {

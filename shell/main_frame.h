@@ -5,6 +5,7 @@
 #include "platform/gui/mdi_frame.h"
 #include "scan/scan_options.h"
 #include "treefile/directory_source.h"
+#include "views/treemap/listing_order.h"
 
 #include <QPointer>
 
@@ -49,6 +50,9 @@ class WaitProgress;
 /// and read back by the next frame. Each view takes the measure when it is opened; views open
 /// already keep the one they were drawn with.
 ///
+/// "Largest &First" (1047), a check item below them, has the next tree maps list each
+/// directory's children largest first; kept in the same settings under views/largest_first.
+///
 /// "Chang&e Column..." (1049) toggles the Change column of the active tree map (the change of
 /// each directory since an earlier scan, chosen in the growth dialog); it is checked while the
 /// active view shows the column. A tree map of the tree file alone has none: the item says so.
@@ -88,6 +92,10 @@ class MainFrame : public MdiFrame {
     Measure measure() const { return measure_; }
     /// Chooses the measure: checks its menu item and keeps it in the settings.
     void set_measure(Measure measure);
+    /// How the next tree map orders each directory's children.
+    ListingOrdering ordering() const { return ordering_; }
+    /// Chooses it: checks or clears "Largest First" and keeps it in the settings.
+    void set_ordering(ListingOrdering ordering);
 
     /// The regenerate flow of Regen Tree and of the ribbon's Tree2 button: the drive selection
     /// dialog (with dialog_parent as its parent), then on OK the wait dialog, the scan of the
@@ -147,6 +155,7 @@ class MainFrame : public MdiFrame {
     /// database that cannot be read says so once, not at every view.
     bool database_problem_told_ = false;
     Measure measure_ = Measure::apparent;
+    ListingOrdering ordering_ = ListingOrdering::file_system;
     QPointer<Dialog> wait_dialog_; // cleared should anything else ever take the dialog away
     bool busy_ = false;
     QMetaObject::Connection activation_;

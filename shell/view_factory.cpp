@@ -2,6 +2,7 @@
 
 #include "views/bar/bar_window.h"
 #include "views/gauge/gauge_window.h"
+#include "views/largest_files/largest_files_window.h"
 #include "views/pie/pie_window.h"
 #include "views/spacemap/space_map_window.h"
 #include "views/treemap/tree_map_window.h"
@@ -10,8 +11,9 @@
 // these, so a view changes its construction here without touching the frame.
 
 MdiChild* make_tree_map(MdiFrame* frame, const std::string& title, Printer* printer,
-                        char drive_letter, const ScanOptions& scan_options, Measure measure) {
-    return new TreeMapWindow(frame, title, printer, drive_letter, scan_options, measure);
+                        char drive_letter, const ScanOptions& scan_options, Measure measure,
+                        ListingOrdering ordering) {
+    return new TreeMapWindow(frame, title, printer, drive_letter, scan_options, measure, ordering);
 }
 
 MdiChild* make_pie_chart(MdiFrame* frame, const std::string& title, Printer* printer,
@@ -35,6 +37,11 @@ MdiChild* make_bar_graph(MdiFrame* frame, const std::string& title, Printer* pri
 MdiChild* make_space_map(MdiFrame* frame, const std::string& title, Printer* printer,
                          char drive_letter, const ScanOptions& scan_options, Measure measure) {
     return new SpaceMapWindow(frame, title, printer, drive_letter, scan_options, measure);
+}
+
+MdiChild* make_largest_files(MdiFrame* frame, const std::string& title, Printer* printer,
+                             char drive_letter, const ScanOptions& scan_options, Measure measure) {
+    return new LargestFilesWindow(frame, title, printer, drive_letter, scan_options, measure);
 }
 
 MdiChild* make_disk_gauges(MdiFrame* frame, const std::string& title, Printer* printer) {

@@ -2,6 +2,7 @@
 
 #include "charts/size_table_fill.h"
 #include "treefile/directory_source.h"
+#include "views/treemap/listing_order.h"
 
 #include <cstdint>
 #include <string>
@@ -21,9 +22,10 @@ struct SelectedDirectory;
 /// bar graph does not. The tree map, the pies, the bar graph and the space map weigh directories
 /// in the measure when they read a database scan.
 
-/// The tree map window of the drive (command 1023).
+/// The tree map window of the drive (command 1023), its directories in the ordering.
 MdiChild* make_tree_map(MdiFrame* frame, const std::string& title, Printer* printer,
-                        char drive_letter, const ScanOptions& scan_options, Measure measure);
+                        char drive_letter, const ScanOptions& scan_options, Measure measure,
+                        ListingOrdering ordering = ListingOrdering::file_system);
 /// The pie chart window of the drive (command 1024 weighs by own size, 1025 cumulatively).
 MdiChild* make_pie_chart(MdiFrame* frame, const std::string& title, Printer* printer,
                          char drive_letter, const ScanOptions& scan_options, Weighing weighing,
@@ -38,5 +40,8 @@ MdiChild* make_bar_graph(MdiFrame* frame, const std::string& title, Printer* pri
 /// The space map window of the drive (command 1045).
 MdiChild* make_space_map(MdiFrame* frame, const std::string& title, Printer* printer,
                          char drive_letter, const ScanOptions& scan_options, Measure measure);
+/// The Largest Files window of the drive (command 1046), a printable view.
+MdiChild* make_largest_files(MdiFrame* frame, const std::string& title, Printer* printer,
+                             char drive_letter, const ScanOptions& scan_options, Measure measure);
 /// The disk gauge window (command 1022).
 MdiChild* make_disk_gauges(MdiFrame* frame, const std::string& title, Printer* printer);

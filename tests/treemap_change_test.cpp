@@ -18,6 +18,7 @@
 #include "views/growth/growth_dialog.h"
 #include "views/treemap/change_column.h"
 #include "views/treemap/data_area.h"
+#include "views/treemap/listing_order.h"
 #include "views/treemap/listing_source.h"
 #include "views/treemap/tree_map_window.h"
 #include "views/treemap/tree_row.h"
@@ -314,6 +315,33 @@ TEST_F(TreeMapChangeTest, ShowsSignedChangesNewAndRemovedRowsOnScreenAndOnPaper)
     QImage blank(after.size(), QImage::Format_RGB32);
     blank.fill(Qt::white);
     EXPECT_TRUE(same_in_row(after, blank, rows.at("docs").row, layout.change_x, layout.right));
+}
+
+TEST_F(TreeMapChangeTest, ALargestFirstListingKeepsEachChangeOnItsDirectory) {
+    scan_change_scan();
+    QAction* largest_first = shell.menu_item("&Options", "Largest &First");
+    ASSERT_NE(largest_first, nullptr);
+    largest_first->trigger();
+    TreeMapWindow* map = open_tree_map();
+    ASSERT_NE(map, nullptr);
+    DataArea& area = *map->data_area();
+    ASSERT_EQ(area.listing().ordering(), ListingOrdering::largest_first);
+    toggle_with_oldest();
+    ASSERT_NE(area.changes(), nullptr);
+    area.changes()->wait();
+    settle();
+    const std::map<std::string, Shown> rows = shown_rows(area);
+    EXPECT_EQ(rows.at("docs").text, "+4,000");
+    EXPECT_EQ(rows.at("added").text, "+2,000 new");
+    EXPECT_EQ(rows.at("keep").text, "");
+    EXPECT_EQ(rows.at("inner").row, rows.at("gone").row + 1);
+    // Largest first: docs (5,000), then added (2,000), BRIM, keep (10).
+    EXPECT_LT(rows.at("docs").row, rows.at("added").row);
+    EXPECT_LT(rows.at("added").row, rows.at("keep").row);
+    for (const char* name : {"gone", "gone2"}) {
+        EXPECT_TRUE(rows.at(name).removed) << name;
+    }
+    largest_first->trigger();
 }
 
 TEST_F(TreeMapChangeTest, ATreeFileAloneHoldsNoHistoryAndNoTreeMapSaysWhatToOpen) {

@@ -248,7 +248,8 @@ int64_t DataArea::row_at(int x, int y) const {
 }
 
 int64_t DataArea::selected_row() const {
-    return selection_.current() ? selection_.current()->index : -1;
+    // The selection names the directory; a listing ordered largest first shows it elsewhere.
+    return selection_.current() ? listing_->row_of(selection_.current()->index) : -1;
 }
 
 void DataArea::select(int64_t k) {
@@ -256,7 +257,8 @@ void DataArea::select(int64_t k) {
     if (k >= 0 && k < count()) {
         std::string shown = listing_->shown_path(k);
         listing_->read(k, k + 1, [&](int64_t, const Directory& d) {
-            directory = describe_directory(d, k, drive(), listing_->measure(), shown);
+            directory = describe_directory(d, listing_->directory_at(k), drive(),
+                                           listing_->measure(), shown);
             return true;
         });
     }

@@ -87,6 +87,43 @@ ListingSource::~ListingSource() {
 }
 
 int ListingSource::read(int64_t first, int64_t end, const DirectorySource::Visit& visit) {
+    if (order_) {
+        return order_->read(
+            first, end,
+            [this](int64_t a, int64_t b, const DirectorySource::Visit& v) {
+                return read_stored(a, b, v);
+            },
+            visit);
+    }
+    return read_stored(first, end, visit);
+}
+
+void ListingSource::set_ordering(ListingOrdering ordering) {
+    order_.reset();
+    if (ordering != ListingOrdering::largest_first) {
+        return;
+    }
+    if (view_) {
+        // The scan's rows as stored: no listing lines are drawn for them.
+        ScanDirectorySource rows(*view_->database, view_->directories->scan().id);
+        ListingOrder::Builder builder(count_);
+        const bool disk = measure() == Measure::disk;
+        rows.read(0, count_, [&](int64_t, const ScannedDirectory& row) {
+            builder.add(row.depth, disk ? row.cum_disk : row.cum_apparent, true);
+            return true;
+        });
+        order_ = builder.finish();
+        return;
+    }
+    TreeFile file;
+    if (file.open(drive_, true) == io::ok) {
+        TreeFileSource source(file);
+        order_ = ListingOrder::largest_first(source, count_, Measure::apparent);
+        file.close();
+    }
+}
+
+int ListingSource::read_stored(int64_t first, int64_t end, const DirectorySource::Visit& visit) {
     if (view_) {
         return view_->directories->read(first, end, visit);
     }
@@ -101,12 +138,34 @@ int ListingSource::read(int64_t first, int64_t end, const DirectorySource::Visit
     return read;
 }
 
+std::vector<int64_t> ListingSource::rows_where(const std::function<bool(const Directory&)>& keep) {
+    std::vector<int64_t> rows;
+    constexpr int64_t block = 65536;
+    for (int64_t first = 0; first < count_; first += block) {
+        const int code = read_stored(first, std::min(count_, first + block),
+                                     [&](int64_t k, const Directory& directory) {
+                                         if (keep(directory)) {
+                                             rows.push_back(order_ ? order_->row_of(k) : k);
+                                         }
+                                         return true;
+                                     });
+        if (code != io::ok) {
+            break;
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 std::string ListingSource::shown_path(int64_t k) {
+    if (order_) {
+        k = order_->at(k);
+    }
     if (view_) {
         return view_->directories->shown_path(k);
     }
     std::string path;
-    read(k, k + 1, [&](int64_t, const Directory& directory) {
+    read_stored(k, k + 1, [&](int64_t, const Directory& directory) {
         path = utf8_from_cp437(directory.path);
         return true;
     });
@@ -188,4 +247,15 @@ void ListingSource::wait_for_figures() {
         finder_.join();
     }
     take_found();
+}
+
+std::vector<int32_t> ListingSource::row_order() const {
+    std::vector<int32_t> order;
+    if (order_) {
+        order.resize(static_cast<size_t>(order_->size()));
+        for (size_t r = 0; r < order.size(); ++r) {
+            order[r] = static_cast<int32_t>(order_->at(static_cast<int64_t>(r)));
+        }
+    }
+    return order;
 }

@@ -2,6 +2,7 @@
 
 #include "scan/database_view.h"
 #include "treefile/directory_source.h"
+#include "views/treemap/listing_order.h"
 
 #include <atomic>
 #include <cstdint>
@@ -66,7 +67,7 @@ class ListingSource {
     std::string database_path() const { return view_ ? view_->database->path() : std::string(); }
     /// The directory on each row when the listing has an order of its own (row → directory);
     /// empty when the rows are the directories' own pre-order.
-    std::vector<int32_t> row_order() const { return {}; }
+    std::vector<int32_t> row_order() const;
     /// The measure the user chose.
     Measure chosen_measure() const { return measure_; }
     /// The measure the figures are in: disk only from a database scan.
@@ -75,6 +76,23 @@ class ListingSource {
     /// Hands directories first to end − 1 to visit; the codes of DirectorySource::read. A tree
     /// file that cannot be opened ends the program with the run time's error report.
     int read(int64_t first, int64_t end, const DirectorySource::Visit& visit);
+    /// Lists each directory's children largest first from now on: reads every directory once
+    /// to make the order (listing_order.h); read and shown_path then count rows in it.
+    void set_ordering(ListingOrdering ordering);
+    ListingOrdering ordering() const {
+        return order_ ? ListingOrdering::largest_first : ListingOrdering::file_system;
+    }
+    /// The directory (its index in the tree file or the scan) that row r shows, and back: the
+    /// same number unless the listing is ordered largest first.
+    int64_t directory_at(int64_t row) const { return order_ ? order_->at(row) : row; }
+    int64_t row_of(int64_t k) const { return order_ ? order_->row_of(k) : k; }
+
+    /// The rows whose directory keep accepts, in row order: one pass over the listing in the
+    /// order it is stored, whatever order the rows show it in (a find through a large sorted
+    /// listing reads each directory once this way). The directories are handed over with their
+    /// stored lines.
+    std::vector<int64_t> rows_where(const std::function<bool(const Directory&)>& keep);
+
     /// Directory k's whole path as shown, in UTF-8 ("C:\WINDOWS\SYSTEM" from a tree file,
     /// "/home/ann/src" from the database); empty when k cannot be read.
     std::string shown_path(int64_t k);
@@ -89,6 +107,7 @@ class ListingSource {
 
   private:
     void take_found();
+    int read_stored(int64_t first, int64_t end, const DirectorySource::Visit& visit);
 
     char drive_;
     int64_t count_;
@@ -100,4 +119,5 @@ class ListingSource {
     std::atomic<bool> stop_{false};
     std::mutex found_mutex_;
     std::optional<ListingFigures> found_;
+    std::optional<ListingOrder> order_;
 };

@@ -6,6 +6,7 @@
 #include "platform/gui/printer.h"
 #include "views/common/view_protocol.h"
 #include "views/treemap/data_area.h"
+#include "views/treemap/find_bar.h"
 #include "views/treemap/heading_area.h"
 #include "views/treemap/listing_source.h"
 #include "views/treemap/tree_printout.h"
@@ -21,8 +22,9 @@ constexpr int heading_height = 20;
 } // namespace
 
 TreeMapWindow::TreeMapWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
-                             char drive_letter, const ScanOptions& scan_options, Measure measure)
-    : MdiChild(frame, cp437_title), printer_(printer) {
+                             char drive_letter, const ScanOptions& scan_options, Measure measure,
+                             ListingOrdering ordering)
+    : MdiChild(frame, cp437_title), printer_(printer), ordering_(ordering) {
     setObjectName(QStringLiteral("BRVTREEMAP"));
     set_icon(1104);
     set_initial_size(440, 300);
@@ -35,6 +37,8 @@ TreeMapWindow::TreeMapWindow(MdiFrame* frame, std::string_view cp437_title, Prin
     heading_ = new HeadingArea(viewport(), "Heading Area", data_, drive_letter);
     setFocusProxy(data_); // the keys move the selection in the listing
     data_->set_heading(heading_);
+    data_->listing().set_ordering(ordering);
+    make_find_bar();
     commands().on_command(view_command::print_request, [this] { print(); });
 }
 
@@ -57,11 +61,40 @@ char TreeMapWindow::view_drive() const {
 
 void TreeMapWindow::reload(const ScanOptions& scan_options) {
     data_->reload(scan_options);
+    data_->listing().set_ordering(ordering_);
+    find_->listing_changed();
 }
 
 void TreeMapWindow::on_size(int w, int h) {
+    const int bar = find_ != nullptr && !find_->isHidden() ? FindBar::bar_height : 0;
     heading_->setGeometry(0, 0, std::max(0, w), heading_height);
-    data_->setGeometry(0, heading_height, std::max(0, w), std::max(0, h - heading_height));
+    data_->setGeometry(0, heading_height, std::max(0, w), std::max(0, h - heading_height - bar));
+    if (bar > 0) {
+        find_->setGeometry(0, std::max(heading_height, h - bar), std::max(0, w), bar);
+    }
+}
+
+void TreeMapWindow::make_find_bar() {
+    FindRows rows;
+    rows.count = [this] { return data_->count(); };
+    // A find reads the listing once, in the order it is stored (a sorted listing's rows are
+    // scattered in it), and F3 goes on among the matches it found.
+    rows.matching = [this](const std::function<bool(std::string_view)>& matches) {
+        return data_->listing().rows_where([&](const Directory& d) {
+            return d.encoding == NameEncoding::utf8 ? matches(d.name())
+                                                    : matches(utf8_from_cp437(d.name()));
+        });
+    };
+    find_ = new FindBar(
+        viewport(), std::move(rows), [this] { return data_->selected_row(); },
+        [this](int64_t k) { data_->select(k); });
+    find_->view_focus = data_;
+    find_->on_shown = [this] { on_size(client_rect().right, client_rect().bottom); };
+    find_->attach_shortcuts(this);
+}
+
+int64_t TreeMapWindow::selected_row() const {
+    return data_->selected_row();
 }
 
 void TreeMapWindow::show_changes(int64_t older) {

@@ -3,11 +3,13 @@
 #include "platform/gui/mdi_child.h"
 #include "treefile/directory_source.h"
 #include "views/common/selection.h"
+#include "views/treemap/listing_order.h"
 
 #include <string>
 #include <string_view>
 
 class DataArea;
+class FindBar;
 class HeadingArea;
 class Printer;
 struct ScanOptions;
@@ -20,6 +22,10 @@ struct ScanOptions;
 /// The title is the one given, for apparent sizes. With Measure::disk it says " on disk" after
 /// it when the listing comes from a database scan, and that the sizes stay apparent when only
 /// the tree file is there (measure_title_suffix, as every view says it).
+///
+/// With ListingOrdering::largest_first each directory's children are listed largest first
+/// (listing_order.h). Ctrl+F opens the find bar at the bottom, which looks through the
+/// directories' names; F3 and Shift+F3 find the next and the previous (find_bar.h).
 class TreeMapWindow : public MdiChild, public SelectingView {
   public:
     /// Builds the data area (which opens the tree file of the drive, scanning the drive first
@@ -27,7 +33,8 @@ class TreeMapWindow : public MdiChild, public SelectingView {
     /// null. scan_options are read only during construction.
     TreeMapWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
                   char drive_letter, const ScanOptions& scan_options,
-                  Measure measure = Measure::apparent);
+                  Measure measure = Measure::apparent,
+                  ListingOrdering ordering = ListingOrdering::file_system);
     ~TreeMapWindow() override;
 
     DataArea* data_area() const { return data_; }
@@ -45,14 +52,20 @@ class TreeMapWindow : public MdiChild, public SelectingView {
     const std::optional<SelectedDirectory>& selected_directory() const override;
     char view_drive() const override;
     void reload(const ScanOptions& scan_options) override;
+    FindBar* find_bar() const { return find_; }
+    /// The selected row of the listing; −1 for none.
+    int64_t selected_row() const;
 
   protected:
     void on_size(int w, int h) override;
 
   private:
     void print();
+    void make_find_bar();
 
     Printer* printer_;
+    ListingOrdering ordering_;
     DataArea* data_ = nullptr;
     HeadingArea* heading_ = nullptr;
+    FindBar* find_ = nullptr;
 };

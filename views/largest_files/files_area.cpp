@@ -1,0 +1,176 @@
+#include "views/largest_files/files_area.h"
+
+#include "platform/gui/drawing_objects.h"
+#include "platform/gui/scroller.h"
+#include "views/common/selection.h"
+#include "views/largest_files/files_heading.h"
+#include "views/treemap/tree_row.h"
+#include "views/treemap/visible_records.h"
+
+#include <QEvent>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QString>
+#include <QToolTip>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr int gap = screen_cell_width;
+constexpr int min_path_width = 20 * screen_cell_width;
+
+} // namespace
+
+FilesArea::FilesArea(QWidget* parent, FileTable table)
+    : ChildWindow(parent, "Data Area"), table_(std::move(table)) {
+    set_scroll_bars(true, true);
+    lay_out(width());
+    create_scroller(screen_cell_width, screen_row_height, 0, static_cast<long>(count()));
+}
+
+FilesArea::~FilesArea() {
+    release_scroller();
+}
+
+void FilesArea::lay_out(int width) {
+    QImage probe(1, 1, QImage::Format_RGB32);
+    const DeviceContext dc(probe);
+    layout_ = file_layout(dc, table_.widest(), screen_row_height, gap, width, min_path_width);
+}
+
+void FilesArea::on_size(int w, int h) {
+    (void)h;
+    lay_out(w);
+    const long columns = (layout_.right() + gap + screen_cell_width - 1) / screen_cell_width;
+    scroller()->set_range(std::max<long>(0, columns - w / screen_cell_width),
+                          static_cast<long>(count()));
+    viewport()->update();
+    if (heading_ != nullptr) {
+        heading_->viewport()->update();
+    }
+}
+
+void FilesArea::paint(DeviceContext& dc, const Rect& update) {
+    if (heading_ != nullptr) {
+        heading_->viewport()->update();
+    }
+    if (table_.rows.empty()) {
+        draw_message(dc, 5, screen_row_height, screen_row_height, table_.message);
+        return;
+    }
+    const int extent = std::max(screen_row_height, dc.get_text_metrics().tmHeight);
+    const RecordSpan span = records_meeting(update.top, update.bottom, count(), extent);
+    for (int64_t k = span.first; k <= span.last; ++k) {
+        const int y = static_cast<int>(screen_row_height * (k + 1));
+        if (k == selected_) {
+            const int right = std::max(update.right, layout_.right() + gap);
+            dc.fill_rect(Rect{0, y, right, y + screen_row_height},
+                         Brush::solid(selection_colour()));
+            const ColorRef old_text = dc.set_text_color(selection_text_colour());
+            const ColorRef old_bk = dc.set_bk_color(selection_colour());
+            draw_file_row(dc, table_.rows[static_cast<size_t>(k)], y, layout_);
+            dc.set_bk_color(old_bk);
+            dc.set_text_color(old_text);
+        } else {
+            draw_file_row(dc, table_.rows[static_cast<size_t>(k)], y, layout_);
+        }
+    }
+}
+
+int64_t FilesArea::row_at(int x, int y) const {
+    (void)x;
+    const long y_pos = scroller() != nullptr ? scroller()->y_pos() : 0;
+    const int64_t logical_y = y + static_cast<int64_t>(y_pos) * screen_row_height;
+    const int64_t k = logical_y / screen_row_height - 1;
+    if (logical_y < screen_row_height || k >= count()) {
+        return -1;
+    }
+    return k;
+}
+
+std::string FilesArea::path_at(int x, int y) const {
+    const int64_t k = row_at(x, y);
+    return k < 0 ? std::string() : table_.rows[static_cast<size_t>(k)].path;
+}
+
+void FilesArea::select(int64_t k) {
+    if (k < -1 || k >= count()) {
+        return;
+    }
+    selected_ = k;
+    if (k >= 0 && scroller() != nullptr) {
+        Scroller& s = *scroller();
+        // Row k is scroll line k + 1; the first row also shows the blank line above it.
+        const long line = static_cast<long>(k + 1);
+        const long page = std::max(1, s.y_page());
+        if (k == 0) {
+            s.scroll_to(s.x_pos(), 0);
+        } else if (line < s.y_pos()) {
+            s.scroll_to(s.x_pos(), line);
+        } else if (line >= s.y_pos() + page) {
+            s.scroll_to(s.x_pos(), line - page + 1);
+        }
+    }
+    viewport()->update();
+}
+
+bool FilesArea::viewportEvent(QEvent* e) {
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        const std::string path = path_at(help->pos().x(), help->pos().y());
+        if (path.empty()) {
+            QToolTip::hideText();
+            e->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), QString::fromStdString(path), viewport());
+        }
+        return true;
+    }
+    if (e->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(e);
+        if (mouse->button() == Qt::LeftButton) {
+            const QPoint at = mouse->position().toPoint();
+            select(row_at(at.x(), at.y()));
+            setFocus(Qt::MouseFocusReason);
+            return true;
+        }
+    }
+    return ChildWindow::viewportEvent(e);
+}
+
+void FilesArea::keyPressEvent(QKeyEvent* e) {
+    if (selected_ < 0 || scroller() == nullptr) {
+        ChildWindow::keyPressEvent(e);
+        return;
+    }
+    const int64_t page = std::max(1, scroller()->y_page());
+    int64_t to = selected_;
+    switch (e->key()) {
+    case Qt::Key_Up:
+        to = selected_ - 1;
+        break;
+    case Qt::Key_Down:
+        to = selected_ + 1;
+        break;
+    case Qt::Key_PageUp:
+        to = selected_ - page;
+        break;
+    case Qt::Key_PageDown:
+        to = selected_ + page;
+        break;
+    case Qt::Key_Home:
+        to = 0;
+        break;
+    case Qt::Key_End:
+        to = count() - 1;
+        break;
+    default:
+        ChildWindow::keyPressEvent(e);
+        return;
+    }
+    select(std::clamp<int64_t>(to, 0, count() - 1));
+    e->accept();
+}

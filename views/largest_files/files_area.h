@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/gui/child_window.h"
+#include "views/largest_files/file_rows.h"
+#include "views/largest_files/file_table.h"
+
+#include <cstdint>
+#include <string>
+
+class FilesHeading;
+
+/// The scrolling table of the Largest Files view: one row per file, 15 pixels high, the first
+/// from y = 15 as in the tree map; scroll units 8 pixels across and 15 down. The path column
+/// takes the width the window leaves (40 cells at the least); a path that does not fit is
+/// clipped with "..." and shown whole as the tooltip of its row. With no rows the table's
+/// message is shown where the first row would be.
+///
+/// A click selects a row; with a row selected, Up, Down, Page Up, Page Down, Home and End move
+/// the selection, scrolling to keep it in view. The selected row is drawn in the selection colours,
+/// as the tree map's.
+class FilesArea : public ChildWindow {
+  public:
+    FilesArea(QWidget* parent, FileTable table);
+    ~FilesArea() override;
+
+    const FileTable& table() const { return table_; }
+    int64_t count() const { return static_cast<int64_t>(table_.rows.size()); }
+    const FileLayout& layout() const { return layout_; }
+    /// The heading that repaints with every paint of this area (not owned; may be null).
+    void set_heading(FilesHeading* heading) { heading_ = heading; }
+
+    /// The selected row; −1 while none is.
+    int64_t selected() const { return selected_; }
+    /// Selects row k (−1 for none) and scrolls it into view.
+    void select(int64_t k);
+    /// The row under the point of the client area; −1 when there is none.
+    int64_t row_at(int x, int y) const;
+    /// The whole path of the file under the point; empty when there is none. What the tooltip
+    /// shows.
+    std::string path_at(int x, int y) const;
+
+  protected:
+    void paint(DeviceContext& dc, const Rect& update) override;
+    void on_size(int w, int h) override;
+    bool viewportEvent(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+  private:
+    void lay_out(int width);
+
+    FileTable table_;
+    FileLayout layout_;
+    FilesHeading* heading_ = nullptr;
+    int64_t selected_ = -1;
+};

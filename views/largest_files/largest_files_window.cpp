@@ -1,0 +1,87 @@
+#include "views/largest_files/largest_files_window.h"
+
+#include "charts/measure_text.h"
+#include "platform/cp437.h"
+#include "platform/gui/printer.h"
+#include "scan/tree_access.h"
+#include "treefile/tree_file.h"
+#include "views/largest_files/files_area.h"
+#include "views/largest_files/files_heading.h"
+#include "views/largest_files/files_printout.h"
+#include "views/treemap/find_bar.h"
+
+#include <QString>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int heading_height = 20;
+
+FileTable opened_table(char drive_letter, const ScanOptions& scan_options, Measure measure) {
+    // The tree file is opened (and made when missing) as for every view, so that the drive has
+    // been scanned once before its files are asked for.
+    TreeFile file;
+    open_or_scan(file, drive_letter, scan_options);
+    file.close();
+    return read_file_table(drive_letter, measure);
+}
+
+} // namespace
+
+LargestFilesWindow::LargestFilesWindow(MdiFrame* frame, std::string_view cp437_title,
+                                       Printer* printer, char drive_letter,
+                                       const ScanOptions& scan_options, Measure measure)
+    : MdiChild(frame, cp437_title), printer_(printer) {
+    setObjectName(QStringLiteral("BRVFILES"));
+    set_icon(1104);
+    set_initial_size(560, 300);
+    area_ = new FilesArea(viewport(), opened_table(drive_letter, scan_options, measure));
+    if (measure != Measure::apparent && area_->table().from_database) {
+        setWindowTitle(QString::fromStdString(utf8_from_cp437(std::string(cp437_title))) +
+                       QString::fromStdString(measure_title_suffix(measure, true)));
+    }
+    heading_ = new FilesHeading(viewport(), area_);
+    area_->set_heading(heading_);
+
+    const FileTable& table = area_->table();
+    FindRows rows;
+    rows.count = [this] { return area_->count(); };
+    rows.names = [&table](int64_t first, int64_t end, const FindRows::Visit& visit) {
+        for (int64_t k = std::max<int64_t>(first, 0);
+             k < std::min<int64_t>(end, static_cast<int64_t>(table.rows.size())); ++k) {
+            if (!visit(k, table.rows[static_cast<size_t>(k)].name())) {
+                return;
+            }
+        }
+    };
+    find_ = new FindBar(
+        viewport(), std::move(rows), [this] { return area_->selected(); },
+        [this](int64_t k) { area_->select(k); });
+    find_->view_focus = area_;
+    find_->on_shown = [this] { on_size(client_rect().right, client_rect().bottom); };
+    find_->attach_shortcuts(this);
+    commands().on_command(view_command::print_request, [this] { print(); });
+}
+
+LargestFilesWindow::~LargestFilesWindow() {
+    area_->set_heading(nullptr);
+}
+
+void LargestFilesWindow::on_size(int w, int h) {
+    w = std::max(0, w);
+    const int bar = find_ != nullptr && !find_->isHidden() ? FindBar::bar_height : 0;
+    heading_->setGeometry(0, 0, w, heading_height);
+    area_->setGeometry(0, heading_height, w, std::max(0, h - heading_height - bar));
+    if (bar > 0) {
+        find_->setGeometry(0, std::max(heading_height, h - bar), w, bar);
+    }
+}
+
+void LargestFilesWindow::print() {
+    if (printer_ == nullptr) {
+        return;
+    }
+    FilesPrintout printout("BRIM Print", area_->table());
+    printer_->print(this, printout);
+}
