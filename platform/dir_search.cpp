@@ -48,7 +48,7 @@ bool native_order(const std::string& a, const std::string& b) {
     return a < b;
 }
 
-uint8_t attribute_of(const std::string& name, const struct stat& st) {
+uint8_t attribute_of(std::string_view name, const struct stat& st) {
     uint8_t attr = 0;
     if (S_ISDIR(st.st_mode)) {
         attr |= attr_bits::directory;
@@ -70,10 +70,10 @@ uint8_t attribute_of(const std::string& name, const struct stat& st) {
 
 namespace {
 
-// Reads the raw entries of an open directory with getdents64 and stats each one, without the
-// extra system calls of a DIR stream; the order is sorted afterwards anyway.
-std::vector<DirEntry> read_entries(int dir_fd, dev_t own_device, int& error) {
-    std::vector<DirEntry> found;
+// Reads the raw entries of an open directory with getdents64 from where its descriptor stands
+// and stats each one, without the extra system calls of a DIR stream; each examined entry goes
+// to take(name, stat). The order is sorted afterwards anyway.
+template <typename Take> void read_entries(int dir_fd, int& error, Take&& take) {
     alignas(8) char buffer[32768];
     while (true) {
         const long n = syscall(SYS_getdents64, dir_fd, buffer, sizeof buffer);
@@ -89,7 +89,7 @@ std::vector<DirEntry> read_entries(int dir_fd, dev_t own_device, int& error) {
             std::memcpy(&head, buffer + offset, dirent_name_offset);
             const char* raw = buffer + offset + dirent_name_offset;
             offset += head.d_reclen;
-            if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0) {
+            if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0))) {
                 continue;
             }
             struct stat st {};
@@ -99,20 +99,78 @@ std::vector<DirEntry> read_entries(int dir_fd, dev_t own_device, int& error) {
                 }
                 continue; // vanished between the listing and the stat
             }
-            DirEntry entry;
-            entry.native_name = raw;
-            entry.attr = attribute_of(entry.native_name, st);
-            entry.size = S_ISDIR(st.st_mode) ? 0 : static_cast<int64_t>(st.st_size);
-            entry.mount_point = S_ISDIR(st.st_mode) && st.st_dev != own_device;
-            entry.disk = static_cast<int64_t>(st.st_blocks) * 512;
-            entry.mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
-            entry.device = static_cast<uint64_t>(st.st_dev);
-            entry.inode = static_cast<uint64_t>(st.st_ino);
-            entry.links = static_cast<uint64_t>(st.st_nlink);
-            found.push_back(std::move(entry));
+            take(std::string_view(raw), st);
         }
     }
+}
+
+DirEntry entry_of(std::string_view raw, const struct stat& st, dev_t own_device) {
+    DirEntry entry;
+    entry.native_name = raw;
+    entry.attr = attribute_of(entry.native_name, st);
+    entry.size = S_ISDIR(st.st_mode) ? 0 : static_cast<int64_t>(st.st_size);
+    entry.mount_point = S_ISDIR(st.st_mode) && st.st_dev != own_device;
+    entry.disk = static_cast<int64_t>(st.st_blocks) * 512;
+    entry.mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
+    entry.device = static_cast<uint64_t>(st.st_dev);
+    entry.inode = static_cast<uint64_t>(st.st_ino);
+    entry.links = static_cast<uint64_t>(st.st_nlink);
+    return entry;
+}
+
+std::vector<DirEntry> read_all_entries(int dir_fd, dev_t own_device, int& error) {
+    std::vector<DirEntry> found;
+    read_entries(dir_fd, error, [&](std::string_view raw, const struct stat& st) {
+        found.push_back(entry_of(raw, st, own_device));
+    });
     return found;
+}
+
+// Sorts the entries into listing order and gives each its DOS name, unique byte for byte.
+void name_in_listing_order(std::vector<DirEntry>& found) {
+    std::sort(found.begin(), found.end(), [](const DirEntry& a, const DirEntry& b) {
+        return native_order(a.native_name, b.native_name);
+    });
+    std::unordered_set<std::string> given;
+    for (DirEntry& entry : found) {
+        std::string dos = cp437_from_utf8(entry.native_name);
+        if (given.count(dos) != 0) {
+            for (int k = 2;; ++k) {
+                std::string candidate = dos + "~" + std::to_string(k);
+                if (given.count(candidate) == 0) {
+                    dos = candidate;
+                    break;
+                }
+            }
+        }
+        given.insert(dos);
+        entry.name = std::move(dos);
+    }
+}
+
+// A DOS name without its unique suffixes ("A~2~3" becomes "A"): names with different stems
+// never take part in each other's suffixes.
+std::string_view dos_stem(std::string_view dos) {
+    while (true) {
+        const size_t tilde = dos.rfind('~');
+        if (tilde == std::string_view::npos || tilde + 1 == dos.size() ||
+            dos.find_first_not_of("0123456789", tilde + 1) != std::string_view::npos) {
+            return dos;
+        }
+        dos = dos.substr(0, tilde);
+    }
+}
+
+// The hash of a native name's DOS stem; the DOS name is the native name itself for plain ASCII.
+uint64_t stem_hash(std::string_view native) {
+    const bool plain = std::all_of(native.begin(), native.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x80 && c != '\\';
+    });
+    if (plain) {
+        return std::hash<std::string_view>()(dos_stem(native));
+    }
+    const std::string dos = cp437_from_utf8(native);
+    return std::hash<std::string_view>()(dos_stem(dos));
 }
 
 } // namespace
@@ -131,8 +189,7 @@ int listing_failure_code(int error) {
     }
 }
 
-std::vector<DirEntry> list_directory_fd(int dir_fd, bool with_dots, int* error,
-                                        ListedSelf* listed_self) {
+std::vector<DirEntry> list_directory_fd(int dir_fd, bool with_dots, int* error) {
     std::vector<DirEntry> entries;
     int failure = 0;
     if (error != nullptr) {
@@ -145,21 +202,11 @@ std::vector<DirEntry> list_directory_fd(int dir_fd, bool with_dots, int* error,
         }
         return entries;
     }
-    if (listed_self != nullptr) {
-        listed_self->disk = static_cast<int64_t>(self.st_blocks) * 512;
-        listed_self->mtime = static_cast<int64_t>(self.st_mtim.tv_sec);
-        listed_self->device = static_cast<uint64_t>(self.st_dev);
-        listed_self->inode = static_cast<uint64_t>(self.st_ino);
-    }
-    std::vector<DirEntry> found = read_entries(dir_fd, self.st_dev, failure);
+    std::vector<DirEntry> found = read_all_entries(dir_fd, self.st_dev, failure);
     if (error != nullptr) {
         *error = failure;
     }
-
-    std::sort(found.begin(), found.end(), [](const DirEntry& a, const DirEntry& b) {
-        return native_order(a.native_name, b.native_name);
-    });
-
+    name_in_listing_order(found);
     if (with_dots) {
         for (const char* dots : {".", ".."}) {
             DirEntry entry;
@@ -170,23 +217,67 @@ std::vector<DirEntry> list_directory_fd(int dir_fd, bool with_dots, int* error,
         }
     }
     entries.reserve(entries.size() + found.size());
-    std::unordered_set<std::string> given;
-    for (DirEntry& entry : found) {
-        std::string dos = cp437_from_utf8(entry.native_name);
-        if (given.count(dos) != 0) {
-            for (int k = 2;; ++k) {
-                std::string candidate = dos + "~" + std::to_string(k);
-                if (given.count(candidate) == 0) {
-                    dos = candidate;
-                    break;
-                }
-            }
-        }
-        given.insert(dos);
-        entry.name = std::move(dos);
-        entries.push_back(std::move(entry));
-    }
+    std::move(found.begin(), found.end(), std::back_inserter(entries));
     return entries;
+}
+
+std::vector<DirEntry> list_subdirectories_fd(int dir_fd, uint64_t own_device, FileTaker& files,
+                                             int& error) {
+    error = 0;
+    std::vector<DirEntry> subdirs;
+    // The stems of the files' DOS names, to tell whether a file could take part in the unique
+    // suffix of a subdirectory; usually none does.
+    std::vector<uint64_t> file_stems;
+    read_entries(dir_fd, error, [&](std::string_view raw, const struct stat& st) {
+        if (S_ISDIR(st.st_mode)) {
+            subdirs.push_back(entry_of(raw, st, static_cast<dev_t>(own_device)));
+            return;
+        }
+        ListedFile file;
+        file.native_name = raw;
+        file.attr = attribute_of(raw, st);
+        file.size = static_cast<int64_t>(st.st_size);
+        file.disk = static_cast<int64_t>(st.st_blocks) * 512;
+        file.mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
+        file.device = static_cast<uint64_t>(st.st_dev);
+        file.inode = static_cast<uint64_t>(st.st_ino);
+        file.links = static_cast<uint64_t>(st.st_nlink);
+        files.file(file);
+        file_stems.push_back(stem_hash(raw));
+    });
+    if (subdirs.empty()) {
+        return subdirs;
+    }
+    std::unordered_set<uint64_t> subdir_stems;
+    for (const DirEntry& dir : subdirs) {
+        subdir_stems.insert(stem_hash(dir.native_name));
+    }
+    const bool shared_stem = std::any_of(file_stems.begin(), file_stems.end(),
+                                         [&](uint64_t h) { return subdir_stems.count(h) != 0; });
+    file_stems = {};
+    if (!shared_stem) {
+        name_in_listing_order(subdirs);
+        return subdirs;
+    }
+    // A file may change a subdirectory's DOS name: the names come from the whole listing, read
+    // once more from its start.
+    int again = 0;
+    if (lseek(dir_fd, 0, SEEK_SET) < 0) {
+        error = errno;
+        return {};
+    }
+    std::vector<DirEntry> all = read_all_entries(dir_fd, static_cast<dev_t>(own_device), again);
+    if (again != 0) {
+        error = again;
+    }
+    name_in_listing_order(all);
+    subdirs.clear();
+    for (DirEntry& entry : all) {
+        if ((entry.attr & attr_bits::directory) != 0) {
+            subdirs.push_back(std::move(entry));
+        }
+    }
+    return subdirs;
 }
 
 std::vector<DirEntry> list_directory(const std::string& native_dir, bool with_dots) {

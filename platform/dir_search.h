@@ -29,12 +29,23 @@ struct DirEntry {
     uint64_t links = 1;       ///< st_nlink
 };
 
-/// What the listing learns of the listed directory itself.
-struct ListedSelf {
-    int64_t disk = 0;  ///< st_blocks × 512
-    int64_t mtime = 0; ///< seconds since 1970
+/// A file (any entry but a directory) of a listing that only sums what it holds.
+struct ListedFile {
+    std::string_view native_name; ///< valid only during the call that gives it
+    uint8_t attr = 0;             ///< as DirEntry::attr
+    int64_t size = 0;             ///< st_size
+    int64_t disk = 0;             ///< st_blocks × 512
+    int64_t mtime = 0;            ///< seconds since 1970
     uint64_t device = 0;
     uint64_t inode = 0;
+    uint64_t links = 1;
+};
+
+/// Receives the files of list_subdirectories_fd as they are read.
+class FileTaker {
+  public:
+    virtual ~FileTaker() = default;
+    virtual void file(const ListedFile& file) = 0;
 };
 
 /// Lists a native directory in the order a sorted file system gives: by native name with ASCII
@@ -48,10 +59,16 @@ std::vector<DirEntry> list_directory(const std::string& native_dir, bool with_do
 /// caller), read from its start whatever was read of it before. A subdirectory is a mount
 /// point when its device differs from the device of dir_fd itself. A descriptor that cannot
 /// be examined or rewound lists nothing. When error is given, it receives the errno of a
-/// failure that ended the listing early, 0 when the listing is whole. When self is given, it
-/// receives the figures of dir_fd itself.
-std::vector<DirEntry> list_directory_fd(int dir_fd, bool with_dots, int* error = nullptr,
-                                        ListedSelf* self = nullptr);
+/// failure that ended the listing early, 0 when the listing is whole.
+std::vector<DirEntry> list_directory_fd(int dir_fd, bool with_dots, int* error = nullptr);
+
+/// The lean listing of a directory that a walk only sums: every entry but a directory goes to
+/// files as it is read, in no particular order, with no DOS name; the subdirectories come back
+/// exactly as list_directory_fd lists them (listing order, the same unique DOS names) without
+/// the files. dir_fd must be freshly opened (it is read from where it stands) and
+/// own_device is its device, which tells the mount points. error as for list_directory_fd.
+std::vector<DirEntry> list_subdirectories_fd(int dir_fd, uint64_t own_device, FileTaker& files,
+                                             int& error);
 
 /// The I/O code of a directory that could not be opened or listed, by its errno: 0 for the
 /// failures that make it an empty directory, as DOS lists one it may not search (permission

@@ -49,28 +49,48 @@ int64_t failure_flag(int error) {
     }
 }
 
-// Adds one entry to the directory's own figures for the database.
-void add_own_entry(const DirEntry& entry, const RecordingFilter& recording, OwnFigures& own) {
-    own.newest_mtime = std::max(own.newest_mtime, entry.mtime);
-    if (!is_counted_file(entry)) {
-        return; // a subdirectory counts in its own row
+// Sums the files of one listing as they are read: into the totals of the recorded directory
+// and, with recording, into the database row of the listed directory.
+class FileSums final : public FileTaker {
+  public:
+    FileSums(DirectorySummary& into, const RecordingFilter* recording, OwnFigures* own)
+        : into_(into), recording_(recording), own_(own) {}
+
+    void file(const ListedFile& file) override {
+        into_.own_bytes = add_saturated(into_.own_bytes, file.size);
+        ++into_.files;
+        if (own_ == nullptr) {
+            return;
+        }
+        own_->newest_mtime = std::max(own_->newest_mtime, file.mtime);
+        own_->apparent = add_saturated(own_->apparent, file.size);
+        own_->disk = add_saturated(own_->disk, file.disk);
+        ++own_->files;
+        const bool linked = file.links > 1;
+        if (linked) {
+            own_->linked.push_back(LinkedFile{file.device, file.inode, file.size, file.disk});
+        }
+        if (file.size > recording_->least_wanted_file.load(std::memory_order_relaxed)) {
+            own_->candidates.push_back(FileCandidate{std::string(file.native_name), file.size,
+                                                     file.disk, file.mtime, linked, file.device,
+                                                     file.inode});
+        }
     }
-    own.apparent = add_saturated(own.apparent, entry.size);
-    own.disk = add_saturated(own.disk, entry.disk);
-    ++own.files;
-    const bool linked = entry.links > 1 && (entry.attr & attr_bits::directory) == 0;
-    if (linked) {
-        own.linked.push_back(LinkedFile{entry.device, entry.inode, entry.size, entry.disk});
-    }
-    if (entry.size > recording.least_wanted_file.load(std::memory_order_relaxed)) {
-        own.candidates.push_back(FileCandidate{entry.native_name, entry.size, entry.disk,
-                                               entry.mtime, linked, entry.device, entry.inode});
-    }
+
+  private:
+    DirectorySummary& into_;
+    const RecordingFilter* recording_;
+    OwnFigures* own_;
+};
+
+ListedDir listed_dir_of(const DirEntry& entry) {
+    return ListedDir{entry.attr,  entry.mount_point, entry.disk,
+                     entry.mtime, entry.device,      entry.inode};
 }
 
-// Starts the database row of a directory from the listing's figures of the directory itself.
+// Starts the database row of a directory from what its parent's listing gave of it.
 OwnFigures& begin_own(DirectorySummary& into, int depth, const std::string& name, uint8_t attr,
-                      const ListedSelf& self) {
+                      const ListedDir& self) {
     OwnFigures& own = into.own.emplace_back();
     own.depth = depth;
     own.native_name = name;
@@ -82,43 +102,42 @@ OwnFigures& begin_own(DirectorySummary& into, int depth, const std::string& name
     return own;
 }
 
+// Lists the open directory fd, described by self, into the totals and, with recording, into the
+// database row that begin_own starts at depth with name and attr; gives its subdirectories.
+std::vector<DirEntry> list_into(int fd, const ListedDir& self, DirectorySummary& into,
+                                RecordingFilter* recording, int depth, const std::string& name,
+                                uint8_t attr) {
+    OwnFigures* own = recording != nullptr ? &begin_own(into, depth, name, attr, self) : nullptr;
+    FileSums sums(into, recording, own);
+    int error = 0;
+    std::vector<DirEntry> subdirs = list_subdirectories_fd(fd, self.device, sums, error);
+    if (own != nullptr) {
+        own->flags |= failure_flag(error);
+        for (const DirEntry& entry : subdirs) {
+            own->newest_mtime = std::max(own->newest_mtime, entry.mtime);
+        }
+    }
+    note_failure(error, into);
+    return subdirs;
+}
+
 // A subdirectory to walk below one too deep for a record.
 struct DeepSubdir {
     std::string name;
-    uint8_t attr = 0;
-    bool mount_point = false;
-    int64_t disk = 0;
+    ListedDir self;
 };
 
 // Adds the entries of the open directory fd to the totals, and with recording its row at depth
 // (below the summarized directory); gives the subdirectories below it that are walked too.
 std::vector<DeepSubdir> add_listing(int fd, DirectorySummary& into, RecordingFilter* recording,
-                                    int depth, const DeepSubdir& self_entry) {
+                                    int depth, const DeepSubdir& dir) {
     std::vector<DeepSubdir> subdirs;
-    int error = 0;
-    ListedSelf self;
-    const std::vector<DirEntry> entries =
-        list_directory_fd(fd, false, &error, recording != nullptr ? &self : nullptr);
-    OwnFigures* own = recording != nullptr
-                          ? &begin_own(into, depth, self_entry.name, self_entry.attr, self)
-                          : nullptr;
-    if (own != nullptr) {
-        own->flags |= failure_flag(error);
-    }
-    for (const DirEntry& entry : entries) {
-        into.own_bytes = add_saturated(into.own_bytes, entry.size);
-        if (own != nullptr) {
-            add_own_entry(entry, *recording, *own);
-        }
-        if (is_counted_file(entry)) {
-            ++into.files;
-        } else if (is_recorded_directory(entry.attr) &&
-                   (!entry.mount_point || recording != nullptr)) {
-            subdirs.push_back(
-                DeepSubdir{entry.native_name, entry.attr, entry.mount_point, entry.disk});
+    for (DirEntry& entry :
+         list_into(fd, dir.self, into, recording, depth, dir.name, dir.self.attr)) {
+        if (!entry.mount_point || recording != nullptr) {
+            subdirs.push_back(DeepSubdir{std::move(entry.native_name), listed_dir_of(entry)});
         }
     }
-    note_failure(error, into);
     // Walked from the back: reversed, so that the database rows come in listing order.
     std::reverse(subdirs.begin(), subdirs.end());
     return subdirs;
@@ -128,10 +147,10 @@ std::vector<DeepSubdir> add_listing(int fd, DirectorySummary& into, RecordingFil
 // counts, as it belongs to another file system), or one that could not be opened (its own
 // blocks count, as its parent's listing gave them).
 void add_unlisted_own(DirectorySummary& into, int depth, const DeepSubdir& dir, int64_t flags) {
-    OwnFigures& own = begin_own(into, depth, dir.name, dir.attr, ListedSelf{});
+    OwnFigures& own = begin_own(into, depth, dir.name, dir.self.attr, ListedDir{});
     own.flags = flags;
     if ((flags & own_flags::mount_point) == 0) {
-        own.disk = dir.disk;
+        own.disk = dir.self.disk;
     }
 }
 
@@ -141,7 +160,7 @@ void add_unlisted_own(DirectorySummary& into, int depth, const DeepSubdir& dir, 
 void add_unrecorded_subtree(DirCursor& cursor, const DeepSubdir& dir, DirectorySummary& into,
                             RecordingFilter* recording) {
     const size_t start_depth = cursor.depth();
-    if (dir.mount_point) {
+    if (dir.self.mount_point) {
         add_unlisted_own(into, 1, dir, own_flags::mount_point);
         return;
     }
@@ -166,7 +185,7 @@ void add_unrecorded_subtree(DirCursor& cursor, const DeepSubdir& dir, DirectoryS
         const DeepSubdir next = std::move(level.back());
         level.pop_back();
         const int depth = static_cast<int>(pending.size()) + 1;
-        if (next.mount_point) {
+        if (next.self.mount_point) {
             add_unlisted_own(into, depth, next, own_flags::mount_point);
             continue;
         }
@@ -211,8 +230,8 @@ int64_t count_files(std::string_view dos_dir) {
 }
 
 DirectorySummary summarize_directory(const std::string& dos_dir, const std::string& relative_path,
-                                     DirCursor& cursor, RecordingFilter* recording,
-                                     int64_t listed_disk) {
+                                     const ListedDir& self, DirCursor& cursor,
+                                     RecordingFilter* recording) {
     DirectorySummary summary;
     const int fd = cursor.move_to(relative_path);
     if (fd < 0) {
@@ -221,43 +240,23 @@ DirectorySummary summarize_directory(const std::string& dos_dir, const std::stri
         if (recording != nullptr) {
             OwnFigures& own = summary.own.emplace_back();
             own.flags = failure_flag(error);
-            own.disk = listed_disk;
+            own.disk = self.disk;
         }
         return summary;
     }
-    int error = 0;
-    ListedSelf self;
-    const std::vector<DirEntry> entries =
-        list_directory_fd(fd, false, &error, recording != nullptr ? &self : nullptr);
-    note_failure(error, summary);
-    if (recording != nullptr) {
-        begin_own(summary, 0, "", 0, self).flags = failure_flag(error);
-    }
+    std::vector<DirEntry> subdirs = list_into(fd, self, summary, recording, 0, "", 0);
     const std::string base = dos_dir.ends_with('\\') ? dos_dir : dos_dir + "\\";
-    for (const DirEntry& entry : entries) {
-        summary.own_bytes = add_saturated(summary.own_bytes, entry.size);
-        if (recording != nullptr) {
-            add_own_entry(entry, *recording, summary.own.front());
-        }
-        if (is_counted_file(entry)) {
-            ++summary.files;
-            continue;
-        }
-        if (!is_recorded_directory(entry.attr)) {
-            continue; // the volume label
-        }
+    for (DirEntry& entry : subdirs) {
         if (base.size() + entry.name.size() > max_record_path) {
             if (!entry.mount_point || recording != nullptr) {
                 add_unrecorded_subtree(
-                    cursor,
-                    DeepSubdir{entry.native_name, entry.attr, entry.mount_point, entry.disk},
-                    summary, recording);
+                    cursor, DeepSubdir{std::move(entry.native_name), listed_dir_of(entry)}, summary,
+                    recording);
             }
             continue;
         }
-        summary.subdirs.push_back(RecordedSubdir{base + entry.name,
-                                                 child_path(relative_path, entry.native_name),
-                                                 entry.attr, entry.mount_point, entry.disk});
+        summary.subdirs.push_back(RecordedSubdir{
+            base + entry.name, child_path(relative_path, entry.native_name), listed_dir_of(entry)});
     }
     return summary;
 }

@@ -31,13 +31,22 @@ int64_t dir_size(std::string_view dos_dir);
 /// the walk records. A trailing backslash is dropped first ("C:\" is the root). Not saturated.
 int64_t count_files(std::string_view dos_dir);
 
+/// What the listing of its parent gave of a directory (for the walk's start directory, its own
+/// examination), so that listing it needs no examination of its own.
+struct ListedDir {
+    uint8_t attr = 0;         ///< 0x10 to 0x17 or 0x30 to 0x37
+    bool mount_point = false; ///< another file system: recorded, but nothing below it is listed
+    int64_t disk = 0;         ///< its own bytes on disk
+    int64_t mtime = 0;        ///< seconds since 1970
+    uint64_t device = 0;      ///< what tells the mount points among its subdirectories
+    uint64_t inode = 0;
+};
+
 /// A subdirectory that gets a record of its own.
 struct RecordedSubdir {
     std::string dos_path;      ///< at most max_record_path characters
     std::string relative_path; ///< native names below the walk's start directory, "/" between
-    uint8_t attr = 0;          ///< 0x10 to 0x17 or 0x30 to 0x37
-    bool mount_point = false;  ///< another file system: recorded, but nothing below it is listed
-    int64_t disk = 0;          ///< its own bytes on disk, as its parent's listing gave them
+    ListedDir self;
 };
 
 /// A file that has other names too (more than one link): the database counts it once.
@@ -113,11 +122,10 @@ struct DirectorySummary {
 
 /// Lists the directory at relative_path below the cursor's base once, and sums it; the
 /// directories too deep for a record below it are reached through the same cursor. dos_dir is
-/// its DOS path ("C:\" for a root). A directory that vanished, cannot be read or has become a
-/// symbolic link gives what was listed before the failure (usually nothing). With recording,
-/// it also gives the directories' own figures for the database (DirectorySummary::own);
-/// listed_disk is then the directory's own disk bytes as its parent listed them, which count
-/// when it cannot be opened.
+/// its DOS path ("C:\" for a root); self is what its parent's listing gave of it. A directory
+/// that vanished, cannot be read or has become a symbolic link gives what was listed before the
+/// failure (usually nothing). With recording, it also gives the directories' own figures for
+/// the database (DirectorySummary::own); self.disk counts when it cannot be opened.
 DirectorySummary summarize_directory(const std::string& dos_dir, const std::string& relative_path,
-                                     DirCursor& cursor, RecordingFilter* recording = nullptr,
-                                     int64_t listed_disk = 0);
+                                     const ListedDir& self, DirCursor& cursor,
+                                     RecordingFilter* recording = nullptr);

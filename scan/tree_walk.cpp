@@ -5,14 +5,17 @@
 #include "scan/dir_totals.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
-#include <queue>
+#include <sched.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -37,7 +40,7 @@ size_t descriptors_per_cursor(int threads) {
 }
 
 DirectorySummary summarize(const RecordedSubdir& dir, DirCursor& cursor, const WalkBase& base) {
-    if (dir.mount_point) {
+    if (dir.self.mount_point) {
         // A mount point is listed in its parent, with nothing below it.
         DirectorySummary summary;
         if (base.recording != nullptr) {
@@ -45,11 +48,11 @@ DirectorySummary summarize(const RecordedSubdir& dir, DirCursor& cursor, const W
         }
         return summary;
     }
-    return summarize_directory(dir.dos_path, dir.relative_path, cursor, base.recording, dir.disk);
+    return summarize_directory(dir.dos_path, dir.relative_path, dir.self, cursor, base.recording);
 }
 
 WalkedDirectory walked(const RecordedSubdir& dir, DirectorySummary& found, const WalkBase& base) {
-    return {dir.dos_path, dir.attr,           found.own_bytes,
+    return {dir.dos_path, dir.self.attr,      found.own_bytes,
             found.files,  &dir.relative_path, base.recording != nullptr ? &found.own : nullptr};
 }
 
@@ -89,33 +92,37 @@ void walk_on_this_thread(const RecordedSubdir& start, const WalkBase& base, Walk
     sink.finished();
 }
 
-// The parallel walk: worker threads list directories ahead of the walking thread, earliest in
-// pre-order first, and the walking thread hands them to the sink strictly in pre-order. It
-// lists a directory itself when no worker has taken it yet, so it never waits on a queue.
+// The parallel walk. Each worker walks a task, a run of sibling subtrees, depth first on its
+// own, with a stack of its own that only a thief ever shares: an idle worker takes the later
+// half of the untouched siblings at the shallowest level of another worker's stack as a task of
+// its own, and the victim puts the thief's output in its own output where those siblings
+// would have come. So there is no queue that every directory passes through. The walking thread
+// reads the outputs in that nested order, which is the pre-order, and hands them to the sink.
 class ParallelWalk {
   public:
     ParallelWalk(WalkSink& sink, int threads, const WalkBase& base)
-        : sink_(sink), thread_count_(threads), base_(base) {}
+        : sink_(sink), base_(base), workers_(static_cast<size_t>(threads)) {
+        for (auto& worker : workers_) {
+            worker = std::make_unique<Worker>(base_);
+        }
+    }
 
     // The failure code of a listing that stopped the walk, 0 when it went through.
     int run(const RecordedSubdir& start) {
-        auto root = std::make_shared<Node>();
-        root->dir = start;
-        {
-            std::lock_guard lock(mutex_);
-            queue_.push(root);
-        }
-        std::vector<std::jthread> workers;
-        for (int i = 0; i < thread_count_; ++i) {
-            workers.emplace_back([this] { work(); });
+        auto root = std::make_shared<Task>();
+        root->roots.push_back(start);
+        frontier_.store(root.get());
+        std::vector<std::jthread> threads;
+        for (size_t i = 0; i < workers_.size(); ++i) {
+            threads.emplace_back([this, i, root] { work(i, i == 0 ? root : nullptr); });
         }
         const int failure = walk_in_order(root);
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        work_ready_.notify_all();
-        workers.clear();
+        stopping_.store(true);
+        { std::lock_guard lock(idle_mutex_); }
+        idle_.notify_all();
+        { std::lock_guard lock(out_mutex_); }
+        resumed_.notify_all();
+        threads.clear();
         if (failure == 0) {
             sink_.finished();
         }
@@ -123,144 +130,240 @@ class ParallelWalk {
     }
 
   private:
-    enum class State { queued, listing, listed };
+    struct Task;
+    using TaskPtr = std::shared_ptr<Task>;
 
-    struct Node {
+    // One listed directory for the sink, or, with task set, the place of that task's output.
+    struct Entry {
         RecordedSubdir dir;
-        std::vector<uint32_t> order; // child indices from the start: the pre-order position
-        State state = State::queued;
         DirectorySummary summary;
-        std::vector<std::shared_ptr<Node>> children;
-    };
-    using NodePtr = std::shared_ptr<Node>;
-
-    struct LaterInPreOrder {
-        bool operator()(const NodePtr& a, const NodePtr& b) const { return a->order > b->order; }
+        TaskPtr task;
     };
 
-    // Listed directories that the walking thread has not reached yet; the workers pause at this
-    // many, so that memory stays bounded however far they could run ahead.
-    static constexpr size_t max_listed_ahead = 16384;
+    struct Task {
+        std::vector<RecordedSubdir> roots; // the siblings it walks, in listing order
+        std::deque<Entry> out;             // published, not read yet; under out_mutex_
+        bool done = false;                 // under out_mutex_
+    };
 
-    void list(Node& node, DirCursor& cursor) {
-        node.summary = summarize(node.dir, cursor, base_);
-        std::vector<NodePtr> children;
-        children.reserve(node.summary.subdirs.size());
-        for (size_t i = 0; i < node.summary.subdirs.size(); ++i) {
-            auto child = std::make_shared<Node>();
-            child->dir = std::move(node.summary.subdirs[i]);
-            child->order = node.order;
-            child->order.push_back(static_cast<uint32_t>(i));
-            children.push_back(std::move(child));
-        }
-        node.summary.subdirs.clear();
+    struct Frame {
+        std::vector<RecordedSubdir> subdirs;
+        size_t next = 0;
+        size_t end = 0;             // the siblings from here on went to thieves
+        std::vector<TaskPtr> taken; // their tasks, in listing order: their output follows
+    };
+
+    struct Worker {
+        explicit Worker(const WalkBase& base)
+            : cursor(base.fd, base.descriptors_per_cursor, base.error) {}
+        std::mutex mutex; // guards stack, which thieves take from
+        std::vector<Frame> stack;
+        DirCursor cursor;
+    };
+
+    // Entries published but not read by the walking thread yet; a worker whose output is not
+    // being read pauses at this many, so that memory stays bounded however far it could run
+    // ahead.
+    static constexpr int64_t max_ahead = 16384;
+    static constexpr size_t publish_every = 64;
+
+    void publish(Task& task, std::vector<Entry>& batch, bool done) {
         {
-            std::lock_guard lock(mutex_);
-            for (const NodePtr& child : children) {
-                queue_.push(child);
+            std::lock_guard lock(out_mutex_);
+            for (Entry& entry : batch) {
+                task.out.push_back(std::move(entry));
             }
-            node.children = std::move(children);
-            node.state = State::listed;
-            ++listed_ahead_;
+            task.done = done;
+            ahead_ += static_cast<int64_t>(batch.size());
         }
-        work_ready_.notify_all();
-        listed_.notify_all();
+        batch.clear();
+        readable_.notify_one();
     }
 
-    void work() {
-        DirCursor cursor(base_.fd, base_.descriptors_per_cursor, base_.error);
-        while (true) {
-            NodePtr node;
-            {
-                std::unique_lock lock(mutex_);
-                work_ready_.wait(lock, [this] {
-                    return stopping_ || (!queue_.empty() && listed_ahead_ < max_listed_ahead);
-                });
-                if (stopping_) {
-                    return;
-                }
-                node = queue_.top();
-                queue_.pop();
-                if (node->state != State::queued) {
-                    continue; // the walking thread listed it itself
-                }
-                node->state = State::listing;
-            }
-            list(*node, cursor);
+    // Waits while this worker is too far ahead of the walking thread and not the one it reads.
+    void pause_if_ahead(Task& task, std::vector<Entry>& batch) {
+        if (frontier_.load(std::memory_order_relaxed) == &task) {
+            return;
         }
+        std::unique_lock lock(out_mutex_);
+        if (ahead_ < max_ahead) {
+            return;
+        }
+        lock.unlock();
+        publish(task, batch, false);
+        lock.lock();
+        resumed_.wait(lock, [&] {
+            return ahead_ < max_ahead / 2 || frontier_.load() == &task || stopping_.load();
+        });
     }
 
-    // Makes sure the node is listed: lists it here when nobody has started it, otherwise waits
-    // for the worker, letting the sink pump messages meanwhile.
-    void wait_until_listed(Node& node) {
-        std::unique_lock lock(mutex_);
-        if (node.state == State::queued) {
-            node.state = State::listing;
-            lock.unlock();
-            list(node, cursor_);
-            lock.lock();
+    void run_task(Worker& worker, Task& task) {
+        {
+            std::lock_guard lock(worker.mutex);
+            Frame& frame = worker.stack.emplace_back();
+            frame.subdirs = std::move(task.roots);
+            frame.end = frame.subdirs.size();
         }
-        while (node.state != State::listed) {
-            if (!listed_.wait_for(lock, std::chrono::milliseconds(10),
-                                  [&] { return node.state == State::listed; })) {
+        std::vector<Entry> batch;
+        while (!stopping_.load(std::memory_order_relaxed)) {
+            std::unique_lock lock(worker.mutex);
+            if (worker.stack.empty()) {
+                break;
+            }
+            Frame& frame = worker.stack.back();
+            if (frame.next == frame.end) {
+                std::vector<TaskPtr> taken = std::move(frame.taken);
+                worker.stack.pop_back();
                 lock.unlock();
-                sink_.waiting();
+                for (TaskPtr& later : taken) {
+                    batch.push_back(Entry{{}, {}, std::move(later)});
+                }
+                continue;
+            }
+            Entry& entry = batch.emplace_back();
+            entry.dir = std::move(frame.subdirs[frame.next++]);
+            lock.unlock();
+            entry.summary = summarize(entry.dir, worker.cursor, base_);
+            if (!entry.summary.subdirs.empty()) {
                 lock.lock();
+                Frame& below = worker.stack.emplace_back();
+                below.subdirs = std::move(entry.summary.subdirs);
+                below.end = below.subdirs.size();
+                lock.unlock();
+                entry.summary.subdirs = {};
+                if (idle_count_.load(std::memory_order_relaxed) > 0) {
+                    idle_.notify_one();
+                }
+            }
+            if (batch.size() >= publish_every) {
+                publish(task, batch, false);
+                pause_if_ahead(task, batch);
             }
         }
-        --listed_ahead_;
-        if (listed_ahead_ + 1 == max_listed_ahead) {
-            work_ready_.notify_all();
+        std::lock_guard lock(worker.mutex);
+        worker.stack.clear();
+        publish(task, batch, true);
+    }
+
+    // Takes the later half of the untouched siblings at the shallowest level of another
+    // worker's stack; nullptr when nobody has any.
+    TaskPtr steal(size_t thief) {
+        for (size_t k = 1; k < workers_.size(); ++k) {
+            Worker& victim = *workers_[(thief + k) % workers_.size()];
+            std::lock_guard lock(victim.mutex);
+            for (Frame& frame : victim.stack) {
+                const size_t left = frame.end - frame.next;
+                if (left == 0) {
+                    continue;
+                }
+                const size_t take = (left + 1) / 2;
+                auto task = std::make_shared<Task>();
+                task->roots.reserve(take);
+                for (size_t i = frame.end - take; i < frame.end; ++i) {
+                    task->roots.push_back(std::move(frame.subdirs[i]));
+                }
+                frame.end -= take;
+                frame.subdirs.resize(frame.end);
+                frame.taken.insert(frame.taken.begin(), task);
+                return task;
+            }
         }
+        return nullptr;
+    }
+
+    void work(size_t index, const TaskPtr& first) {
+        Worker& worker = *workers_[index];
+        if (first != nullptr) {
+            run_task(worker, *first);
+        }
+        while (!stopping_.load()) {
+            if (TaskPtr task = steal(index)) {
+                run_task(worker, *task);
+                continue;
+            }
+            std::unique_lock lock(idle_mutex_);
+            ++idle_count_;
+            idle_.wait_for(lock, std::chrono::milliseconds(1));
+            --idle_count_;
+        }
+    }
+
+    // Reads the next entry of a task's output into `into`; false when the task has no more.
+    bool next_entry(Task& task, std::deque<Entry>& reading, Entry& into) {
+        if (reading.empty()) {
+            std::unique_lock lock(out_mutex_);
+            while (task.out.empty() && !task.done) {
+                if (!readable_.wait_for(lock, std::chrono::milliseconds(10),
+                                        [&] { return !task.out.empty() || task.done; })) {
+                    lock.unlock();
+                    sink_.waiting();
+                    lock.lock();
+                }
+            }
+            if (task.out.empty()) {
+                return false;
+            }
+            reading.swap(task.out);
+            const bool was_full = ahead_ >= max_ahead / 2;
+            ahead_ -= static_cast<int64_t>(reading.size());
+            if (was_full && ahead_ < max_ahead / 2) {
+                resumed_.notify_all();
+            }
+        }
+        into = std::move(reading.front());
+        reading.pop_front();
+        return true;
+    }
+
+    void read_task(Task* task) {
+        frontier_.store(task);
+        std::lock_guard lock(out_mutex_);
+        resumed_.notify_all();
     }
 
     // The failure code of a listing that ends the walk, 0 when there is none.
-    int walk_in_order(const NodePtr& root) {
-        struct Frame {
-            NodePtr node;
-            size_t next = 0;
+    int walk_in_order(const TaskPtr& root) {
+        struct Reading {
+            TaskPtr task;
+            std::deque<Entry> entries;
         };
-        std::vector<Frame> stack;
-        auto visit = [&](NodePtr node) {
-            wait_until_listed(*node);
-            DirectorySummary& found = node->summary;
-            if (found.failure != 0) {
-                return found.failure;
-            }
-            sink_.directory(walked(node->dir, found, base_));
-            // What the database needed of the listing is taken; free it before the subtree.
-            node->summary.own = {};
-            stack.push_back(Frame{std::move(node)});
-            return 0;
-        };
-        if (const int failure = visit(root); failure != 0) {
-            return failure;
-        }
+        std::vector<Reading> stack;
+        stack.push_back(Reading{root, {}});
+        Entry entry;
         while (!stack.empty()) {
-            Frame& frame = stack.back();
-            if (frame.next == frame.node->children.size()) {
+            Reading& top = stack.back();
+            if (!next_entry(*top.task, top.entries, entry)) {
                 stack.pop_back();
+                if (!stack.empty()) {
+                    read_task(stack.back().task.get());
+                }
                 continue;
             }
-            // Taken out of the parent, so that a finished subtree is freed at once.
-            NodePtr child = std::move(frame.node->children[frame.next++]);
-            if (const int failure = visit(std::move(child)); failure != 0) {
-                return failure;
+            if (entry.task != nullptr) {
+                read_task(entry.task.get());
+                stack.push_back(Reading{std::move(entry.task), {}});
+                continue;
             }
+            if (entry.summary.failure != 0) {
+                return entry.summary.failure;
+            }
+            sink_.directory(walked(entry.dir, entry.summary, base_));
         }
         return 0;
     }
 
     WalkSink& sink_;
-    int thread_count_;
     WalkBase base_;
-    DirCursor cursor_{base_.fd, base_.descriptors_per_cursor, base_.error}; // the walking thread's
-    std::mutex mutex_;
-    std::condition_variable work_ready_;
-    std::condition_variable listed_;
-    std::priority_queue<NodePtr, std::vector<NodePtr>, LaterInPreOrder> queue_;
-    size_t listed_ahead_ = 0;
-    bool stopping_ = false;
+    std::vector<std::unique_ptr<Worker>> workers_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<Task*> frontier_{nullptr}; // the task whose output the walking thread reads
+    std::mutex out_mutex_;                 // guards every task's out and done, and ahead_
+    std::condition_variable readable_;     // a task's output grew or ended
+    std::condition_variable resumed_;      // workers ahead may go on
+    int64_t ahead_ = 0;
+    std::mutex idle_mutex_;
+    std::condition_variable idle_;
+    std::atomic<int> idle_count_{0};
 };
 
 } // namespace
@@ -269,14 +372,33 @@ int walk_thread_count(int walk_threads) {
     if (walk_threads >= 0) {
         return walk_threads;
     }
-    const unsigned processors = std::thread::hardware_concurrency();
-    return static_cast<int>(std::clamp(processors, 1u, 8u));
+    // One per processor that the process may run on, which taskset or a container may limit.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    int processors = 0;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        processors = CPU_COUNT(&allowed);
+    }
+    if (processors <= 0) {
+        processors = static_cast<int>(std::thread::hardware_concurrency());
+    }
+    return std::clamp(processors, 1, max_walk_threads);
 }
 
 void walk_directories(const std::string& start_dos_dir, const std::string& start_native_dir,
                       uint8_t start_attr, WalkSink& sink, int threads, RecordingFilter* recording) {
-    const RecordedSubdir start{start_dos_dir, "", start_attr, false};
     const int fd = open(start_native_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // The start directory's figures, which for every other directory its parent's listing
+    // gives.
+    RecordedSubdir start{start_dos_dir, "", ListedDir{}};
+    start.self.attr = start_attr;
+    struct stat st {};
+    if (fd >= 0 && fstat(fd, &st) == 0) {
+        start.self.disk = static_cast<int64_t>(st.st_blocks) * 512;
+        start.self.mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
+        start.self.device = static_cast<uint64_t>(st.st_dev);
+        start.self.inode = static_cast<uint64_t>(st.st_ino);
+    }
     const WalkBase base{fd, fd < 0 ? errno : 0, descriptors_per_cursor(std::max(threads, 0)),
                         recording};
     int failure = 0;

@@ -47,5 +47,10 @@ void walk_directories(const std::string& start_dos_dir, const std::string& start
                       uint8_t start_attr, WalkSink& sink, int threads,
                       RecordingFilter* recording = nullptr);
 
-/// The number of listing threads that walk_threads asks for (see ScanOptions).
+/// The most listing threads a walk starts when it picks the number itself.
+constexpr int max_walk_threads = 64;
+
+/// The number of listing threads that walk_threads asks for (see ScanOptions): a negative
+/// number gives one per processor the process may run on (sched_getaffinity), at most
+/// max_walk_threads.
 int walk_thread_count(int walk_threads);
