@@ -27,7 +27,9 @@ struct DirentHead {
 };
 constexpr size_t dirent_name_offset = offsetof(DirentHead, d_type) + 1;
 
-bool native_order(const std::string& a, const std::string& b) {
+} // namespace
+
+bool native_name_order(std::string_view a, std::string_view b) {
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
         auto ca = static_cast<unsigned char>(a[i]);
@@ -47,6 +49,8 @@ bool native_order(const std::string& a, const std::string& b) {
     }
     return a < b;
 }
+
+namespace {
 
 uint8_t attribute_of(std::string_view name, const struct stat& st) {
     uint8_t attr = 0;
@@ -70,11 +74,72 @@ uint8_t attribute_of(std::string_view name, const struct stat& st) {
 
 namespace {
 
+// What the examination of one entry gave.
+void examined(std::string_view raw, int result, const struct stat& st, int& error, bool& refused,
+              const auto& take) {
+    if (result != 0) {
+        if (listing_failure_code(result) != 0) {
+            error = result;
+        }
+        refused = refused || result == EACCES || result == EPERM;
+        return; // vanished between the listing and the stat
+    }
+    take(raw, st);
+}
+
+// The names of a wide directory that wait for examination on the splitter's threads.
+class WaitingNames {
+  public:
+    static constexpr size_t most = 16384; // examined together
+    static constexpr size_t per_job = 512;
+
+    bool full() const { return starts_.size() == most; }
+    void add(const char* raw) {
+        starts_.push_back(names_.size());
+        names_.append(raw, std::strlen(raw) + 1);
+    }
+    // Examines the names on the splitter's threads, then hands them to take in their order.
+    void examine(int dir_fd, StatSplitter& splitter, int& error, bool& refused, const auto& take) {
+        const size_t n = starts_.size();
+        if (n == 0) {
+            return;
+        }
+        stats_.resize(n);
+        results_.assign(n, 0);
+        splitter.run((n + per_job - 1) / per_job, [&](size_t job) {
+            for (size_t i = job * per_job; i < std::min(n, (job + 1) * per_job); ++i) {
+                if (fstatat(dir_fd, names_.data() + starts_[i], &stats_[i], AT_SYMLINK_NOFOLLOW) !=
+                    0) {
+                    results_[i] = errno;
+                }
+            }
+        });
+        for (size_t i = 0; i < n; ++i) {
+            const char* raw = names_.data() + starts_[i];
+            examined(std::string_view(raw), results_[i], stats_[i], error, refused, take);
+        }
+        names_.clear();
+        starts_.clear();
+    }
+
+  private:
+    std::string names_; // each ended by a zero byte
+    std::vector<size_t> starts_;
+    std::vector<struct stat> stats_;
+    std::vector<int> results_;
+};
+
 // Reads the raw entries of an open directory with getdents64 from where its descriptor stands
 // and stats each one, without the extra system calls of a DIR stream; each examined entry goes
-// to take(name, stat). The order is sorted afterwards anyway.
-template <typename Take> void read_entries(int dir_fd, int& error, Take&& take) {
+// to take(name, stat), in the order of the raw listing. With a splitter, the entries of a wide
+// directory beyond the first few thousand are examined on its threads.
+template <typename Take>
+void read_entries(int dir_fd, int& error, bool& refused, Take&& take,
+                  StatSplitter* splitter = nullptr) {
+    constexpr size_t examined_alone = 4096;
     alignas(8) char buffer[32768];
+    size_t seen = 0;
+    WaitingNames waiting;
     while (true) {
         const long n = syscall(SYS_getdents64, dir_fd, buffer, sizeof buffer);
         if (n < 0) {
@@ -92,15 +157,20 @@ template <typename Take> void read_entries(int dir_fd, int& error, Take&& take) 
             if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0))) {
                 continue;
             }
-            struct stat st {};
-            if (fstatat(dir_fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                if (listing_failure_code(errno) != 0) {
-                    error = errno;
+            if (splitter != nullptr && ++seen > examined_alone) {
+                waiting.add(raw);
+                if (waiting.full()) {
+                    waiting.examine(dir_fd, *splitter, error, refused, take);
                 }
-                continue; // vanished between the listing and the stat
+                continue;
             }
-            take(std::string_view(raw), st);
+            struct stat st {};
+            const int result = fstatat(dir_fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0 ? errno : 0;
+            examined(std::string_view(raw), result, st, error, refused, take);
         }
+    }
+    if (splitter != nullptr) {
+        waiting.examine(dir_fd, *splitter, error, refused, take);
     }
 }
 
@@ -115,12 +185,14 @@ DirEntry entry_of(std::string_view raw, const struct stat& st, dev_t own_device)
     entry.device = static_cast<uint64_t>(st.st_dev);
     entry.inode = static_cast<uint64_t>(st.st_ino);
     entry.links = static_cast<uint64_t>(st.st_nlink);
+    entry.mode = static_cast<uint32_t>(st.st_mode);
     return entry;
 }
 
 std::vector<DirEntry> read_all_entries(int dir_fd, dev_t own_device, int& error) {
     std::vector<DirEntry> found;
-    read_entries(dir_fd, error, [&](std::string_view raw, const struct stat& st) {
+    bool refused = false;
+    read_entries(dir_fd, error, refused, [&](std::string_view raw, const struct stat& st) {
         found.push_back(entry_of(raw, st, own_device));
     });
     return found;
@@ -129,7 +201,7 @@ std::vector<DirEntry> read_all_entries(int dir_fd, dev_t own_device, int& error)
 // Sorts the entries into listing order and gives each its DOS name, unique byte for byte.
 void name_in_listing_order(std::vector<DirEntry>& found) {
     std::sort(found.begin(), found.end(), [](const DirEntry& a, const DirEntry& b) {
-        return native_order(a.native_name, b.native_name);
+        return native_name_order(a.native_name, b.native_name);
     });
     std::unordered_set<std::string> given;
     for (DirEntry& entry : found) {
@@ -222,29 +294,32 @@ std::vector<DirEntry> list_directory_fd(int dir_fd, bool with_dots, int* error) 
 }
 
 std::vector<DirEntry> list_subdirectories_fd(int dir_fd, uint64_t own_device, FileTaker& files,
-                                             int& error) {
+                                             int& error, bool& refused, StatSplitter* splitter) {
     error = 0;
     std::vector<DirEntry> subdirs;
     // The stems of the files' DOS names, to tell whether a file could take part in the unique
     // suffix of a subdirectory; usually none does.
     std::vector<uint64_t> file_stems;
-    read_entries(dir_fd, error, [&](std::string_view raw, const struct stat& st) {
-        if (S_ISDIR(st.st_mode)) {
-            subdirs.push_back(entry_of(raw, st, static_cast<dev_t>(own_device)));
-            return;
-        }
-        ListedFile file;
-        file.native_name = raw;
-        file.attr = attribute_of(raw, st);
-        file.size = static_cast<int64_t>(st.st_size);
-        file.disk = static_cast<int64_t>(st.st_blocks) * 512;
-        file.mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
-        file.device = static_cast<uint64_t>(st.st_dev);
-        file.inode = static_cast<uint64_t>(st.st_ino);
-        file.links = static_cast<uint64_t>(st.st_nlink);
-        files.file(file);
-        file_stems.push_back(stem_hash(raw));
-    });
+    read_entries(
+        dir_fd, error, refused,
+        [&](std::string_view raw, const struct stat& st) {
+            if (S_ISDIR(st.st_mode)) {
+                subdirs.push_back(entry_of(raw, st, static_cast<dev_t>(own_device)));
+                return;
+            }
+            ListedFile file;
+            file.native_name = raw;
+            file.attr = attribute_of(raw, st);
+            file.size = static_cast<int64_t>(st.st_size);
+            file.disk = static_cast<int64_t>(st.st_blocks) * 512;
+            file.mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
+            file.device = static_cast<uint64_t>(st.st_dev);
+            file.inode = static_cast<uint64_t>(st.st_ino);
+            file.links = static_cast<uint64_t>(st.st_nlink);
+            files.file(file);
+            file_stems.push_back(stem_hash(raw));
+        },
+        splitter);
     if (subdirs.empty()) {
         return subdirs;
     }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +29,7 @@ struct DirEntry {
     uint64_t device = 0;      ///< st_dev
     uint64_t inode = 0;       ///< st_ino
     uint64_t links = 1;       ///< st_nlink
+    uint32_t mode = 0;        ///< st_mode; 0 for "." and ".."
 };
 
 /// A file (any entry but a directory) of a listing that only sums what it holds.
@@ -41,12 +44,25 @@ struct ListedFile {
     uint64_t links = 1;
 };
 
+/// Lends threads to examine the entries of a wide directory.
+class StatSplitter {
+  public:
+    virtual ~StatSplitter() = default;
+    /// Runs job(0) to job(count − 1), each once, on whatever threads it has, the calling thread
+    /// among them, and returns when all have ended.
+    virtual void run(size_t count, const std::function<void(size_t job)>& job) = 0;
+};
+
 /// Receives the files of list_subdirectories_fd as they are read.
 class FileTaker {
   public:
     virtual ~FileTaker() = default;
     virtual void file(const ListedFile& file) = 0;
 };
+
+/// The order of a sorted file system's listing: native names with ASCII letters compared
+/// without case, ties by the native bytes.
+bool native_name_order(std::string_view a, std::string_view b);
 
 /// Lists a native directory in the order a sorted file system gives: by native name with ASCII
 /// letters compared without case, ties by the native bytes. With with_dots, "." and ".." come
@@ -66,9 +82,13 @@ std::vector<DirEntry> list_directory_fd(int dir_fd, bool with_dots, int* error =
 /// files as it is read, in no particular order, with no DOS name; the subdirectories come back
 /// exactly as list_directory_fd lists them (listing order, the same unique DOS names) without
 /// the files. dir_fd must be freshly opened (it is read from where it stands) and
-/// own_device is its device, which tells the mount points. error as for list_directory_fd.
+/// own_device is its device, which tells the mount points. error as for list_directory_fd;
+/// refused is set when the system refused to examine an entry (EACCES, EPERM). With a
+/// splitter, most entries of a wide directory are examined on its threads (files still reach
+/// the taker on the calling thread, in the order of the raw listing).
 std::vector<DirEntry> list_subdirectories_fd(int dir_fd, uint64_t own_device, FileTaker& files,
-                                             int& error);
+                                             int& error, bool& refused,
+                                             StatSplitter* splitter = nullptr);
 
 /// The I/O code of a directory that could not be opened or listed, by its errno: 0 for the
 /// failures that make it an empty directory, as DOS lists one it may not search (permission

@@ -1,10 +1,13 @@
 #include "scan/dir_totals.h"
 
+#include "db/scan_writer.h"
 #include "platform/dir_search.h"
 #include "platform/drives.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
+#include <sys/stat.h>
 
 namespace {
 
@@ -70,22 +73,62 @@ class FileSums final : public FileTaker {
         if (linked) {
             own_->linked.push_back(LinkedFile{file.device, file.inode, file.size, file.disk});
         }
-        if (file.size > recording_->least_wanted_file.load(std::memory_order_relaxed)) {
-            own_->candidates.push_back(FileCandidate{std::string(file.native_name), file.size,
-                                                     file.disk, file.mtime, linked, file.device,
-                                                     file.inode});
+        if (file.size <= recording_->least_wanted_file.load(std::memory_order_relaxed)) {
+            return;
         }
+        FileCandidate candidate{std::string(file.native_name),
+                                file.size,
+                                file.disk,
+                                file.mtime,
+                                linked,
+                                file.device,
+                                file.inode};
+        if (linked) {
+            // Another name may have counted it before: the database decides.
+            own_->candidates.push_back(std::move(candidate));
+            return;
+        }
+        // Only so many of a directory can be among the largest of the scan, however wide it is.
+        if (best_.size() == ScanWriter::largest_files_kept) {
+            if (!ranks_above(candidate, best_.front())) {
+                return;
+            }
+            std::pop_heap(best_.begin(), best_.end(), ranks_above);
+            best_.pop_back();
+        }
+        best_.push_back(std::move(candidate));
+        std::push_heap(best_.begin(), best_.end(), ranks_above);
+    }
+
+    // Hands the candidates to the row, in listing order.
+    void finish() {
+        if (own_ == nullptr) {
+            return;
+        }
+        std::move(best_.begin(), best_.end(), std::back_inserter(own_->candidates));
+        best_ = {};
+        std::sort(own_->candidates.begin(), own_->candidates.end(),
+                  [](const FileCandidate& a, const FileCandidate& b) {
+                      return native_name_order(a.native_name, b.native_name);
+                  });
     }
 
   private:
+    // The order of the database's largest files within one directory; the heap's front is the
+    // candidate that gives way first.
+    static bool ranks_above(const FileCandidate& a, const FileCandidate& b) {
+        return a.apparent != b.apparent ? a.apparent > b.apparent : a.native_name < b.native_name;
+    }
+
     DirectorySummary& into_;
     const RecordingFilter* recording_;
     OwnFigures* own_;
+    std::vector<FileCandidate> best_;
 };
 
 ListedDir listed_dir_of(const DirEntry& entry) {
-    return ListedDir{entry.attr,  entry.mount_point, entry.disk,
-                     entry.mtime, entry.device,      entry.inode};
+    return ListedDir{entry.attr,   entry.mount_point, entry.disk, entry.mtime,
+                     entry.device, entry.inode,       entry.mode};
 }
 
 // Starts the database row of a directory from what its parent's listing gave of it.
@@ -106,11 +149,15 @@ OwnFigures& begin_own(DirectorySummary& into, int depth, const std::string& name
 // database row that begin_own starts at depth with name and attr; gives its subdirectories.
 std::vector<DirEntry> list_into(int fd, const ListedDir& self, DirectorySummary& into,
                                 RecordingFilter* recording, int depth, const std::string& name,
-                                uint8_t attr) {
+                                uint8_t attr, StatSplitter* splitter) {
     OwnFigures* own = recording != nullptr ? &begin_own(into, depth, name, attr, self) : nullptr;
     FileSums sums(into, recording, own);
     int error = 0;
-    std::vector<DirEntry> subdirs = list_subdirectories_fd(fd, self.device, sums, error);
+    bool refused = false;
+    std::vector<DirEntry> subdirs =
+        list_subdirectories_fd(fd, self.device, sums, error, refused, splitter);
+    sums.finish();
+    into.may_be_refused = into.may_be_refused || refused;
     if (own != nullptr) {
         own->flags |= failure_flag(error);
         for (const DirEntry& entry : subdirs) {
@@ -130,10 +177,10 @@ struct DeepSubdir {
 // Adds the entries of the open directory fd to the totals, and with recording its row at depth
 // (below the summarized directory); gives the subdirectories below it that are walked too.
 std::vector<DeepSubdir> add_listing(int fd, DirectorySummary& into, RecordingFilter* recording,
-                                    int depth, const DeepSubdir& dir) {
+                                    int depth, const DeepSubdir& dir, StatSplitter* splitter) {
     std::vector<DeepSubdir> subdirs;
     for (DirEntry& entry :
-         list_into(fd, dir.self, into, recording, depth, dir.name, dir.self.attr)) {
+         list_into(fd, dir.self, into, recording, depth, dir.name, dir.self.attr, splitter)) {
         if (!entry.mount_point || recording != nullptr) {
             subdirs.push_back(DeepSubdir{std::move(entry.native_name), listed_dir_of(entry)});
         }
@@ -158,7 +205,7 @@ void add_unlisted_own(DirectorySummary& into, int depth, const DeepSubdir& dir, 
 // directory, to the totals of its recorded ancestor. An explicit stack, since such a subtree may
 // be nested arbitrarily deep; the cursor goes down and comes back up with it.
 void add_unrecorded_subtree(DirCursor& cursor, const DeepSubdir& dir, DirectorySummary& into,
-                            RecordingFilter* recording) {
+                            RecordingFilter* recording, StatSplitter* splitter) {
     const size_t start_depth = cursor.depth();
     if (dir.self.mount_point) {
         add_unlisted_own(into, 1, dir, own_flags::mount_point);
@@ -174,7 +221,7 @@ void add_unrecorded_subtree(DirCursor& cursor, const DeepSubdir& dir, DirectoryS
         return;
     }
     std::vector<std::vector<DeepSubdir>> pending;
-    pending.push_back(add_listing(top, into, recording, 1, dir));
+    pending.push_back(add_listing(top, into, recording, 1, dir, splitter));
     while (!pending.empty() && into.failure == 0) {
         std::vector<DeepSubdir>& level = pending.back();
         if (level.empty()) {
@@ -198,7 +245,7 @@ void add_unrecorded_subtree(DirCursor& cursor, const DeepSubdir& dir, DirectoryS
             }
             continue;
         }
-        pending.push_back(add_listing(fd, into, recording, depth, next));
+        pending.push_back(add_listing(fd, into, recording, depth, next, splitter));
     }
     while (cursor.depth() > start_depth) {
         cursor.leave();
@@ -231,11 +278,16 @@ int64_t count_files(std::string_view dos_dir) {
 
 DirectorySummary summarize_directory(const std::string& dos_dir, const std::string& relative_path,
                                      const ListedDir& self, DirCursor& cursor,
-                                     RecordingFilter* recording) {
+                                     RecordingFilter* recording, StatSplitter* splitter) {
     DirectorySummary summary;
+    // Read and search for everyone: nothing but a refusal of the system met below can make it
+    // unreadable.
+    constexpr uint32_t open_to_all = S_IRUSR | S_IXUSR | S_IRGRP | S_IXGRP | S_IROTH | S_IXOTH;
+    summary.may_be_refused = (self.mode & open_to_all) != open_to_all;
     const int fd = cursor.move_to(relative_path);
     if (fd < 0) {
         const int error = errno;
+        summary.may_be_refused = true;
         note_failure(error, summary);
         if (recording != nullptr) {
             OwnFigures& own = summary.own.emplace_back();
@@ -244,14 +296,14 @@ DirectorySummary summarize_directory(const std::string& dos_dir, const std::stri
         }
         return summary;
     }
-    std::vector<DirEntry> subdirs = list_into(fd, self, summary, recording, 0, "", 0);
+    std::vector<DirEntry> subdirs = list_into(fd, self, summary, recording, 0, "", 0, splitter);
     const std::string base = dos_dir.ends_with('\\') ? dos_dir : dos_dir + "\\";
     for (DirEntry& entry : subdirs) {
         if (base.size() + entry.name.size() > max_record_path) {
             if (!entry.mount_point || recording != nullptr) {
                 add_unrecorded_subtree(
                     cursor, DeepSubdir{std::move(entry.native_name), listed_dir_of(entry)}, summary,
-                    recording);
+                    recording, splitter);
             }
             continue;
         }

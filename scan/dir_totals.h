@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dir_cursor.h"
+#include "platform/dir_search.h"
 
 #include <atomic>
 #include <cstdint>
@@ -40,6 +41,7 @@ struct ListedDir {
     int64_t mtime = 0;        ///< seconds since 1970
     uint64_t device = 0;      ///< what tells the mount points among its subdirectories
     uint64_t inode = 0;
+    uint32_t mode = 0; ///< st_mode
 };
 
 /// A subdirectory that gets a record of its own.
@@ -115,6 +117,9 @@ struct DirectorySummary {
     /// failed for a reason that ends the scan (listing_failure_code); the totals are then
     /// incomplete.
     int failure = 0;
+    /// False when nothing can have refused the listing: the system refused nothing (no
+    /// EACCES or EPERM) and its mode lets everyone read and search it.
+    bool may_be_refused = false;
     /// With a RecordingFilter only: the directory's own figures first, then every directory too
     /// deep for a record below it, in pre-order.
     std::vector<OwnFigures> own;
@@ -125,7 +130,9 @@ struct DirectorySummary {
 /// its DOS path ("C:\" for a root); self is what its parent's listing gave of it. A directory
 /// that vanished, cannot be read or has become a symbolic link gives what was listed before the
 /// failure (usually nothing). With recording, it also gives the directories' own figures for
-/// the database (DirectorySummary::own); self.disk counts when it cannot be opened.
+/// the database (DirectorySummary::own); self.disk counts when it cannot be opened. A splitter
+/// examines the entries of wide directories on its threads too.
 DirectorySummary summarize_directory(const std::string& dos_dir, const std::string& relative_path,
                                      const ListedDir& self, DirCursor& cursor,
-                                     RecordingFilter* recording = nullptr);
+                                     RecordingFilter* recording = nullptr,
+                                     StatSplitter* splitter = nullptr);

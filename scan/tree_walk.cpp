@@ -30,30 +30,46 @@ struct WalkBase {
     RecordingFilter* recording;
 };
 
-// Each cursor keeps a share of half the limit of open files, so that the walk, however deep
-// and with however many threads, leaves the rest of the program room.
-size_t descriptors_per_cursor(int threads) {
+rlim_t open_file_limit() {
     rlimit limit{};
-    const rlim_t files = getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
-    const rlim_t share = files / 2 / static_cast<rlim_t>(threads + 1);
-    return static_cast<size_t>(std::clamp<rlim_t>(share, 4, 64));
+    return getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
 }
 
-DirectorySummary summarize(const RecordedSubdir& dir, DirCursor& cursor, const WalkBase& base) {
+// Each cursor keeps a share of half the limit of open files, so that the walk, however deep
+// and with however many threads, leaves the rest of the program room.
+constexpr rlim_t least_per_cursor = 4;
+size_t descriptors_per_cursor(int threads) {
+    const rlim_t share = open_file_limit() / 2 / static_cast<rlim_t>(threads + 1);
+    return static_cast<size_t>(std::clamp<rlim_t>(share, least_per_cursor, 64));
+}
+
+// No more listing threads than half the limit of open files gives cursors for.
+int threads_within_file_limit(int threads) {
+    const rlim_t cursors = open_file_limit() / 2 / least_per_cursor;
+    return static_cast<int>(
+        std::min<rlim_t>(static_cast<rlim_t>(threads), std::max<rlim_t>(cursors, 2) - 1));
+}
+
+DirectorySummary summarize(const RecordedSubdir& dir, DirCursor& cursor, const WalkBase& base,
+                           StatSplitter* splitter = nullptr) {
     if (dir.self.mount_point) {
         // A mount point is listed in its parent, with nothing below it.
         DirectorySummary summary;
+        summary.may_be_refused = true; // not listed: the watch looks itself
         if (base.recording != nullptr) {
             summary.own.emplace_back().flags = own_flags::mount_point;
         }
         return summary;
     }
-    return summarize_directory(dir.dos_path, dir.relative_path, dir.self, cursor, base.recording);
+    return summarize_directory(dir.dos_path, dir.relative_path, dir.self, cursor, base.recording,
+                               splitter);
 }
 
 WalkedDirectory walked(const RecordedSubdir& dir, DirectorySummary& found, const WalkBase& base) {
-    return {dir.dos_path, dir.self.attr,      found.own_bytes,
-            found.files,  &dir.relative_path, base.recording != nullptr ? &found.own : nullptr};
+    return {dir.dos_path,        dir.self.attr,
+            found.own_bytes,     found.files,
+            &dir.relative_path,  base.recording != nullptr ? &found.own : nullptr,
+            found.may_be_refused};
 }
 
 // The failure code of a walk that must stop, 0 when it goes on.
@@ -133,6 +149,67 @@ class ParallelWalk {
     struct Task;
     using TaskPtr = std::shared_ptr<Task>;
 
+    // The examination of a wide directory's entries, shared with the idle workers.
+    class Helpers final : public StatSplitter {
+      public:
+        explicit Helpers(ParallelWalk& walk) : walk_(walk) {}
+
+        void run(size_t count, const std::function<void(size_t)>& job) override {
+            auto shared = std::make_shared<Job>();
+            shared->count = count;
+            shared->job = &job;
+            {
+                std::lock_guard lock(mutex_);
+                jobs_.push_back(shared);
+            }
+            if (walk_.idle_count_.load(std::memory_order_relaxed) > 0) {
+                walk_.idle_.notify_all();
+            }
+            (void)take_part(*shared);
+            while (shared->done.load() < count) {
+                std::this_thread::yield(); // the last jobs end on other threads
+            }
+            std::lock_guard lock(mutex_);
+            jobs_.erase(std::find(jobs_.begin(), jobs_.end(), shared));
+        }
+
+        // Takes part in a waiting examination; false when there is none.
+        bool help() {
+            std::shared_ptr<Job> job;
+            {
+                std::lock_guard lock(mutex_);
+                if (jobs_.empty()) {
+                    return false;
+                }
+                job = jobs_.front();
+            }
+            return take_part(*job);
+        }
+
+      private:
+        struct Job {
+            size_t count = 0;
+            const std::function<void(size_t)>* job = nullptr; // valid while a job is left
+            std::atomic<size_t> next{0};
+            std::atomic<size_t> done{0};
+        };
+
+        // Whether it did any of the jobs.
+        static bool take_part(Job& job) {
+            bool did = false;
+            for (size_t i = job.next++; i < job.count; i = job.next++) {
+                (*job.job)(i);
+                ++job.done;
+                did = true;
+            }
+            return did;
+        }
+
+        ParallelWalk& walk_;
+        std::mutex mutex_;
+        std::vector<std::shared_ptr<Job>> jobs_;
+    };
+
     // One listed directory for the sink, or, with task set, the place of that task's output.
     struct Entry {
         RecordedSubdir dir;
@@ -144,13 +221,15 @@ class ParallelWalk {
         std::vector<RecordedSubdir> roots; // the siblings it walks, in listing order
         std::deque<Entry> out;             // published, not read yet; under out_mutex_
         bool done = false;                 // under out_mutex_
+        std::atomic<size_t> owner{0};      // the worker that walks it
     };
 
     struct Frame {
         std::vector<RecordedSubdir> subdirs;
         size_t next = 0;
-        size_t end = 0;             // the siblings from here on went to thieves
-        std::vector<TaskPtr> taken; // their tasks, in listing order: their output follows
+        // Tasks that thieves made of the siblings before next, in listing order: their output
+        // comes before that of next.
+        std::vector<TaskPtr> taken;
     };
 
     struct Worker {
@@ -164,7 +243,7 @@ class ParallelWalk {
     // Entries published but not read by the walking thread yet; a worker whose output is not
     // being read pauses at this many, so that memory stays bounded however far it could run
     // ahead.
-    static constexpr int64_t max_ahead = 16384;
+    static constexpr int64_t max_ahead = 65536;
     static constexpr size_t publish_every = 64;
 
     void publish(Task& task, std::vector<Entry>& batch, bool done) {
@@ -200,9 +279,7 @@ class ParallelWalk {
     void run_task(Worker& worker, Task& task) {
         {
             std::lock_guard lock(worker.mutex);
-            Frame& frame = worker.stack.emplace_back();
-            frame.subdirs = std::move(task.roots);
-            frame.end = frame.subdirs.size();
+            worker.stack.emplace_back().subdirs = std::move(task.roots);
         }
         std::vector<Entry> batch;
         while (!stopping_.load(std::memory_order_relaxed)) {
@@ -211,24 +288,26 @@ class ParallelWalk {
                 break;
             }
             Frame& frame = worker.stack.back();
-            if (frame.next == frame.end) {
+            if (!frame.taken.empty()) {
                 std::vector<TaskPtr> taken = std::move(frame.taken);
-                worker.stack.pop_back();
+                frame.taken.clear();
                 lock.unlock();
                 for (TaskPtr& later : taken) {
                     batch.push_back(Entry{{}, {}, std::move(later)});
                 }
                 continue;
             }
+            if (frame.next == frame.subdirs.size()) {
+                worker.stack.pop_back();
+                continue;
+            }
             Entry& entry = batch.emplace_back();
             entry.dir = std::move(frame.subdirs[frame.next++]);
             lock.unlock();
-            entry.summary = summarize(entry.dir, worker.cursor, base_);
+            entry.summary = summarize(entry.dir, worker.cursor, base_, &helpers_);
             if (!entry.summary.subdirs.empty()) {
                 lock.lock();
-                Frame& below = worker.stack.emplace_back();
-                below.subdirs = std::move(entry.summary.subdirs);
-                below.end = below.subdirs.size();
+                worker.stack.emplace_back().subdirs = std::move(entry.summary.subdirs);
                 lock.unlock();
                 entry.summary.subdirs = {};
                 if (idle_count_.load(std::memory_order_relaxed) > 0) {
@@ -245,26 +324,34 @@ class ParallelWalk {
         publish(task, batch, true);
     }
 
-    // Takes the later half of the untouched siblings at the shallowest level of another
-    // worker's stack; nullptr when nobody has any.
+    // Takes the next untouched siblings at the shallowest level of another worker's stack,
+    // half of them and at most steal_most, looking first at the worker whose output the
+    // walking thread reads; nullptr when nobody has any.
+    static constexpr size_t steal_most = 256;
     TaskPtr steal(size_t thief) {
-        for (size_t k = 1; k < workers_.size(); ++k) {
-            Worker& victim = *workers_[(thief + k) % workers_.size()];
+        Task* read = frontier_.load(std::memory_order_relaxed);
+        const size_t first = read != nullptr ? read->owner.load(std::memory_order_relaxed) : 0;
+        for (size_t k = 0; k < workers_.size(); ++k) {
+            const size_t victim_index = (first + k) % workers_.size();
+            if (victim_index == thief) {
+                continue;
+            }
+            Worker& victim = *workers_[victim_index];
             std::lock_guard lock(victim.mutex);
             for (Frame& frame : victim.stack) {
-                const size_t left = frame.end - frame.next;
+                const size_t left = frame.subdirs.size() - frame.next;
                 if (left == 0) {
                     continue;
                 }
-                const size_t take = (left + 1) / 2;
+                const size_t take = std::min((left + 1) / 2, steal_most);
                 auto task = std::make_shared<Task>();
+                task->owner.store(thief, std::memory_order_relaxed);
                 task->roots.reserve(take);
-                for (size_t i = frame.end - take; i < frame.end; ++i) {
+                for (size_t i = frame.next; i < frame.next + take; ++i) {
                     task->roots.push_back(std::move(frame.subdirs[i]));
                 }
-                frame.end -= take;
-                frame.subdirs.resize(frame.end);
-                frame.taken.insert(frame.taken.begin(), task);
+                frame.next += take;
+                frame.taken.push_back(task);
                 return task;
             }
         }
@@ -277,6 +364,9 @@ class ParallelWalk {
             run_task(worker, *first);
         }
         while (!stopping_.load()) {
+            if (helpers_.help()) {
+                continue;
+            }
             if (TaskPtr task = steal(index)) {
                 run_task(worker, *task);
                 continue;
@@ -364,6 +454,7 @@ class ParallelWalk {
     std::mutex idle_mutex_;
     std::condition_variable idle_;
     std::atomic<int> idle_count_{0};
+    Helpers helpers_{*this};
 };
 
 } // namespace
@@ -387,6 +478,7 @@ int walk_thread_count(int walk_threads) {
 
 void walk_directories(const std::string& start_dos_dir, const std::string& start_native_dir,
                       uint8_t start_attr, WalkSink& sink, int threads, RecordingFilter* recording) {
+    threads = threads_within_file_limit(threads);
     const int fd = open(start_native_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     // The start directory's figures, which for every other directory its parent's listing
     // gives.
@@ -394,6 +486,7 @@ void walk_directories(const std::string& start_dos_dir, const std::string& start
     start.self.attr = start_attr;
     struct stat st {};
     if (fd >= 0 && fstat(fd, &st) == 0) {
+        start.self.mode = static_cast<uint32_t>(st.st_mode);
         start.self.disk = static_cast<int64_t>(st.st_blocks) * 512;
         start.self.mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
         start.self.device = static_cast<uint64_t>(st.st_dev);

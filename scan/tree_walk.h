@@ -17,6 +17,8 @@ struct WalkedDirectory {
     /// With a RecordingFilter: see DirectorySummary::own (a mount point has its one row); the
     /// sink may take the rows.
     std::vector<OwnFigures>* own = nullptr;
+    /// See DirectorySummary::may_be_refused.
+    bool may_be_refused = true;
 };
 
 /// Receives what the walk finds. Call order: directory() once for the start directory, then

@@ -40,16 +40,18 @@ TEST_P(ScanEquivalence, RandomTreesGiveTheLiteralBytes) {
 
         scan_drive('C', test_scan_options());
         const std::string sequential = drive.tree_bytes();
-        test_scan_options().walk_threads = 4;
-        scan_drive('C', test_scan_options());
-        const std::string parallel = drive.tree_bytes();
         reference_scan_drive('C');
         const std::string literal = drive.tree_bytes();
-
         ASSERT_EQ(literal, sequential)
             << "seed " << seed << ": " << first_difference(literal, sequential);
-        ASSERT_EQ(literal, parallel)
-            << "seed " << seed << " (parallel walk): " << first_difference(literal, parallel);
+        for (int threads : {4, 16}) {
+            test_scan_options().walk_threads = threads;
+            scan_drive('C', test_scan_options());
+            const std::string parallel = drive.tree_bytes();
+            ASSERT_EQ(literal, parallel) << "seed " << seed << " (" << threads
+                                         << " threads): " << first_difference(literal, parallel);
+        }
+        test_scan_options().walk_threads = 0;
     }
 }
 

@@ -222,11 +222,13 @@ TEST_F(RecordedDrive, RowsAndTreeFileAreTheSameWithAnyThreadsAndWithoutRecording
     scan_drive('C', options);
     EXPECT_EQ(drive.tree_bytes(), unrecorded);
     const std::vector<Row> one_thread = newest_rows().second;
-    options.walk_threads = 4;
-    scan_drive('C', options);
-    EXPECT_EQ(drive.tree_bytes(), unrecorded);
+    for (int threads : {1, 4, 16}) {
+        options.walk_threads = threads;
+        scan_drive('C', options);
+        EXPECT_EQ(drive.tree_bytes(), unrecorded) << threads << " threads";
+        EXPECT_EQ(newest_rows().second, one_thread) << threads << " threads";
+    }
     chmod((drive / "U").c_str(), 0755);
-    EXPECT_EQ(newest_rows().second, one_thread);
 }
 
 TEST_F(RecordedDrive, ScanEndedMidWalkLeavesThePreviousScanTheNewest) {
