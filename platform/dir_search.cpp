@@ -234,15 +234,85 @@ std::string_view dos_stem(std::string_view dos) {
 }
 
 // The hash of a native name's DOS stem; the DOS name is the native name itself for plain ASCII.
+bool plain(std::string_view native);
+
 uint64_t stem_hash(std::string_view native) {
-    const bool plain = std::all_of(native.begin(), native.end(), [](char c) {
-        return static_cast<unsigned char>(c) < 0x80 && c != '\\';
-    });
-    if (plain) {
+    if (plain(native)) {
         return std::hash<std::string_view>()(dos_stem(native));
     }
     const std::string dos = cp437_from_utf8(native);
     return std::hash<std::string_view>()(dos_stem(dos));
+}
+
+SubdirList::Item item_of(const DirEntry& entry) {
+    SubdirList::Item item;
+    item.attr = entry.attr;
+    item.mount_point = entry.mount_point;
+    item.mode = entry.mode;
+    item.disk = entry.disk;
+    item.mtime = entry.mtime;
+    item.device = entry.device;
+    item.inode = entry.inode;
+    return item;
+}
+
+void add_subdir(SubdirList& subdirs, std::string_view raw, const struct stat& st,
+                dev_t own_device) {
+    SubdirList::Item& item = subdirs.items.emplace_back();
+    item.native_at = static_cast<uint32_t>(subdirs.names.size());
+    item.native_length = static_cast<uint16_t>(raw.size());
+    item.dos_at = item.native_at;
+    item.dos_length = item.native_length;
+    item.attr = attribute_of(raw, st);
+    item.mount_point = st.st_dev != own_device;
+    item.mode = static_cast<uint32_t>(st.st_mode);
+    item.disk = static_cast<int64_t>(st.st_blocks) * 512;
+    item.mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
+    item.device = static_cast<uint64_t>(st.st_dev);
+    item.inode = static_cast<uint64_t>(st.st_ino);
+    subdirs.names += raw;
+}
+
+bool plain(std::string_view native) {
+    return std::all_of(native.begin(), native.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\\'; });
+}
+
+// Sorts the subdirectories into listing order and gives each its DOS name, as
+// name_in_listing_order does for a whole listing: a plain ASCII name is its own, and as the
+// native names are unique, so are they when every name is plain.
+void name_subdirs_in_listing_order(SubdirList& subdirs) {
+    std::sort(subdirs.items.begin(), subdirs.items.end(),
+              [&](const SubdirList::Item& a, const SubdirList::Item& b) {
+                  const std::string_view names(subdirs.names);
+                  return native_name_order(names.substr(a.native_at, a.native_length),
+                                           names.substr(b.native_at, b.native_length));
+              });
+    bool all_plain = true;
+    for (size_t i = 0; i < subdirs.size() && all_plain; ++i) {
+        all_plain = plain(subdirs.native_name(i));
+    }
+    if (all_plain) {
+        return;
+    }
+    std::unordered_set<std::string> given;
+    for (size_t i = 0; i < subdirs.size(); ++i) {
+        std::string dos = cp437_from_utf8(subdirs.native_name(i));
+        if (given.count(dos) != 0) {
+            for (int k = 2;; ++k) {
+                std::string candidate = dos + "~" + std::to_string(k);
+                if (given.count(candidate) == 0) {
+                    dos = candidate;
+                    break;
+                }
+            }
+        }
+        SubdirList::Item& item = subdirs.items[i];
+        item.dos_at = static_cast<uint32_t>(subdirs.names.size());
+        item.dos_length = static_cast<uint16_t>(dos.size());
+        subdirs.names += dos;
+        given.insert(std::move(dos));
+    }
 }
 
 } // namespace
@@ -293,10 +363,10 @@ std::vector<DirEntry> list_directory_fd(int dir_fd, bool with_dots, int* error) 
     return entries;
 }
 
-std::vector<DirEntry> list_subdirectories_fd(int dir_fd, uint64_t own_device, FileTaker& files,
-                                             int& error, bool& refused, StatSplitter* splitter) {
+SubdirList list_subdirectories_fd(int dir_fd, uint64_t own_device, FileTaker& files, int& error,
+                                  bool& refused, StatSplitter* splitter) {
     error = 0;
-    std::vector<DirEntry> subdirs;
+    SubdirList subdirs;
     // The stems of the files' DOS names, to tell whether a file could take part in the unique
     // suffix of a subdirectory; usually none does.
     std::vector<uint64_t> file_stems;
@@ -304,7 +374,7 @@ std::vector<DirEntry> list_subdirectories_fd(int dir_fd, uint64_t own_device, Fi
         dir_fd, error, refused,
         [&](std::string_view raw, const struct stat& st) {
             if (S_ISDIR(st.st_mode)) {
-                subdirs.push_back(entry_of(raw, st, static_cast<dev_t>(own_device)));
+                add_subdir(subdirs, raw, st, static_cast<dev_t>(own_device));
                 return;
             }
             ListedFile file;
@@ -323,15 +393,21 @@ std::vector<DirEntry> list_subdirectories_fd(int dir_fd, uint64_t own_device, Fi
     if (subdirs.empty()) {
         return subdirs;
     }
-    std::unordered_set<uint64_t> subdir_stems;
-    for (const DirEntry& dir : subdirs) {
-        subdir_stems.insert(stem_hash(dir.native_name));
+    bool shared_stem = false;
+    if (!file_stems.empty()) {
+        std::vector<uint64_t> subdir_stems;
+        subdir_stems.reserve(subdirs.size());
+        for (size_t i = 0; i < subdirs.size(); ++i) {
+            subdir_stems.push_back(stem_hash(subdirs.native_name(i)));
+        }
+        std::sort(subdir_stems.begin(), subdir_stems.end());
+        shared_stem = std::any_of(file_stems.begin(), file_stems.end(), [&](uint64_t h) {
+            return std::binary_search(subdir_stems.begin(), subdir_stems.end(), h);
+        });
+        file_stems = {};
     }
-    const bool shared_stem = std::any_of(file_stems.begin(), file_stems.end(),
-                                         [&](uint64_t h) { return subdir_stems.count(h) != 0; });
-    file_stems = {};
     if (!shared_stem) {
-        name_in_listing_order(subdirs);
+        name_subdirs_in_listing_order(subdirs);
         return subdirs;
     }
     // A file may change a subdirectory's DOS name: the names come from the whole listing, read
@@ -346,10 +422,16 @@ std::vector<DirEntry> list_subdirectories_fd(int dir_fd, uint64_t own_device, Fi
         error = again;
     }
     name_in_listing_order(all);
-    subdirs.clear();
-    for (DirEntry& entry : all) {
+    subdirs = SubdirList{};
+    for (const DirEntry& entry : all) {
         if ((entry.attr & attr_bits::directory) != 0) {
-            subdirs.push_back(std::move(entry));
+            SubdirList::Item& item = subdirs.items.emplace_back(item_of(entry));
+            item.native_at = static_cast<uint32_t>(subdirs.names.size());
+            item.native_length = static_cast<uint16_t>(entry.native_name.size());
+            subdirs.names += entry.native_name;
+            item.dos_at = static_cast<uint32_t>(subdirs.names.size());
+            item.dos_length = static_cast<uint16_t>(entry.name.size());
+            subdirs.names += entry.name;
         }
     }
     return subdirs;

@@ -78,6 +78,35 @@ std::vector<DirEntry> list_directory(const std::string& native_dir, bool with_do
 /// failure that ended the listing early, 0 when the listing is whole.
 std::vector<DirEntry> list_directory_fd(int dir_fd, bool with_dots, int* error = nullptr);
 
+/// The subdirectories of a listing in listing order, with their DOS names (as DirEntry gives
+/// them), kept compact however many there are: the names share one buffer.
+struct SubdirList {
+    struct Item {
+        uint32_t native_at = 0; ///< where the native name starts in names
+        uint32_t dos_at = 0;    ///< where the DOS name starts in names
+        uint16_t native_length = 0;
+        uint16_t dos_length = 0;
+        uint8_t attr = 0;         ///< as DirEntry::attr
+        bool mount_point = false; ///< as DirEntry::mount_point
+        uint32_t mode = 0;        ///< st_mode
+        int64_t disk = 0;         ///< st_blocks × 512
+        int64_t mtime = 0;        ///< seconds since 1970
+        uint64_t device = 0;
+        uint64_t inode = 0;
+    };
+    std::string names;
+    std::vector<Item> items;
+
+    size_t size() const { return items.size(); }
+    bool empty() const { return items.empty(); }
+    std::string_view native_name(size_t i) const {
+        return std::string_view(names).substr(items[i].native_at, items[i].native_length);
+    }
+    std::string_view dos_name(size_t i) const {
+        return std::string_view(names).substr(items[i].dos_at, items[i].dos_length);
+    }
+};
+
 /// The lean listing of a directory that a walk only sums: every entry but a directory goes to
 /// files as it is read, in no particular order, with no DOS name; the subdirectories come back
 /// exactly as list_directory_fd lists them (listing order, the same unique DOS names) without
@@ -86,9 +115,8 @@ std::vector<DirEntry> list_directory_fd(int dir_fd, bool with_dots, int* error =
 /// refused is set when the system refused to examine an entry (EACCES, EPERM). With a
 /// splitter, most entries of a wide directory are examined on its threads (files still reach
 /// the taker on the calling thread, in the order of the raw listing).
-std::vector<DirEntry> list_subdirectories_fd(int dir_fd, uint64_t own_device, FileTaker& files,
-                                             int& error, bool& refused,
-                                             StatSplitter* splitter = nullptr);
+SubdirList list_subdirectories_fd(int dir_fd, uint64_t own_device, FileTaker& files, int& error,
+                                  bool& refused, StatSplitter* splitter = nullptr);
 
 /// The I/O code of a directory that could not be opened or listed, by its errno: 0 for the
 /// failures that make it an empty directory, as DOS lists one it may not search (permission

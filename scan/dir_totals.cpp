@@ -27,10 +27,6 @@ std::string native_of_dos_dir(std::string_view dos_dir) {
     return native_path(dos_dir);
 }
 
-std::string child_path(const std::string& relative_path, const std::string& name) {
-    return relative_path.empty() ? name : relative_path + "/" + name;
-}
-
 // Notes a failure to open or list a directory: most leave it empty, some end the scan.
 void note_failure(int error, DirectorySummary& into) {
     if (into.failure == 0) {
@@ -126,9 +122,9 @@ class FileSums final : public FileTaker {
     std::vector<FileCandidate> best_;
 };
 
-ListedDir listed_dir_of(const DirEntry& entry) {
-    return ListedDir{entry.attr,   entry.mount_point, entry.disk, entry.mtime,
-                     entry.device, entry.inode,       entry.mode};
+ListedDir listed_dir_of(const SubdirList::Item& item) {
+    return ListedDir{item.attr,   item.mount_point, item.disk, item.mtime,
+                     item.device, item.inode,       item.mode};
 }
 
 // Starts the database row of a directory from what its parent's listing gave of it.
@@ -147,21 +143,20 @@ OwnFigures& begin_own(DirectorySummary& into, int depth, const std::string& name
 
 // Lists the open directory fd, described by self, into the totals and, with recording, into the
 // database row that begin_own starts at depth with name and attr; gives its subdirectories.
-std::vector<DirEntry> list_into(int fd, const ListedDir& self, DirectorySummary& into,
-                                RecordingFilter* recording, int depth, const std::string& name,
-                                uint8_t attr, StatSplitter* splitter) {
+SubdirList list_into(int fd, const ListedDir& self, DirectorySummary& into,
+                     RecordingFilter* recording, int depth, const std::string& name, uint8_t attr,
+                     StatSplitter* splitter) {
     OwnFigures* own = recording != nullptr ? &begin_own(into, depth, name, attr, self) : nullptr;
     FileSums sums(into, recording, own);
     int error = 0;
     bool refused = false;
-    std::vector<DirEntry> subdirs =
-        list_subdirectories_fd(fd, self.device, sums, error, refused, splitter);
+    SubdirList subdirs = list_subdirectories_fd(fd, self.device, sums, error, refused, splitter);
     sums.finish();
     into.may_be_refused = into.may_be_refused || refused;
     if (own != nullptr) {
         own->flags |= failure_flag(error);
-        for (const DirEntry& entry : subdirs) {
-            own->newest_mtime = std::max(own->newest_mtime, entry.mtime);
+        for (const SubdirList::Item& item : subdirs.items) {
+            own->newest_mtime = std::max(own->newest_mtime, item.mtime);
         }
     }
     note_failure(error, into);
@@ -179,10 +174,12 @@ struct DeepSubdir {
 std::vector<DeepSubdir> add_listing(int fd, DirectorySummary& into, RecordingFilter* recording,
                                     int depth, const DeepSubdir& dir, StatSplitter* splitter) {
     std::vector<DeepSubdir> subdirs;
-    for (DirEntry& entry :
-         list_into(fd, dir.self, into, recording, depth, dir.name, dir.self.attr, splitter)) {
-        if (!entry.mount_point || recording != nullptr) {
-            subdirs.push_back(DeepSubdir{std::move(entry.native_name), listed_dir_of(entry)});
+    const SubdirList listed =
+        list_into(fd, dir.self, into, recording, depth, dir.name, dir.self.attr, splitter);
+    for (size_t i = 0; i < listed.size(); ++i) {
+        if (!listed.items[i].mount_point || recording != nullptr) {
+            subdirs.push_back(
+                DeepSubdir{std::string(listed.native_name(i)), listed_dir_of(listed.items[i])});
         }
     }
     // Walked from the back: reversed, so that the database rows come in listing order.
@@ -254,6 +251,17 @@ void add_unrecorded_subtree(DirCursor& cursor, const DeepSubdir& dir, DirectoryS
 
 } // namespace
 
+RecordedSubdir RecordedSubdirs::make(size_t i) const {
+    if (i < given.size()) {
+        return given[i];
+    }
+    const size_t k = kept[i - given.size()];
+    RecordedSubdir dir{dos_base, relative_base, listed_dir_of(listing.items[k])};
+    dir.dos_path += listing.dos_name(k);
+    dir.relative_path += listing.native_name(k);
+    return dir;
+}
+
 int64_t dir_size(std::string_view dos_dir) {
     const std::string native = native_of_dos_dir(dos_dir);
     int64_t total = 0;
@@ -296,19 +304,22 @@ DirectorySummary summarize_directory(const std::string& dos_dir, const std::stri
         }
         return summary;
     }
-    std::vector<DirEntry> subdirs = list_into(fd, self, summary, recording, 0, "", 0, splitter);
+    SubdirList subdirs = list_into(fd, self, summary, recording, 0, "", 0, splitter);
     const std::string base = dos_dir.ends_with('\\') ? dos_dir : dos_dir + "\\";
-    for (DirEntry& entry : subdirs) {
-        if (base.size() + entry.name.size() > max_record_path) {
-            if (!entry.mount_point || recording != nullptr) {
-                add_unrecorded_subtree(
-                    cursor, DeepSubdir{std::move(entry.native_name), listed_dir_of(entry)}, summary,
-                    recording, splitter);
-            }
-            continue;
+    for (size_t i = 0; i < subdirs.size(); ++i) {
+        const SubdirList::Item& item = subdirs.items[i];
+        if (base.size() + item.dos_length <= max_record_path) {
+            summary.subdirs.kept.push_back(static_cast<uint32_t>(i));
+        } else if (!item.mount_point || recording != nullptr) {
+            add_unrecorded_subtree(
+                cursor, DeepSubdir{std::string(subdirs.native_name(i)), listed_dir_of(item)},
+                summary, recording, splitter);
         }
-        summary.subdirs.push_back(RecordedSubdir{
-            base + entry.name, child_path(relative_path, entry.native_name), listed_dir_of(entry)});
+    }
+    if (!summary.subdirs.kept.empty()) {
+        summary.subdirs.dos_base = base;
+        summary.subdirs.relative_base = relative_path.empty() ? "" : relative_path + "/";
+        summary.subdirs.listing = std::move(subdirs);
     }
     return summary;
 }

@@ -51,6 +51,21 @@ struct RecordedSubdir {
     ListedDir self;
 };
 
+/// The subdirectories of one listing that get records, in listing order, kept compact however
+/// many there are: each is made whole when it is taken. Directories given one by one come
+/// first.
+struct RecordedSubdirs {
+    std::vector<RecordedSubdir> given;
+    std::string dos_base;      ///< the listed directory's DOS path, ended by a backslash
+    std::string relative_base; ///< its relative path ended by a slash, empty for the start
+    SubdirList listing;
+    std::vector<uint32_t> kept; ///< the items of listing that get records
+
+    size_t size() const { return given.size() + kept.size(); }
+    bool empty() const { return size() == 0; }
+    RecordedSubdir make(size_t i) const;
+};
+
 /// A file that has other names too (more than one link): the database counts it once.
 struct LinkedFile {
     uint64_t device = 0;
@@ -112,7 +127,7 @@ struct DirectorySummary {
     /// Files as count_files counts them, plus the files below those subdirectories.
     int64_t files = 0;
     /// The subdirectories that get records, in listing order.
-    std::vector<RecordedSubdir> subdirs;
+    RecordedSubdirs subdirs;
     /// 0, or the I/O code of a listing here or below a subdirectory too deep for a record that
     /// failed for a reason that ends the scan (listing_failure_code); the totals are then
     /// incomplete.

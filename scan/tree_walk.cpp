@@ -76,7 +76,7 @@ WalkedDirectory walked(const RecordedSubdir& dir, DirectorySummary& found, const
 void walk_on_this_thread(const RecordedSubdir& start, const WalkBase& base, WalkSink& sink,
                          int& failure) {
     struct Frame {
-        std::vector<RecordedSubdir> subdirs;
+        RecordedSubdirs subdirs;
         size_t next = 0;
     };
     DirCursor cursor(base.fd, base.descriptors_per_cursor, base.error);
@@ -95,7 +95,7 @@ void walk_on_this_thread(const RecordedSubdir& start, const WalkBase& base, Walk
             stack.pop_back();
             continue;
         }
-        const RecordedSubdir dir = std::move(frame.subdirs[frame.next++]);
+        const RecordedSubdir dir = frame.subdirs.make(frame.next++);
         DirectorySummary found = summarize(dir, cursor, base);
         if ((failure = found.failure) != 0) {
             return;
@@ -126,7 +126,7 @@ class ParallelWalk {
     // The failure code of a listing that stopped the walk, 0 when it went through.
     int run(const RecordedSubdir& start) {
         auto root = std::make_shared<Task>();
-        root->roots.push_back(start);
+        root->roots.given.push_back(start);
         frontier_.store(root.get());
         std::vector<std::jthread> threads;
         for (size_t i = 0; i < workers_.size(); ++i) {
@@ -218,14 +218,14 @@ class ParallelWalk {
     };
 
     struct Task {
-        std::vector<RecordedSubdir> roots; // the siblings it walks, in listing order
-        std::deque<Entry> out;             // published, not read yet; under out_mutex_
-        bool done = false;                 // under out_mutex_
-        std::atomic<size_t> owner{0};      // the worker that walks it
+        RecordedSubdirs roots;        // the siblings it walks, in listing order
+        std::deque<Entry> out;        // published, not read yet; under out_mutex_
+        bool done = false;            // under out_mutex_
+        std::atomic<size_t> owner{0}; // the worker that walks it
     };
 
     struct Frame {
-        std::vector<RecordedSubdir> subdirs;
+        RecordedSubdirs subdirs;
         size_t next = 0;
         // Tasks that thieves made of the siblings before next, in listing order: their output
         // comes before that of next.
@@ -243,7 +243,7 @@ class ParallelWalk {
     // Entries published but not read by the walking thread yet; a worker whose output is not
     // being read pauses at this many, so that memory stays bounded however far it could run
     // ahead.
-    static constexpr int64_t max_ahead = 65536;
+    static constexpr int64_t max_ahead = 16384;
     static constexpr size_t publish_every = 64;
 
     void publish(Task& task, std::vector<Entry>& batch, bool done) {
@@ -302,7 +302,7 @@ class ParallelWalk {
                 continue;
             }
             Entry& entry = batch.emplace_back();
-            entry.dir = std::move(frame.subdirs[frame.next++]);
+            entry.dir = frame.subdirs.make(frame.next++);
             lock.unlock();
             entry.summary = summarize(entry.dir, worker.cursor, base_, &helpers_);
             if (!entry.summary.subdirs.empty()) {
@@ -346,9 +346,9 @@ class ParallelWalk {
                 const size_t take = std::min((left + 1) / 2, steal_most);
                 auto task = std::make_shared<Task>();
                 task->owner.store(thief, std::memory_order_relaxed);
-                task->roots.reserve(take);
+                task->roots.given.reserve(take);
                 for (size_t i = frame.next; i < frame.next + take; ++i) {
-                    task->roots.push_back(std::move(frame.subdirs[i]));
+                    task->roots.given.push_back(frame.subdirs.make(i));
                 }
                 frame.next += take;
                 frame.taken.push_back(task);
