@@ -136,8 +136,6 @@ class ParallelWalk {
         stopping_.store(true);
         { std::lock_guard lock(idle_mutex_); }
         idle_.notify_all();
-        { std::lock_guard lock(out_mutex_); }
-        resumed_.notify_all();
         threads.clear();
         if (failure == 0) {
             sink_.finished();
@@ -213,15 +211,12 @@ class ParallelWalk {
     // One listed directory for the sink, or, with task set, the place of that task's output.
     struct Entry {
         RecordedSubdir dir;
-        DirectorySummary summary;
         TaskPtr task;
-    };
-
-    struct Task {
-        RecordedSubdirs roots;        // the siblings it walks, in listing order
-        std::deque<Entry> out;        // published, not read yet; under out_mutex_
-        bool done = false;            // under out_mutex_
-        std::atomic<size_t> owner{0}; // the worker that walks it
+        int64_t own_bytes = 0;
+        int64_t files = 0;
+        int failure = 0;
+        bool may_be_refused = false;
+        std::vector<OwnFigures> own;
     };
 
     struct Frame {
@@ -232,6 +227,15 @@ class ParallelWalk {
         std::vector<TaskPtr> taken;
     };
 
+    struct Task {
+        RecordedSubdirs roots;        // the siblings it walks, in listing order
+        std::deque<Entry> out;        // published, not read yet; under out_mutex_
+        bool done = false;            // under out_mutex_
+        std::atomic<size_t> owner{0}; // the worker that walks it
+        // The rest of a task that a worker too far ahead set aside: its stack, as it was.
+        std::vector<Frame> rest;
+    };
+
     struct Worker {
         explicit Worker(const WalkBase& base)
             : cursor(base.fd, base.descriptors_per_cursor, base.error) {}
@@ -240,10 +244,10 @@ class ParallelWalk {
         DirCursor cursor;
     };
 
-    // Entries published but not read by the walking thread yet; a worker whose output is not
-    // being read pauses at this many, so that memory stays bounded however far it could run
-    // ahead.
-    static constexpr int64_t max_ahead = 16384;
+    // Entries published but not read by the walking thread yet: a worker whose output is not
+    // being read sets the rest of its task aside at this many, so that memory stays bounded
+    // however far it could run ahead, and turns to work that is read sooner.
+    static constexpr int64_t max_ahead = 65536;
     static constexpr size_t publish_every = 64;
 
     void publish(Task& task, std::vector<Entry>& batch, bool done) {
@@ -259,27 +263,56 @@ class ParallelWalk {
         readable_.notify_one();
     }
 
-    // Waits while this worker is too far ahead of the walking thread and not the one it reads.
-    void pause_if_ahead(Task& task, std::vector<Entry>& batch) {
-        if (frontier_.load(std::memory_order_relaxed) == &task) {
-            return;
-        }
-        std::unique_lock lock(out_mutex_);
-        if (ahead_ < max_ahead) {
-            return;
-        }
-        lock.unlock();
-        publish(task, batch, false);
-        lock.lock();
-        resumed_.wait(lock, [&] {
-            return ahead_ < max_ahead / 2 || frontier_.load() == &task || stopping_.load();
-        });
-    }
+    bool far_ahead() const { return ahead_.load(std::memory_order_relaxed) >= max_ahead; }
 
-    void run_task(Worker& worker, Task& task) {
+    // Sets the rest of the task aside when this worker is too far ahead of the walking thread
+    // and its output is not the one being read: the task's output ends with the place of the
+    // rest, which whoever is free takes up once the walking thread comes to it (or earlier,
+    // when it has caught up). True when it did.
+    bool set_aside(Worker& worker, Task& task, std::vector<Entry>& batch) {
+        if (!far_ahead() || frontier_.load(std::memory_order_relaxed) == &task) {
+            return false;
+        }
+        auto rest = std::make_shared<Task>();
         {
             std::lock_guard lock(worker.mutex);
-            worker.stack.emplace_back().subdirs = std::move(task.roots);
+            rest->rest = std::move(worker.stack);
+            worker.stack.clear();
+        }
+        batch.push_back(Entry{{}, rest});
+        {
+            std::lock_guard lock(idle_mutex_);
+            set_aside_.push_back(rest);
+        }
+        publish(task, batch, true);
+        return true;
+    }
+
+    // A task set aside that the walking thread reads, or any when it has caught up; nullptr
+    // when there is none to take up.
+    TaskPtr take_up_set_aside() {
+        std::lock_guard lock(idle_mutex_);
+        Task* read = frontier_.load();
+        for (auto it = set_aside_.begin(); it != set_aside_.end(); ++it) {
+            if (it->get() == read || !far_ahead()) {
+                TaskPtr task = std::move(*it);
+                set_aside_.erase(it);
+                return task;
+            }
+        }
+        return nullptr;
+    }
+
+    void run_task(Worker& worker, size_t index, Task& task) {
+        task.owner.store(index, std::memory_order_relaxed);
+        {
+            std::lock_guard lock(worker.mutex);
+            if (!task.rest.empty()) {
+                worker.stack = std::move(task.rest);
+                task.rest.clear();
+            } else {
+                worker.stack.emplace_back().subdirs = std::move(task.roots);
+            }
         }
         std::vector<Entry> batch;
         while (!stopping_.load(std::memory_order_relaxed)) {
@@ -293,7 +326,7 @@ class ParallelWalk {
                 frame.taken.clear();
                 lock.unlock();
                 for (TaskPtr& later : taken) {
-                    batch.push_back(Entry{{}, {}, std::move(later)});
+                    batch.push_back(Entry{{}, std::move(later)});
                 }
                 continue;
             }
@@ -304,19 +337,25 @@ class ParallelWalk {
             Entry& entry = batch.emplace_back();
             entry.dir = frame.subdirs.make(frame.next++);
             lock.unlock();
-            entry.summary = summarize(entry.dir, worker.cursor, base_, &helpers_);
-            if (!entry.summary.subdirs.empty()) {
+            DirectorySummary found = summarize(entry.dir, worker.cursor, base_, &helpers_);
+            entry.own_bytes = found.own_bytes;
+            entry.files = found.files;
+            entry.failure = found.failure;
+            entry.may_be_refused = found.may_be_refused;
+            entry.own = std::move(found.own);
+            if (!found.subdirs.empty()) {
                 lock.lock();
-                worker.stack.emplace_back().subdirs = std::move(entry.summary.subdirs);
+                worker.stack.emplace_back().subdirs = std::move(found.subdirs);
                 lock.unlock();
-                entry.summary.subdirs = {};
                 if (idle_count_.load(std::memory_order_relaxed) > 0) {
                     idle_.notify_one();
                 }
             }
             if (batch.size() >= publish_every) {
+                if (set_aside(worker, task, batch)) {
+                    return;
+                }
                 publish(task, batch, false);
-                pause_if_ahead(task, batch);
             }
         }
         std::lock_guard lock(worker.mutex);
@@ -324,28 +363,32 @@ class ParallelWalk {
         publish(task, batch, true);
     }
 
-    // Takes the next untouched siblings at the shallowest level of another worker's stack,
-    // half of them and at most steal_most, looking first at the worker whose output the
-    // walking thread reads; nullptr when nobody has any.
+    // Takes the next untouched siblings of another worker's stack, half of them and at most
+    // steal_most. The worker whose output the walking thread reads comes first, and of its stack
+    // the deepest level, whose output is read soonest; of the others, the shallowest level,
+    // which holds the most work. nullptr when nobody has any.
     static constexpr size_t steal_most = 256;
     TaskPtr steal(size_t thief) {
         Task* read = frontier_.load(std::memory_order_relaxed);
         const size_t first = read != nullptr ? read->owner.load(std::memory_order_relaxed) : 0;
-        for (size_t k = 0; k < workers_.size(); ++k) {
+        // Far ahead, only work that is read soon is worth taking.
+        const size_t victims = far_ahead() ? 1 : workers_.size();
+        for (size_t k = 0; k < victims; ++k) {
             const size_t victim_index = (first + k) % workers_.size();
             if (victim_index == thief) {
                 continue;
             }
             Worker& victim = *workers_[victim_index];
             std::lock_guard lock(victim.mutex);
-            for (Frame& frame : victim.stack) {
+            const size_t levels = victim.stack.size();
+            for (size_t level = 0; level < levels; ++level) {
+                Frame& frame = victim.stack[k == 0 ? levels - 1 - level : level];
                 const size_t left = frame.subdirs.size() - frame.next;
                 if (left == 0) {
                     continue;
                 }
                 const size_t take = std::min((left + 1) / 2, steal_most);
                 auto task = std::make_shared<Task>();
-                task->owner.store(thief, std::memory_order_relaxed);
                 task->roots.given.reserve(take);
                 for (size_t i = frame.next; i < frame.next + take; ++i) {
                     task->roots.given.push_back(frame.subdirs.make(i));
@@ -361,19 +404,23 @@ class ParallelWalk {
     void work(size_t index, const TaskPtr& first) {
         Worker& worker = *workers_[index];
         if (first != nullptr) {
-            run_task(worker, *first);
+            run_task(worker, index, *first);
         }
         while (!stopping_.load()) {
             if (helpers_.help()) {
                 continue;
             }
+            if (TaskPtr task = take_up_set_aside()) {
+                run_task(worker, index, *task);
+                continue;
+            }
             if (TaskPtr task = steal(index)) {
-                run_task(worker, *task);
+                run_task(worker, index, *task);
                 continue;
             }
             std::unique_lock lock(idle_mutex_);
             ++idle_count_;
-            idle_.wait_for(lock, std::chrono::milliseconds(1));
+            idle_.wait_for(lock, std::chrono::microseconds(200));
             --idle_count_;
         }
     }
@@ -394,11 +441,7 @@ class ParallelWalk {
                 return false;
             }
             reading.swap(task.out);
-            const bool was_full = ahead_ >= max_ahead / 2;
             ahead_ -= static_cast<int64_t>(reading.size());
-            if (was_full && ahead_ < max_ahead / 2) {
-                resumed_.notify_all();
-            }
         }
         into = std::move(reading.front());
         reading.pop_front();
@@ -407,8 +450,9 @@ class ParallelWalk {
 
     void read_task(Task* task) {
         frontier_.store(task);
-        std::lock_guard lock(out_mutex_);
-        resumed_.notify_all();
+        if (idle_count_.load(std::memory_order_relaxed) > 0) {
+            idle_.notify_one(); // it may have been set aside
+        }
     }
 
     // The failure code of a listing that ends the walk, 0 when there is none.
@@ -434,10 +478,13 @@ class ParallelWalk {
                 stack.push_back(Reading{std::move(entry.task), {}});
                 continue;
             }
-            if (entry.summary.failure != 0) {
-                return entry.summary.failure;
+            if (entry.failure != 0) {
+                return entry.failure;
             }
-            sink_.directory(walked(entry.dir, entry.summary, base_));
+            sink_.directory(WalkedDirectory{entry.dir.dos_path, entry.dir.self.attr,
+                                            entry.own_bytes, entry.files, &entry.dir.relative_path,
+                                            base_.recording != nullptr ? &entry.own : nullptr,
+                                            entry.may_be_refused});
         }
         return 0;
     }
@@ -447,11 +494,11 @@ class ParallelWalk {
     std::vector<std::unique_ptr<Worker>> workers_;
     std::atomic<bool> stopping_{false};
     std::atomic<Task*> frontier_{nullptr}; // the task whose output the walking thread reads
-    std::mutex out_mutex_;                 // guards every task's out and done, and ahead_
+    std::mutex out_mutex_;                 // guards every task's out and done
     std::condition_variable readable_;     // a task's output grew or ended
-    std::condition_variable resumed_;      // workers ahead may go on
-    int64_t ahead_ = 0;
-    std::mutex idle_mutex_;
+    std::atomic<int64_t> ahead_{0};
+    std::mutex idle_mutex_; // guards set_aside_
+    std::vector<TaskPtr> set_aside_;
     std::condition_variable idle_;
     std::atomic<int> idle_count_{0};
     Helpers helpers_{*this};
