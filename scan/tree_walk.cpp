@@ -210,8 +210,10 @@ class ParallelWalk {
 
     // One listed directory for the sink, or, with task set, the place of that task's output.
     struct Entry {
-        RecordedSubdir dir;
+        std::string dos_path;
+        std::string relative_path;
         TaskPtr task;
+        uint8_t attr = 0;
         int64_t own_bytes = 0;
         int64_t files = 0;
         int failure = 0;
@@ -244,23 +246,35 @@ class ParallelWalk {
         DirCursor cursor;
     };
 
-    // Entries published but not read by the walking thread yet: a worker whose output is not
-    // being read sets the rest of its task aside at this many, so that memory stays bounded
-    // however far it could run ahead, and turns to work that is read sooner.
-    static constexpr int64_t max_ahead = 65536;
+    // Bytes of the entries published but not read by the walking thread yet: past this many, a
+    // worker takes only work that is read soon, and at twice as many, one whose output is not
+    // being read sets the rest of its task aside, so that memory stays bounded however far it
+    // could run ahead, and turns to work that is read sooner.
+    static constexpr int64_t max_ahead = int64_t{12} << 20;
     static constexpr size_t publish_every = 64;
 
     void publish(Task& task, std::vector<Entry>& batch, bool done) {
         {
             std::lock_guard lock(out_mutex_);
             for (Entry& entry : batch) {
+                ahead_ += weight(entry);
                 task.out.push_back(std::move(entry));
             }
             task.done = done;
-            ahead_ += static_cast<int64_t>(batch.size());
         }
         batch.clear();
         readable_.notify_one();
+    }
+
+    // About the bytes an entry holds.
+    static int64_t weight(const Entry& entry) {
+        size_t bytes = sizeof(Entry) + entry.dos_path.capacity() + entry.relative_path.capacity();
+        for (const OwnFigures& own : entry.own) {
+            bytes += sizeof(OwnFigures) + own.native_name.capacity() +
+                     own.linked.capacity() * sizeof(LinkedFile) +
+                     own.candidates.capacity() * sizeof(FileCandidate);
+        }
+        return static_cast<int64_t>(bytes);
     }
 
     bool far_ahead() const { return ahead_.load(std::memory_order_relaxed) >= max_ahead; }
@@ -270,7 +284,8 @@ class ParallelWalk {
     // rest, which whoever is free takes up once the walking thread comes to it (or earlier,
     // when it has caught up). True when it did.
     bool set_aside(Worker& worker, Task& task, std::vector<Entry>& batch) {
-        if (!far_ahead() || frontier_.load(std::memory_order_relaxed) == &task) {
+        if (ahead_.load(std::memory_order_relaxed) < 2 * max_ahead ||
+            frontier_.load(std::memory_order_relaxed) == &task) {
             return false;
         }
         auto rest = std::make_shared<Task>();
@@ -279,7 +294,7 @@ class ParallelWalk {
             rest->rest = std::move(worker.stack);
             worker.stack.clear();
         }
-        batch.push_back(Entry{{}, rest});
+        batch.emplace_back().task = rest;
         {
             std::lock_guard lock(idle_mutex_);
             set_aside_.push_back(rest);
@@ -326,7 +341,7 @@ class ParallelWalk {
                 frame.taken.clear();
                 lock.unlock();
                 for (TaskPtr& later : taken) {
-                    batch.push_back(Entry{{}, std::move(later)});
+                    batch.emplace_back().task = std::move(later);
                 }
                 continue;
             }
@@ -335,9 +350,12 @@ class ParallelWalk {
                 continue;
             }
             Entry& entry = batch.emplace_back();
-            entry.dir = frame.subdirs.make(frame.next++);
+            RecordedSubdir dir = frame.subdirs.make(frame.next++);
             lock.unlock();
-            DirectorySummary found = summarize(entry.dir, worker.cursor, base_, &helpers_);
+            DirectorySummary found = summarize(dir, worker.cursor, base_, &helpers_);
+            entry.dos_path = std::move(dir.dos_path);
+            entry.relative_path = std::move(dir.relative_path);
+            entry.attr = dir.self.attr;
             entry.own_bytes = found.own_bytes;
             entry.files = found.files;
             entry.failure = found.failure;
@@ -351,7 +369,10 @@ class ParallelWalk {
                     idle_.notify_one();
                 }
             }
-            if (batch.size() >= publish_every) {
+            // The walking thread waiting for this very output gets it at once.
+            if (batch.size() >= publish_every ||
+                (reader_waits_.load(std::memory_order_relaxed) &&
+                 frontier_.load(std::memory_order_relaxed) == &task)) {
                 if (set_aside(worker, task, batch)) {
                     return;
                 }
@@ -363,10 +384,10 @@ class ParallelWalk {
         publish(task, batch, true);
     }
 
-    // Takes the next untouched siblings of another worker's stack, half of them and at most
-    // steal_most. The worker whose output the walking thread reads comes first, and of its stack
-    // the deepest level, whose output is read soonest; of the others, the shallowest level,
-    // which holds the most work. nullptr when nobody has any.
+    // Takes the next untouched siblings of another worker's stack: at its deepest level half of
+    // them and at most steal_most, above it one. The worker whose output the walking thread reads
+    // comes first, and of its stack the deepest level, whose output is read soonest; of the others,
+    // the shallowest level, which holds the most work. nullptr when nobody has any.
     static constexpr size_t steal_most = 256;
     TaskPtr steal(size_t thief) {
         Task* read = frontier_.load(std::memory_order_relaxed);
@@ -382,12 +403,15 @@ class ParallelWalk {
             std::lock_guard lock(victim.mutex);
             const size_t levels = victim.stack.size();
             for (size_t level = 0; level < levels; ++level) {
-                Frame& frame = victim.stack[k == 0 ? levels - 1 - level : level];
+                const size_t at = k == 0 ? levels - 1 - level : level;
+                Frame& frame = victim.stack[at];
                 const size_t left = frame.subdirs.size() - frame.next;
                 if (left == 0) {
                     continue;
                 }
-                const size_t take = std::min((left + 1) / 2, steal_most);
+                // Above the deepest level each sibling is a subtree of its own, perhaps large:
+                // one is enough.
+                const size_t take = at + 1 == levels ? std::min((left + 1) / 2, steal_most) : 1;
                 auto task = std::make_shared<Task>();
                 task->roots.given.reserve(take);
                 for (size_t i = frame.next; i < frame.next + take; ++i) {
@@ -430,8 +454,12 @@ class ParallelWalk {
         if (reading.empty()) {
             std::unique_lock lock(out_mutex_);
             while (task.out.empty() && !task.done) {
-                if (!readable_.wait_for(lock, std::chrono::milliseconds(10),
-                                        [&] { return !task.out.empty() || task.done; })) {
+                reader_waits_.store(true, std::memory_order_relaxed);
+                const bool woken = readable_.wait_for(lock, std::chrono::milliseconds(10), [&] {
+                    return !task.out.empty() || task.done;
+                });
+                reader_waits_.store(false, std::memory_order_relaxed);
+                if (!woken) {
                     lock.unlock();
                     sink_.waiting();
                     lock.lock();
@@ -441,7 +469,9 @@ class ParallelWalk {
                 return false;
             }
             reading.swap(task.out);
-            ahead_ -= static_cast<int64_t>(reading.size());
+            for (const Entry& entry : reading) {
+                ahead_ -= weight(entry);
+            }
         }
         into = std::move(reading.front());
         reading.pop_front();
@@ -481,10 +511,9 @@ class ParallelWalk {
             if (entry.failure != 0) {
                 return entry.failure;
             }
-            sink_.directory(WalkedDirectory{entry.dir.dos_path, entry.dir.self.attr,
-                                            entry.own_bytes, entry.files, &entry.dir.relative_path,
-                                            base_.recording != nullptr ? &entry.own : nullptr,
-                                            entry.may_be_refused});
+            sink_.directory(WalkedDirectory{
+                entry.dos_path, entry.attr, entry.own_bytes, entry.files, &entry.relative_path,
+                base_.recording != nullptr ? &entry.own : nullptr, entry.may_be_refused});
         }
         return 0;
     }
@@ -497,7 +526,8 @@ class ParallelWalk {
     std::mutex out_mutex_;                 // guards every task's out and done
     std::condition_variable readable_;     // a task's output grew or ended
     std::atomic<int64_t> ahead_{0};
-    std::mutex idle_mutex_; // guards set_aside_
+    std::atomic<bool> reader_waits_{false}; // the walking thread waits for the frontier
+    std::mutex idle_mutex_;                 // guards set_aside_
     std::vector<TaskPtr> set_aside_;
     std::condition_variable idle_;
     std::atomic<int> idle_count_{0};
