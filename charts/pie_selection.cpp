@@ -1,5 +1,7 @@
 #include "charts/pie_selection.h"
 
+#include "charts/name_cut.h"
+
 #include <utility>
 
 double slice_percentage(int64_t size, int64_t total, int64_t count) {
@@ -30,7 +32,8 @@ void take_entry(Slot& slot, const SizeEntry& entry, double percentage) {
 } // namespace
 
 PieSelection select_slices(const SizeTable& sorted, int64_t total,
-                           const std::function<std::string(int32_t record)>& name_of) {
+                           const std::function<std::string(int32_t record)>& name_of,
+                           PieNaming naming) {
     constexpr int n_slots = PieSelection::slot_count;
     std::array<Slot, n_slots> slot; // slot[s - 1] is slot s
     const auto count = static_cast<int64_t>(sorted.size());
@@ -93,14 +96,12 @@ PieSelection select_slices(const SizeTable& sorted, int64_t total,
     }
 
     PieSelection result;
+    result.encoding = naming.encoding;
     for (size_t s = 0; s < n_slots; ++s) {
         result.percentages[s] = slot[s].percentage;
         result.byte_counts[s] = slot[s].bytes;
-        std::string name = slot[s].record >= 0 ? name_of(slot[s].record) : slot[s].fixed_name;
-        if (name.size() > pie_name_capacity) {
-            name.resize(pie_name_capacity);
-        }
-        result.names[s] = std::move(name);
+        const std::string name = slot[s].record >= 0 ? name_of(slot[s].record) : slot[s].fixed_name;
+        result.names[s] = cut_name(name, pie_name_capacity, naming.encoding, naming.marks_cuts);
     }
 
     // The byte counts are ordered by themselves, over all 16 rows.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charts/size_table.h"
+#include "treefile/directory_source.h"
 
 #include <array>
 #include <cstdint>
@@ -11,19 +12,28 @@
 /// names[k] and byte_counts[k]; percentages and names are ordered together,
 /// descending by percentage, while the byte counts are ordered descending by
 /// themselves. A row that received no directory holds 0, " " and 0.
-/// Names are code page 437 text of at most 30 characters: "(ROOT)", a path
+/// Names are text of at most 30 characters in `encoding`: "(ROOT)", a path
 /// without its drive prefix, or "ALL OTHER (n)" in the gathering slot.
 struct PieSelection {
     static constexpr int slot_count = 16;
     std::array<double, slot_count> percentages{};
     std::array<std::string, slot_count> names;
     std::array<int64_t, slot_count> byte_counts{};
+    NameEncoding encoding = NameEncoding::cp437;
 
     PieSelection() { names.fill(" "); }
 };
 
-/// Longest name a slot keeps.
+/// Longest name a slot keeps, in characters.
 inline constexpr size_t pie_name_capacity = 30;
+
+/// How the names of a selection are written and cut to the capacity.
+struct PieNaming {
+    NameEncoding encoding = NameEncoding::cp437;
+    /// A longer name ends in "..." within the capacity (the windows and their printouts);
+    /// without it the name is simply cut (brimscan's listing).
+    bool marks_cuts = false;
+};
 
 /// Share of one sorted entry in percent: size / total * 100 in double
 /// arithmetic, or an equal share of 100 / count when total is 0.
@@ -36,6 +46,7 @@ double slice_percentage(int64_t size, int64_t total, int64_t count);
 /// with the smallest kept slot takes that slot (the lowest-numbered one holding
 /// the smallest share) and the displaced share moves to slot 16.
 /// `name_of(record)` gives the display name of a record; it is called only for
-/// the directories that end up in a slot, once each.
+/// the directories that end up in a slot, once each; its names are in naming's encoding.
 PieSelection select_slices(const SizeTable& sorted, int64_t total,
-                           const std::function<std::string(int32_t record)>& name_of);
+                           const std::function<std::string(int32_t record)>& name_of,
+                           PieNaming naming = {});

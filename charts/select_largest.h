@@ -11,5 +11,14 @@
 /// Each record is read once for the weights, and once more only for the
 /// names of the directories that end up in a slot.
 /// A failed read ends the program (run-time error report for the weights,
-/// the record access diagnostic for names).
-PieSelection select_largest(TreeFile& file, Weighing weighing, SizeTable& table);
+/// the record access diagnostic for names). With `marks_cuts` a name cut to the slot's
+/// capacity ends in "...".
+PieSelection select_largest(TreeFile& file, Weighing weighing, SizeTable& table,
+                            bool marks_cuts = false);
+
+/// The same from any source, each directory weighed in the measure; name_of(record) gives the
+/// name of a directory that ends up in a slot, written and cut as naming says.
+PieSelection select_largest(DirectorySource& source, Weighing weighing, Measure measure,
+                            SizeTable& table,
+                            const std::function<std::string(int32_t record)>& name_of,
+                            PieNaming naming = {});

@@ -41,7 +41,8 @@ bool is_top_level_path(std::string_view path) {
 
 } // namespace
 
-int64_t fill_size_table(DirectorySource& source, Weighing weighing, SizeTable& table) {
+int64_t fill_size_table(DirectorySource& source, Weighing weighing, SizeTable& table,
+                        Measure measure) {
     const int64_t claimed = source.count();
     if (claimed < 0) {
         run_time_error(io::not_open);
@@ -51,7 +52,7 @@ int64_t fill_size_table(DirectorySource& source, Weighing weighing, SizeTable& t
 
     if (weighing == Weighing::own_size) {
         for_each_directory(source, count, [&](int64_t r, const Directory& directory) {
-            table[static_cast<size_t>(r)] = {static_cast<int32_t>(r), directory.own_size};
+            table[static_cast<size_t>(r)] = {static_cast<int32_t>(r), directory.own(measure)};
         });
     } else {
         std::vector<Run> open_runs;
@@ -61,6 +62,13 @@ int64_t fill_size_table(DirectorySource& source, Weighing weighing, SizeTable& t
             }
         };
         for_each_directory(source, count, [&](int64_t r, const Directory& directory) {
+            if (directory.exact) {
+                const int64_t weight = r == 0                 ? directory.own(measure)
+                                       : directory.level == 1 ? directory.subtree(measure)
+                                                              : 0;
+                table[static_cast<size_t>(r)] = {static_cast<int32_t>(r), weight};
+                return;
+            }
             const std::string_view path = directory.path;
             const int64_t own = directory.own_size;
             table[static_cast<size_t>(r)] = {static_cast<int32_t>(r), r == 0 ? own : 0};

@@ -23,6 +23,10 @@ enum class Weighing {
 /// gives: the own sizes of records k, k + 1, ... up to the first one that
 /// `in_subtree` rejects for the path of k. It is computed in the same single
 /// pass, so a damaged file cannot make it quadratic.
+/// From a source of exact figures (the scan database) a top-level directory weighs its
+/// subtree's bytes as the source holds them, which is the same sum.
+/// Sizes are in the measure; a source without disk usage weighs apparent bytes.
 /// A source that cannot be read or a failed read (a short one included) ends the program with
 /// the run-time error report.
-int64_t fill_size_table(DirectorySource& source, Weighing weighing, SizeTable& table);
+int64_t fill_size_table(DirectorySource& source, Weighing weighing, SizeTable& table,
+                        Measure measure = Measure::apparent);

@@ -67,13 +67,3 @@ std::string utc_time_text(int64_t ns) {
     strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
     return text;
 }
-
-std::string terminal_safe(std::string text) {
-    for (char& ch : text) {
-        const auto code = static_cast<unsigned char>(ch);
-        if (code < 0x20 || code == 0x7F) {
-            ch = '?';
-        }
-    }
-    return text;
-}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/terminal_text.h"
 #include "db/scan_database.h"
 #include "db/scan_reader.h"
 
@@ -31,6 +32,3 @@ std::optional<int64_t> parse_scan_id(const std::string& text);
 
 /// Nanoseconds since 1970 as the UTC time "2026-12-18T20:21:36Z".
 std::string utc_time_text(int64_t ns);
-
-/// Text for a terminal: every control character (a byte below 0x20, or 0x7F) shown as '?'.
-std::string terminal_safe(std::string text);

@@ -63,8 +63,10 @@ extern const CliCommand export_cli{
     "on disk, its files and subdirectories, the apparent bytes, bytes on disk and directories\n"
     "of its whole subtree, the newest modification time in it (seconds since 1970) and\n"
     "whether it was unreadable, vanished during the scan or is a mount point.\n"
-    "csv: a header line, then a line per directory. json: one object holding \"scan\" and\n"
-    "\"directories\", a directory per line.\n"
+    "csv: a header line, then a line per directory; a path holding a comma, a quote or a\n"
+    "line break is quoted, its quotes doubled. json: one object holding \"scan\" and\n"
+    "\"directories\", a directory per line; a path that is not UTF-8 also comes as its exact\n"
+    "bytes in hexadecimal, \"native_path_hex\".\n"
     "\n"
     "Exit status: 0 after the whole scan, 1 when the database or the scan cannot be read,\n"
     "2 for a wrong command line.\n",

@@ -1,5 +1,5 @@
-// brimscan, the command-line companion of Brimview: scans drives and prints what their tree
-// files hold, for people without a display and for scripts.
+// brimscan, the command-line companion of Brimview: scans drives and prints what their scans
+// hold, for people without a display and for scripts.
 //
 // Adding a subcommand NAME takes one line: add X(NAME) to BRIMSCAN_COMMANDS below. The command
 // itself lives in cli/NAME_cli.cpp (listed in cli/CMakeLists.txt, in the brim_cli library) and
@@ -25,7 +25,8 @@
     X(pie)                                                                                         \
     X(scans)                                                                                       \
     X(files)                                                                                       \
-    X(export)
+    X(export)                                                                                      \
+    X(diff)
 
 #define BRIMSCAN_DECLARE(name) extern const CliCommand name##_cli;
 BRIMSCAN_COMMANDS(BRIMSCAN_DECLARE)
@@ -44,7 +45,8 @@ bool is_help(const std::string& arg) {
 void print_overview(std::ostream& out) {
     out << "Usage: brimscan COMMAND [ARGUMENTS]\n"
            "\n"
-           "Shows where the space on a drive goes, from the same tree files as Brimview.\n"
+           "Shows where the space on a drive goes, from the same scans as Brimview: the\n"
+           "scan database and the tree files.\n"
            "A drive is a letter of the drive map (BRIMVIEW_DRIVES, for example\n"
            "\"C=/home/ann;D=/\"; by default C is the home directory and D is /), or a\n"
            "directory given on the command line, which is then drive C: for the run.\n"

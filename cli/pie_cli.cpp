@@ -8,7 +8,9 @@
 
 namespace {
 
-int run(const std::vector<std::string>& args) {
+int run(const std::vector<std::string>& given) {
+    std::vector<std::string> args = given;
+    const ViewChoice choice = take_view_choice(args);
     std::optional<std::string> drive;
     bool cumulative = false;
     for (const std::string& arg : args) {
@@ -22,8 +24,8 @@ int run(const std::vector<std::string>& args) {
         }
     }
     if (!drive) {
-        std::cerr << "brimscan pie: give one drive letter or directory, optionally --cumulative "
-                     "(see brimscan pie --help)\n";
+        std::cerr << "brimscan pie: give one drive letter or directory, optionally --cumulative, "
+                     "--tree-file and --disk-usage (see brimscan pie --help)\n";
         return usage_exit_code;
     }
     std::string error;
@@ -33,14 +35,14 @@ int run(const std::vector<std::string>& args) {
         return usage_exit_code;
     }
     const ScanOptions options = prepare_scan_for_terminal();
-    return pie_command(std::cout, *letter, cumulative, options);
+    return pie_command(std::cout, *letter, cumulative, options, choice);
 }
 
 } // namespace
 
 extern const CliCommand pie_cli{
     "pie", "the 16 slices of the pie chart of a drive or a directory",
-    "Usage: brimscan pie DRIVE|DIRECTORY [--cumulative]\n"
+    "Usage: brimscan pie DRIVE|DIRECTORY [--cumulative] [--tree-file] [--disk-usage]\n"
     "\n"
     "Writes the legend of the drive's pie chart, the same selection as Brimview's Pie Chart\n"
     "window: the 16 largest directories by their own size, or with --cumulative those of\n"
@@ -48,8 +50,21 @@ extern const CliCommand pie_cli{
     "everything below it. Directories beyond the 15th that do not fit are gathered in an\n"
     "\"ALL OTHER (n)\" row. One line per row, in legend order, tab-separated: the percentage\n"
     "with two decimals, the name and the byte count. Empty rows read 0.00, a space and 0.\n"
+    "\n"
+    "The directories come from the drive's newest complete scan in the scan database when it\n"
+    "is at least as new as the tree file: every directory, 64-bit sizes, whole names in UTF-8\n"
+    "joined with '/' (\"usr/share/doc\"). Otherwise, and with --tree-file, they come from the\n"
+    "tree file: directories up to 66 characters of path, names joined with '\\' and cut to\n"
+    "30 characters, sizes as its fields hold them. A database that cannot be read is named on\n"
+    "standard error with the reason, and the tree file is read.\n"
+    "\n"
+    "--disk-usage weighs the directories by the blocks their files take on the disk (as du\n"
+    "counts) instead of the bytes they hold. The tree file holds no disk usage: reading it,\n"
+    "brimscan says so on standard error and weighs the bytes the files hold.\n"
+    "\n"
     "When the drive has no tree file yet it is scanned first, as \"brimscan scan\" does.\n"
-    "DRIVE and DIRECTORY are taken as by \"brimscan scan\".\n"
+    "DRIVE and DIRECTORY are taken as by \"brimscan scan\". Control characters in names\n"
+    "print as '?'.\n"
     "\n"
     "Exit status: 0 after the rows, 1 when a needed tree file cannot be created or the rows\n"
     "cannot be written, 2 for a wrong command line, the I/O error number when the file fails.\n",

@@ -61,7 +61,7 @@ int run(const std::vector<std::string>& given) {
         std::cerr << "brimscan scan: " << error << '\n';
         return usage_exit_code;
     }
-    ScanOptions options = prepare_scan_for_terminal();
+    ScanOptions options = prepare_scan_for_terminal(record ? *letter : 0);
     options.walk_threads = threads;
     options.record_in_database = record;
     scan_drive(*letter, options);
@@ -94,7 +94,9 @@ extern const CliCommand scan_cli{
     "bytes, a file of several hard links counted once. --no-database leaves it out.\n"
     "A database that cannot be written costs the scan nothing but a line on standard\n"
     "error; a scan that fails or is interrupted is never shown there as complete.\n"
-    "On a terminal a progress line shows the directories found and the time taken.\n"
+    "On a terminal a progress line shows the directories found, the rate and the time\n"
+    "taken; when the database holds an earlier scan of the drive, a bar of the part walked\n"
+    "against that scan's directories and the time left.\n"
     "Directories you may not read count as empty; how many there were, and the first ten,\n"
     "are listed on standard error after the scan. A failure adds a line naming the path\n"
     "and the system's reason to its message.\n"

@@ -8,8 +8,6 @@
 #include <cstdio>
 #include <vector>
 
-namespace {
-
 std::string csv_field(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) {
         return text;
@@ -42,6 +40,8 @@ std::string json_string(const std::string& text) {
     return quoted + '"';
 }
 
+namespace {
+
 const char* json_bool(bool value) {
     return value ? "true" : "false";
 }
@@ -55,16 +55,33 @@ void write_csv_row(std::ostream& out, const ScannedDirectory& d, const std::stri
         << ((d.flags & directory_flags::mount_point) != 0) << '\n';
 }
 
-void write_json_row(std::ostream& out, const ScannedDirectory& d, const std::string& path) {
+std::string hex(const std::string& bytes) {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text;
+    for (const char ch : bytes) {
+        const auto code = static_cast<unsigned char>(ch);
+        text += digits[code >> 4];
+        text += digits[code & 0xF];
+    }
+    return text;
+}
+
+// native is the path's exact bytes: given in hexadecimal as well when the shown path is not
+// them (a name that is not UTF-8).
+void write_json_row(std::ostream& out, const ScannedDirectory& d, const std::string& path,
+                    const std::string& native) {
     out << R"({"index":)" << d.index << R"(,"parent":)" << d.parent << R"(,"depth":)" << d.depth
-        << R"(,"path":)" << json_string(path) << R"(,"attr":)" << static_cast<int>(d.attr)
-        << R"(,"own_apparent":)" << d.own_apparent << R"(,"own_disk":)" << d.own_disk
-        << R"(,"files":)" << d.files << R"(,"subdirs":)" << d.subdirs << R"(,"cum_apparent":)"
-        << d.cum_apparent << R"(,"cum_disk":)" << d.cum_disk << R"(,"cum_dirs":)" << d.cum_dirs
-        << R"(,"newest_mtime":)" << d.newest_mtime << R"(,"unreadable":)"
-        << json_bool((d.flags & directory_flags::unreadable) != 0) << R"(,"vanished":)"
-        << json_bool((d.flags & directory_flags::vanished) != 0) << R"(,"mount_point":)"
-        << json_bool((d.flags & directory_flags::mount_point) != 0) << '}';
+        << R"(,"path":)" << json_string(path);
+    if (native != path) {
+        out << R"(,"native_path_hex":")" << hex(native) << '"';
+    }
+    out << R"(,"attr":)" << static_cast<int>(d.attr) << R"(,"own_apparent":)" << d.own_apparent
+        << R"(,"own_disk":)" << d.own_disk << R"(,"files":)" << d.files << R"(,"subdirs":)"
+        << d.subdirs << R"(,"cum_apparent":)" << d.cum_apparent << R"(,"cum_disk":)" << d.cum_disk
+        << R"(,"cum_dirs":)" << d.cum_dirs << R"(,"newest_mtime":)" << d.newest_mtime
+        << R"(,"unreadable":)" << json_bool((d.flags & directory_flags::unreadable) != 0)
+        << R"(,"vanished":)" << json_bool((d.flags & directory_flags::vanished) != 0)
+        << R"(,"mount_point":)" << json_bool((d.flags & directory_flags::mount_point) != 0) << '}';
 }
 
 } // namespace
@@ -84,23 +101,30 @@ bool write_scan_export(ScanDatabase& database, const ScanSummary& scan, ExportFo
             << R"(,"apparent_bytes":)" << scan.apparent_bytes << R"(,"disk_bytes":)"
             << scan.disk_bytes << "},\n\"directories\":[";
     }
-    // The path of each directory on the way down to the one being written, by depth.
+    // The path of each directory on the way down to the one being written, by depth, as shown
+    // and as the file system gave it.
     std::vector<std::string> paths;
+    std::vector<std::string> natives;
     ScanDirectorySource source(database, scan.id);
     const int code = source.read(0, scan.directories, [&](int64_t k, const ScannedDirectory& d) {
         const auto depth = static_cast<size_t>(d.depth);
         paths.resize(depth + 1);
+        natives.resize(depth + 1);
         if (depth == 0) {
             paths[0] = root;
+            natives[0] = scan.root;
         } else {
             const std::string& parent = paths[depth - 1];
             paths[depth] = parent + (parent.ends_with('/') ? "" : "/") + std::string(d.name);
+            const std::string& native_parent = natives[depth - 1];
+            natives[depth] = native_parent + (native_parent.ends_with('/') ? "" : "/") +
+                             std::string(d.native_name);
         }
         if (format == ExportFormat::csv) {
             write_csv_row(out, d, paths[depth]);
         } else {
             out << (k == 0 ? "\n" : ",\n");
-            write_json_row(out, d, paths[depth]);
+            write_json_row(out, d, paths[depth], natives[depth]);
         }
         return true;
     });

@@ -16,10 +16,17 @@ enum class ExportFormat { csv, json };
 /// a quote or a line break is quoted, its quotes doubled.
 ///
 /// json: one object, {"scan": {...}, "directories": [{...}, ...]}, one directory per line, with
-/// the same names as the csv columns and the flags as true or false.
+/// the same names as the csv columns and the flags as true or false; a directory whose path is
+/// not UTF-8 has its exact bytes in hexadecimal as well, "native_path_hex".
 ///
 /// Paths are the root's path, then the names below it joined with '/', in UTF-8 with U+FFFD
 /// for each ill-formed part of a name. Returns false and sets error when the scan cannot be
 /// read; what was written until then stays written.
 bool write_scan_export(ScanDatabase& database, const ScanSummary& scan, ExportFormat format,
                        std::ostream& out, std::string& error);
+
+/// A field of a CSV line: as it is, or quoted with its quotes doubled when it holds a comma, a
+/// quote or a line break.
+std::string csv_field(const std::string& text);
+/// A JSON string of UTF-8 text, quotes, backslashes and control characters escaped.
+std::string json_string(const std::string& text);

@@ -2,6 +2,7 @@
 
 #include "cli/cli_command.h"
 #include "cli/terminal_progress.h"
+#include "cli/terminal_text.h"
 #include "platform/file_replacement.h"
 #include "platform/run_time.h"
 
@@ -26,18 +27,6 @@ Unreadable& unreadable() {
     return seen;
 }
 
-// A native path as a terminal may show it: a control character in a name would otherwise
-// reach the terminal as an escape sequence or split the line.
-std::string terminal_safe(std::string text) {
-    for (char& ch : text) {
-        const auto code = static_cast<unsigned char>(ch);
-        if (code < 0x20 || code == 0x7F) {
-            ch = '?';
-        }
-    }
-    return text;
-}
-
 void end_on_signal(int signal_number) {
     remove_replacement_in_progress();
     std::signal(signal_number, SIG_DFL);
@@ -46,7 +35,7 @@ void end_on_signal(int signal_number) {
 
 } // namespace
 
-ScanOptions prepare_scan_for_terminal() {
+ScanOptions prepare_scan_for_terminal(char drive) {
     // The progress bar lives as long as the run: brimscan scans at most once.
     static TerminalProgress progress(stderr);
     set_expected_failure_exit_code(scan_failure_exit_code);
@@ -55,6 +44,9 @@ ScanOptions prepare_scan_for_terminal() {
     }
     ScanOptions options;
     options.listener = isatty(STDERR_FILENO) != 0 ? &progress : nullptr;
+    if (options.listener != nullptr && drive != 0) {
+        progress.expect_directories(directories_of_last_scan(drive));
+    }
     options.failure_detail = [](const std::string& line) {
         std::cerr << terminal_safe(line) << std::endl;
     };

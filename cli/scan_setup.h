@@ -10,8 +10,9 @@
 /// adds to its report, on standard error, the line that names the path and the system's
 /// reason; the directories it could not read are gathered for report_unreadable_directories.
 /// An interrupt, hangup, termination or a file grown past its size limit removes the temporary
-/// file of a scan in progress before the signal ends the program.
-ScanOptions prepare_scan_for_terminal();
+/// file of a scan in progress before the signal ends the program. Given the drive that is to be
+/// scanned, the progress bar measures the walk against the drive's last complete scan.
+ScanOptions prepare_scan_for_terminal(char drive = 0);
 
 /// After the run's scan, when it could not read some directories (they count as empty): their
 /// number and the first ten of their paths, as "brimscan: 12 directories could not be read

@@ -48,7 +48,8 @@ extern const CliCommand scans_cli{
     "first, tab-separated: the scan's id, the time it ended (UTC), its directories, its files,\n"
     "its apparent bytes (the sizes of the files) and its bytes on disk. The database is\n"
     "BRIMVIEW_DB, or scans.sqlite in $XDG_DATA_HOME/brimview (~/.local/share/brimview).\n"
-    "DRIVE and DIRECTORY are taken as by \"brimscan scan\".\n"
+    "DRIVE and DIRECTORY are taken as by \"brimscan scan\". Any two of these scans of the same\n"
+    "root can be compared with \"brimscan diff --since ID\".\n"
     "\n"
     "Exit status: 0 after the list (empty when the drive has no scan), 1 when the database\n"
     "cannot be read, 2 for a wrong command line.\n",

@@ -1,18 +1,26 @@
 #include "cli/terminal_progress.h"
 
+#include "db/scan_reader.h"
 #include "platform/cp437.h"
+#include "platform/drives.h"
 #include "treefile/formatting.h"
 
+#include <algorithm>
 #include <string>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 
-std::string elapsed_text(std::chrono::steady_clock::duration elapsed) {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
+std::string clock_text(int64_t seconds) {
     char text[32];
     std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(seconds / 60),
                   static_cast<long long>(seconds % 60));
     return text;
+}
+
+std::string elapsed_text(std::chrono::steady_clock::duration elapsed) {
+    return clock_text(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count());
 }
 
 std::string count_text(int64_t count) {
@@ -21,7 +29,67 @@ std::string count_text(int64_t count) {
     return text;
 }
 
+std::string directories_text(int64_t count) {
+    return count_text(count) + (count == 1 ? " directory" : " directories");
+}
+
+// The terminal's width in columns; 80 when it cannot say.
+size_t terminal_columns(std::FILE* terminal) {
+    struct winsize size {};
+    if (ioctl(fileno(terminal), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+        return size.ws_col;
+    }
+    return 80;
+}
+
 } // namespace
+
+std::string walking_progress_text(int64_t walked, int64_t expected,
+                                  std::chrono::steady_clock::duration elapsed) {
+    constexpr int64_t bar_marks = 20;
+    const double seconds = std::chrono::duration<double>(elapsed).count();
+    const bool rate_known = seconds >= 0.5;
+    const double rate = rate_known ? static_cast<double>(walked) / seconds : 0;
+    const std::string rate_text =
+        rate_known ? "  " + count_text(static_cast<int64_t>(rate + 0.5)) + "/s" : "";
+    if (expected <= 0) {
+        return "Scanning " + directories_text(walked) + rate_text + "  " + elapsed_text(elapsed);
+    }
+    // The drive may have grown since its last scan: the walk is not done until it ends.
+    const int64_t percent = std::min<int64_t>(99, walked * 100 / expected);
+    const int64_t marks = std::min<int64_t>(bar_marks - 1, walked * bar_marks / expected);
+    char percent_text[32];
+    std::snprintf(percent_text, sizeof percent_text, "%3lld %%", static_cast<long long>(percent));
+    std::string line = "[" + std::string(static_cast<size_t>(marks), '#') +
+                       std::string(static_cast<size_t>(bar_marks - marks), ' ') + "] " +
+                       percent_text + "  " + count_text(walked) + " of " +
+                       directories_text(expected) + rate_text;
+    if (rate_known && rate > 0 && walked < expected) {
+        line +=
+            "  " +
+            clock_text(static_cast<int64_t>(static_cast<double>(expected - walked) / rate + 0.5)) +
+            " left";
+    } else {
+        line += "  " + elapsed_text(elapsed);
+    }
+    return line;
+}
+
+int64_t directories_of_last_scan(char drive) {
+    const std::optional<std::string> root = drive_root(drive);
+    std::string error;
+    std::unique_ptr<ScanDatabase> database =
+        root ? ScanDatabase::open_for_reading(scan_database_path(), error, 200) : nullptr;
+    if (!database) {
+        return 0;
+    }
+    for (const ScanSummary& scan : complete_scans(*database, drive, error)) {
+        if (scan.root == *root) {
+            return scan.directories;
+        }
+    }
+    return 0;
+}
 
 TerminalProgress::TerminalProgress(std::FILE* terminal) : terminal_(terminal) {}
 
@@ -33,7 +101,7 @@ void TerminalProgress::scan_progress(const ScanProgress& progress) {
     }
     const bool stage_changed = progress.stage != ScanStage::walking;
     if (!stage_changed) {
-        advance_progress_line(progress_line_);
+        ++walked_;
     }
     if (stage_changed || now - last_drawn_ >= std::chrono::milliseconds(100)) {
         last_drawn_ = now;
@@ -42,26 +110,26 @@ void TerminalProgress::scan_progress(const ScanProgress& progress) {
 }
 
 void TerminalProgress::draw(const ScanProgress& progress) {
-    const std::string elapsed = elapsed_text(std::chrono::steady_clock::now() - started_);
-    const std::string directories = count_text(progress.directories) +
-                                    (progress.directories == 1 ? " directory" : " directories");
+    const auto elapsed = std::chrono::steady_clock::now() - started_;
+    const std::string elapsed_clock = elapsed_text(elapsed);
+    const std::string directories = directories_text(progress.directories);
     std::string line;
     switch (progress.stage) {
-    case ScanStage::walking: {
-        const size_t marks = progress_line_.size();
-        line = "Scanning [" + std::string(marks, '#') + std::string(30 - marks, ' ') + "] " +
-               directories + "  " + elapsed;
+    case ScanStage::walking:
+        line = walking_progress_text(walked_, expected_, elapsed);
         break;
-    }
     case ScanStage::formatting:
     case ScanStage::sizing:
-        line = utf8_from_cp437(progress.text) + " " + directories + "  " + elapsed;
+        line = utf8_from_cp437(progress.text) + " " + directories + "  " + elapsed_clock;
         break;
     case ScanStage::finished:
-        std::fprintf(terminal_, "\r\033[KScanned %s in %s\n", directories.c_str(), elapsed.c_str());
+        std::fprintf(terminal_, "\r\033[KScanned %s in %s\n", directories.c_str(),
+                     elapsed_clock.c_str());
         std::fflush(terminal_);
         return;
     }
+    // A line wider than the terminal would wrap, and the next one be drawn below it.
+    line.resize(std::min(line.size(), terminal_columns(terminal_) - 1));
     std::fprintf(terminal_, "\r\033[K%s", line.c_str());
     std::fflush(terminal_);
 }

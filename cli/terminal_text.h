@@ -2,13 +2,18 @@
 
 #include "platform/cp437.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
+/// Text for a terminal: every control character (a byte below 0x20, or 0x7F, and in UTF-8 the
+/// C1 controls U+0080 to U+009F) shown as '?', as ls does. A directory name may hold any of
+/// them, and printed as it is an escape sequence would reach the terminal and a newline would
+/// split a row. Other bytes stay as they are.
+std::string terminal_safe(std::string text);
+
 /// Code page 437 text from the tree file made safe for a terminal, as brimscan prints it:
-/// UTF-8, with every control character (a byte below 0x20, or 0x7F) shown as '?', as ls does.
-/// A directory name may hold any of them, and printed as it is an escape sequence would reach
-/// the terminal and a newline would split a row.
+/// UTF-8, with every control character shown as '?'.
 inline std::string terminal_safe_utf8_from_cp437(std::string_view cp437) {
     std::string text(cp437);
     for (char& ch : text) {
@@ -19,3 +24,7 @@ inline std::string terminal_safe_utf8_from_cp437(std::string_view cp437) {
     }
     return utf8_from_cp437(text);
 }
+
+/// The columns a terminal gives UTF-8 text: one per character, two for the wide characters of
+/// East Asian scripts and emoji, none for combining marks and zero-width characters.
+size_t display_width(std::string_view utf8);

@@ -1,18 +1,24 @@
-// brimscan tree X: prints the tree file of a drive, scanning it first when it has none.
+// brimscan tree X: prints the directories of a drive as the tree map shows them, from its
+// newest database scan or its tree file, scanning the drive first when it has no tree file.
 #include "cli/cli_command.h"
 #include "cli/drive_argument.h"
 #include "cli/scan_setup.h"
+#include "cli/terminal_text.h"
 #include "cli/tree_listing.h"
-#include "scan/tree_access.h"
+#include "cli/view_source.h"
+#include "platform/io_codes.h"
 
+#include <cerrno>
 #include <iostream>
 
 namespace {
 
-int run(const std::vector<std::string>& args) {
-    if (args.size() != 1) {
-        std::cerr
-            << "brimscan tree: give one drive letter or directory (see brimscan tree --help)\n";
+int run(const std::vector<std::string>& given) {
+    std::vector<std::string> args = given;
+    const ViewChoice choice = take_view_choice(args);
+    if (args.size() != 1 || args[0].starts_with("-")) {
+        std::cerr << "brimscan tree: give one drive letter or directory, optionally --tree-file "
+                     "and --disk-usage (see brimscan tree --help)\n";
         return usage_exit_code;
     }
     std::string error;
@@ -23,27 +29,61 @@ int run(const std::vector<std::string>& args) {
     }
     const ScanOptions options = prepare_scan_for_terminal();
     TreeFile file;
-    open_or_scan(file, *letter, options);
-    write_tree_listing(file, std::cout);
+    std::optional<DatabaseView> view =
+        open_view_source("tree", *letter, options, choice, file, std::cerr);
+    if (!view) {
+        write_tree_listing(file, std::cout);
+        file.close();
+        return 0;
+    }
     file.close();
-    return 0;
+    const int code = write_tree_listing(*view->directories, choice.measure, std::cout);
+    if (code != io::ok) {
+        const std::string& error = view->directories->error();
+        std::cerr << "brimscan tree: "
+                  << terminal_safe(error.empty() ? view->database->path() +
+                                                       ": the scan holds fewer directories "
+                                                       "than its row says"
+                                                 : error)
+                  << '\n';
+    }
+    // Closing the database may set errno; the error of a failed write to standard output is
+    // what main reports.
+    const int write_error = errno;
+    view.reset();
+    errno = write_error;
+    return code == io::ok ? 0 : scan_failure_exit_code;
 }
 
 } // namespace
 
 extern const CliCommand tree_cli{
-    "tree", "print the tree file of a drive or a directory, scanning it when it has none",
-    "Usage: brimscan tree DRIVE|DIRECTORY\n"
+    "tree", "print the directories of a drive or a directory, scanning it when it has none",
+    "Usage: brimscan tree DRIVE|DIRECTORY [--tree-file] [--disk-usage]\n"
     "\n"
-    "Prints the tree file of the drive, one row per directory in the columns of the tree\n"
-    "printout: the name with its tree lines and attributes, its own size, the cumulative size\n"
-    "of everything below it (blank when nothing below holds a byte), its files and the\n"
-    "directories of its subtree (blank for 1). When the drive has no tree file yet it is\n"
-    "scanned first, as \"brimscan scan\" does. An existing tree file is printed as it is,\n"
-    "however old and whoever wrote it, as long as you may read it. DRIVE and DIRECTORY are\n"
-    "taken as by \"brimscan scan\".\n"
+    "Prints the directories of the drive as the tree map shows them, one row per directory\n"
+    "in the columns of the tree printout: the name with its tree lines and attributes, its\n"
+    "own size, the cumulative size of everything below it (blank when nothing below holds a\n"
+    "byte), its files and the directories of its subtree (blank for 1). Each column is as\n"
+    "wide as its widest value needs.\n"
     "\n"
-    "Exit status: 0 after the listing, 1 when a needed tree file cannot be created or the\n"
-    "listing cannot be written, 2 for a wrong command line, the I/O error number when the\n"
-    "file fails.\n",
+    "The rows come from the drive's newest complete scan in the scan database when it is at\n"
+    "least as new as the tree file: every directory at any depth, whole names in UTF-8,\n"
+    "64-bit sizes, a file with several hard links counted once. Otherwise, and with\n"
+    "--tree-file, they come from the tree file as it is, however old and whoever wrote it:\n"
+    "directories up to 66 characters of path, names in code page 437 cut to the line's 63\n"
+    "characters, sizes as its fields hold them. A database that cannot be read is named on\n"
+    "standard error with the reason, and the tree file is printed.\n"
+    "\n"
+    "--disk-usage shows the blocks the files take on the disk (as du counts) instead of the\n"
+    "bytes they hold. The tree file holds no disk usage: reading it, brimscan says so on\n"
+    "standard error and shows the bytes the files hold.\n"
+    "\n"
+    "When the drive has no tree file yet it is scanned first, as \"brimscan scan\" does.\n"
+    "DRIVE and DIRECTORY are taken as by \"brimscan scan\". Control characters in names\n"
+    "print as '?'.\n"
+    "\n"
+    "Exit status: 0 after the listing, 1 when a needed tree file cannot be created, the\n"
+    "database scan fails while it is read or the listing cannot be written, 2 for a wrong\n"
+    "command line, the I/O error number when the tree file fails.\n",
     run};

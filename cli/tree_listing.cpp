@@ -12,15 +12,8 @@
 
 namespace {
 
-constexpr size_t printout_name_width = 18;
-
-std::string printed_name(const Directory& directory) {
-    std::string name = std::string(directory.tree_line) + attr_suffix(directory.attr);
-    if (name.size() > 63) {
-        name.resize(63);
-    }
-    return name;
-}
+// The tree file's listing line holds 63 characters; the printout cuts the suffix there too.
+constexpr size_t tree_file_line_length = 63;
 
 std::string right(std::string text, size_t width) {
     if (text.size() < width) {
@@ -35,8 +28,13 @@ std::string with_commas(int64_t value) {
     return text;
 }
 
-std::string cumulative_column(const Directory& directory) {
-    return directory.cumulative_size == 0 ? std::string() : with_commas(directory.cumulative_size);
+std::string cumulative_column(const Directory& directory, Measure measure) {
+    const int64_t cumulative = directory.cumulative(measure);
+    return cumulative == 0 ? std::string() : with_commas(cumulative);
+}
+
+std::string subdirs_column(const Directory& directory) {
+    return directory.subtree_count > 1 ? std::to_string(directory.subtree_count) : std::string();
 }
 
 void drop_trailing_spaces(std::string& text) {
@@ -44,60 +42,88 @@ void drop_trailing_spaces(std::string& text) {
     text.resize(end == std::string::npos ? 0 : end + 1);
 }
 
-// Reads every directory in order and hands each to visit; a failed read ends the program with
-// the run time's error report.
-template <typename Visit> void each_directory(TreeFile& file, Visit&& visit) {
-    TreeFileSource source(file);
-    const int code = source.read(0, std::max<int64_t>(source.count(), 0),
-                                 [&](int64_t, const Directory& directory) {
-                                     visit(directory);
-                                     return true;
-                                 });
-    if (code != io::ok) {
-        run_time_error(code);
-    }
+void widen(size_t& width, size_t needed) {
+    width = std::max(width, needed);
 }
 
 } // namespace
 
-std::string tree_listing_row(const Directory& directory, size_t name_width) {
-    std::string name = printed_name(directory);
-    std::string row =
-        name + std::string(name_width > name.size() ? name_width - name.size() : 1, ' ');
-    row += right(with_commas(directory.own_size), 12);
-    row += "   " + right(cumulative_column(directory), 15);
-    row += "      " + right(std::to_string(directory.file_count), 4);
-    const int subtree = directory.subtree_count;
-    row += "    " + right(subtree > 1 ? std::to_string(subtree) : std::string(), 4);
+std::string tree_listing_name(const Directory& directory) {
+    if (directory.encoding == NameEncoding::cp437) {
+        std::string name = std::string(directory.tree_line) + attr_suffix(directory.attr);
+        if (name.size() > tree_file_line_length) {
+            name.resize(tree_file_line_length);
+        }
+        return terminal_safe_utf8_from_cp437(name);
+    }
+    const auto prefix = static_cast<size_t>(std::max(directory.tree_prefix, 0));
+    const std::string_view line = directory.tree_line;
+    return utf8_from_cp437(line.substr(0, prefix)) +
+           terminal_safe(std::string(line.substr(std::min(prefix, line.size())))) +
+           terminal_safe(attr_suffix(directory.attr));
+}
+
+std::string tree_listing_row(const Directory& directory, Measure measure,
+                             const ListingWidths& widths) {
+    const std::string name = tree_listing_name(directory);
+    const size_t shown = display_width(name);
+    std::string row = name + std::string(widths.name > shown ? widths.name - shown : 1, ' ');
+    row += right(with_commas(directory.own(measure)), widths.own);
+    row += "   " + right(cumulative_column(directory, measure), widths.cumulative);
+    row += "      " + right(std::to_string(directory.file_count), widths.files);
+    row += "    " + right(subdirs_column(directory), widths.subdirs);
     drop_trailing_spaces(row);
     return row;
 }
 
-std::string tree_listing_caption(size_t name_width) {
-    std::string caption(name_width + 48, ' ');
+std::string tree_listing_caption(const ListingWidths& widths) {
+    // Each caption ends where it always has in the printout's widths, moved along by however
+    // much the columns before it and its own have widened.
+    const size_t own_end = widths.name + widths.own;
+    const size_t cumulative_end = own_end + 3 + widths.cumulative;
+    const size_t files_end = cumulative_end + 6 + widths.files;
+    const size_t subdirs_end = files_end + 4 + widths.subdirs;
+    std::string caption(subdirs_end, ' ');
     auto put = [&](size_t at, std::string_view text) { caption.replace(at, text.size(), text); };
     put(0, "Directory");
-    put(name_width + 5, "Size");
-    put(name_width + 20, "Cum. Size");
-    put(name_width + 34, "Files");
-    put(name_width + 41, "Subdirs");
+    put(own_end - 7, "Size");
+    put(cumulative_end - 10, "Cum. Size");
+    put(files_end - 6, "Files");
+    put(subdirs_end - 7, "Subdirs");
     drop_trailing_spaces(caption);
     return caption;
 }
 
-size_t tree_listing_name_width(TreeFile& file) {
-    size_t width = printout_name_width;
-    each_directory(file, [&](const Directory& directory) {
-        width = std::max(width, printed_name(directory).size() + 1);
+int write_tree_listing(DirectorySource& source, Measure measure, std::ostream& out) {
+    const int64_t count = source.count();
+    if (count < 0) {
+        return io::not_open;
+    }
+    ListingWidths widths;
+    int code = source.read(0, count, [&](int64_t, const Directory& directory) {
+        widen(widths.name, display_width(tree_listing_name(directory)) + 1);
+        widen(widths.own, with_commas(directory.own(measure)).size());
+        widen(widths.cumulative, cumulative_column(directory, measure).size());
+        widen(widths.files, std::to_string(directory.file_count).size());
+        widen(widths.subdirs, subdirs_column(directory).size());
+        return true;
     });
-    return width;
+    if (code != io::ok) {
+        return code;
+    }
+    out << tree_listing_caption(widths) << '\n';
+    code = source.read(0, count, [&](int64_t, const Directory& directory) {
+        out << tree_listing_row(directory, measure, widths) << '\n';
+        return true;
+    });
+    out.flush();
+    return code;
 }
 
 void write_tree_listing(TreeFile& file, std::ostream& out) {
-    const size_t width = tree_listing_name_width(file);
-    out << tree_listing_caption(width) << '\n';
-    each_directory(file, [&](const Directory& directory) {
-        out << terminal_safe_utf8_from_cp437(tree_listing_row(directory, width)) << '\n';
-    });
-    out.flush();
+    TreeFileSource source(file);
+    const int code = write_tree_listing(source, Measure::apparent, out);
+    if (code != io::ok) {
+        run_time_error(code);
+    }
 }

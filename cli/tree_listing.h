@@ -7,21 +7,37 @@
 #include <iosfwd>
 #include <string>
 
-/// The listing of "brimscan tree": the columns of the tree printout as text. Each row is the
-/// name with its tree lines and attribute suffix (cut to 63 characters, as printed), padded to
-/// name_width, then the own size (12 wide), the cumulative size (15 wide, blank when nothing
-/// lies below or the field is damaged), the file count (4 wide) and the subtree count (4 wide, only
-/// above 1), with the printout's gaps between them; trailing spaces are dropped. Texts are code
-/// page 437.
-std::string tree_listing_row(const Directory& directory, size_t name_width);
+/// The widths of the columns of "brimscan tree": those of the tree printout (a name column of
+/// at least 18, 12 for the own size, 15 for the cumulative size, 4 for the files and 4 for the
+/// directories of the subtree), each widened to what the widest value of the listing needs.
+struct ListingWidths {
+    size_t name = 18;
+    size_t own = 12;
+    size_t cumulative = 15;
+    size_t files = 4;
+    size_t subdirs = 4;
+};
+
+/// The name column of a row, in UTF-8 and safe for a terminal: the tree lines, the name and
+/// the attribute suffix. A tree file's line is cut to its 63 characters, as printed; a
+/// database name is whole.
+std::string tree_listing_name(const Directory& directory);
+
+/// One row: the name padded to widths.name (at least one space after it), then the own size,
+/// the cumulative size (blank when nothing lies below or the field is damaged), the file
+/// count and the subtree count (only above 1), right-aligned in their widths with the
+/// printout's gaps between them; trailing spaces are dropped. Sizes are in the measure.
+std::string tree_listing_row(const Directory& directory, Measure measure,
+                             const ListingWidths& widths);
 
 /// The caption line over the same columns.
-std::string tree_listing_caption(size_t name_width);
+std::string tree_listing_caption(const ListingWidths& widths);
 
-/// The width of the name column for a file: the longest name, at least as wide as the
-/// printout's 18 columns.
-size_t tree_listing_name_width(TreeFile& file);
+/// Writes the caption and every directory of the source, in UTF-8, reading the source twice
+/// (once for the widths). Returns io::ok, or the source's I/O code when a read fails (the rows
+/// before the failure may have been written).
+int write_tree_listing(DirectorySource& source, Measure measure, std::ostream& out);
 
-/// Writes the caption and every record of the open file, in UTF-8. A failed read ends the
-/// program with the run time's error report.
+/// The same for an open tree file in apparent sizes; a failed read ends the program with the
+/// run time's error report.
 void write_tree_listing(TreeFile& file, std::ostream& out);

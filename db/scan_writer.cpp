@@ -164,6 +164,11 @@ bool ScanWriter::add_directory(const DirectoryFigures& figures) {
         row.cum_apparent = figures.own_apparent;
         row.cum_disk = figures.own_disk;
         row.newest_mtime = figures.newest_mtime;
+        if (figures.depth == 1 && !refreshed_child_.empty() && refreshed_index_ < 0 &&
+            row.name == refreshed_child_) {
+            refreshed_index_ = row.index;
+            walked_figures_ = {figures.own_apparent, figures.own_disk, figures.files};
+        }
         files_ = saturating_sum(files_, figures.files);
         open_.push_back(std::move(row));
         if (static_cast<int64_t>(closed_.size()) >= batch_rows_) {
@@ -184,6 +189,42 @@ bool ranks_above(const std::string& a_path, int64_t a_size, const std::string& b
 }
 
 } // namespace
+
+// The refreshed child's row takes the figures it has now; its cumulative figures and the
+// root's move by the difference from what the walk saw, and so do the scan's totals.
+void ScanWriter::refresh_child(const RefreshedFigures& now) {
+    const int64_t apparent = now.own_apparent - walked_figures_.own_apparent;
+    const int64_t disk = now.own_disk - walked_figures_.own_disk;
+    const int64_t files = now.files - walked_figures_.files;
+    sql::Connection& connection = database_.connection();
+    sql::Statement walked(
+        connection, "SELECT cum_apparent, cum_disk FROM directory WHERE scan = ? AND idx = ?");
+    walked.bind(1, scan_id_).bind(2, refreshed_index_);
+    if (!walked.step()) {
+        return;
+    }
+    const int64_t cum_apparent = saturating_sum(walked.column_int64(0), apparent);
+    const int64_t cum_disk = saturating_sum(walked.column_int64(1), disk);
+    walked.reset();
+    sql::Statement child(connection,
+                         "UPDATE directory SET own_apparent = ?, own_disk = ?, files = ?, "
+                         "cum_apparent = ?, cum_disk = ? WHERE scan = ? AND idx = ?");
+    child.bind(1, now.own_apparent)
+        .bind(2, now.own_disk)
+        .bind(3, now.files)
+        .bind(4, cum_apparent)
+        .bind(5, cum_disk)
+        .bind(6, scan_id_)
+        .bind(7, refreshed_index_);
+    child.run();
+    sql::Statement root(connection, "UPDATE directory SET cum_apparent = ?, cum_disk = ? "
+                                    "WHERE scan = ? AND idx = 0");
+    root_apparent_ = saturating_sum(root_apparent_, apparent);
+    root_disk_ = saturating_sum(root_disk_, disk);
+    files_ = saturating_sum(files_, files);
+    root.bind(1, root_apparent_).bind(2, root_disk_).bind(3, scan_id_);
+    root.run();
+}
 
 bool ScanWriter::wants_file(int64_t apparent) const {
     return largest_.size() < largest_files_kept || apparent > largest_.front().apparent;
@@ -225,7 +266,8 @@ void ScanWriter::remove_scan(int64_t id) {
     }
 }
 
-bool ScanWriter::finish_scan(int64_t finished_ns) {
+bool ScanWriter::finish_scan(int64_t finished_ns,
+                             const std::optional<RefreshedFigures>& refreshed) {
     if (state_ != State::scanning) {
         return false;
     }
@@ -240,6 +282,9 @@ bool ScanWriter::finish_scan(int64_t finished_ns) {
             write_row(row);
         }
         closed_.clear();
+        if (refreshed && refreshed_index_ > 0) {
+            refresh_child(*refreshed);
+        }
         std::sort(largest_.begin(), largest_.end(), [](const Candidate& a, const Candidate& b) {
             return ranks_above(a.path, a.apparent, b.path, b.apparent);
         });

@@ -26,6 +26,13 @@ struct ScanStart {
     std::string options = "{}";
 };
 
+/// The own figures of a directory as they are at the end of a scan.
+struct RefreshedFigures {
+    int64_t own_apparent = 0;
+    int64_t own_disk = 0;
+    int64_t files = 0;
+};
+
 /// One directory as the walk hands it over, with its own figures only; the writer works out
 /// the cumulative figures, the parent and the subdirectory count from the pre-order.
 struct DirectoryFigures {
@@ -79,6 +86,10 @@ class ScanWriter {
     ScanWriter& operator=(const ScanWriter&) = delete;
 
     bool begin_scan(const ScanStart& start);
+    /// Names (by its native name) a child of the root whose own figures finish_scan may replace
+    /// with those it has once the scan is over: the directory of the tree file, which the scan
+    /// itself changes. Before the walk reaches it.
+    void refresh_at_end(std::string child_name) { refreshed_child_ = std::move(child_name); }
     /// Adds the next directory in pre-order. Its depth must be 0 for the first and from 1 to
     /// one more than the previous directory's for every other.
     bool add_directory(const DirectoryFigures& figures);
@@ -91,8 +102,12 @@ class ScanWriter {
     /// Offers a file for the largest files: its whole native path, apparent and disk bytes,
     /// modification time (seconds since 1970).
     bool add_file_candidate(std::string_view path, int64_t apparent, int64_t disk, int64_t mtime);
-    /// Writes what is left, marks the scan complete and prunes the history.
-    bool finish_scan(int64_t finished_ns);
+    /// Writes what is left, marks the scan complete and prunes the history. With refreshed, the
+    /// start's refreshed_child (when the walk met it) takes those own figures, and its
+    /// cumulative figures, the root's and the scan's totals change with them, in the same
+    /// transaction that makes the scan complete.
+    bool finish_scan(int64_t finished_ns,
+                     const std::optional<RefreshedFigures>& refreshed = std::nullopt);
     /// Removes what was written of the scan (best effort: what stays is marked incomplete and
     /// removed at the end of a later scan).
     void abandon();
@@ -125,6 +140,7 @@ class ScanWriter {
     void write_row(const Pending& row);
     void write_closed();
     void remove_scan(int64_t id);
+    void refresh_child(const RefreshedFigures& now);
 
     ScanDatabase& database_;
     int keep_;
@@ -137,6 +153,10 @@ class ScanWriter {
     int64_t root_apparent_ = 0;
     int64_t root_disk_ = 0;
     bool removed_ = false;
+    std::string refreshed_child_;
+    /// The refreshed child's index and own figures as the walk gave them (index −1: not met).
+    int64_t refreshed_index_ = -1;
+    RefreshedFigures walked_figures_;
     std::optional<sql::Statement> insert_;
     /// The directories whose subtrees are still open, the root at the bottom.
     std::vector<Pending> open_;

@@ -233,6 +233,14 @@ int RecordFile::write_many(const void* records, size_t count) {
     return io::ok;
 }
 
+int64_t RecordFile::modified_ns() const {
+    struct stat st {};
+    if (fd_ < 0 || fstat(fd_, &st) != 0) {
+        return -1;
+    }
+    return static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
 int64_t RecordFile::size() const {
     if (fd_ < 0) {
         return -1;

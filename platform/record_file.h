@@ -40,6 +40,8 @@ class RecordFile {
     int write_many(const void* records, size_t count);
     /// Number of whole records in the file; −1 when not open.
     int64_t size() const;
+    /// When the open file was last written, in nanoseconds since 1970; −1 when not open.
+    int64_t modified_ns() const;
     /// True when the position is at or beyond the last whole record.
     bool eof() const;
     int64_t position() const { return position_; }

@@ -13,6 +13,9 @@ constexpr int print = 1026;
 constexpr int help = 1027;
 constexpr int select_drive = 1028; ///< ribbon only: choose the drive, nothing else
 constexpr int regen_tree = 1031;
+constexpr int growth = 1040;         ///< Options > Growth...: what changed since an earlier scan
+constexpr int apparent_sizes = 1041; ///< the views weigh bytes as the files hold them
+constexpr int disk_usage = 1042;     ///< the views weigh the blocks the files take on the disk
 constexpr int about = 1100;
 constexpr int print_setup = 1103;
 } // namespace cmd

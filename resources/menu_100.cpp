@@ -22,8 +22,11 @@ const MenuDescription& menu_100() {
              {"&Regen Tree", cmd::regen_tree},
              {"Bar &Graph", cmd::bar_graph},
              {"&Disk Gauges", cmd::disk_gauges},
+             {"Gro&wth...", cmd::growth},
              {"pri&Nt", cmd::print, true},
              {"&Help", cmd::help},
+             {"&Apparent Sizes", cmd::apparent_sizes},
+             {"Disk &Usage", cmd::disk_usage},
          }},
         {"&Help",
          {

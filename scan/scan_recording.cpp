@@ -1,7 +1,12 @@
 #include "scan/scan_recording.h"
 
+#include "platform/brim_dir.h"
+#include "platform/dir_search.h"
+
 #include <algorithm>
 #include <chrono>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,6 +32,12 @@ ScanRecording::ScanRecording(char letter, const std::string& native_root,
     }
     writer_ = std::make_unique<ScanWriter>(*database_);
     const std::string threads = std::to_string(walk_thread_count(options.walk_threads));
+    // The scan writes its tree file into BRIM while the walk lists it: its row is listed again
+    // at the end, as the tree file's record of it is.
+    if (brim_is_on_drive(letter)) {
+        writer_->refresh_at_end("BRIM");
+        brim_ = root_ + (root_.ends_with('/') ? "" : "/") + "BRIM";
+    }
     if (!writer_->begin_scan(
             ScanStart{letter, root_, now_ns(), R"({"threads":)" + threads + "}"})) {
         fail(writer_->error());
@@ -204,9 +215,41 @@ std::string ScanRecording::file_path(const std::string& name) const {
     return path + name;
 }
 
+namespace {
+
+// The own figures of a directory as the walk counts them: the sizes and blocks of its entries
+// that are not directories, and its own blocks.
+std::optional<RefreshedFigures> listed_again(const std::string& native_dir) {
+    const int fd = open(native_dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    int error = 0;
+    ListedSelf self;
+    const std::vector<DirEntry> entries = list_directory_fd(fd, false, &error, &self);
+    close(fd);
+    if (error != 0) {
+        return std::nullopt;
+    }
+    RefreshedFigures figures;
+    figures.own_disk = self.disk;
+    for (const DirEntry& entry : entries) {
+        if ((entry.attr & attr_bits::directory) == 0) {
+            figures.own_apparent += entry.size;
+            figures.own_disk += entry.disk;
+            ++figures.files;
+        }
+    }
+    return figures;
+}
+
+} // namespace
+
 void ScanRecording::finish() {
     stop_writing();
-    if (active() && !writer_->finish_scan(now_ns())) {
+    const std::optional<RefreshedFigures> brim =
+        active() && !brim_.empty() ? listed_again(brim_) : std::nullopt;
+    if (active() && !writer_->finish_scan(now_ns(), brim)) {
         fail(writer_->error());
         return;
     }

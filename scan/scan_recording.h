@@ -42,7 +42,8 @@ class ScanRecording {
     RecordingFilter* filter() { return active() ? &filter_ : nullptr; }
     /// Records the walk's next directory, taking its rows (found.own).
     void directory(const WalkedDirectory& found);
-    /// Marks the scan complete: call once the tree file is in place.
+    /// Marks the scan complete: call once the tree file is in place. The row of the drive's
+    /// BRIM then takes the figures BRIM has with the new tree file in it.
     void finish();
 
   private:
@@ -78,6 +79,8 @@ class ScanRecording {
     void fail(const std::string& reason);
 
     std::function<void(const std::string& line)> problem_;
+    /// The drive's BRIM, listed again at the end; empty when the tree file is elsewhere.
+    std::string brim_;
     std::string root_;
     std::unique_ptr<ScanDatabase> database_;
     std::unique_ptr<ScanWriter> writer_;

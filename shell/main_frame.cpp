@@ -17,10 +17,47 @@
 #include "shell/view_factory.h"
 #include "shell/wait_progress.h"
 #include "views/common/view_protocol.h"
+#include "views/growth/growth_view.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
 
 #include <algorithm>
+
+namespace {
+
+// Where the frame keeps the measure between runs.
+const QString measure_key = QStringLiteral("views/measure");
+
+QSettings user_settings() {
+    return QSettings(QStringLiteral("brimview"), QStringLiteral("brimview"));
+}
+
+Measure stored_measure() {
+    return user_settings().value(measure_key).toString() == QStringLiteral("disk")
+               ? Measure::disk
+               : Measure::apparent;
+}
+
+// The menu item that sends the command, or nullptr.
+QAction* menu_action(QMenuBar* bar, int command) {
+    for (QAction* popup : bar->actions()) {
+        if (QMenu* m = popup->menu()) {
+            for (QAction* a : m->actions()) {
+                if (!a->isSeparator() && a->data().isValid() && a->data().toInt() == command) {
+                    return a;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
 
 MainFrame::MainFrame()
     : MdiFrame("Brimview", menu_100(), 0), wait_progress_(std::make_unique<WaitProgress>()) {
@@ -39,38 +76,48 @@ MainFrame::MainFrame()
 
     text_output_window().set_before_hold([this] { step_aside(); });
 
+    measure_ = stored_measure();
+    make_measure_items();
+    commands().on_command(cmd::apparent_sizes, [this] { set_measure(Measure::apparent); });
+    commands().on_command(cmd::disk_usage, [this] { set_measure(Measure::disk); });
+
     commands().on_command(cmd::exit, [this] { close(); });
 
     on_guarded_command(cmd::pie_chart, [this] {
         const std::string title =
             "Drive " + shared_state().current_drive_letter + " Largest 16 Directories";
         open_view(make_pie_chart(this, title, printer_.get(), shared_state().drive(), scan_options_,
-                                 Weighing::own_size));
+                                 Weighing::own_size, measure_));
         close_wait_dialog();
     });
     on_guarded_command(cmd::cum_pie_chart, [this] {
         const std::string title =
             "Drive " + shared_state().current_drive_letter + " Largest Cumulative Directories";
         open_view(make_pie_chart(this, title, printer_.get(), shared_state().drive(), scan_options_,
-                                 Weighing::cumulative));
+                                 Weighing::cumulative, measure_));
         close_wait_dialog();
     });
     on_guarded_command(cmd::tree_map, [this] {
         const std::string title = "Tree Map (" + shared_state().current_drive_letter + ")";
         close_wait_dialog();
-        open_view(
-            make_tree_map(this, title, printer_.get(), shared_state().drive(), scan_options_));
+        open_view(make_tree_map(this, title, printer_.get(), shared_state().drive(), scan_options_,
+                                measure_));
         close_wait_dialog();
     });
     on_guarded_command(cmd::bar_graph, [this] {
         const std::string title =
             "Drive " + shared_state().current_drive_letter + " All Directories";
-        open_view(
-            make_bar_graph(this, title, printer_.get(), shared_state().drive(), scan_options_));
+        open_view(make_bar_graph(this, title, printer_.get(), shared_state().drive(), scan_options_,
+                                 measure_));
         close_wait_dialog();
     });
     on_guarded_command(cmd::disk_gauges, [this] {
         open_view(make_disk_gauges(this, "Free Space by Drive", printer_.get()));
+    });
+    on_guarded_command(cmd::growth, [this] {
+        open_view(make_growth_view(this, printer_.get(), shared_state().drive(),
+                                   measure_ == Measure::disk ? GrowthMeasure::disk
+                                                             : GrowthMeasure::apparent));
     });
     commands().on_command(cmd::regen_tree, [this] { regenerate(this); });
     on_guarded_command(cmd::select_drive, [this] { select_drive(); });
@@ -101,6 +148,36 @@ void MainFrame::on_guarded_command(int id, std::function<void()> handler) {
         handler();
         busy_ = false;
     });
+}
+
+void MainFrame::make_measure_items() {
+    QAction* apparent = menu_action(menu(), cmd::apparent_sizes);
+    QAction* disk = menu_action(menu(), cmd::disk_usage);
+    if (apparent == nullptr || disk == nullptr) {
+        return;
+    }
+    auto* group = new QActionGroup(this);
+    for (QAction* a : {apparent, disk}) {
+        a->setCheckable(true);
+        group->addAction(a);
+    }
+    if (QMenu* options = apparent->associatedObjects().isEmpty()
+                             ? nullptr
+                             : qobject_cast<QMenu*>(apparent->associatedObjects().first())) {
+        options->insertSeparator(apparent);
+    }
+    (measure_ == Measure::disk ? disk : apparent)->setChecked(true);
+}
+
+void MainFrame::set_measure(Measure measure) {
+    measure_ = measure;
+    if (QAction* a =
+            menu_action(menu(), measure == Measure::disk ? cmd::disk_usage : cmd::apparent_sizes)) {
+        a->setChecked(true);
+    }
+    QSettings settings = user_settings();
+    settings.setValue(measure_key, measure == Measure::disk ? QStringLiteral("disk")
+                                                            : QStringLiteral("apparent"));
 }
 
 void MainFrame::open_view(MdiChild* view) {

@@ -4,6 +4,7 @@
 #include "platform/gui/mdi_child.h"
 #include "platform/gui/mdi_frame.h"
 #include "scan/scan_options.h"
+#include "treefile/directory_source.h"
 
 #include <QPointer>
 
@@ -38,6 +39,12 @@ class WaitProgress;
 /// it starts runs with: they are handed to each view that may scan, and the regenerate flow
 /// uses them. Their before-scan hook shows the wait dialog (1102) and their listener is the
 /// wait dialog's progress.
+///
+/// The frame also owns the measure the views weigh directories by: "&Apparent Sizes" (1041, the
+/// default) or "Disk &Usage" (1042), a pair of radio items at the bottom of "&Options". The
+/// choice is kept in the user's settings (QSettings "brimview"/"brimview", key views/measure)
+/// and read back by the next frame. Each view takes the measure when it is opened; views open
+/// already keep the one they were drawn with.
 class MainFrame : public MdiFrame {
   public:
     MainFrame();
@@ -53,6 +60,10 @@ class MainFrame : public MdiFrame {
     /// The options of every scan the frame or its views start (a caller may wrap the listener,
     /// and must restore it before the frame goes).
     ScanOptions& scan_options() { return scan_options_; }
+    /// The measure the next view is opened with.
+    Measure measure() const { return measure_; }
+    /// Chooses the measure: checks its menu item and keeps it in the settings.
+    void set_measure(Measure measure);
 
     /// The regenerate flow of Regen Tree and of the ribbon's Tree2 button: the drive selection
     /// dialog (with dialog_parent as its parent), then on OK the wait dialog, the scan of the
@@ -78,11 +89,14 @@ class MainFrame : public MdiFrame {
     /// Registers a command that reads or writes the tree file: it is refused while another
     /// such command runs.
     void on_guarded_command(int id, std::function<void()> handler);
+    /// Makes the two measure items a group of radio items, the chosen one checked.
+    void make_measure_items();
 
     Ribbon* ribbon_ = nullptr; // a child of the client area: destroyed with the frame
     std::unique_ptr<Printer> printer_;
     std::unique_ptr<WaitProgress> wait_progress_;
     ScanOptions scan_options_;
+    Measure measure_ = Measure::apparent;
     QPointer<Dialog> wait_dialog_; // cleared should anything else ever take the dialog away
     bool busy_ = false;
 };

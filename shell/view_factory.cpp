@@ -9,18 +9,19 @@
 // these, so a view changes its construction here without touching the frame.
 
 MdiChild* make_tree_map(MdiFrame* frame, const std::string& title, Printer* printer,
-                        char drive_letter, const ScanOptions& scan_options) {
-    return new TreeMapWindow(frame, title, printer, drive_letter, scan_options);
+                        char drive_letter, const ScanOptions& scan_options, Measure measure) {
+    return new TreeMapWindow(frame, title, printer, drive_letter, scan_options, measure);
 }
 
 MdiChild* make_pie_chart(MdiFrame* frame, const std::string& title, Printer* printer,
-                         char drive_letter, const ScanOptions& scan_options, Weighing weighing) {
-    return new PieWindow(frame, title, printer, drive_letter, scan_options, weighing);
+                         char drive_letter, const ScanOptions& scan_options, Weighing weighing,
+                         Measure measure) {
+    return new PieWindow(frame, title, printer, drive_letter, scan_options, weighing, measure);
 }
 
 MdiChild* make_bar_graph(MdiFrame* frame, const std::string& title, Printer* printer,
-                         char drive_letter, const ScanOptions& scan_options) {
-    return new BarWindow(frame, title, printer, drive_letter, scan_options);
+                         char drive_letter, const ScanOptions& scan_options, Measure measure) {
+    return new BarWindow(frame, title, printer, drive_letter, scan_options, measure);
 }
 
 MdiChild* make_disk_gauges(MdiFrame* frame, const std::string& title, Printer* printer) {

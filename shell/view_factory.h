@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charts/size_table_fill.h"
+#include "treefile/directory_source.h"
 
 #include <string>
 
@@ -15,16 +16,18 @@ struct ScanOptions;
 /// A view that reads the tree file opens it during construction, scanning the drive with the
 /// frame's scan options (under the wait dialog) when it has none. The tree map, the pie chart and
 /// the disk gauges count as printable views while they exist (view_protocol.h); the bar graph does
-/// not.
+/// not. The tree map, the pies and the bar graph weigh directories in the measure when they read a
+/// database scan.
 
 /// The tree map window of the drive (command 1023).
 MdiChild* make_tree_map(MdiFrame* frame, const std::string& title, Printer* printer,
-                        char drive_letter, const ScanOptions& scan_options);
+                        char drive_letter, const ScanOptions& scan_options, Measure measure);
 /// The pie chart window of the drive (command 1024 weighs by own size, 1025 cumulatively).
 MdiChild* make_pie_chart(MdiFrame* frame, const std::string& title, Printer* printer,
-                         char drive_letter, const ScanOptions& scan_options, Weighing weighing);
+                         char drive_letter, const ScanOptions& scan_options, Weighing weighing,
+                         Measure measure);
 /// The bar graph window of the drive (command 1021).
 MdiChild* make_bar_graph(MdiFrame* frame, const std::string& title, Printer* printer,
-                         char drive_letter, const ScanOptions& scan_options);
+                         char drive_letter, const ScanOptions& scan_options, Measure measure);
 /// The disk gauge window (command 1022).
 MdiChild* make_disk_gauges(MdiFrame* frame, const std::string& title, Printer* printer);

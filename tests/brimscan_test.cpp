@@ -85,7 +85,7 @@ TEST_F(ExampleDirectory, TreeShowsADamagedCumulativeSizeBlank) {
     const std::string shown = "└─WINDOWS                1,234           486,050         1       3";
     want.replace(want.find(shown), shown.size(),
                  "└─WINDOWS                1,234                           1       3");
-    const ProgramRun run = brimscan({"tree", root});
+    const ProgramRun run = brimscan({"tree", "--tree-file", root});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, want);
 }
@@ -148,7 +148,8 @@ TEST(Brimscan, HelpForEachCommand) {
          {Case{{"--help"}, "Usage: brimscan COMMAND"}, Case{{"-h"}, "Usage: brimscan COMMAND"},
           Case{{"scan", "--help"},
                "Usage: brimscan scan [--threads N] [--no-database] DRIVE|DIRECTORY\n"},
-          Case{{"tree", "-h"}, "Usage: brimscan tree DRIVE|DIRECTORY\n"},
+          Case{{"tree", "-h"},
+               "Usage: brimscan tree DRIVE|DIRECTORY [--tree-file] [--disk-usage]\n"},
           Case{{"gauges", "--help"}, "Usage: brimscan gauges\n"}}) {
         const ProgramRun run = brimscan(c.args);
         EXPECT_EQ(run.exit_code, 0) << c.args[0];

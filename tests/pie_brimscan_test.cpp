@@ -24,7 +24,10 @@ TEST(BrimscanPie, ScansADirectoryAndWritesItsLegend) {
     ASSERT_EQ(rows.size(), 16u);
     EXPECT_EQ(rows[0].substr(rows[0].find('\t')),
               "\tcaf\xC3\xA9\t6000"); // code page 437 back in UTF-8
-    EXPECT_EQ(rows[1].substr(rows[1].find('\t')), "\tcaf\xC3\xA9\\sub\t3000");
+    EXPECT_EQ(rows[1].substr(rows[1].find('\t')), "\tcaf\xC3\xA9/sub\t3000"); // the database's
+    // The tree file's names are its DOS paths.
+    const std::string old = lines_of(brimscan({"pie", "--tree-file", dir}).out).at(1);
+    EXPECT_EQ(old.substr(old.find('\t')), "\tcaf\xC3\xA9\\sub\t3000");
     EXPECT_EQ(rows[15], "0.00\t \t0");
 
     // The option may come before or after the drive.
@@ -51,7 +54,8 @@ TEST(BrimscanPie, RefusesCommandLinesItCannotUse) {
     }
     const ProgramRun help = brimscan({"pie", "--help"});
     EXPECT_EQ(help.exit_code, 0);
-    EXPECT_EQ(help.out.rfind("Usage: brimscan pie DRIVE|DIRECTORY [--cumulative]", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: brimscan pie DRIVE|DIRECTORY [--cumulative] [--tree-file]", 0),
+              0u);
 }
 
 } // namespace

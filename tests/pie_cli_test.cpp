@@ -32,6 +32,16 @@ TEST(PieCommand, WritesSixteenRowsInLegendOrder) {
     std::ostringstream again;
     EXPECT_EQ(pie_command(again, 'C', false), 0);
     EXPECT_EQ(again.str(), want);
+
+    // Without a database scan of the drive there is no disk usage to weigh: it says so once
+    // and weighs the bytes the files hold.
+    std::ostringstream disk;
+    std::ostringstream said;
+    EXPECT_EQ(pie_command(disk, 'C', false, ScanOptions{}, ViewChoice{false, Measure::disk}, said),
+              0);
+    EXPECT_EQ(disk.str(), want);
+    EXPECT_EQ(said.str(), "brimscan pie: the tree file holds apparent sizes only; showing "
+                          "apparent sizes\n");
 }
 
 TEST(PieCommand, EnormousSparseTreeFileIsChartedFromItsFirstRecordsWithANotice) {

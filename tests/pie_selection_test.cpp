@@ -2,6 +2,7 @@
 // ALL OTHER slot, the tie rule and the two separate orderings.
 #include "charts/pie_selection.h"
 
+#include "charts/name_cut.h"
 #include "charts/size_table.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +162,42 @@ TEST(SelectSlices, NamesKeepTheirFirst30Characters) {
         return record == 1 ? std::string("ABCDEFGHIJ\\KLMNOPQRST\\UVWXYZ0123456789") : "(ROOT)";
     });
     EXPECT_EQ(sel.names[0], "ABCDEFGHIJ\\KLMNOPQRST\\UVWXYZ01");
+    // The windows mark the cut; UTF-8 names count characters, not bytes.
+    const PieSelection marked = select_slices(
+        table, 6, [](int32_t) { return std::string("ABCDEFGHIJ\\KLMNOPQRST\\UVWXYZ0123456789"); },
+        PieNaming{NameEncoding::cp437, true});
+    EXPECT_EQ(marked.names[0], "ABCDEFGHIJ\\KLMNOPQRST\\UVWXY...");
+    EXPECT_EQ(marked.encoding, NameEncoding::cp437);
+    const PieSelection utf8 = select_slices(
+        table, 6, [](int32_t) { return std::string(30, 'e') + "\xC3\xA9"; },
+        PieNaming{NameEncoding::utf8, true});
+    EXPECT_EQ(utf8.names[0], std::string(27, 'e') + "...");
+    EXPECT_EQ(utf8.encoding, NameEncoding::utf8);
+}
+
+TEST(CutName, KeepsWholeCharactersAndMarksTheCut) {
+    struct Case {
+        const char* name;
+        size_t capacity;
+        NameEncoding encoding;
+        bool marks_cut;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"usr/share", 9, NameEncoding::utf8, true, "usr/share"},
+        {"usr/share", 8, NameEncoding::utf8, true, "usr/s..."},
+        {"usr/share", 8, NameEncoding::utf8, false, "usr/shar"},
+        {"caf\xC3\xA9s", 5, NameEncoding::utf8, true, "caf\xC3\xA9s"},
+        {"caf\xC3\xA9s/x", 5, NameEncoding::utf8, true, "ca..."},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 4, NameEncoding::utf8, true, "\xC3\xA9..."},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9", 2, NameEncoding::utf8, false, "\xC3\xA9\xC3\xA9"},
+        {"\x82t\x82s", 4, NameEncoding::cp437, true, "\x82t\x82s"},
+        {"\x82t\x82s!", 4, NameEncoding::cp437, true, "\x82..."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cut_name(c.name, c.capacity, c.encoding, c.marks_cut), c.shown)
+            << c.name << " in " << c.capacity;
+    }
 }
 
 TEST(SelectSlices, PercentagesUseRealDivisionOfTheWholeTotal) {

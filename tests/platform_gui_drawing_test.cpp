@@ -379,3 +379,31 @@ TEST(DeviceContextMemory, DrawingIntoAMemoryBitmapChangesTheBitmap) {
 }
 
 } // namespace
+
+TEST(DeviceContextText, ClippedUtf8EndsACutTextWithDotsAndNeverSplitsACharacter) {
+    QImage image(10, 10, QImage::Format_RGB32);
+    DeviceContext dc(image);
+    const std::string text = "Gr\xC3\xBC\xC3\x9F"
+                             "e aus K\xC3\xB6ln \xF0\x9F\x98\x80 und mehr";
+    const int whole = dc.get_text_extent_utf8(text).cx;
+    EXPECT_EQ(dc.clipped_utf8(text, whole), text);
+    for (int width = whole - 1; width > 0; width -= 3) {
+        const std::string shown = dc.clipped_utf8(text, width);
+        SCOPED_TRACE(width);
+        ASSERT_TRUE(shown.ends_with("..."));
+        const std::string kept = shown.substr(0, shown.size() - 3);
+        // A beginning of the text, whole characters only, that fits with the dots...
+        ASSERT_TRUE(text.starts_with(kept));
+        ASSERT_TRUE(kept.size() == text.size() ||
+                    (static_cast<unsigned char>(text[kept.size()]) & 0xC0) != 0x80);
+        EXPECT_LE(dc.get_text_extent_utf8(shown).cx, std::max(width, dc.get_text_extent("...").cx));
+        // ...and the longest such beginning.
+        if (kept.size() < text.size()) {
+            size_t next = kept.size() + 1;
+            while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) {
+                ++next;
+            }
+            EXPECT_GT(dc.get_text_extent_utf8(text.substr(0, next) + "...").cx, width);
+        }
+    }
+}

@@ -99,6 +99,13 @@ TEST_F(DatabaseCommands, ExportWritesAChosenScanAsJson) {
     const ProgramRun escaped = brimscan({"export", "--format", "json", "D"}, drives);
     EXPECT_NE(escaped.out.find(R"("path":"/srv/drive/say \"hi\",\u000a")"), std::string::npos)
         << escaped.out;
+    EXPECT_EQ(escaped.out.find("native_path_hex"), std::string::npos) << escaped.out;
+    // A name that is not UTF-8: U+FFFD in the path, and its exact bytes beside it.
+    const ProgramRun latin1 = brimscan({"export", "--format", "json", "C"}, drives);
+    EXPECT_NE(latin1.out.find("\"path\":\"/srv/drive/A/caf\xEF\xBF\xBD\","
+                              "\"native_path_hex\":\"2f7372762f64726976652f412f636166e9\","),
+              std::string::npos)
+        << latin1.out;
 }
 
 TEST_F(DatabaseCommands, FailuresSayWhatAndExitWithTheirCodes) {

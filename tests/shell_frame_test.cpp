@@ -90,7 +90,8 @@ TEST(ShellFrame, PieChartWeighsByOwnSizeAndCumPieChartBySubtrees) {
     ShellFixture shell;
     shell.drive_c().make_file("A/B/big", 5000); // the largest directory of its own
     shell.drive_c().make_file("X/x", 3000);     // but A holds more in its subtree
-    const std::pair<int, const char*> charts[] = {{1024, "A\\B"}, {1025, "A"}};
+    // The scan the first view runs is in the database too, which names directories natively.
+    const std::pair<int, const char*> charts[] = {{1024, "A/B"}, {1025, "A"}};
     for (const auto& [command, largest] : charts) {
         shell.frame()->commands().send_command(command);
         settle();

@@ -21,14 +21,25 @@ struct MenuRow {
 };
 
 const std::vector<MenuRow> menu_table = {
-    {"&File", "Print &Setup", 1103},      {"&File", "&Exit", 101},
-    {"&Window", "&Cascade", 24337},       {"&Window", "&Tile", 24336},
-    {"&Window", "Arrange &Icons", 24335}, {"&Window", "Close &all", 24338},
-    {"&Options", "&Pie Chart", 1024},     {"&Options", "&Cum. Pie Chart", 1025},
-    {"&Options", "&Tree Map", 1023},      {"&Options", "&Regen Tree", 1031},
-    {"&Options", "Bar &Graph", 1021},     {"&Options", "&Disk Gauges", 1022},
-    {"&Options", "pri&Nt", 1026},         {"&Options", "&Help", 1027},
-    {"&Help", "Help &Index", 1027},       {"&Help", "&About", 1100},
+    {"&File", "Print &Setup", 1103},
+    {"&File", "&Exit", 101},
+    {"&Window", "&Cascade", 24337},
+    {"&Window", "&Tile", 24336},
+    {"&Window", "Arrange &Icons", 24335},
+    {"&Window", "Close &all", 24338},
+    {"&Options", "&Pie Chart", 1024},
+    {"&Options", "&Cum. Pie Chart", 1025},
+    {"&Options", "&Tree Map", 1023},
+    {"&Options", "&Regen Tree", 1031},
+    {"&Options", "Bar &Graph", 1021},
+    {"&Options", "&Disk Gauges", 1022},
+    {"&Options", "Gro&wth...", 1040},
+    {"&Options", "pri&Nt", 1026},
+    {"&Options", "&Help", 1027},
+    {"&Options", "&Apparent Sizes", 1041},
+    {"&Options", "Disk &Usage", 1042},
+    {"&Help", "Help &Index", 1027},
+    {"&Help", "&About", 1100},
 };
 
 std::vector<QAction*> items_of(QMenu* m) {

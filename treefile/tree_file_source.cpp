@@ -3,12 +3,33 @@
 #include "treefile/record_blocks.h"
 #include "treefile/tree_paths.h"
 
+#include <algorithm>
+
 int Directory::depth() const {
-    return path_depth(path);
+    return path.empty() ? std::max(level, 1) : path_depth(path);
 }
 
 std::string_view Directory::name() const {
-    return is_root_path(path) ? std::string_view() : last_component(path);
+    if (level == 0) {
+        return {};
+    }
+    if (!path.empty()) {
+        return last_component(path);
+    }
+    return tree_line.substr(
+        std::min(static_cast<size_t>(std::max(tree_prefix, 0)), tree_line.size()));
+}
+
+int tree_prefix_length(std::string_view tree_line) {
+    int j = 0;
+    while (static_cast<size_t>(j) < tree_line.size()) {
+        const auto b = static_cast<unsigned char>(tree_line[static_cast<size_t>(j)]);
+        if (b > 0x20 && b <= 0xB2) {
+            break;
+        }
+        ++j;
+    }
+    return j;
 }
 
 int64_t cumulative_size_of(std::string_view text) {
@@ -31,7 +52,9 @@ int64_t cumulative_size_of(std::string_view text) {
 Directory directory_of(const TreeRecord& record) {
     Directory directory;
     directory.tree_line = record.tree_line.view();
+    directory.tree_prefix = tree_prefix_length(directory.tree_line);
     directory.path = record.path.view();
+    directory.level = is_root_path(directory.path) ? 0 : path_depth(directory.path);
     directory.attr = record.attr.view();
     directory.own_size = record.own_size.get();
     directory.cumulative_size = cumulative_size_of(record.cum_size_text.view());

@@ -94,6 +94,8 @@ class DeviceContext {
     void fill_rect(const Rect& r, const Brush& brush);
     ColorRef get_pixel(int x, int y) const; ///< images and memory bitmaps only; else 0
     void text_out(int x, int y, std::string_view cp437_text);
+    /// The same for text in UTF-8 (names of the scan database).
+    void text_out_utf8(int x, int y, std::string_view utf8_text);
     /// Copies a block from another context's surface (memory bitmap or image) to this one.
     /// Only SRCCOPY is supported; other operations copy too.
     void bit_blt(int x, int y, int width, int height, const DeviceContext& source, int src_x,
@@ -103,6 +105,10 @@ class DeviceContext {
     TextMetrics get_text_metrics() const;
     /// Width and height (tmHeight) of the text in the current font.
     Size get_text_extent(std::string_view cp437_text) const;
+    Size get_text_extent_utf8(std::string_view utf8_text) const;
+    /// The UTF-8 text as it fits in width pixels of the current font: whole when it fits,
+    /// otherwise its longest beginning (whole characters) followed by "...".
+    std::string clipped_utf8(std::string_view utf8_text, int width) const;
     /// LOGPIXELSY; 0 for any other index.
     int get_device_caps(int index) const;
 

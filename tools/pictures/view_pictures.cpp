@@ -38,6 +38,8 @@ bool take_view_pictures(MainFrame* frame, const QString& dir) {
             view->resize_client(740, 320);
         }
         saved &= save_picture(frame_widget, frame_widget, dir + "/" + file);
+        if (command == cmd::pie_chart)
+            saved &= print_to_pdf(frame, dir + "/pie_print.pdf");
     }
     return saved;
 }

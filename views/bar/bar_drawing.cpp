@@ -1,7 +1,9 @@
 #include "views/bar/bar_drawing.h"
 
+#include "charts/name_cut.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
+#include "scan/database_view.h"
 #include "treefile/formatting.h"
 #include "treefile/tree_file.h"
 #include "treefile/tree_file_source.h"
@@ -10,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -42,7 +46,14 @@ std::string bar_label(const std::string& path) {
     if (first >= path.size()) {
         return "ROOT";
     }
-    return path.substr(first);
+    return cut_name(std::string_view(path).substr(first), bar_label_capacity, NameEncoding::cp437);
+}
+
+std::string bar_label_utf8(int64_t k, const std::string& chart_name) {
+    if (k == 0) {
+        return "ROOT";
+    }
+    return cut_name(chart_name, bar_label_capacity, NameEncoding::utf8);
 }
 
 int64_t draw_bar_graph(DeviceContext& dc, const BarGraphView& view, const Rect& update) {
@@ -55,11 +66,17 @@ int64_t draw_bar_graph(DeviceContext& dc, const BarGraphView& view, const Rect& 
     const Font kept_font = dc.select_object(Font::from_logfont(view.font));
 
     TreeFile file;
-    if (int code = file.open(view.drive_letter, true); code != io::ok) {
-        run_time_error(code);
+    std::optional<TreeFileSource> tree;
+    int64_t records = 0;
+    if (view.database != nullptr) {
+        records = view.database->count();
+    } else {
+        if (int code = file.open(view.drive_letter, true); code != io::ok) {
+            run_time_error(code);
+        }
+        tree.emplace(file);
+        records = tree->count();
     }
-    TreeFileSource source(file);
-    const int64_t records = source.count();
 
     const int64_t reference_index = view.scroll_x / 3;
     const int64_t reference =
@@ -96,27 +113,48 @@ int64_t draw_bar_graph(DeviceContext& dc, const BarGraphView& view, const Rect& 
             continue;
         }
         std::string label;
-        const int code = source.read_one(
-            bar.record, [&](const Directory& d) { label = bar_label(std::string(d.path)); });
-        if (code != io::ok) {
-            run_time_error(code);
+        if (view.database != nullptr) {
+            label = bar_label_utf8(bar.record, view.database->chart_name(bar.record));
+        } else {
+            const int code = tree->read_one(
+                bar.record, [&](const Directory& d) { label = bar_label(std::string(d.path)); });
+            if (code != io::ok) {
+                run_time_error(code);
+            }
         }
         // Character j's cell runs from 150 + 9j down for a line height; the
         // characters whose cells miss the update area are skipped.
-        for (size_t j = 1; j <= label.size(); ++j) {
-            const int top = 150 + 9 * static_cast<int>(j);
+        size_t at = 0;
+        for (int j = 1; at < label.size(); ++j) {
+            size_t length = 1;
+            if (view.database != nullptr) {
+                while (at + length < label.size() &&
+                       (static_cast<unsigned char>(label[at + length]) & 0xC0) == 0x80) {
+                    ++length;
+                }
+            }
+            const std::string_view character = std::string_view(label).substr(at, length);
+            at += length;
+            const int top = 150 + 9 * j;
             if (top >= update.bottom) {
                 break;
             }
             if (top + metrics.tmHeight <= update.top) {
                 continue;
             }
-            glyphs.draw(left + 5, top, static_cast<unsigned char>(label[j - 1]));
+            if (length == 1 &&
+                (view.database == nullptr || static_cast<unsigned char>(character[0]) < 0x80)) {
+                glyphs.draw(left + 5, top, static_cast<unsigned char>(character[0]));
+            } else {
+                dc.text_out_utf8(left + 5, top, character);
+            }
         }
     }
 
-    if (int code = file.close(); code != io::ok) {
-        run_time_error(code);
+    if (tree) {
+        if (int code = file.close(); code != io::ok) {
+            run_time_error(code);
+        }
     }
     dc.select_object(kept_font);
     dc.set_map_mode(kept_mode);

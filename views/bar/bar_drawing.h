@@ -3,15 +3,21 @@
 #include "charts/size_table.h"
 #include "platform/gui/device_context.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
+class ScanDirectories;
+
 /// What one paint of the bar graph needs: the bars sorted largest first, the
-/// drive whose tree file holds their labels, the colours and font the window
-/// chose at construction, and the horizontal scroll position in 8-pixel units.
+/// drive whose tree file holds their labels (or the database scan that does),
+/// the colours and font the window chose at construction, and the horizontal
+/// scroll position in 8-pixel units.
 struct BarGraphView {
     const SizeTable* bars = nullptr;
     char drive_letter = 'C';
+    /// When set, the labels are the scan's names in UTF-8 and the tree file is not read.
+    ScanDirectories* database = nullptr;
     ColorRef text_colour = 0;
     LogFont font;
     long scroll_x = 0;
@@ -29,10 +35,17 @@ inline constexpr int bar_full_height = 150;
 /// part of 150 × size / reference, at least 1. A reference of 0 gives 1.
 int bar_height(int64_t size, int64_t reference);
 
+/// The most characters a bar label shows: a tree file's longest path without its drive prefix.
+inline constexpr size_t bar_label_capacity = 63;
+
 /// The label of a directory's bar from its `path`: leading characters outside
 /// "!" to "z" dropped, then the drive prefix (three characters); "ROOT" when
-/// nothing is left.
+/// nothing is left. A label longer than bar_label_capacity ends in "..." within it.
 std::string bar_label(const std::string& path);
+
+/// The label of directory k of a database scan from its chart name (UTF-8, "usr/share"): "ROOT"
+/// for the root, cut to bar_label_capacity characters with "..." like bar_label.
+std::string bar_label_utf8(int64_t k, const std::string& chart_name);
 
 /// Paints the bar graph: the scale legend ("Scale " and the reference size,
 /// the size of bar scroll_x div 3, with commas) fixed at the top of the client
@@ -42,6 +55,7 @@ std::string bar_label(const std::string& path);
 /// so the cost does not grow with the number of bars; the pixels inside
 /// `update` are those of drawing every bar. The tree file is opened for the
 /// paint and closed again; a record number beyond its end (a file regenerated
-/// since the window was built) gives an empty label. Returns the reference size.
+/// since the window was built) gives an empty label. Labels from a database scan are
+/// written one character (code point) at a time in the same places. Returns the reference size.
 /// An I/O error on the tree file ends the program with the run-time error report.
 int64_t draw_bar_graph(DeviceContext& dc, const BarGraphView& view, const Rect& update);

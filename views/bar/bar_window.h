@@ -2,8 +2,10 @@
 
 #include "charts/size_table.h"
 #include "platform/gui/mdi_child.h"
+#include "scan/database_view.h"
 #include "views/bar/bar_drawing.h"
 
+#include <optional>
 #include <string_view>
 
 class Printer;
@@ -17,12 +19,16 @@ struct ScanOptions;
 /// own size into the bar table (scanning the drive first with the given scan
 /// options when there is no tree file; they are not kept), then sorts the table. The window keeps
 /// that table and its drive for its whole life; labels are read afresh from the tree file at each
-/// paint. The bar graph is never printable: it takes no part in the printable view count and
+/// paint. When the scan database holds a complete scan of the drive at least as new as the tree
+/// file, the bars are that scan's 64-bit own sizes in the measure and the labels its names in
+/// UTF-8; the window keeps that scan open for its life, so it shows one scan, never a mix. A tree
+/// file alone has apparent sizes only; the title then says so when disk usage was asked for.
+/// The bar graph is never printable: it takes no part in the printable view count and
 /// ignores the print request. The printer is not kept.
 class BarWindow : public MdiChild {
   public:
     BarWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer, char drive_letter,
-              const ScanOptions& scan_options);
+              const ScanOptions& scan_options, Measure measure = Measure::apparent);
     ~BarWindow() override;
     void setup_window() override;
 
@@ -32,6 +38,9 @@ class BarWindow : public MdiChild {
     /// The own size drawn at full height by the last paint.
     int64_t reference_size() const { return reference_size_; }
     const LogFont& bar_font() const { return bar_font_; }
+    bool from_database() const { return database_.has_value(); }
+    /// The measure of the bars: apparent whenever they came from a tree file.
+    Measure shown_measure() const { return shown_measure_; }
 
   protected:
     void paint(DeviceContext& dc, const Rect& update) override;
@@ -42,5 +51,7 @@ class BarWindow : public MdiChild {
     int point_size_ = 7;
     SizeTable bars_;
     char drive_letter_;
+    std::optional<DatabaseView> database_;
+    Measure shown_measure_ = Measure::apparent;
     int64_t reference_size_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "views/pie/pie_drawing.h"
 
 #include "charts/pie_legend_text.h"
+#include "platform/cp437.h"
 #include "views/common/chart_colours.h"
 
 #include <cmath>
@@ -53,6 +54,17 @@ int64_t draw_pie(DeviceContext& dc, const PieSelection& rows, const PieGeometry&
         sum += p;
     }
 
+    // A name ends short of the percentage column: one too wide for it is clipped with "...".
+    const auto draw_name = [&](int x, int y, int width, const std::string& name) {
+        if (rows.encoding == NameEncoding::utf8) {
+            dc.text_out_utf8(x, y, dc.clipped_utf8(name, width));
+        } else if (dc.get_text_extent(name).cx <= width) {
+            dc.text_out(x, y, name);
+        } else {
+            dc.text_out_utf8(x, y, dc.clipped_utf8(utf8_from_cp437(name), width));
+        }
+    };
+
     double start = 0.0;
     int ly = 20;
     for (int i = 0; i < PieSelection::slot_count; ++i) {
@@ -65,11 +77,11 @@ int64_t draw_pie(DeviceContext& dc, const PieSelection& rows, const PieGeometry&
 
         if (rows.percentages[row] > 0) {
             if (s == 1) {
-                dc.text_out(lx + 35, ly - 2, rows.names[row]);
+                draw_name(lx + 35, ly - 2, 200 - 4, rows.names[row]);
                 dc.text_out(lx + 235, ly - 2, pie_percentage_text(rows.percentages[row], s));
                 dc.text_out(lx + 315, ly - 2, pie_byte_count_text(rows.byte_counts[row], s));
             } else {
-                dc.text_out(12 * s, 300 * s + ly, rows.names[row]);
+                draw_name(12 * s, 300 * s + ly, 138 * s - 4 * s, rows.names[row]);
                 dc.text_out(150 * s, 300 * s + ly, pie_percentage_text(rows.percentages[row], s));
                 dc.text_out(300 * s, 300 * s + ly, pie_byte_count_text(rows.byte_counts[row], s));
             }

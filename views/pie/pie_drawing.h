@@ -24,6 +24,7 @@ struct PieGeometry {
 /// flatter box so that it stands out (every row on a box widened by 6 when the
 /// client was smaller than 180 × 150). Each slice selects a brush of its own
 /// and puts the previous one back; pen, font, colours and background mode are
-/// used as `dc` has them. Returns the total bytes: the sum of the 16 byte
+/// used as `dc` has them. A name wider than its legend column (up to the percentages) is
+/// clipped to it with "..." (whole characters). Returns the total bytes: the sum of the 16 byte
 /// counts, as shown on the total line.
 int64_t draw_pie(DeviceContext& dc, const PieSelection& rows, const PieGeometry& geometry);

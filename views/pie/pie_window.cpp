@@ -1,19 +1,24 @@
 #include "views/pie/pie_window.h"
 
+#include "charts/measure_text.h"
 #include "charts/select_largest.h"
 #include "platform/gui/application.h"
 #include "platform/gui/printer.h"
 #include "platform/gui/scroller.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
+#include "scan/database_view.h"
 #include "scan/tree_access.h"
 #include "treefile/shared_tree_file.h"
 #include "views/pie/pie_printout.h"
 
 #include <algorithm>
+#include <optional>
+#include <string>
 
 PieWindow::PieWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
-                     char drive_letter, const ScanOptions& scan_options, Weighing weighing)
+                     char drive_letter, const ScanOptions& scan_options, Weighing weighing,
+                     Measure measure)
     : MdiChild(frame, cp437_title), drive_letter_(drive_letter), weighing_(weighing) {
     setObjectName(QStringLiteral("BRVPIEWIN"));
     set_icon(1103);
@@ -23,15 +28,35 @@ PieWindow::PieWindow(MdiFrame* frame, std::string_view cp437_title, Printer* pri
     printer_ = printer;
 
     // The size table is taken before the tree file is opened, which may scan
-    // the drive first, and dropped as soon as the selection is copied.
+    // the drive first, and dropped as soon as the selection is copied. A database
+    // that cannot be read leaves the tree file to show.
     {
         SizeTable table;
         TreeFile& file = shared_tree_file();
         open_or_scan(file, drive_letter_, scan_options);
-        rows_ = select_largest(file, weighing_, table);
-        if (int code = file.close(); code != io::ok) {
-            run_time_error(code);
+        std::string problem;
+        std::optional<DatabaseView> view =
+            database_view(drive_letter_, file.modified_ns(), problem);
+        if (view) {
+            if (int code = file.close(); code != io::ok) {
+                run_time_error(code);
+            }
+            ScanDirectories& source = *view->directories;
+            rows_ = select_largest(
+                source, weighing_, measure, table,
+                [&source](int32_t record) { return source.chart_name(record); },
+                PieNaming{NameEncoding::utf8, true});
+            from_database_ = true;
+            shown_measure_ = measure;
+        } else {
+            rows_ = select_largest(file, weighing_, table, true);
+            if (int code = file.close(); code != io::ok) {
+                run_time_error(code);
+            }
         }
+    }
+    if (const std::string suffix = measure_title_suffix(measure, from_database_); !suffix.empty()) {
+        setWindowTitle(windowTitle() + QString::fromUtf8(suffix));
     }
     geometry_.scale_factor = 1;
 

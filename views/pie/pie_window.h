@@ -19,9 +19,13 @@ struct ScanOptions;
 /// The constructor does all the data work before the window exists: it counts
 /// itself as a printable view (view_protocol.h), opens the tree file of the
 /// drive letter (scanning the drive first with the given scan options when
-/// there is none; they are not kept), makes the
-/// selection with the weighing, copies it and closes the file. From then on the
-/// window never reads the tree file again.
+/// there is none; they are not kept), makes the selection with the weighing,
+/// copies it and closes the file. When the scan database holds a complete scan
+/// of the drive at least as new as the tree file, the selection is made from it
+/// instead: 64-bit sizes in the measure, names in full in UTF-8 (cut to the
+/// legend's 30 characters with "..."). A tree file alone has apparent sizes only;
+/// the title then says so when disk usage was asked for. From then on the window
+/// reads neither again.
 ///
 /// The pie keeps the client size the window had when it was set up; resizing
 /// only changes what can be scrolled. Command 510 prints it on `printer` (one
@@ -30,7 +34,8 @@ struct ScanOptions;
 class PieWindow : public MdiChild {
   public:
     PieWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer, char drive_letter,
-              const ScanOptions& scan_options, Weighing weighing);
+              const ScanOptions& scan_options, Weighing weighing,
+              Measure measure = Measure::apparent);
     ~PieWindow() override;
     void setup_window() override;
 
@@ -41,6 +46,10 @@ class PieWindow : public MdiChild {
     int64_t total_bytes() const { return total_bytes_; }
     char drive_letter() const { return drive_letter_; }
     Weighing weighing() const { return weighing_; }
+    /// True when the selection came from a database scan.
+    bool from_database() const { return from_database_; }
+    /// The measure the sizes are in: apparent whenever the selection came from a tree file.
+    Measure shown_measure() const { return shown_measure_; }
 
     /// Draws the page of the pie printout: the window's geometry scaled from
     /// the printer font's average character width and height.
@@ -59,5 +68,7 @@ class PieWindow : public MdiChild {
     PieGeometry geometry_;
     char drive_letter_;
     Weighing weighing_;
+    bool from_database_ = false;
+    Measure shown_measure_ = Measure::apparent;
     Printer* printer_ = nullptr;
 };

@@ -1,43 +1,69 @@
 #pragma once
 
 #include "platform/gui/child_window.h"
+#include "treefile/directory_source.h"
 #include "views/common/view_protocol.h"
+#include "views/treemap/tree_row.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 
 class HeadingArea;
+class ListingSource;
 struct ScanOptions;
 
-/// The scrolling part of the tree map: one row per record of the drive's tree file, 15 pixels
-/// high, from y = 15 down; scroll units 8 pixels across and 15 down. It counts as a printable
-/// view from its construction to its destruction (view_protocol.h).
+/// The scrolling part of the tree map: one row per directory of the drive, 15 pixels high, from
+/// y = 15 down; scroll units 8 pixels across and 15 down. It counts as a printable view from its
+/// construction to its destruction (view_protocol.h).
 ///
-/// The drive letter is given; the record count is fixed at construction (open_or_scan may scan
-/// the drive first, with the given scan options, which are read only during construction). Every
-/// paint reopens the tree file and draws the records whose rows meet the update rectangle; a tree
-/// file that cannot be reopened ends the program with the run time's error report. A damaged file
-/// never breaks a paint: a short file shows fewer rows, a length byte above its field's capacity
-/// reads as the capacity.
+/// The drive letter is given. At construction it opens the drive's tree file (open_or_scan may
+/// scan the drive first, with the given scan options, which are read only during construction),
+/// then looks for the drive's newest complete database scan at least as new as the tree file:
+/// when there is one, it lists that scan for its whole life (every directory, whole UTF-8 names,
+/// 64-bit figures in the chosen measure); otherwise it lists the tree file, in apparent sizes,
+/// reopening it at every paint (a tree file that cannot be reopened ends the program with the run
+/// time's error report; a damaged file never breaks a paint: a short file shows fewer rows, a
+/// length byte above its field's capacity reads as the capacity). The row count is fixed at
+/// construction.
+///
+/// Names are clipped to their column with "..."; hovering over a name shows the directory's
+/// whole path as a tooltip. The number columns are as wide as the listing's widest figures need
+/// (RowLayout); for a large listing they are found in the background and the columns move, if
+/// they must, once they are known.
 class DataArea : public ChildWindow {
   public:
     DataArea(QWidget* parent, std::string_view cp437_title, char drive_letter,
-             const ScanOptions& scan_options);
+             const ScanOptions& scan_options, Measure measure = Measure::apparent);
     ~DataArea() override;
 
     /// The heading area that repaints with every paint of this area (not owned; may be null).
     void set_heading(HeadingArea* heading) { heading_ = heading; }
-    char drive() const { return drive_; }
-    /// Records in the tree file when the area was made.
-    int64_t count() const { return count_; }
+    char drive() const;
+    /// Directories in the listing when the area was made.
+    int64_t count() const;
+    /// What the area lists (owned by the area).
+    ListingSource& listing() const { return *listing_; }
+    /// Where the columns sit on the screen now.
+    const RowLayout& layout() const { return layout_; }
+    /// The whole path (UTF-8) of the directory under the point of the client area, when the
+    /// point lies on a row's name column; empty otherwise. What the tooltip shows.
+    std::string path_at(int x, int y) const;
+    /// Waits until the widest figures are known and lays the columns out for them.
+    void wait_for_layout();
 
   protected:
     void paint(DeviceContext& dc, const Rect& update) override;
     void on_size(int w, int h) override;
+    bool viewportEvent(QEvent* e) override;
 
   private:
+    void lay_out();
+    long listing_columns() const;
+
     PrintableViewMark printable_;
     HeadingArea* heading_ = nullptr;
-    char drive_;
-    int64_t count_ = 0;
+    std::unique_ptr<ListingSource> listing_;
+    RowLayout layout_;
 };

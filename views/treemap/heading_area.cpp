@@ -4,15 +4,34 @@
 #include "views/treemap/data_area.h"
 #include "views/treemap/tree_row.h"
 
-std::string heading_caption(char drive_letter) {
+#include <algorithm>
+
+namespace {
+
+/// The captions after the drive's: each with the spaces before it in the usual caption line.
+struct Caption {
+    int spaces;
+    const char* text;
+};
+constexpr Caption captions[] = {
+    {17, "Directory Size"}, {8, "Cum. Size"}, {9, "Files"}, {5, "Subdirs"}};
+constexpr int trailing_spaces = 35;
+
+std::string drive_caption(char drive_letter) {
     std::string caption = "Drive ";
     caption += drive_letter;
     caption += " Directory";
-    caption += std::string(17, ' ') + "Directory Size";
-    caption += std::string(8, ' ') + "Cum. Size";
-    caption += std::string(9, ' ') + "Files";
-    caption += std::string(5, ' ') + "Subdirs";
-    caption += std::string(35, ' ');
+    return caption;
+}
+
+} // namespace
+
+std::string heading_caption(char drive_letter) {
+    std::string caption = drive_caption(drive_letter);
+    for (const Caption& c : captions) {
+        caption += std::string(static_cast<size_t>(c.spaces), ' ') + c.text;
+    }
+    caption += std::string(trailing_spaces, ' ');
     return caption;
 }
 
@@ -29,7 +48,32 @@ void HeadingArea::paint(DeviceContext& dc, const Rect& update) {
         x_pos = data_->scroller()->x_pos();
     }
     const Point old_org = dc.set_viewport_org(static_cast<int>(-x_pos * screen_cell_width), 0);
-    dc.text_out(1, 1, heading_caption(drive_));
+    const RowLayout usual;
+    const RowLayout& layout = data_ != nullptr ? data_->layout() : usual;
+    const int shifts[] = {layout.own_x - usual.own_x, layout.cum_x - usual.cum_x,
+                          layout.files_x - usual.files_x, layout.subdirs_x - usual.subdirs_x};
+    if (std::all_of(std::begin(shifts), std::end(shifts), [](int s) { return s == 0; })) {
+        dc.text_out(1, 1, heading_caption(drive_));
+    } else {
+        // Each caption moves with its column; the grey band runs on under all of them.
+        std::string before = drive_caption(drive_);
+        int xs[4];
+        for (int c = 0; c < 4; ++c) {
+            before += std::string(static_cast<size_t>(captions[c].spaces), ' ');
+            xs[c] = 1 + dc.get_text_extent(before).cx + shifts[c];
+            before += captions[c].text;
+        }
+        const int end =
+            std::max(layout.right, xs[3] + dc.get_text_extent(std::string(captions[3].text) +
+                                                              std::string(trailing_spaces, ' '))
+                                               .cx);
+        const int space = std::max(1, dc.get_text_extent(" ").cx);
+        dc.text_out(1, 1, std::string(static_cast<size_t>((end - 1) / space + 1), ' '));
+        dc.text_out(1, 1, drive_caption(drive_));
+        for (int c = 0; c < 4; ++c) {
+            dc.text_out(xs[c], 1, captions[c].text);
+        }
+    }
     dc.set_viewport_org(old_org.x, old_org.y);
     dc.set_bk_color(old_bk);
     dc.set_text_color(old_text);

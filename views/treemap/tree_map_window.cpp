@@ -1,10 +1,15 @@
 #include "views/treemap/tree_map_window.h"
 
+#include "charts/measure_text.h"
+#include "platform/cp437.h"
 #include "platform/gui/printer.h"
 #include "views/common/view_protocol.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/heading_area.h"
+#include "views/treemap/listing_source.h"
 #include "views/treemap/tree_printout.h"
+
+#include <QString>
 
 #include <algorithm>
 
@@ -15,12 +20,17 @@ constexpr int heading_height = 20;
 } // namespace
 
 TreeMapWindow::TreeMapWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
-                             char drive_letter, const ScanOptions& scan_options)
+                             char drive_letter, const ScanOptions& scan_options, Measure measure)
     : MdiChild(frame, cp437_title), printer_(printer) {
     setObjectName(QStringLiteral("BRVTREEMAP"));
     set_icon(1104);
     set_initial_size(440, 300);
-    data_ = new DataArea(viewport(), "Data Area", drive_letter, scan_options);
+    data_ = new DataArea(viewport(), "Data Area", drive_letter, scan_options, measure);
+    if (measure != Measure::apparent) {
+        setWindowTitle(QString::fromStdString(
+            utf8_from_cp437(std::string(cp437_title) +
+                            measure_title_suffix(measure, data_->listing().from_database()))));
+    }
     heading_ = new HeadingArea(viewport(), "Heading Area", data_, drive_letter);
     data_->set_heading(heading_);
     commands().on_command(view_command::print_request, [this] { print(); });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/gui/mdi_child.h"
+#include "treefile/directory_source.h"
 
 #include <string>
 #include <string_view>
@@ -14,13 +15,18 @@ struct ScanOptions;
 /// area (20 pixels of captions at the top) and the data area (the scrolling listing below it).
 /// Command 510 prints the listing through the printer object given at construction; without one
 /// it does nothing.
+///
+/// The title is the one given, for apparent sizes. With Measure::disk it says " on disk" after
+/// it when the listing comes from a database scan, and that the sizes stay apparent when only
+/// the tree file is there (measure_title_suffix, as every view says it).
 class TreeMapWindow : public MdiChild {
   public:
     /// Builds the data area (which opens the tree file of the drive, scanning the drive first
     /// with scan_options when it has none) and the heading area. printer is not owned; may be
     /// null. scan_options are read only during construction.
     TreeMapWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
-                  char drive_letter, const ScanOptions& scan_options);
+                  char drive_letter, const ScanOptions& scan_options,
+                  Measure measure = Measure::apparent);
     ~TreeMapWindow() override;
 
     DataArea* data_area() const { return data_; }

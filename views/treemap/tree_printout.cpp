@@ -1,20 +1,42 @@
 #include "views/treemap/tree_printout.h"
 
+#include "charts/measure_text.h"
 #include "platform/io_codes.h"
-#include "platform/run_time.h"
-#include "treefile/tree_file.h"
-#include "treefile/tree_file_source.h"
 #include "views/treemap/data_area.h"
-#include "views/treemap/tree_row.h"
+#include "views/treemap/listing_source.h"
 
 #include <algorithm>
 #include <climits>
 
+namespace {
+
+/// The heading of every page, and the character it starts at.
+std::string page_heading(const ListingSource& listing) {
+    std::string heading = "Brimview for Windows";
+    if (listing.chosen_measure() == Measure::disk) {
+        // As the pie's page says it; a tree file alone says what every view's title says.
+        heading += listing.from_database() ? " - sizes on disk"
+                                           : measure_title_suffix(Measure::disk, false);
+    }
+    return heading;
+}
+
+int heading_column(const std::string& heading) {
+    // The usual heading starts at 28; a longer one is centred on the same middle.
+    return heading.size() <= 20 ? 28 : std::max(1, 38 - static_cast<int>(heading.size()) / 2);
+}
+
+} // namespace
+
 TreePrintout::TreePrintout(std::string_view cp437_title, const DataArea& data)
-    : TreePrintout(cp437_title, data.drive(), data.count()) {}
+    : Printout(cp437_title), listing_(&data.listing()), count_(data.count()) {}
 
 TreePrintout::TreePrintout(std::string_view cp437_title, char drive_letter, int64_t count)
-    : Printout(cp437_title), drive_(drive_letter), count_(count) {}
+    : Printout(cp437_title), own_listing_(std::make_unique<ListingSource>(
+                                 drive_letter, count, std::nullopt, Measure::apparent)),
+      listing_(own_listing_.get()), count_(count) {}
+
+TreePrintout::~TreePrintout() = default;
 
 void TreePrintout::set_print_params(DeviceContext* device, Size size) {
     Printout::set_print_params(device, size);
@@ -23,6 +45,9 @@ void TreePrintout::set_print_params(DeviceContext* device, Size size) {
     char_width_ = tm.tmAveCharWidth;
     const int lines = line_height_ > 0 ? size.cy / line_height_ - 5 : 0;
     lines_per_page_ = std::max(lines, 1);
+    listing_->wait_for_figures();
+    layout_ = print_layout(*device, listing_->figures(), listing_->measure(), char_width_,
+                           line_height_, size.cx);
 }
 
 int TreePrintout::page_count() const {
@@ -44,29 +69,25 @@ bool TreePrintout::has_next_page(int page) {
 void TreePrintout::print_page(int page) {
     const int w = char_width_;
     const int h = line_height_;
-    dc->text_out(28 * w, 0, "Brimview for Windows");
+    const std::string heading = page_heading(*listing_);
+    dc->text_out(heading_column(heading) * w, 0, heading);
+    // Each caption moves with its column.
     const int caption_y = 2 * h - 6;
     dc->text_out(6, caption_y, "Directory");
-    dc->text_out(23 * w, caption_y, "Size");
-    dc->text_out(38 * w, caption_y, "Cum. Size");
-    dc->text_out(52 * w, caption_y, "Files");
-    dc->text_out(59 * w, caption_y, "Subdirs");
+    dc->text_out(layout_.own_x + 5 * w, caption_y, "Size");
+    dc->text_out(layout_.cum_x + 2 * w, caption_y, "Cum. Size");
+    dc->text_out(layout_.files_x - 2 * w, caption_y, "Files");
+    dc->text_out(layout_.subdirs_x - 3 * w, caption_y, "Subdirs");
 
-    TreeFile file;
-    const int code = file.open(drive_, true);
-    if (code != io::ok) {
-        run_time_error(code);
-    }
     first_row_ = static_cast<int64_t>(page - 1) * lines_per_page_;
     last_row_ = std::min(static_cast<int64_t>(page) * lines_per_page_ - 1, count_ - 1);
-    TreeFileSource source(file);
-    const int read = source.read(first_row_, last_row_ + 1, [&](int64_t k, const Directory& row) {
-        print_line(*dc, row, static_cast<int>((k - first_row_) * h), w, h);
-        return true;
-    });
+    const int read =
+        listing_->read(first_row_, last_row_ + 1, [&](int64_t k, const Directory& row) {
+            draw_row(*dc, row, 3 * h + static_cast<int>((k - first_row_) * h), layout_);
+            return true;
+        });
     if (read != io::ok) {
-        // The file is shorter than when the window counted it: this is the last page.
+        // The listing is shorter than when the window counted it: this is the last page.
         last_row_ = count_ - 1;
     }
-    file.close();
 }

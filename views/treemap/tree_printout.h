@@ -1,11 +1,15 @@
 #pragma once
 
 #include "platform/gui/printout.h"
+#include "views/treemap/tree_row.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 
 class DataArea;
+class ListingSource;
 
 /// The printed tree listing ("BRIM Print"): on every page the heading "Brimview for Windows",
 /// the column captions, then as many records as fit, each drawn by print_line in the printer
@@ -16,15 +20,19 @@ class DataArea;
 /// record count div lines per page + 1, which is one more than is printed when the count is a
 /// multiple of the lines per page: has_next_page ends the job after the last record.
 ///
-/// The tree file is reopened for every page; one that cannot be opened ends the program with
-/// the run time's error report. A file that has become shorter prints the records it still
-/// has.
+/// The rows come from what the data area lists: its database scan, or its tree file, reopened for
+/// every page (one that cannot be opened ends the program with the run time's error report; a
+/// file that has become shorter prints the records it still has). The columns are as wide as the
+/// listing's widest figures need in the printer's font (print_layout), the captions move with
+/// them, and names are clipped to their column with "...". With disk usage chosen the heading
+/// says whether the sizes are on disk or, from a tree file alone, still apparent.
 class TreePrintout : public Printout {
   public:
     /// Prints the tree file of the data area's drive, as many records as the area counted.
     TreePrintout(std::string_view cp437_title, const DataArea& data);
-    /// The same for a drive and record count given directly.
+    /// The same for the tree file of a drive and a record count given directly.
     TreePrintout(std::string_view cp437_title, char drive_letter, int64_t count);
+    ~TreePrintout() override;
 
     void set_print_params(DeviceContext* dc, Size page_size) override;
     bool get_dialog_info(int& min_page, int& max_page, int& from_page, int& to_page) override;
@@ -39,9 +47,13 @@ class TreePrintout : public Printout {
     int64_t first_row() const { return first_row_; }
     int64_t last_row() const { return last_row_; }
 
+    const RowLayout& layout() const { return layout_; }
+
   private:
-    char drive_;
+    std::unique_ptr<ListingSource> own_listing_;
+    ListingSource* listing_;
     int64_t count_;
+    RowLayout layout_;
     int char_width_ = 0;
     int line_height_ = 0;
     int lines_per_page_ = 1;

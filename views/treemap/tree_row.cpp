@@ -1,7 +1,9 @@
 #include "views/treemap/tree_row.h"
 
+#include "platform/cp437.h"
 #include "platform/gui/device_context.h"
 #include "treefile/formatting.h"
+#include "views/treemap/listing_source.h"
 
 #include <algorithm>
 
@@ -9,31 +11,8 @@ namespace {
 
 constexpr size_t name_capacity = 63;
 
-bool is_prefix_byte(char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return b <= 0x20 || b > 0xB2;
-}
-
 int32_t saturated(int64_t value) {
     return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
-std::string count_text(int16_t count, bool screen) {
-    std::string text = std::to_string(count);
-    if (screen) {
-        pad_size_screen(text, 4, count);
-    } else {
-        pad_size_print(text, 4);
-    }
-    return text;
-}
-
-// The listing shows the sizes and counts as the tree file's fields hold them.
-int32_t own_size_field(const Directory& directory) {
-    return saturated(directory.own_size);
-}
-int16_t count_field(int count) {
-    return static_cast<int16_t>(std::clamp(count, INT16_MIN, INT16_MAX));
 }
 
 void line(DeviceContext& dc, int x1, int y1, int x2, int y2) {
@@ -41,14 +20,101 @@ void line(DeviceContext& dc, int x1, int y1, int x2, int y2) {
     dc.line_to(x2, y2);
 }
 
+std::string size_text(const RowLayout& layout, int64_t bytes) {
+    return layout.screen ? screen_size_text(bytes) : print_size_text(bytes);
+}
+
+std::string count_text(const RowLayout& layout, int64_t count) {
+    return layout.screen ? screen_count_text(count) : print_count_text(count);
+}
+
+/// The usual places of the number columns and the end of the listing.
+struct UsualColumns {
+    int x[5]; // own, cumulative, files, subdirs, end
+};
+
+RowLayout layout_for(const DeviceContext& dc, const ListingFigures& figures, RowLayout layout,
+                     const UsualColumns& usual) {
+    const auto extent = [&](const std::string& text) { return dc.get_text_extent(text).cx; };
+    const auto size = [&](int64_t v) { return extent(size_text(layout, v)); };
+    const auto count = [&](int64_t v) { return extent(count_text(layout, v)); };
+    const int widths[4] = {
+        std::max({size(figures.own), size(figures.least_own), size(0)}),
+        figures.cumulative != 0 ? size(figures.cumulative) : 0,
+        std::max({count(figures.files), count(figures.least_files), count(0)}),
+        figures.subtree > 1 ? count(figures.subtree) : 0,
+    };
+    int* const x[4] = {&layout.own_x, &layout.cum_x, &layout.files_x, &layout.subdirs_x};
+    int* const right[4] = {&layout.own_right, &layout.cum_right, &layout.files_right,
+                           &layout.subdirs_right};
+    *x[0] = std::max(usual.x[0], 5 + layout.cell * figures.deepest_prefix +
+                                     layout.char_width * RowLayout::name_room_cells);
+    for (int c = 0; c < 4; ++c) {
+        const int room = usual.x[c + 1] - usual.x[c];
+        int next = *x[c] + room;
+        *right[c] = 0;
+        if (widths[c] > room) {
+            *right[c] = *x[c] + widths[c];
+            next = *right[c] + layout.char_width;
+        }
+        if (c < 3) {
+            *x[c + 1] = next;
+        } else {
+            layout.right = next;
+        }
+    }
+    return layout;
+}
+
+/// The text at x, or ending at right when the column is widened.
+void column_text(DeviceContext& dc, int x, int right, int y, const std::string& text) {
+    dc.text_out(right == 0 ? x : right - dc.get_text_extent(text).cx, y, text);
+}
+
+RowLayout usual_print_layout(int char_width, int line_height) {
+    RowLayout layout;
+    layout.screen = false;
+    layout.char_width = char_width;
+    layout.cell = char_width;
+    layout.height = line_height;
+    layout.half = line_height / 2;
+    layout.own_x = 18 * char_width;
+    layout.cum_x = 36 * char_width;
+    layout.files_x = 54 * char_width;
+    layout.subdirs_x = 62 * char_width;
+    layout.right = 70 * char_width;
+    return layout;
+}
+
 } // namespace
 
-int prefix_length(std::string_view tree_line) {
-    int j = 0;
-    while (static_cast<size_t>(j) < tree_line.size() && is_prefix_byte(tree_line[j])) {
-        ++j;
+RowLayout screen_layout(const DeviceContext& dc, const ListingFigures& figures, Measure measure) {
+    RowLayout layout;
+    layout.measure = measure;
+    return layout_for(dc, figures, layout,
+                      {{screen_own_size_x, screen_cum_size_x, screen_files_x, screen_subdirs_x,
+                        screen_listing_right}});
+}
+
+RowLayout print_layout(const DeviceContext& dc, const ListingFigures& figures, Measure measure,
+                       int char_width, int line_height, int page_width) {
+    RowLayout usual = usual_print_layout(char_width, line_height);
+    usual.measure = measure;
+    const UsualColumns columns{
+        {usual.own_x, usual.cum_x, usual.files_x, usual.subdirs_x, usual.right}};
+    RowLayout layout = layout_for(dc, figures, usual, columns);
+    if (layout.right > page_width && figures.deepest_prefix > 0 && layout.own_x > usual.own_x) {
+        // Paper does not scroll: a deep tree's lines narrow instead.
+        const int room = usual.own_x - 5 - char_width * RowLayout::name_room_cells;
+        usual.cell = std::max({1, char_width / 4, room / figures.deepest_prefix});
+        usual.half = line_height / 2;
+        layout = layout_for(dc, figures, usual, columns);
     }
-    return j;
+    return layout;
+}
+
+int prefix_length(std::string_view tree_line) {
+    return tree_prefix_length(tree_line);
 }
 
 std::string row_name(const Directory& directory, int prefix) {
@@ -58,6 +124,25 @@ std::string row_name(const Directory& directory, int prefix) {
     }
     const auto skip = static_cast<size_t>(std::max(prefix, 0));
     return skip >= name.size() ? std::string() : name.substr(skip);
+}
+
+std::string shown_name(const DeviceContext& dc, const Directory& directory, int prefix, int width) {
+    const bool utf8 = directory.encoding == NameEncoding::utf8;
+    const std::string suffix = attr_suffix(directory.attr);
+    const std::string_view line = directory.tree_line;
+    const std::string name = line.size() > static_cast<size_t>(std::max(prefix, 0))
+                                 ? std::string(line.substr(prefix))
+                                 : std::string();
+    const std::string whole = utf8 ? name + suffix : utf8_from_cp437(row_name(directory, prefix));
+    if (dc.get_text_extent_utf8(whole).cx <= width) {
+        return whole;
+    }
+    const std::string shown = utf8 ? name : utf8_from_cp437(name);
+    const int room = width - dc.get_text_extent(suffix).cx;
+    if (room >= dc.get_text_extent("W...").cx) {
+        return dc.clipped_utf8(shown, room) + suffix;
+    }
+    return dc.clipped_utf8(shown + suffix, width);
 }
 
 std::string screen_size_text(int64_t bytes) {
@@ -73,6 +158,18 @@ std::string print_size_text(int64_t bytes) {
     std::string text = std::to_string(bytes);
     insert_commas(text);
     pad_size_print(text, 12);
+    return text;
+}
+
+std::string screen_count_text(int64_t count) {
+    std::string text = std::to_string(count);
+    pad_size_screen(text, 4, saturated(count));
+    return text;
+}
+
+std::string print_count_text(int64_t count) {
+    std::string text = std::to_string(count);
+    pad_size_print(text, 4);
     return text;
 }
 
@@ -104,37 +201,37 @@ void draw_tree_lines(DeviceContext& dc, std::string_view tree_line, int prefix, 
     }
 }
 
-void draw_screen_row(DeviceContext& dc, const Directory& directory, int y) {
-    const std::string_view tree_line = directory.tree_line;
-    const int j = prefix_length(tree_line);
-    draw_tree_lines(dc, tree_line, j, y, screen_cell_width, screen_row_height, 8);
-    dc.text_out(screen_cell_width * j + 5, y, row_name(directory, j));
-    dc.text_out(screen_own_size_x, y, format_size_screen(own_size_field(directory)));
-    const int64_t cumulative = directory.cumulative_size;
+void draw_row(DeviceContext& dc, const Directory& directory, int y, const RowLayout& layout) {
+    const int j = shown_prefix(directory);
+    // Glyphs never reach into the own size, even before the widest figures of a large listing
+    // are known.
+    const int glyphs = std::min(j, std::max(0, (layout.own_x - 5) / layout.cell));
+    draw_tree_lines(dc, directory.tree_line, glyphs, y, layout.cell, layout.height, layout.half);
+    const int name_x = layout.cell * j + 5;
+    if (name_x < layout.own_x) {
+        dc.text_out_utf8(name_x, y, shown_name(dc, directory, j, layout.own_x - name_x));
+    }
+    column_text(dc, layout.own_x, layout.own_right, y,
+                size_text(layout, directory.own(layout.measure)));
+    const int64_t cumulative = directory.cumulative(layout.measure);
     if (cumulative != 0) {
-        dc.text_out(screen_cum_size_x, y, screen_size_text(cumulative));
+        column_text(dc, layout.cum_x, layout.cum_right, y, size_text(layout, cumulative));
+    } else if (!layout.screen) {
+        dc.text_out(layout.cum_x, y, " ");
     }
-    dc.text_out(screen_files_x, y, count_text(count_field(directory.file_count), true));
-    const int16_t subtree = count_field(directory.subtree_count);
-    if (subtree > 1) {
-        dc.text_out(screen_subdirs_x, y, count_text(subtree, true));
+    column_text(dc, layout.files_x, layout.files_right, y,
+                count_text(layout, directory.file_count));
+    if (directory.subtree_count > 1) {
+        column_text(dc, layout.subdirs_x, layout.subdirs_right, y,
+                    count_text(layout, directory.subtree_count));
     }
+}
+
+void draw_screen_row(DeviceContext& dc, const Directory& directory, int y) {
+    draw_row(dc, directory, y, RowLayout{});
 }
 
 void print_line(DeviceContext& dc, const Directory& directory, int offset, int char_width,
                 int line_height) {
-    const int y = 3 * line_height + offset;
-    const std::string_view tree_line = directory.tree_line;
-    const int j = prefix_length(tree_line);
-    draw_tree_lines(dc, tree_line, j, y, char_width, line_height, line_height / 2);
-    dc.text_out(j * char_width + 5, y, row_name(directory, j));
-    dc.text_out(18 * char_width, y, format_size_print(own_size_field(directory)));
-    const int64_t cumulative = directory.cumulative_size;
-    dc.text_out(36 * char_width, y,
-                cumulative == 0 ? std::string(" ") : print_size_text(cumulative));
-    dc.text_out(54 * char_width, y, count_text(count_field(directory.file_count), false));
-    const int16_t subtree = count_field(directory.subtree_count);
-    if (subtree > 1) {
-        dc.text_out(62 * char_width, y, count_text(subtree, false));
-    }
+    draw_row(dc, directory, 3 * line_height + offset, usual_print_layout(char_width, line_height));
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 class DeviceContext;
+struct ListingFigures;
 
 /// One row of the tree listing: the tree lines of a directory's prefix, its name with the
 /// attribute suffix, own size, cumulative size, file count and subtree count. The data area draws
@@ -17,11 +18,50 @@ class DeviceContext;
 /// Screen geometry of a row: the data area's scroll units.
 constexpr int screen_cell_width = 8;
 constexpr int screen_row_height = 15;
-/// Left edges of the screen columns, in pixels.
+/// Left edges of the screen columns, in pixels, where every figure fits.
 constexpr int screen_own_size_x = 190;
 constexpr int screen_cum_size_x = 285;
 constexpr int screen_files_x = 385;
 constexpr int screen_subdirs_x = 455;
+/// Where the listing ends when everything fits: 70 cells.
+constexpr int screen_listing_right = 560;
+
+/// Where the columns of a listing sit on one device. Each number column starts at its usual
+/// place while the widest figure of the listing fits before the next column; otherwise the
+/// column is widened to its widest text, the columns to its right move over by as much (and a
+/// cell more), and its figures are aligned on the right edge of the widened column. The name
+/// column ends where the own size begins; a tree deeper than leaves name_room_cells cells for a
+/// name moves every number column right.
+struct RowLayout {
+    /// Minimum cells left for a name after the deepest prefix.
+    static constexpr int name_room_cells = 10;
+
+    bool screen = true; ///< screen texts (padding for proportional digits) or printer texts
+    Measure measure = Measure::apparent;
+    int char_width = screen_cell_width; ///< the unit of the name's room and of the gaps
+    int cell = screen_cell_width;       ///< width of a prefix column
+    int height = screen_row_height;     ///< row height
+    int half = 8;                       ///< y of the horizontal tree lines within a row
+    int own_x = screen_own_size_x;      ///< also the end of the name column
+    int cum_x = screen_cum_size_x;
+    int files_x = screen_files_x;
+    int subdirs_x = screen_subdirs_x;
+    /// The right edge a widened column's figures are aligned on; 0 for a column that is not
+    /// widened (its texts start at its left edge, as they always have).
+    int own_right = 0;
+    int cum_right = 0;
+    int files_right = 0;
+    int subdirs_right = 0;
+    int right = screen_listing_right; ///< the end of the listing
+};
+
+/// The screen layout for the widest figures of a listing, measured in dc's current font.
+RowLayout screen_layout(const DeviceContext& dc, const ListingFigures& figures, Measure measure);
+/// The printed layout: usual columns at 18, 36, 54 and 62 character widths. When a deep tree
+/// would push the listing past page_width, the prefix columns narrow (to a quarter of a
+/// character at the least) so that the names keep their room and the figures stay on the page.
+RowLayout print_layout(const DeviceContext& dc, const ListingFigures& figures, Measure measure,
+                       int char_width, int line_height, int page_width);
 
 /// Number of leading characters of a tree line that belong to the prefix: spaces (and control
 /// bytes) and the bytes above 0xB2, which include the box-drawing characters. A name that
@@ -29,14 +69,23 @@ constexpr int screen_subdirs_x = 455;
 int prefix_length(std::string_view tree_line);
 
 /// The name drawn after the prefix: the tree line followed by the attribute suffix, cut to
-/// 63 characters, without its first `prefix` characters (empty when nothing is left).
+/// 63 characters, without its first `prefix` characters (empty when nothing is left). Tree file
+/// lines only (code page 437).
 std::string row_name(const Directory& directory, int prefix);
+
+/// The name with its attribute suffix as it fits in width units of dc's font, in UTF-8: whole
+/// when it fits (for a tree file line, row_name's), otherwise cut with "..." before the suffix
+/// (or, when not even the suffix fits, the whole cut).
+std::string shown_name(const DeviceContext& dc, const Directory& directory, int prefix, int width);
 
 /// A byte count as the screen columns show it: commas, right-aligned to 12 places with the
 /// extra spaces that line proportional digits up. Counts beyond 32 bits are shown in full.
 std::string screen_size_text(int64_t bytes);
 /// The same for the printer: commas, right-aligned to 12 characters.
 std::string print_size_text(int64_t bytes);
+/// A file or directory count, padded to 4 places (with the screen's extra spaces), in full.
+std::string screen_count_text(int64_t count);
+std::string print_count_text(int64_t count);
 
 /// Draws the lines of the prefix columns 1 to `prefix` of a row whose top is y: column i spans
 /// x = (i − 1) × cell + 5 to i × cell + 5. 0xB3 is a vertical line over the whole row height,
@@ -45,14 +94,19 @@ std::string print_size_text(int64_t bytes);
 void draw_tree_lines(DeviceContext& dc, std::string_view tree_line, int prefix, int y, int cell,
                      int height, int half);
 
+/// Draws a directory as a row whose top is y in the layout: tree lines, the name clipped to its
+/// column, own size, cumulative size (nothing on the screen and a single space on paper when it
+/// is 0), files, subtree count (only when above 1). Text uses the context's current font and
+/// colours.
+void draw_row(DeviceContext& dc, const Directory& directory, int y, const RowLayout& layout);
+
 /// Draws a directory as a row of the data area whose top is y (15 × row number, rows
-/// counted from 1): tree lines, name at 8 × prefix + 5, own size at 190, cumulative size at 285
-/// (nothing when it is 0), files at 385, subtree count at 455 (only when above 1). Text uses
-/// the context's current font and colours.
+/// counted from 1) in the usual screen layout: name at 8 × prefix + 5, own size at 190,
+/// cumulative size at 285, files at 385, subtree count at 455.
 void draw_screen_row(DeviceContext& dc, const Directory& directory, int y);
 
-/// Draws a directory as a printed row: top at 3 × line height + offset, columns in character
-/// widths (name after the prefix, own size at 18, cumulative size at 36 or a single space when
-/// it is 0, files at 54, subtree count at 62 when above 1).
+/// Draws a directory as a printed row in the usual printed layout: top at 3 × line height +
+/// offset, name after the prefix, own size at 18, cumulative size at 36, files at 54, subtree
+/// count at 62 character widths.
 void print_line(DeviceContext& dc, const Directory& directory, int offset, int char_width,
                 int line_height);

@@ -1,0 +1,178 @@
+// The views' reading of a database scan: the same lines and figures as the tree file where the
+// tree file can hold them, every directory where it cannot, and the tree file's own when it is
+// the newer.
+#include "scan/database_view.h"
+
+#include "charts/select_largest.h"
+#include "platform/drives.h"
+#include "platform/io_codes.h"
+#include "scan/drive_scan.h"
+#include "scan_fixture.h"
+#include "treefile/tree_file.h"
+#include "treefile/tree_file_source.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Shown {
+    std::string line;
+    int64_t own;
+    int64_t cumulative;
+    int64_t files;
+    int64_t subtree;
+    bool operator==(const Shown&) const = default;
+};
+
+std::vector<Shown> shown(DirectorySource& source, int64_t first, int64_t end) {
+    std::vector<Shown> rows;
+    EXPECT_EQ(source.read(first, end,
+                          [&](int64_t, const Directory& d) {
+                              rows.push_back(Shown{std::string(d.tree_line), d.own_size,
+                                                   d.cumulative_size, d.file_count,
+                                                   d.subtree_count});
+                              return true;
+                          }),
+              io::ok);
+    return rows;
+}
+
+class ViewedDatabase : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (const char* given = std::getenv("BRIMVIEW_DB")) {
+            given_db = given;
+        }
+        setenv("BRIMVIEW_DB", (drive.root() + ".scans.sqlite").c_str(), 1);
+    }
+    void TearDown() override {
+        given_db ? setenv("BRIMVIEW_DB", given_db->c_str(), 1) : unsetenv("BRIMVIEW_DB");
+    }
+    int64_t tree_file_time() {
+        TreeFile file;
+        EXPECT_EQ(file.open('C', true), io::ok);
+        return file.modified_ns();
+    }
+
+    ScanDrive drive;
+    std::optional<std::string> given_db;
+};
+
+} // namespace
+
+TEST_F(ViewedDatabase, ShowsTheTreeFilesLinesAndFiguresWhereTheFileCanHoldThem) {
+    drive.file("A/B/one", 100);
+    drive.file("A/B/two", 200);
+    drive.file("A/C/D/three", 300);
+    drive.file("A/E/four", 400);
+    drive.file("F/five", 500);
+    drive.dir("G/H");
+    drive.file("G/I/six", 600);
+    scan_drive('C', test_scan_options()); // BRIM exists from here on
+    scan_drive('C', test_scan_options());
+
+    std::string problem;
+    std::optional<DatabaseView> view = database_view('C', tree_file_time(), problem);
+    ASSERT_TRUE(view) << problem;
+    TreeFile file;
+    ASSERT_EQ(file.open('C', true), io::ok);
+    TreeFileSource tree(file);
+    const int64_t n = tree.count();
+    ASSERT_EQ(view->directories->count(), n);
+    std::vector<Shown> from_file = shown(tree, 0, n);
+    std::vector<Shown> from_database = shown(*view->directories, 0, n);
+    // BRIM holds the tree file being written while it is listed; the size pass refreshes its
+    // record afterwards.
+    for (std::vector<Shown>* rows : {&from_file, &from_database}) {
+        std::erase_if(*rows, [](const Shown& row) { return row.line.ends_with("BRIM"); });
+    }
+    EXPECT_EQ(from_database, from_file);
+
+    // A range read from the middle draws the same lines as the whole read.
+    for (int64_t first = 1; first < n; ++first) {
+        const std::vector<Shown> whole = shown(*view->directories, 0, n);
+        const std::vector<Shown> tail = shown(*view->directories, first, n);
+        EXPECT_EQ(tail, std::vector<Shown>(whole.begin() + first, whole.end())) << first;
+    }
+    EXPECT_EQ(view->directories->chart_name(0), "(ROOT)");
+    std::vector<std::string> names;
+    for (int64_t k = 1; k < n; ++k) {
+        names.push_back(view->directories->chart_name(k));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "A/B", "A/C", "A/C/D", "A/E", "BRIM", "F", "G",
+                                               "G/H", "G/I"}));
+}
+
+TEST_F(ViewedDatabase, EveryDirectoryOfADeepTreeHasItsRowAndItsWholeName) {
+    std::string deep = "a directory with a long name";
+    for (int i = 0; i < 6; ++i) {
+        deep += "/level " + std::to_string(i) + " of a chain \xC3\xA9";
+    }
+    drive.file(deep + "/bottom", 7000);
+    drive.file("last/x", 1);
+    scan_drive('C', test_scan_options());
+
+    std::string problem;
+    std::optional<DatabaseView> view = database_view('C', tree_file_time(), problem);
+    ASSERT_TRUE(view) << problem;
+    const std::vector<Shown> rows = shown(*view->directories, 0, view->directories->count());
+    ASSERT_EQ(rows.size(), 10u); // the root, the chain of 7, BRIM, "last"
+    // The top-level directory has later siblings, so its vertical line runs down the whole
+    // chain; the levels below it have none. Each name follows the glyphs whole.
+    EXPECT_EQ(rows[7].line, "\xB3           \xC0\xC4level 5 of a chain \xC3\xA9");
+    EXPECT_EQ(rows[7].own, 7000);
+    EXPECT_EQ(rows[1].cumulative, 7000);
+    EXPECT_EQ(rows[9].line, "\xC0\xC4last");
+}
+
+TEST_F(ViewedDatabase, ATreeFileNewerThanTheScanOrAnotherRootUnderTheLetterIsNotShown) {
+    drive.file("A/one", 100);
+    scan_drive('C', test_scan_options());
+    std::string problem;
+    EXPECT_TRUE(database_view('C', tree_file_time(), problem)) << problem;
+
+    ScanOptions unrecorded = test_scan_options();
+    unrecorded.record_in_database = false;
+    scan_drive('C', unrecorded);
+    EXPECT_FALSE(database_view('C', tree_file_time(), problem));
+    EXPECT_EQ(problem, "");
+
+    scan_drive('C', test_scan_options());
+    EXPECT_TRUE(database_view('C', tree_file_time(), problem));
+    set_drive_map(DriveMap{{'C', drive.root() + "/A"}});
+    EXPECT_FALSE(database_view('C', -1, problem));
+    EXPECT_EQ(problem, "");
+}
+
+TEST_F(ViewedDatabase, PiesOfTheDatabaseWeighSizesBeyond2GiBInFull) {
+    drive.file("THREE/sparse", 3'000'000'000);
+    drive.file("FIVE/sparse", 5'000'000'000);
+    scan_drive('C', test_scan_options());
+    std::string problem;
+    std::optional<DatabaseView> view = database_view('C', tree_file_time(), problem);
+    ASSERT_TRUE(view) << problem;
+    ScanDirectories& source = *view->directories;
+    for (Weighing weighing : {Weighing::own_size, Weighing::cumulative}) {
+        SizeTable table;
+        const PieSelection pie =
+            select_largest(source, weighing, Measure::apparent, table,
+                           [&](int32_t record) { return source.chart_name(record); });
+        EXPECT_EQ(pie.names[0], "FIVE");
+        EXPECT_EQ(pie.names[1], "THREE");
+        EXPECT_NEAR(pie.percentages[0], 62.5, 0.005);
+        EXPECT_NEAR(pie.percentages[1], 37.5, 0.005);
+        EXPECT_EQ(pie.byte_counts[0], 5'000'000'000);
+    }
+    // On the disk the sparse files take next to nothing, and the BRIM directory's tree file
+    // outweighs them.
+    SizeTable table;
+    const PieSelection on_disk =
+        select_largest(source, Weighing::own_size, Measure::disk, table,
+                       [&](int32_t record) { return source.chart_name(record); });
+    EXPECT_LT(on_disk.byte_counts[0], 1'000'000);
+}

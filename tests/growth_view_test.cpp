@@ -1,0 +1,299 @@
+// The growth view through the frame's Options menu: its dialog of scans, its bars' pixels and
+// its printed change list, over real scans of a real directory tree changed between them.
+#include "brimscan_run.h"
+#include "pdf_reading.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/list_box.h"
+#include "platform/gui/message_box.h"
+#include "shell_fixture.h"
+#include "view_test_app.h"
+#include "views/growth/growth_dialog.h"
+#include "views/growth/growth_window.h"
+
+#include <QAction>
+#include <QImage>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+void write_file(const std::string& path, size_t size) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path;
+    const std::string bytes(size, 'x');
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(size));
+    close(fd);
+}
+
+// Runs of spaces as one, as a PDF's text may lay them out.
+std::string squeezed(const std::string& text) {
+    std::string out;
+    for (const char ch : text) {
+        if (!(ch == ' ' && !out.empty() && out.back() == ' ')) {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+ColorRef pixel(const QImage& image, int x, int y) {
+    const QRgb p = image.pixel(x, y);
+    return rgb(static_cast<uint8_t>(qRed(p)), static_cast<uint8_t>(qGreen(p)),
+               static_cast<uint8_t>(qBlue(p)));
+}
+
+class GrowthViewTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("BRIMVIEW_DB", database.c_str(), 1);
+        drive().make_dirs("docs");
+        write_file(drive() / "docs/report.txt", 1000);
+        drive().make_dirs("gone");
+        write_file(drive() / "gone/y", 200);
+    }
+    // The drive before the other three changes: a directory to rename, a sparse file to extend
+    // and a directory to link into.
+    void more_to_change() {
+        drive().make_dirs("before");
+        write_file(drive() / "before/kept", 123);
+        drive().make_dirs("sparse");
+        write_file(drive() / "sparse/image", 4096);
+        drive().make_dirs("links");
+    }
+    void change_more() {
+        ASSERT_EQ(rename((drive() / "before").c_str(), (drive() / "after").c_str()), 0);
+        ASSERT_EQ(truncate((drive() / "sparse/image").c_str(), 1'000'000), 0);
+        ASSERT_EQ(link((drive() / "docs/report.txt").c_str(), (drive() / "links/again").c_str()),
+                  0);
+    }
+    void TearDown() override {
+        unsetenv("BRIMVIEW_DB");
+        set_message_box_answerer(nullptr);
+    }
+
+    const TempDir& drive() const { return shell.drive_c(); }
+    void scan() {
+        const ProgramRun run = brimscan({"scan", "C"}, "C=" + drive().path());
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+    }
+    // Two scans (three in all give a growth rate), then +4,000 in docs, -200 with
+    // gone removed, +2,000 in the new added, and a third scan.
+    void scan_change_scan(bool all_six = false) {
+        if (all_six) {
+            more_to_change();
+        }
+        scan();
+        scan();
+        if (all_six) {
+            change_more();
+        }
+        write_file(drive() / "docs/report.txt", 5000);
+        ASSERT_EQ(unlink((drive() / "gone/y").c_str()), 0);
+        ASSERT_EQ(rmdir((drive() / "gone").c_str()), 0);
+        drive().make_dirs("added");
+        write_file(drive() / "added/one", 2000);
+        scan();
+    }
+
+    TempDir temp;
+    const std::string database = temp / "scans.sqlite";
+    ShellFixture shell;
+};
+
+TEST_F(GrowthViewTest, OptionsGrowthAsksForTheScanAndShowsBarsUpAndDownFromTheZeroLine) {
+    scan_change_scan();
+    QAction* item = shell.menu_item("&Options", "Gro&wth...");
+    ASSERT_NE(item, nullptr);
+
+    std::string caption;
+    std::vector<std::string> entries;
+    int selected = -2;
+    answer_next_modal([&](QWidget* modal) {
+        caption = modal->windowTitle().toStdString();
+        auto* dialog = dynamic_cast<Dialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        ListBox* list = dialog->item<ListBox>(growth_scan_list_id);
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->count(); ++i) {
+            entries.push_back(list->get_string(i));
+        }
+        selected = list->get_sel_index();
+        click_dialog_button(modal, 1);
+    });
+    shell.frame()->commands().send_command(1040);
+    settle();
+    EXPECT_EQ(caption, "Growth Since");
+    // The scans before the newest, newest first, the previous one selected.
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(selected, 0);
+    EXPECT_NE(entries[0].find("  4 dirs  1,828 bytes  "), std::string::npos) << entries[0];
+
+    auto* window = dynamic_cast<GrowthWindow*>(shell.frame()->active_child());
+    ASSERT_NE(window, nullptr);
+    const GrowthGraph& graph = window->graph();
+    EXPECT_EQ(window->windowTitle().toStdString(), "Drive C Growth since " + graph.older_time);
+    EXPECT_EQ(entries[0].substr(0, graph.older_time.size()), graph.older_time);
+    const std::string p = drive().path();
+    std::vector<std::string> rows;
+    for (size_t i = 0; i < graph.bars.size(); ++i) {
+        rows.push_back(growth_list_row(graph, i));
+    }
+    EXPECT_EQ(rows, (std::vector<std::string>{
+                        "+5,800       0           " + p,
+                        "+4,000  +4,000           " + p + "/docs",
+                        "+2,000  +2,000  new      " + p + "/added",
+                        "  -200    -200  removed  " + p + "/gone",
+                    }));
+
+    // The root's bar is the reference, 150 pixels up; docs 4,000 / 5,800 of it, 103 pixels;
+    // gone hangs 200 / 5,800 × 150, 5 pixels, below the zero line.
+    const QImage image = client_picture(window);
+    const int zero = growth_zero_line(graph);
+    EXPECT_EQ(window->reference_change(), 5800);
+    EXPECT_EQ(pixel(image, 9, zero - 2), growth_colour);
+    EXPECT_EQ(pixel(image, 9, zero - 149), growth_colour);
+    EXPECT_EQ(pixel(image, 9, zero - 151), rgb(255, 255, 255));
+    EXPECT_EQ(pixel(image, 29, zero - 102), growth_colour);
+    EXPECT_EQ(pixel(image, 29, zero - 104), rgb(255, 255, 255));
+    EXPECT_EQ(pixel(image, 69, zero + 2), shrinkage_colour);
+    EXPECT_EQ(pixel(image, 69, zero + 4), shrinkage_colour);
+    EXPECT_EQ(pixel(image, 69, zero + 7), rgb(255, 255, 255));
+    EXPECT_EQ(pixel(image, 69, zero - 2), rgb(255, 255, 255));
+    // The zero line runs under the bars; the bar of added has its "N" above it.
+    EXPECT_EQ(pixel(image, 19, zero), rgb(0, 0, 0));
+    int ink = 0;
+    for (int x = 45; x < 60; ++x) {
+        for (int y = zero - 50 - 16; y < zero - 50 - 2; ++y) {
+            ink += pixel(image, x, y) == rgb(0, 0, 0) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(ink, 10) << "no mark above the new directory's bar";
+
+    // Printed: the heading with the two times, then the change list.
+    const std::string pdf = temp / "growth.pdf";
+    setenv("BRIMVIEW_PRINT_TO", pdf.c_str(), 1);
+    shell.frame()->commands().send_command(1026);
+    settle();
+    unsetenv("BRIMVIEW_PRINT_TO");
+    EXPECT_EQ(pdf_pages(pdf), 1);
+    const std::string text = squeezed(pdf_text(pdf));
+    EXPECT_NE(text.find("Drive C growth since " + graph.older_time + " to " + graph.newer_time),
+              std::string::npos)
+        << text;
+    for (const std::string& row : rows) {
+        EXPECT_NE(text.find(squeezed(row)), std::string::npos) << row << "\n" << text;
+    }
+}
+
+TEST_F(GrowthViewTest, EveryKindOfChangeIsPrintedWithItsSignedFigures) {
+    scan_change_scan(true);
+    answer_next_modal([](QWidget* modal) { click_dialog_button(modal, 1); });
+    shell.frame()->commands().send_command(1040);
+    settle();
+    ASSERT_NE(dynamic_cast<GrowthWindow*>(shell.frame()->active_child()), nullptr);
+    const std::string pdf = temp / "all.pdf";
+    setenv("BRIMVIEW_PRINT_TO", pdf.c_str(), 1);
+    shell.frame()->commands().send_command(1026);
+    settle();
+    unsetenv("BRIMVIEW_PRINT_TO");
+    const std::string text = squeezed(pdf_text(pdf));
+    const std::string p = drive().path();
+    // A grown file, a sparse file extended (no more blocks, but its size), a directory added
+    // with content, one removed, one renamed (removed and new), a second name of a file met
+    // before (no bytes: it counts once, in docs).
+    for (const std::string& row : {
+             "+1,001,704 0 " + p,
+             "+995,904 +995,904 " + p + "/sparse",
+             "+4,000 +4,000 " + p + "/docs",
+             "+2,000 +2,000 new " + p + "/added",
+             "-200 -200 removed " + p + "/gone",
+             "+123 +123 new " + p + "/after",
+             "-123 -123 removed " + p + "/before",
+             "0 0 " + p + "/links",
+         }) {
+        EXPECT_NE(text.find(row), std::string::npos) << row << "\n" << text;
+    }
+    EXPECT_NE(text.find("Whole drive +1,001,704 bytes, +1 file, 0 directories"), std::string::npos)
+        << text;
+}
+
+TEST_F(GrowthViewTest, GrowthHasAMnemonicNoOtherOptionsItemUses) {
+    std::vector<QChar> mnemonics;
+    for (QAction* action : shell.popup("&Options")->actions()) {
+        const QString text = action->text();
+        const qsizetype at = text.indexOf('&');
+        if (!action->isSeparator() && at >= 0 && at + 1 < text.size()) {
+            const QChar mnemonic = text[at + 1].toLower();
+            EXPECT_EQ(std::count(mnemonics.begin(), mnemonics.end(), mnemonic), 0)
+                << text.toStdString();
+            mnemonics.push_back(mnemonic);
+        }
+    }
+    EXPECT_NE(std::find(mnemonics.begin(), mnemonics.end(), QChar('w')), mnemonics.end());
+}
+
+TEST_F(GrowthViewTest, ScansWithNoChangeShowAnEmptyListAndSaySo) {
+    scan();
+    scan();
+    answer_next_modal([](QWidget* modal) { click_dialog_button(modal, 1); });
+    shell.frame()->commands().send_command(1040);
+    settle();
+    auto* window = dynamic_cast<GrowthWindow*>(shell.frame()->active_child());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->graph().bars.empty());
+    EXPECT_EQ(window->graph().heading[1], "Whole drive 0 bytes, 0 files, 0 directories");
+    EXPECT_TRUE(window->graph().heading[0].ends_with(" (apparent sizes)"));
+
+    // With disk usage chosen, the view weighs and says so.
+    shell.frame()->commands().send_command(1042);
+    answer_next_modal([](QWidget* modal) { click_dialog_button(modal, 1); });
+    shell.frame()->commands().send_command(1040);
+    settle();
+    shell.frame()->commands().send_command(1041);
+    auto* on_disk = dynamic_cast<GrowthWindow*>(shell.frame()->active_child());
+    ASSERT_NE(on_disk, nullptr);
+    EXPECT_EQ(on_disk->windowTitle().toStdString(),
+              "Drive C Growth since " + on_disk->graph().older_time + " on disk");
+    EXPECT_EQ(on_disk->graph().heading[1], "Whole drive 0 bytes on disk, 0 files, 0 directories");
+    on_disk->close_window();
+    settle();
+
+    const std::string pdf = temp / "nothing.pdf";
+    setenv("BRIMVIEW_PRINT_TO", pdf.c_str(), 1);
+    shell.frame()->commands().send_command(1026);
+    settle();
+    unsetenv("BRIMVIEW_PRINT_TO");
+    EXPECT_NE(pdf_text(pdf).find("No directory changed between the two scans."), std::string::npos)
+        << pdf_text(pdf);
+}
+
+TEST_F(GrowthViewTest, WithoutAnEarlierScanOfTheDriveItSaysSoAndOpensNothing) {
+    std::vector<std::string> told;
+    set_message_box_answerer([&](const MessageBoxRequest& request) {
+        told.push_back(request.caption + ": " + request.text);
+        return IDOK;
+    });
+    shell.frame()->commands().send_command(1040);
+    // One scan of this drive, and an earlier one of another directory scanned as C:.
+    TempDir other;
+    ASSERT_EQ(brimscan({"scan", other.path()}).exit_code, 0);
+    scan();
+    shell.frame()->commands().send_command(1040);
+    settle();
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "INFO: Drive C has no scan to compare yet. Regen Tree scans it; scan it "
+                        "again later to see what changed.",
+                        "INFO: Drive C has one scan and no earlier one to compare it with. Regen "
+                        "Tree scans it; scan it again later to see what changed.",
+                    }));
+    EXPECT_TRUE(shell.frame()->mdi_children().empty());
+}
+
+} // namespace

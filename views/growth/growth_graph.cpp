@@ -1,0 +1,222 @@
+#include "views/growth/growth_graph.h"
+
+#include "platform/cp437.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+namespace {
+
+// Bars far taller than the reference lie left of the screen; their height is cut where no
+// pixel of them can be seen, so coordinates stay small.
+constexpr int tallest_drawn_bar = 100000;
+
+int64_t magnitude(int64_t value) {
+    return value == INT64_MIN ? INT64_MAX : std::abs(value);
+}
+
+std::string plural(int64_t count, const char* one, const char* many) {
+    return signed_figure(count) + " " + (count == 1 || count == -1 ? one : many);
+}
+
+std::string date_text(int64_t ns) {
+    return local_time_text(ns).substr(0, 10);
+}
+
+const char* mark_of(GrowthKind kind) {
+    return kind == GrowthKind::added ? "N" : kind == GrowthKind::removed ? "R" : "";
+}
+
+} // namespace
+
+std::string local_time_text(int64_t ns) {
+    const time_t seconds = static_cast<time_t>(ns / 1'000'000'000);
+    struct tm parts {};
+    localtime_r(&seconds, &parts);
+    char text[32];
+    strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+    return text;
+}
+
+GrowthGraph make_growth_graph(const ScanComparison& comparison,
+                              const std::optional<GrowthRate>& rate) {
+    GrowthGraph graph;
+    const ScanSummary& older = comparison.older();
+    const ScanSummary& newer = comparison.newer();
+    const bool disk = comparison.measure() == GrowthMeasure::disk;
+    const char* unit = disk ? "bytes on disk" : "bytes";
+    graph.older_time = local_time_text(older.finished_ns);
+    graph.newer_time = local_time_text(newer.finished_ns);
+    graph.heading.push_back(cp437_from_utf8(
+        "Drive " + std::string(1, newer.drive) + " growth since " + graph.older_time + " to " +
+        graph.newer_time + (disk ? " (on disk)" : " (apparent sizes)")));
+    const GrowthFigures total = comparison.total_change();
+    graph.heading.push_back("Whole drive " +
+                            signed_figure(disk ? total.cum_disk : total.cum_apparent) + " " + unit +
+                            ", " + plural(total.cum_files, "file", "files") + ", " +
+                            plural(total.cum_dirs, "directory", "directories"));
+    if (rate) {
+        std::string line = "Growth " +
+                           signed_figure(static_cast<int64_t>(
+                               std::llround(disk ? rate->disk_per_day : rate->apparent_per_day))) +
+                           " " + unit + " a day over " + std::to_string(rate->scans) + " scans";
+        if (rate->full_ns) {
+            line += "; at that rate the drive is full about " + date_text(*rate->full_ns) +
+                    " (an estimate)";
+        }
+        graph.heading.push_back(line);
+    }
+    if (!comparison.options_note().empty()) {
+        graph.heading.push_back(comparison.options_note());
+    }
+    graph.change_width = 6;
+    graph.own_width = 3;
+    graph.bars.reserve(comparison.changes().size());
+    for (const DirectoryChange& change : comparison.changes()) {
+        GrowthBar& bar = graph.bars.emplace_back();
+        bar.name = comparison.name_of(change);
+        bar.path = comparison.path_of(change);
+        bar.change = comparison.cumulative_change(change);
+        bar.own_change = comparison.own_change(change);
+        bar.kind = change.kind();
+        graph.change_width = std::max(graph.change_width, signed_figure(bar.change).size());
+        graph.own_width = std::max(graph.own_width, signed_figure(bar.own_change).size());
+        graph.longest_label = std::max(graph.longest_label, growth_label(bar).size());
+    }
+    return graph;
+}
+
+int growth_zero_line(const GrowthGraph& graph) {
+    return static_cast<int>(graph.heading.size()) * 16 + 24 + growth_full_height;
+}
+
+int growth_labels_top(const GrowthGraph& graph) {
+    return growth_zero_line(graph) + growth_full_height + 24;
+}
+
+int growth_list_top(const GrowthGraph& graph) {
+    return growth_labels_top(graph) + growth_label_pitch * static_cast<int>(graph.longest_label) +
+           24;
+}
+
+int growth_bar_height(int64_t change, int64_t reference) {
+    if (reference == 0) {
+        return 1;
+    }
+    const double h = std::trunc(150.0 * (static_cast<double>(magnitude(change)) /
+                                         static_cast<double>(magnitude(reference))));
+    if (!(h >= 1.0)) {
+        return 1;
+    }
+    return h > tallest_drawn_bar ? tallest_drawn_bar : static_cast<int>(h);
+}
+
+std::string growth_label(const GrowthBar& bar) {
+    std::string name = cp437_from_utf8(bar.name);
+    if (name.size() > growth_label_name_length) {
+        name = name.substr(0, growth_label_name_length - 3) + "...";
+    }
+    return signed_figure(bar.change) + " " + name;
+}
+
+std::string growth_list_row(const GrowthGraph& graph, size_t i) {
+    const GrowthBar& bar = graph.bars[i];
+    const auto right = [](const std::string& text, size_t width) {
+        return std::string(width - std::min(width, text.size()), ' ') + text;
+    };
+    std::string mark = bar.kind == GrowthKind::added     ? "new"
+                       : bar.kind == GrowthKind::removed ? "removed"
+                                                         : "";
+    mark.resize(9, ' ');
+    return right(signed_figure(bar.change), graph.change_width) + "  " +
+           right(signed_figure(bar.own_change), graph.own_width) + "  " + mark + bar.path;
+}
+
+int64_t growth_reference(const GrowthGraph& graph, long scroll_x) {
+    const int64_t first = std::max<int64_t>(0, 8 * int64_t{scroll_x} / growth_bar_pitch);
+    if (first >= static_cast<int64_t>(graph.bars.size())) {
+        return 0;
+    }
+    return magnitude(graph.bars[static_cast<size_t>(first)].change);
+}
+
+int64_t draw_growth_graph(DeviceContext& dc, const GrowthGraph& graph, long scroll_x,
+                          const LogFont& label_font, const Rect& update) {
+    const int kept_mode = dc.set_map_mode(MM_TEXT);
+    const int64_t reference = growth_reference(graph, scroll_x);
+    const auto count = static_cast<int64_t>(graph.bars.size());
+    const int p = static_cast<int>(8 * scroll_x);
+
+    // The heading stays at the left edge of the screen as the bars scroll past.
+    for (size_t line = 0; line < graph.heading.size(); ++line) {
+        std::string text = graph.heading[line];
+        if (line == 1) {
+            text += "    Scale " + signed_figure(reference).substr(reference > 0 ? 1 : 0);
+        }
+        dc.text_out_utf8(p + 4, static_cast<int>(line) * 16, text);
+    }
+    const int zero = growth_zero_line(graph);
+    if (count == 0) {
+        dc.text_out(p + 4, zero - 16, "No directory changed between the two scans.");
+        dc.set_map_mode(kept_mode);
+        return reference;
+    }
+    const int64_t first = std::max<int64_t>(0, (int64_t{update.left} - 20) / growth_bar_pitch);
+    const int64_t last =
+        std::min<int64_t>(count - 1, (int64_t{update.right} - 1) / growth_bar_pitch);
+
+    dc.move_to(static_cast<int>(first * growth_bar_pitch), zero);
+    dc.line_to(static_cast<int>((last + 1) * growth_bar_pitch), zero);
+    for (int64_t i = first; i <= last; ++i) {
+        const GrowthBar& bar = graph.bars[static_cast<size_t>(i)];
+        const int height = growth_bar_height(bar.change, reference);
+        const int left = static_cast<int>(i * growth_bar_pitch);
+        const bool grew = bar.change >= 0;
+        const ColorRef fill = height == 1 ? rgb(0, 0, 0) : grew ? growth_colour : shrinkage_colour;
+        const Brush kept_brush = dc.select_object(Brush::solid(fill));
+        if (grew) {
+            dc.rectangle(left, zero - height, left + 18, zero);
+        } else {
+            dc.rectangle(left, zero + 1, left + 18, zero + 1 + height);
+        }
+        dc.select_object(kept_brush);
+        const std::string mark = mark_of(bar.kind);
+        if (!mark.empty()) {
+            const int y = grew ? zero - std::min(height, growth_full_height + 6) - 16
+                               : zero + 1 + std::min(height, growth_full_height + 6) + 2;
+            dc.text_out(left + 5, y, mark);
+        }
+    }
+
+    const Font kept_font = dc.select_object(Font::from_logfont(label_font));
+    const int labels = growth_labels_top(graph);
+    const int label_height = dc.get_text_metrics().tmHeight;
+    for (int64_t i = first; i <= last; ++i) {
+        const std::string label = growth_label(graph.bars[static_cast<size_t>(i)]);
+        const int left = static_cast<int>(i * growth_bar_pitch);
+        for (size_t j = 0; j < label.size(); ++j) {
+            const int top = labels + growth_label_pitch * static_cast<int>(j);
+            if (top >= update.bottom) {
+                break;
+            }
+            if (top + label_height > update.top && label[j] != ' ') {
+                dc.text_out(left + 5, top, std::string_view(&label[j], 1));
+            }
+        }
+    }
+    dc.select_object(kept_font);
+
+    // The list's rows that meet the update area.
+    const int list = growth_list_top(graph);
+    const int64_t first_row =
+        std::max<int64_t>(0, (int64_t{update.top} - list) / growth_row_height);
+    const int64_t last_row =
+        std::min<int64_t>(count - 1, (int64_t{update.bottom} - list) / growth_row_height);
+    for (int64_t row = first_row; row <= last_row; ++row) {
+        dc.text_out_utf8(4, list + static_cast<int>(row) * growth_row_height,
+                         growth_list_row(graph, static_cast<size_t>(row)));
+    }
+    dc.set_map_mode(kept_mode);
+    return reference;
+}

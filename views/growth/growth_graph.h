@@ -1,0 +1,84 @@
+#pragma once
+
+#include "db/scan_growth.h"
+#include "platform/gui/device_context.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+/// One bar of the growth graph: a directory whose cumulative size changed (or that is new or
+/// removed), its name and path in UTF-8.
+struct GrowthBar {
+    std::string name;
+    std::string path;
+    /// The change of its cumulative and of its own bytes, in the comparison's measure.
+    int64_t change = 0;
+    int64_t own_change = 0;
+    GrowthKind kind = GrowthKind::changed;
+};
+
+/// What the growth view shows: its heading lines (the drive, the two scans, the measure, the
+/// whole drive's change, the growth rate and the options note when there are any; UTF-8) and its
+/// bars, largest absolute change first.
+struct GrowthGraph {
+    std::vector<std::string> heading;
+    std::vector<GrowthBar> bars;
+    /// The two scans' end times as the view shows them ("2026-12-18 20:21:36", local time).
+    std::string older_time;
+    std::string newer_time;
+    /// The widths of the widest signed change and own change in the list, in characters.
+    size_t change_width = 0;
+    size_t own_width = 0;
+    /// The longest bar label, in characters.
+    size_t longest_label = 0;
+};
+
+/// The graph of a comparison, with the growth rate when there is one.
+GrowthGraph make_growth_graph(const ScanComparison& comparison,
+                              const std::optional<GrowthRate>& rate);
+
+/// Nanoseconds since 1970 as the local time "2026-12-18 20:21:36".
+std::string local_time_text(int64_t ns);
+
+/// The geometry of the graph, in its own coordinates (the caller's context has its origin moved
+/// by the scroll position). The heading lines are 16 pixels apart from y = 0; bar i is 18
+/// pixels wide from x = 20 × i and stands on the zero line (growth) or hangs from it
+/// (shrinkage), at most 150 pixels; "N" marks a new directory above its bar and "R" a removed
+/// one below it. Below the bars each bar's label runs down, one character every 9 pixels: its
+/// signed change, a space and its name (cut to 24 characters with "..."). Below the labels, the
+/// change list: one 16-pixel row per bar, its signed change, its own change, "new" or
+/// "removed", and its path.
+inline constexpr int growth_bar_pitch = 20;
+inline constexpr int growth_full_height = 150;
+inline constexpr int growth_label_pitch = 9;
+inline constexpr int growth_row_height = 16;
+inline constexpr size_t growth_label_name_length = 24;
+int growth_zero_line(const GrowthGraph& graph);
+int growth_labels_top(const GrowthGraph& graph);
+int growth_list_top(const GrowthGraph& graph);
+
+/// The colours of growth and shrinkage.
+inline constexpr ColorRef growth_colour = rgb(255, 0, 0);
+inline constexpr ColorRef shrinkage_colour = rgb(0, 0, 255);
+
+/// The height of a bar of change against the reference (both taken without sign): the integer
+/// part of 150 × |change| / |reference|, at least 1; 1 when the reference is 0.
+int growth_bar_height(int64_t change, int64_t reference);
+
+/// The label of bar i, as it runs down below the bars, in code page 437.
+std::string growth_label(const GrowthBar& bar);
+/// Row i of the change list ("+1,234,567  +1,000  new      /home/ann/src"), in UTF-8, the
+/// numbers padded to the widths of the largest in the list.
+std::string growth_list_row(const GrowthGraph& graph, size_t i);
+
+/// The change drawn at full height when the view is scrolled to scroll_x (8-pixel units): that
+/// of the leftmost bar on the screen, the largest there, as the bar graph rescales.
+int64_t growth_reference(const GrowthGraph& graph, long scroll_x);
+
+/// Paints what of the graph meets update: the heading (which follows the horizontal scroll),
+/// the zero line, the bars with their marks and labels, and the change list. Returns the
+/// reference change. label_font: the small font of the labels.
+int64_t draw_growth_graph(DeviceContext& dc, const GrowthGraph& graph, long scroll_x,
+                          const LogFont& label_font, const Rect& update);

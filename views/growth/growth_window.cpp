@@ -1,0 +1,64 @@
+#include "views/growth/growth_window.h"
+
+#include "platform/gui/printer.h"
+#include "platform/gui/scroller.h"
+#include "views/growth/growth_printout.h"
+
+#include <algorithm>
+
+GrowthWindow::GrowthWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
+                           GrowthGraph graph)
+    : MdiChild(frame, cp437_title), printer_(printer), graph_(std::move(graph)) {
+    setObjectName(QStringLiteral("BRVGROWTHWIN"));
+    set_icon(1108);
+    set_scroll_bars(true, true);
+    set_initial_size(600, 400);
+
+    // The list's rows are at most some 9 pixels a character in the system font.
+    size_t widest_row = 0;
+    for (const std::string& line : graph_.heading) {
+        widest_row = std::max(widest_row, line.size() + 20);
+    }
+    for (size_t i = 0; i < graph_.bars.size(); ++i) {
+        widest_row = std::max(widest_row, graph_.change_width + graph_.own_width + 13 +
+                                              graph_.bars[i].path.size());
+    }
+    const int64_t width =
+        std::max<int64_t>(static_cast<int64_t>(graph_.bars.size()) * growth_bar_pitch,
+                          static_cast<int64_t>(widest_row) * 9);
+    const int64_t height =
+        growth_list_top(graph_) + static_cast<int64_t>(graph_.bars.size()) * growth_row_height;
+    create_scroller(8, 15, static_cast<long>(width / 8), static_cast<long>(height / 15));
+    commands().on_command(view_command::print_request, [this] { print_growth(); });
+}
+
+GrowthWindow::~GrowthWindow() {
+    release_scroller();
+}
+
+void GrowthWindow::setup_window() {
+    MdiChild::setup_window();
+    int dots_per_inch = 96;
+    if (auto dc = DeviceContext::info_for(viewport())) {
+        dots_per_inch = dc->get_device_caps(LOGPIXELSY);
+    }
+    // The bar graph's label font: 7 points, 9 pixels at 96 dots per inch.
+    label_font_ = LogFont{};
+    label_font_.height = -((7 * dots_per_inch + 36) / 72);
+    label_font_.weight = FW_MEDIUM;
+    label_font_.pitch_and_family = VARIABLE_PITCH;
+    label_font_.face_name = "Arial";
+}
+
+void GrowthWindow::paint(DeviceContext& dc, const Rect& update) {
+    reference_ =
+        draw_growth_graph(dc, graph_, scroller() ? scroller()->x_pos() : 0, label_font_, update);
+}
+
+void GrowthWindow::print_growth() {
+    if (printer_ == nullptr) {
+        return;
+    }
+    GrowthPrintout printout("BRIM Growth Print", graph_);
+    printer_->print(this, printout);
+}
