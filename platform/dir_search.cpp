@@ -331,7 +331,8 @@ int listing_failure_code(int error) {
     }
 }
 
-std::vector<DirEntry> list_directory_fd(int dir_fd, bool with_dots, int* error) {
+std::vector<DirEntry> list_directory_fd(int dir_fd, bool with_dots, int* error,
+                                        ListedSelf* listed_self) {
     std::vector<DirEntry> entries;
     int failure = 0;
     if (error != nullptr) {
@@ -343,6 +344,12 @@ std::vector<DirEntry> list_directory_fd(int dir_fd, bool with_dots, int* error) 
             *error = errno;
         }
         return entries;
+    }
+    if (listed_self != nullptr) {
+        listed_self->disk = static_cast<int64_t>(self.st_blocks) * 512;
+        listed_self->mtime = static_cast<int64_t>(self.st_mtim.tv_sec);
+        listed_self->device = static_cast<uint64_t>(self.st_dev);
+        listed_self->inode = static_cast<uint64_t>(self.st_ino);
     }
     std::vector<DirEntry> found = read_all_entries(dir_fd, self.st_dev, failure);
     if (error != nullptr) {

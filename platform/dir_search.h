@@ -32,6 +32,14 @@ struct DirEntry {
     uint32_t mode = 0;        ///< st_mode; 0 for "." and ".."
 };
 
+/// What the listing learns of the listed directory itself.
+struct ListedSelf {
+    int64_t disk = 0;  ///< st_blocks × 512
+    int64_t mtime = 0; ///< seconds since 1970
+    uint64_t device = 0;
+    uint64_t inode = 0;
+};
+
 /// A file (any entry but a directory) of a listing that only sums what it holds.
 struct ListedFile {
     std::string_view native_name; ///< valid only during the call that gives it
@@ -75,8 +83,10 @@ std::vector<DirEntry> list_directory(const std::string& native_dir, bool with_do
 /// caller), read from its start whatever was read of it before. A subdirectory is a mount
 /// point when its device differs from the device of dir_fd itself. A descriptor that cannot
 /// be examined or rewound lists nothing. When error is given, it receives the errno of a
-/// failure that ended the listing early, 0 when the listing is whole.
-std::vector<DirEntry> list_directory_fd(int dir_fd, bool with_dots, int* error = nullptr);
+/// failure that ended the listing early, 0 when the listing is whole. When self is given, it
+/// receives the figures of dir_fd itself.
+std::vector<DirEntry> list_directory_fd(int dir_fd, bool with_dots, int* error = nullptr,
+                                        ListedSelf* self = nullptr);
 
 /// The subdirectories of a listing in listing order, with their DOS names (as DirEntry gives
 /// them), kept compact however many there are: the names share one buffer.
