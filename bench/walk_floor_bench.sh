@@ -70,13 +70,14 @@ median() {
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 
 declare -A result
-tools=(bare16 brimscan du gdu)
+tools=(bare16 brimscan nodb du gdu)
 [ -n "${BEFORE:-}" ] && tools+=(before)
 
 command_of() { # TOOL TREE
   case "$1" in
   bare16) echo "$bare 16 $2" ;;
   brimscan) echo "$brimscan scan $2" ;;
+  nodb) echo "$brimscan scan --no-database $2" ;;
   before) echo "$BEFORE scan $2" ;;
   du) echo "du -sx $2" ;;
   gdu) echo "gdu -n -x -p $2" ;;
@@ -120,20 +121,22 @@ done
 echo
 echo "Medians of $runs interleaved runs, wall seconds, $(nproc) processors" \
   "(load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)):"
-header="%-11s %9s %9s %9s %9s"
+header="%-11s %9s %9s %9s %9s %9s"
 [ -n "${BEFORE:-}" ] && header+=" %9s"
-printf "$header %10s %9s\n" tree "bare 16" brimscan du gdu ${BEFORE:+before} "scan/bare" target
+printf "$header %10s %10s %9s\n" tree "bare 16" brimscan "no db" du gdu ${BEFORE:+before} "scan/bare" "nodb/bare" target
 for name in bench tiny wide-files wide-dirs chain small large16; do
   [ -n "${result[$name.brimscan]:-}" ] || continue
   target=2
   [ "$name" = bench ] && target=1.3
   [ "$name" = small ] || [ "$name" = large16 ] && target=-
-  row=("$name" "${result[$name.bare16]}" "${result[$name.brimscan]}" "${result[$name.du]}" "${result[$name.gdu]}")
+  row=("$name" "${result[$name.bare16]}" "${result[$name.brimscan]}" "${result[$name.nodb]}" "${result[$name.du]}" "${result[$name.gdu]}")
   [ -n "${BEFORE:-}" ] && row+=("${result[$name.before]}")
-  printf "$header %10s %9s\n" "${row[@]}" "$(ratio "${result[$name.brimscan]}" "${result[$name.bare16]}")" "$target"
+  printf "$header %10s %10s %9s\n" "${row[@]}" "$(ratio "${result[$name.brimscan]}" "${result[$name.bare16]}")" \
+    "$(ratio "${result[$name.nodb]}" "${result[$name.bare16]}")" "$target"
 done
 if [ -n "${result[large16.brimscan]:-}" ] && [ -n "${result[small.brimscan]:-}" ]; then
   echo "16x / 1x tree, brimscan (target at most 17): $(ratio "${result[large16.brimscan]}" "${result[small.brimscan]}")"
+  echo "16x / 1x tree, --no-database:               $(ratio "${result[large16.nodb]}" "${result[small.nodb]}")"
   echo "16x / 1x tree, bare walk:                   $(ratio "${result[large16.bare16]}" "${result[small.bare16]}")"
 fi
 echo

@@ -430,21 +430,27 @@ class ParallelWalk {
         if (first != nullptr) {
             run_task(worker, index, *first);
         }
+        int idle_rounds = 0;
         while (!stopping_.load()) {
             if (helpers_.help()) {
+                idle_rounds = 0;
                 continue;
             }
             if (TaskPtr task = take_up_set_aside()) {
                 run_task(worker, index, *task);
+                idle_rounds = 0;
                 continue;
             }
             if (TaskPtr task = steal(index)) {
                 run_task(worker, index, *task);
+                idle_rounds = 0;
                 continue;
             }
+            // Nothing to do: wait for a wake-up, looking again now and then, less often the
+            // longer nothing comes (a long chain is walked by one worker alone).
             std::unique_lock lock(idle_mutex_);
             ++idle_count_;
-            idle_.wait_for(lock, std::chrono::microseconds(200));
+            idle_.wait_for(lock, std::chrono::microseconds(100 << std::min(idle_rounds++, 6)));
             --idle_count_;
         }
     }
