@@ -250,7 +250,7 @@ class ParallelWalk {
     // worker takes only work that is read soon, and at twice as many, one whose output is not
     // being read sets the rest of its task aside, so that memory stays bounded however far it
     // could run ahead, and turns to work that is read sooner.
-    static constexpr int64_t max_ahead = int64_t{12} << 20;
+    static constexpr int64_t max_ahead = int64_t{8} << 20;
     static constexpr size_t publish_every = 64;
 
     void publish(Task& task, std::vector<Entry>& batch, bool done) {
