@@ -73,6 +73,15 @@ found=$(find "$tree" -xdev -type d | wc -l)
 fitting=$(find "$tree" -xdev -mindepth 1 -type d -printf '%P\n' | awk 'length($0) + 3 <= 66' | wc -l)
 fitting=$((fitting + 1))
 
+# The database holds this one scan: its bytes beside the directories' names, per directory
+# (target at most 120).
+db_bytes=0
+for f in "$BRIMVIEW_DB" "$BRIMVIEW_DB-wal"; do
+  if [ -f "$f" ]; then db_bytes=$((db_bytes + $(stat -c %s "$f"))); fi
+done
+name_bytes=$(find "$tree" -xdev -mindepth 1 -type d -printf '%f\n' | awk '{ n += length($0) } END { print n + 0 }')
+printf 'scan database %d bytes, %.1f bytes per directory beside its name\n' "$db_bytes" \
+  "$(awk -v b="$db_bytes" -v n="$name_bytes" -v d="$found" 'BEGIN {print (b - n) / d}')"
 printf 'directories %d (%d fit a record), records %d, peak RSS %d KiB (%.1f MiB), wall %s\n' \
   "$found" "$fitting" "$records" "$peak_kib" "$(awk -v k="$peak_kib" 'BEGIN {print k / 1024}')" "$wall"
 status=0

@@ -100,6 +100,7 @@ PieSelection select_slices(const SizeTable& sorted, int64_t total,
     for (size_t s = 0; s < n_slots; ++s) {
         result.percentages[s] = slot[s].percentage;
         result.byte_counts[s] = slot[s].bytes;
+        result.records[s] = slot[s].record;
         const std::string name = slot[s].record >= 0 ? name_of(slot[s].record) : slot[s].fixed_name;
         result.names[s] = cut_name(name, pie_name_capacity, naming.encoding, naming.marks_cuts);
     }

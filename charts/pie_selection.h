@@ -19,9 +19,15 @@ struct PieSelection {
     std::array<double, slot_count> percentages{};
     std::array<std::string, slot_count> names;
     std::array<int64_t, slot_count> byte_counts{};
+    /// The record (source index) each row names, travelling with its name; −1 for a row that
+    /// names no one directory (ALL OTHER, an empty row).
+    std::array<int32_t, slot_count> records{};
     NameEncoding encoding = NameEncoding::cp437;
 
-    PieSelection() { names.fill(" "); }
+    PieSelection() {
+        names.fill(" ");
+        records.fill(-1);
+    }
 };
 
 /// Longest name a slot keeps, in characters.

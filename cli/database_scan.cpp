@@ -1,5 +1,7 @@
 #include "cli/database_scan.h"
 
+#include "platform/drives.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -11,8 +13,20 @@ std::optional<DatabaseScan> open_database_scan(char drive, std::optional<int64_t
     if (!found.database) {
         return std::nullopt;
     }
-    std::optional<ScanSummary> scan = id ? complete_scan(*found.database, *id, error)
-                                         : newest_complete_scan(*found.database, drive, error);
+    std::optional<ScanSummary> scan;
+    if (id) {
+        scan = complete_scan(*found.database, *id, error);
+    } else {
+        // The newest of the drive's present root: a directory scanned as C: in another run
+        // is another drive.
+        const std::string root = drive_root(drive).value_or("");
+        for (ScanSummary& kept : complete_scans(*found.database, drive, error)) {
+            if (kept.root == root) {
+                scan = std::move(kept);
+                break;
+            }
+        }
+    }
     if (!error.empty()) {
         return std::nullopt;
     }

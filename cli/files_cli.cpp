@@ -15,6 +15,12 @@ int run(const std::vector<std::string>& given) {
         std::cerr << "brimscan files: --scan takes a scan id (see brimscan scans)\n";
         return usage_exit_code;
     }
+    std::optional<std::string> top_text;
+    if (!take_option(args, "--top", top_text) || (top_text && !parse_scan_id(*top_text))) {
+        std::cerr << "brimscan files: --top takes a number of files from 1 up\n";
+        return usage_exit_code;
+    }
+    const int64_t top = top_text ? *parse_scan_id(*top_text) : 1000;
     if (args.size() != 1) {
         std::cerr
             << "brimscan files: give one drive letter or directory (see brimscan files --help)\n";
@@ -37,7 +43,8 @@ int run(const std::vector<std::string>& given) {
         std::cerr << "brimscan files: " << error << '\n';
         return scan_failure_exit_code;
     }
-    for (const LargeFile& file : files) {
+    for (size_t i = 0; i < files.size() && static_cast<int64_t>(i) < top; ++i) {
+        const LargeFile& file = files[i];
         std::cout << file.apparent << '\t' << file.disk << '\t'
                   << terminal_safe(shown_name(file.path)) << '\n';
     }
@@ -48,10 +55,11 @@ int run(const std::vector<std::string>& given) {
 
 extern const CliCommand files_cli{
     "files", "list the largest files of a drive's scan in the scan database",
-    "Usage: brimscan files [--scan ID] DRIVE|DIRECTORY\n"
+    "Usage: brimscan files [--scan ID] [--top N] DRIVE|DIRECTORY\n"
     "\n"
-    "Writes the largest files (up to 1,000) of the drive's newest complete scan in the scan\n"
-    "database, or of scan ID (see \"brimscan scans\"), largest first, one line each,\n"
+    "Writes the largest files (the N largest with --top N, up to the 1,000 a scan keeps) of\n"
+    "the drive's newest complete scan in the scan database, or of scan ID (see\n"
+    "\"brimscan scans\"), largest first, one line each,\n"
     "tab-separated: apparent bytes, bytes on disk, the whole path. Names are printed in UTF-8,\n"
     "a byte that is not shows as U+FFFD, a control character as '?'.\n"
     "\n"

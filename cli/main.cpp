@@ -26,7 +26,8 @@
     X(scans)                                                                                       \
     X(files)                                                                                       \
     X(export)                                                                                      \
-    X(diff)
+    X(diff)                                                                                        \
+    X(rescan)
 
 #define BRIMSCAN_DECLARE(name) extern const CliCommand name##_cli;
 BRIMSCAN_COMMANDS(BRIMSCAN_DECLARE)

@@ -1,12 +1,15 @@
 // brimscan scan X: regenerates the tree file of a drive or of a directory scanned as C:.
 #include "cli/cli_command.h"
+#include "cli/database_scan.h"
 #include "cli/drive_argument.h"
 #include "cli/scan_setup.h"
+#include "db/scan_database.h"
 #include "platform/brim_dir.h"
 #include "scan/drive_scan.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 
 namespace {
@@ -37,14 +40,38 @@ bool take_threads(std::vector<std::string>& args, int& threads) {
     return true;
 }
 
+// Takes the flag out of the arguments; true when it was there.
+bool take_flag(std::vector<std::string>& args, const char* flag) {
+    const auto found = std::find(args.begin(), args.end(), flag);
+    if (found == args.end()) {
+        return false;
+    }
+    args.erase(found);
+    return true;
+}
+
+// Renames the scan database aside when it cannot be read, so that the scan starts a new one.
+void set_damaged_database_aside() {
+    const std::string path = scan_database_path();
+    std::string reason;
+    if (!scan_database_cannot_be_read(path, reason)) {
+        return;
+    }
+    std::string error;
+    const std::string aside = set_scan_database_aside(path, time(nullptr), error);
+    if (aside.empty()) {
+        std::cerr << "brimscan scan: " << terminal_safe(error) << '\n';
+        return;
+    }
+    std::cerr << "brimscan scan: " << terminal_safe(path) << " could not be read ("
+              << terminal_safe(reason) << "); renamed it " << terminal_safe(aside)
+              << " and began a new database\n";
+}
+
 int run(const std::vector<std::string>& given) {
     std::vector<std::string> args = given;
-    bool record = true;
-    if (const auto flag = std::find(args.begin(), args.end(), "--no-database");
-        flag != args.end()) {
-        record = false;
-        args.erase(flag);
-    }
+    const bool record = !take_flag(args, "--no-database");
+    const bool set_aside = take_flag(args, "--rename-damaged-database");
     int threads = -1;
     if (!take_threads(args, threads)) {
         std::cerr << "brimscan scan: --threads takes a number from 0 to 256\n";
@@ -64,7 +91,22 @@ int run(const std::vector<std::string>& given) {
     ScanOptions options = prepare_scan_for_terminal(record ? *letter : 0);
     options.walk_threads = threads;
     options.record_in_database = record;
+    if (record && set_aside) {
+        set_damaged_database_aside();
+    }
+    bool not_recorded = false;
+    options.database_problem = [tell = options.database_problem,
+                                &not_recorded](const std::string& line) {
+        tell(line);
+        not_recorded = true;
+    };
     scan_drive(*letter, options);
+    std::string reason;
+    if (not_recorded && scan_database_cannot_be_read(scan_database_path(), reason)) {
+        std::cerr << "brimscan scan: the scan database is left as it is; "
+                     "brimscan scan --rename-damaged-database renames it aside and begins "
+                     "a new one\n";
+    }
     if (!brim_is_on_drive(*letter)) {
         std::cerr << "brimscan scan: the tree file is " << brim_dir_for_writing(*letter)
                   << "/BRV32.TRE (the drive's own BRIM may not be written)\n";
@@ -76,7 +118,8 @@ int run(const std::vector<std::string>& given) {
 
 extern const CliCommand scan_cli{
     "scan", "regenerate the tree file of a drive or a directory",
-    "Usage: brimscan scan [--threads N] [--no-database] DRIVE|DIRECTORY\n"
+    "Usage: brimscan scan [--threads N] [--no-database] [--rename-damaged-database]\n"
+    "                     DRIVE|DIRECTORY\n"
     "\n"
     "Walks the whole drive and writes its tree file, BRIM\\BRV32.TRE on the drive itself,\n"
     "replacing the one that is there once the new one is complete: a scan that fails or is\n"
@@ -94,6 +137,9 @@ extern const CliCommand scan_cli{
     "bytes, a file of several hard links counted once. --no-database leaves it out.\n"
     "A database that cannot be written costs the scan nothing but a line on standard\n"
     "error; a scan that fails or is interrupted is never shown there as complete.\n"
+    "A database that cannot be read (damaged, another program's, or made by a newer\n"
+    "version) is never changed: --rename-damaged-database renames it aside, with its\n"
+    "journal, as scans.sqlite.damaged-YYYYMMDD-HHMMSS, and the scan begins a new one.\n"
     "On a terminal a progress line shows the directories found, the rate and the time\n"
     "taken; when the database holds an earlier scan of the drive, a bar of the part walked\n"
     "against that scan's directories and the time left.\n"

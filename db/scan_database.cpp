@@ -1,9 +1,11 @@
 #include "db/scan_database.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -242,4 +244,86 @@ ScanDatabase::open_for_reading(const std::string& path, std::string& error, int 
         error = failure.what();
         return nullptr;
     }
+}
+
+bool scan_database_cannot_be_read(const std::string& path, std::string& reason) {
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return false;
+    }
+    try {
+        sql::Connection connection(path, sql::OpenMode::read_only, 1000);
+        check_schema(connection);
+        // Its first pages may be whole and the rest not: only a look at every page tells.
+        sql::Statement check(connection, "PRAGMA quick_check(1)");
+        if (check.step() && check.column_bytes(0) != "ok") {
+            reason = "damaged scan database (" + std::string(check.column_bytes(0)) + ")";
+            return true;
+        }
+        return false;
+    } catch (const sql::Failure& failure) {
+        // 0 is one of our own checks: a foreign or newer schema, or none.
+        const int code = failure.code();
+        if (code != 0 && code != SQLITE_NOTADB && code != SQLITE_CORRUPT) {
+            return false;
+        }
+        reason = failure.what();
+        if (reason.starts_with(path + ": ")) {
+            reason.erase(0, path.size() + 2);
+        }
+        return true;
+    }
+}
+
+std::string set_aside_name(const std::string& path, time_t when) {
+    struct tm parts {};
+    localtime_r(&when, &parts);
+    char stamp[32];
+    strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &parts);
+    return path + ".damaged-" + stamp;
+}
+
+namespace {
+
+// Renames from to to unless something bears the name to already.
+int rename_without_replacing(const std::string& from, const std::string& to) {
+    return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0
+                                                                                          : errno;
+}
+
+} // namespace
+
+std::string set_scan_database_aside(const std::string& path, time_t when, std::string& error) {
+    std::string reason;
+    if (!scan_database_cannot_be_read(path, reason)) {
+        error = path + ": can be read or is missing; nothing was renamed";
+        return {};
+    }
+    const std::string base = set_aside_name(path, when);
+    std::string aside = base;
+    int failure = rename_without_replacing(path, aside);
+    for (int n = 2; failure == EEXIST && n < 100; ++n) {
+        aside = base + "-" + std::to_string(n);
+        failure = rename_without_replacing(path, aside);
+    }
+    if (failure != 0) {
+        error = path + ": cannot rename it aside: " + std::strerror(failure);
+        return {};
+    }
+    // Its companions go with it: a new database must never take up the old one's journal.
+    std::vector<std::string> moved;
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const int result = rename_without_replacing(path + suffix, aside + suffix);
+        if (result == 0) {
+            moved.push_back(suffix);
+        } else if (result != ENOENT) {
+            error = path + suffix + ": cannot rename it aside: " + std::strerror(result);
+            for (const std::string& back : moved) {
+                rename_without_replacing(aside + back, path + back);
+            }
+            rename_without_replacing(aside, path);
+            return {};
+        }
+    }
+    return aside;
 }

@@ -2,6 +2,7 @@
 
 #include "db/sql_connection.h"
 
+#include <ctime>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,6 +27,26 @@ const std::vector<std::string_view>& scan_schema_migrations();
 /// Applies the migration steps from the database's version up to target (at most
 /// scan_schema_version), one transaction each. Throws sql::Failure.
 void migrate_scan_schema(sql::Connection& connection, int target);
+
+/// True when the file at path is there but cannot be read as a scan database of this program:
+/// damaged (garbage bytes, no schema version, a page that does not hold together: every page is
+/// looked at), another program's SQLite database, or made by a newer version of this program;
+/// reason then says which ("file is not a database"). False when it is missing, can be read, or
+/// fails for a passing reason (a lock another program holds, the permissions, a full disk), which
+/// setting it aside would not mend.
+bool scan_database_cannot_be_read(const std::string& path, std::string& reason);
+
+/// The name a database set aside gets: path + ".damaged-" + the local time as YYYYMMDD-HHMMSS
+/// ("scans.sqlite.damaged-20261218-221500").
+std::string set_aside_name(const std::string& path, time_t when);
+
+/// Renames a database that cannot be read (scan_database_cannot_be_read) out of the way,
+/// together with its -wal, -shm and -journal files, to set_aside_name(path, when) (with "-2",
+/// "-3", ... added when that name is taken: nothing is ever replaced), so that the next scan
+/// starts a new one. Nothing is deleted or written. Returns the new path; empty with error set
+/// (naming the path and the reason) when the database can be read or cannot be renamed, in
+/// which case everything stays where it was.
+std::string set_scan_database_aside(const std::string& path, time_t when, std::string& error);
 
 /// An open scan database: one connection, used from one thread at a time.
 ///

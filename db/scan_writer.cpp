@@ -164,11 +164,6 @@ bool ScanWriter::add_directory(const DirectoryFigures& figures) {
         row.cum_apparent = figures.own_apparent;
         row.cum_disk = figures.own_disk;
         row.newest_mtime = figures.newest_mtime;
-        if (figures.depth == 1 && !refreshed_child_.empty() && refreshed_index_ < 0 &&
-            row.name == refreshed_child_) {
-            refreshed_index_ = row.index;
-            walked_figures_ = {figures.own_apparent, figures.own_disk, figures.files};
-        }
         files_ = saturating_sum(files_, figures.files);
         open_.push_back(std::move(row));
         if (static_cast<int64_t>(closed_.size()) >= batch_rows_) {
@@ -189,42 +184,6 @@ bool ranks_above(const std::string& a_path, int64_t a_size, const std::string& b
 }
 
 } // namespace
-
-// The refreshed child's row takes the figures it has now; its cumulative figures and the
-// root's move by the difference from what the walk saw, and so do the scan's totals.
-void ScanWriter::refresh_child(const RefreshedFigures& now) {
-    const int64_t apparent = now.own_apparent - walked_figures_.own_apparent;
-    const int64_t disk = now.own_disk - walked_figures_.own_disk;
-    const int64_t files = now.files - walked_figures_.files;
-    sql::Connection& connection = database_.connection();
-    sql::Statement walked(
-        connection, "SELECT cum_apparent, cum_disk FROM directory WHERE scan = ? AND idx = ?");
-    walked.bind(1, scan_id_).bind(2, refreshed_index_);
-    if (!walked.step()) {
-        return;
-    }
-    const int64_t cum_apparent = saturating_sum(walked.column_int64(0), apparent);
-    const int64_t cum_disk = saturating_sum(walked.column_int64(1), disk);
-    walked.reset();
-    sql::Statement child(connection,
-                         "UPDATE directory SET own_apparent = ?, own_disk = ?, files = ?, "
-                         "cum_apparent = ?, cum_disk = ? WHERE scan = ? AND idx = ?");
-    child.bind(1, now.own_apparent)
-        .bind(2, now.own_disk)
-        .bind(3, now.files)
-        .bind(4, cum_apparent)
-        .bind(5, cum_disk)
-        .bind(6, scan_id_)
-        .bind(7, refreshed_index_);
-    child.run();
-    sql::Statement root(connection, "UPDATE directory SET cum_apparent = ?, cum_disk = ? "
-                                    "WHERE scan = ? AND idx = 0");
-    root_apparent_ = saturating_sum(root_apparent_, apparent);
-    root_disk_ = saturating_sum(root_disk_, disk);
-    files_ = saturating_sum(files_, files);
-    root.bind(1, root_apparent_).bind(2, root_disk_).bind(3, scan_id_);
-    root.run();
-}
 
 bool ScanWriter::wants_file(int64_t apparent) const {
     return largest_.size() < largest_files_kept || apparent > largest_.front().apparent;
@@ -266,8 +225,81 @@ void ScanWriter::remove_scan(int64_t id) {
     }
 }
 
-bool ScanWriter::finish_scan(int64_t finished_ns,
-                             const std::optional<RefreshedFigures>& refreshed) {
+bool ScanWriter::refresh_directory(int64_t index, int64_t own_apparent, int64_t own_disk,
+                                   int64_t files, int64_t newest_mtime) {
+    if (state_ != State::scanning) {
+        return false;
+    }
+    if (index < 0 || index >= next_index_) {
+        return fail(database_.path() + ": directory " + std::to_string(index) +
+                    " to refresh was never added");
+    }
+    refresh_ = Refresh{index, own_apparent, own_disk, files, newest_mtime};
+    return true;
+}
+
+// Runs inside finish_scan's transaction, once every row is written: the directory's own
+// figures are replaced, and its cumulative figures and those of every directory above it move
+// by the difference.
+void ScanWriter::apply_refresh(const Refresh& fresh) {
+    sql::Connection& connection = database_.connection();
+    sql::Statement read(connection,
+                        "SELECT parent, own_apparent, own_disk, files, cum_apparent, cum_disk, "
+                        "newest_mtime FROM directory WHERE scan = ? AND idx = ?");
+    read.bind(1, scan_id_).bind(2, fresh.index);
+    if (!read.step()) {
+        connection.fail("directory " + std::to_string(fresh.index) + " to refresh is missing");
+    }
+    int64_t parent = read.column_int64(0);
+    const int64_t apparent_change = fresh.own_apparent - read.column_int64(1);
+    const int64_t disk_change = fresh.own_disk - read.column_int64(2);
+    const int64_t files_change = fresh.files - read.column_int64(3);
+    int64_t cum_apparent = read.column_int64(4);
+    int64_t cum_disk = read.column_int64(5);
+    int64_t newest_mtime = read.column_int64(6);
+    read.reset();
+    sql::Statement own(connection, "UPDATE directory SET own_apparent = ?, own_disk = ?, files = ? "
+                                   "WHERE scan = ? AND idx = ?");
+    own.bind(1, fresh.own_apparent)
+        .bind(2, fresh.own_disk)
+        .bind(3, fresh.files)
+        .bind(4, scan_id_)
+        .bind(5, fresh.index);
+    own.run();
+    sql::Statement cumulative(connection, "UPDATE directory SET cum_apparent = ?, cum_disk = ?, "
+                                          "newest_mtime = ? WHERE scan = ? AND idx = ?");
+    int64_t index = fresh.index;
+    for (;;) {
+        cum_apparent = saturating_sum(cum_apparent, apparent_change);
+        cum_disk = saturating_sum(cum_disk, disk_change);
+        newest_mtime = std::max(newest_mtime, fresh.newest_mtime);
+        cumulative.bind(1, cum_apparent)
+            .bind(2, cum_disk)
+            .bind(3, newest_mtime)
+            .bind(4, scan_id_)
+            .bind(5, index);
+        cumulative.run();
+        if (parent < 0) {
+            break;
+        }
+        index = parent;
+        read.bind(2, index);
+        if (!read.step()) {
+            connection.fail("directory " + std::to_string(index) +
+                            " above a refreshed one is missing");
+        }
+        parent = read.column_int64(0);
+        cum_apparent = read.column_int64(4);
+        cum_disk = read.column_int64(5);
+        newest_mtime = read.column_int64(6);
+        read.reset();
+    }
+    root_apparent_ = cum_apparent;
+    root_disk_ = cum_disk;
+    files_ = saturating_sum(files_, files_change);
+}
+
+bool ScanWriter::finish_scan(int64_t finished_ns) {
     if (state_ != State::scanning) {
         return false;
     }
@@ -282,8 +314,8 @@ bool ScanWriter::finish_scan(int64_t finished_ns,
             write_row(row);
         }
         closed_.clear();
-        if (refreshed && refreshed_index_ > 0) {
-            refresh_child(*refreshed);
+        if (refresh_) {
+            apply_refresh(*refresh_);
         }
         std::sort(largest_.begin(), largest_.end(), [](const Candidate& a, const Candidate& b) {
             return ranks_above(a.path, a.apparent, b.path, b.apparent);

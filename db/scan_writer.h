@@ -26,13 +26,6 @@ struct ScanStart {
     std::string options = "{}";
 };
 
-/// The own figures of a directory as they are at the end of a scan.
-struct RefreshedFigures {
-    int64_t own_apparent = 0;
-    int64_t own_disk = 0;
-    int64_t files = 0;
-};
-
 /// One directory as the walk hands it over, with its own figures only; the writer works out
 /// the cumulative figures, the parent and the subdirectory count from the pre-order.
 struct DirectoryFigures {
@@ -86,10 +79,6 @@ class ScanWriter {
     ScanWriter& operator=(const ScanWriter&) = delete;
 
     bool begin_scan(const ScanStart& start);
-    /// Names (by its native name) a child of the root whose own figures finish_scan may replace
-    /// with those it has once the scan is over: the directory of the tree file, which the scan
-    /// itself changes. Before the walk reaches it.
-    void refresh_at_end(std::string child_name) { refreshed_child_ = std::move(child_name); }
     /// Adds the next directory in pre-order. Its depth must be 0 for the first and from 1 to
     /// one more than the previous directory's for every other.
     bool add_directory(const DirectoryFigures& figures);
@@ -102,12 +91,16 @@ class ScanWriter {
     /// Offers a file for the largest files: its whole native path, apparent and disk bytes,
     /// modification time (seconds since 1970).
     bool add_file_candidate(std::string_view path, int64_t apparent, int64_t disk, int64_t mtime);
-    /// Writes what is left, marks the scan complete and prunes the history. With refreshed, the
-    /// start's refreshed_child (when the walk met it) takes those own figures, and its
-    /// cumulative figures, the root's and the scan's totals change with them, in the same
-    /// transaction that makes the scan complete.
-    bool finish_scan(int64_t finished_ns,
-                     const std::optional<RefreshedFigures>& refreshed = std::nullopt);
+    /// Directories added so far: the index the next one gets.
+    int64_t directories_added() const { return next_index_; }
+    /// Gives the directory of this index (one already added) the own figures it has at the end
+    /// of the scan, in place of those the walk saw: finish_scan writes them and moves the
+    /// cumulative figures of the directory and of those above it, and the scan's totals, by the
+    /// difference. The directory that holds the tree file changes while the scan writes it.
+    bool refresh_directory(int64_t index, int64_t own_apparent, int64_t own_disk, int64_t files,
+                           int64_t newest_mtime);
+    /// Writes what is left, marks the scan complete and prunes the history.
+    bool finish_scan(int64_t finished_ns);
     /// Removes what was written of the scan (best effort: what stays is marked incomplete and
     /// removed at the end of a later scan).
     void abandon();
@@ -128,6 +121,13 @@ class ScanWriter {
         int64_t cum_dirs = 1;
         int64_t newest_mtime = 0;
     };
+    struct Refresh {
+        int64_t index = 0;
+        int64_t own_apparent = 0;
+        int64_t own_disk = 0;
+        int64_t files = 0;
+        int64_t newest_mtime = 0;
+    };
     struct Candidate {
         std::string path;
         int64_t apparent = 0;
@@ -140,7 +140,7 @@ class ScanWriter {
     void write_row(const Pending& row);
     void write_closed();
     void remove_scan(int64_t id);
-    void refresh_child(const RefreshedFigures& now);
+    void apply_refresh(const Refresh& refresh);
 
     ScanDatabase& database_;
     int keep_;
@@ -153,10 +153,7 @@ class ScanWriter {
     int64_t root_apparent_ = 0;
     int64_t root_disk_ = 0;
     bool removed_ = false;
-    std::string refreshed_child_;
-    /// The refreshed child's index and own figures as the walk gave them (index −1: not met).
-    int64_t refreshed_index_ = -1;
-    RefreshedFigures walked_figures_;
+    std::optional<Refresh> refresh_;
     std::optional<sql::Statement> insert_;
     /// The directories whose subtrees are still open, the root at the bottom.
     std::vector<Pending> open_;

@@ -16,6 +16,13 @@ constexpr int regen_tree = 1031;
 constexpr int growth = 1040;         ///< Options > Growth...: what changed since an earlier scan
 constexpr int apparent_sizes = 1041; ///< the views weigh bytes as the files hold them
 constexpr int disk_usage = 1042;     ///< the views weigh the blocks the files take on the disk
+constexpr int space_map = 1045;      ///< Options > Space Map: the drive as nested rectangles
+// The Directory menu: commands on the active view's selected directory.
+constexpr int open_in_file_manager = 1061;
+constexpr int copy_path = 1062;
+constexpr int chart_directory = 1063;
+constexpr int rescan_directory = 1064;
+constexpr int move_to_trash = 1065;
 constexpr int about = 1100;
 constexpr int print_setup = 1103;
 } // namespace cmd

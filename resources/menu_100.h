@@ -4,7 +4,7 @@
 #include "platform/gui/window_styles.h"
 #include "resources/commands.h"
 
-/// Menu 100, the main frame window's menu bar: "&File", "&Window", "&Options" and "&Help" with
-/// their items in order. pri&Nt (1026) starts greyed. The window list belongs at the bottom of
-/// popup 0 ("&File").
+/// Menu 100, the main frame window's menu bar: "&File", "&Window", "&Options", "&Directory" and
+/// "&Help" with their items in order. pri&Nt (1026) and the Directory items start greyed. The
+/// window list belongs at the bottom of popup 0 ("&File").
 const MenuDescription& menu_100();

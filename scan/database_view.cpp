@@ -172,3 +172,13 @@ std::optional<DatabaseView> database_view(char drive_letter, int64_t not_before_
     }
     return view;
 }
+
+std::optional<DatabaseView> database_view(char drive_letter, int64_t not_before_ns,
+                                          const ScanOptions& options) {
+    std::string problem;
+    std::optional<DatabaseView> view = database_view(drive_letter, not_before_ns, problem);
+    if (!problem.empty() && options.database_problem) {
+        options.database_problem(problem);
+    }
+    return view;
+}

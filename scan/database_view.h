@@ -2,6 +2,7 @@
 
 #include "db/scan_database.h"
 #include "db/scan_reader.h"
+#include "scan/scan_options.h"
 #include "treefile/directory_source.h"
 
 #include <cstdint>
@@ -76,3 +77,7 @@ struct DatabaseView {
 /// stays empty when there is simply no database or no such scan).
 std::optional<DatabaseView> database_view(char drive_letter, int64_t not_before_ns,
                                           std::string& problem);
+
+/// The same, telling options.database_problem (when set) of a database that cannot be read.
+std::optional<DatabaseView> database_view(char drive_letter, int64_t not_before_ns,
+                                          const ScanOptions& options);

@@ -13,12 +13,16 @@ namespace {
 
 constexpr uint8_t volume_label = 0x08;
 
+} // namespace
+
 bool is_counted_file(const DirEntry& entry) {
     if (entry.name == "." || entry.name == "..") {
         return false;
     }
     return entry.attr != volume_label && !is_recorded_directory(entry.attr);
 }
+
+namespace {
 
 std::string native_of_dos_dir(std::string_view dos_dir) {
     if (dos_dir.size() > 2 && dos_dir.back() == '\\') {

@@ -44,6 +44,10 @@ struct ListedDir {
     uint32_t mode = 0; ///< st_mode
 };
 
+/// True for an entry that counts as a file of its directory: not ".", "..", the volume label or
+/// a directory that the walk records.
+bool is_counted_file(const DirEntry& entry);
+
 /// A subdirectory that gets a record of its own.
 struct RecordedSubdir {
     std::string dos_path;      ///< at most max_record_path characters

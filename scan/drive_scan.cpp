@@ -1,5 +1,6 @@
 #include "scan/drive_scan.h"
 
+#include "platform/brim_dir.h"
 #include "platform/drives.h"
 #include "platform/file_replacement.h"
 #include "platform/io_codes.h"
@@ -240,7 +241,8 @@ void scan_drive(char letter, const ScanOptions& options) {
     const std::string native_root = drive_root(letter).value_or("");
     // The database row of the scan, from the same walk; it ends complete only once the tree
     // file is in place, and is abandoned however else the scan ends.
-    ScanRecording recording(letter, native_root, options);
+    ScanRecording recording(letter, native_root, options,
+                            brim_is_on_drive(letter) ? native : std::string());
     {
         RecordAppender sink(file, RecordAppender::Start::root_record, scan, options, &recording);
         walk_directories(root, native_root, ' ', sink, walk_thread_count(options.walk_threads),

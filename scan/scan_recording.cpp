@@ -1,11 +1,14 @@
 #include "scan/scan_recording.h"
 
-#include "platform/brim_dir.h"
 #include "platform/dir_search.h"
+#include "platform/file_replacement.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -19,10 +22,23 @@ int64_t now_ns() {
 } // namespace
 
 ScanRecording::ScanRecording(char letter, const std::string& native_root,
-                             const ScanOptions& options)
+                             const ScanOptions& options, const std::string& tree_file)
     : problem_(options.database_problem), root_(native_root) {
     if (!options.record_in_database || native_root.empty()) {
         return;
+    }
+    if (const size_t slash = tree_file.rfind('/'); slash != std::string::npos && slash > 0) {
+        tree_dir_ = tree_file.substr(0, slash);
+        tree_name_ = tree_file.substr(slash + 1);
+        const size_t above = tree_dir_.rfind('/');
+        const std::string parent = above == 0 ? "/" : tree_dir_.substr(0, above);
+        std::string root = root_;
+        while (root.size() > 1 && root.back() == '/') {
+            root.pop_back();
+        }
+        if (above == std::string::npos || parent != root) {
+            tree_dir_.clear(); // not directly below the root: the walk saw it as it is
+        }
     }
     std::string error;
     database_ = ScanDatabase::open_for_writing(scan_database_path(), error);
@@ -30,14 +46,9 @@ ScanRecording::ScanRecording(char letter, const std::string& native_root,
         fail(error);
         return;
     }
+    find_bind_mounts();
     writer_ = std::make_unique<ScanWriter>(*database_);
     const std::string threads = std::to_string(walk_thread_count(options.walk_threads));
-    // The scan writes its tree file into BRIM while the walk lists it: its row is listed again
-    // at the end, as the tree file's record of it is.
-    if (brim_is_on_drive(letter)) {
-        writer_->refresh_at_end("BRIM");
-        brim_ = root_ + (root_.ends_with('/') ? "" : "/") + "BRIM";
-    }
     if (!writer_->begin_scan(
             ScanStart{letter, root_, now_ns(), R"({"threads":)" + threads + "}"})) {
         fail(writer_->error());
@@ -53,7 +64,68 @@ ScanRecording::~ScanRecording() {
     }
 }
 
-void ScanRecording::fail(const std::string& reason) {
+namespace {
+
+// A mount point as the mount table writes it, with "\040" for a space and the like.
+std::string unescaped_mount_point(std::string_view field) {
+    const auto octal = [](char c) { return c >= '0' && c <= '7'; };
+    std::string path;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && octal(field[i + 1]) &&
+            octal(field[i + 2]) && octal(field[i + 3])) {
+            path += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 +
+                                      (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            path += field[i];
+        }
+    }
+    return path;
+}
+
+} // namespace
+
+void ScanRecording::find_bind_mounts() {
+    struct stat root {};
+    if (stat(root_.c_str(), &root) != 0) {
+        return;
+    }
+    // The mount table names every mount point by its path without links.
+    std::string real_root = root_;
+    if (char* resolved = realpath(root_.c_str(), nullptr)) {
+        real_root = resolved;
+        free(resolved);
+    }
+    std::string below = real_root;
+    if (below.empty() || below.back() != '/') {
+        below += '/';
+    }
+    std::ifstream table("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(table, line)) {
+        // id, parent id, device, root, mount point, ...
+        size_t start = 0;
+        for (int field = 0; field < 4 && start != std::string::npos; ++field) {
+            start = line.find(' ', start);
+            start = start == std::string::npos ? start : start + 1;
+        }
+        if (start == std::string::npos) {
+            continue;
+        }
+        const size_t end = line.find(' ', start);
+        const std::string point = unescaped_mount_point(
+            std::string_view(line).substr(start, end == std::string::npos ? end : end - start));
+        struct stat st {};
+        // Another file system is never listed; the drive's own shown again may be (the root
+        // too, when it is itself a bind mount of a directory below it).
+        if ((point == real_root || point.starts_with(below)) && stat(point.c_str(), &st) == 0 &&
+            S_ISDIR(st.st_mode) && st.st_dev == root.st_dev) {
+            bind_mounted_.insert(FileKey{st.st_dev, st.st_ino});
+        }
+    }
+}
+
+void ScanRecording::fail(std::string reason) {
     if (writer_ != nullptr) {
         writer_->abandon();
     }
@@ -168,8 +240,13 @@ bool ScanRecording::record(const OwnFigures& own, int depth, const std::string& 
     figures.name = name;
     figures.attr = attr;
     figures.flags = own.flags;
+    const FileKey self{own.device, own.inode};
     const bool met_before =
-        own.inode != 0 && !directories_met_.insert(FileKey{own.device, own.inode}).second;
+        own.inode != 0 && bind_mounted_.contains(self) && !directories_met_.insert(self).second;
+    if (depth == 1 && !met_before && tree_dir_index_ < 0 && !tree_dir_.empty() &&
+        tree_dir_.compare(tree_dir_.rfind('/') + 1, std::string::npos, name) == 0) {
+        tree_dir_index_ = writer_->directories_added();
+    }
     if (met_before) {
         // The same directory reached a second way (a bind mount): it counts where it was met
         // first, and nothing below it is recorded here.
@@ -184,6 +261,7 @@ bool ScanRecording::record(const OwnFigures& own, int depth, const std::string& 
             if (!linked_met_.insert(FileKey{file.device, file.inode}).second) {
                 figures.own_apparent -= file.apparent;
                 figures.own_disk -= file.disk;
+                --figures.files;
                 counted_before.push_back(FileKey{file.device, file.inode});
             }
         }
@@ -215,41 +293,40 @@ std::string ScanRecording::file_path(const std::string& name) const {
     return path + name;
 }
 
-namespace {
-
-// The own figures of a directory as the walk counts them: the sizes and blocks of its entries
-// that are not directories, and its own blocks.
-std::optional<RefreshedFigures> listed_again(const std::string& native_dir) {
-    const int fd = open(native_dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        return std::nullopt;
+bool ScanRecording::refresh_tree_dir() {
+    if (tree_dir_index_ < 0) {
+        return true;
     }
-    int error = 0;
+    const int fd = open(tree_dir_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return true; // gone since: the row keeps what the walk saw
+    }
     ListedSelf self;
+    int error = 0;
     const std::vector<DirEntry> entries = list_directory_fd(fd, false, &error, &self);
     close(fd);
     if (error != 0) {
-        return std::nullopt;
+        return true;
     }
-    RefreshedFigures figures;
-    figures.own_disk = self.disk;
+    int64_t apparent = 0;
+    int64_t disk = self.disk;
+    int64_t files = 0;
+    int64_t newest_mtime = self.mtime;
     for (const DirEntry& entry : entries) {
-        if ((entry.attr & attr_bits::directory) == 0) {
-            figures.own_apparent += entry.size;
-            figures.own_disk += entry.disk;
-            ++figures.files;
+        newest_mtime = std::max(newest_mtime, entry.mtime);
+        if (!is_counted_file(entry) || is_replacement_name(entry.native_name, tree_name_)) {
+            continue; // a subdirectory has its own row; another scan's file is not there to stay
         }
+        apparent = add_saturated(apparent, entry.size);
+        disk = add_saturated(disk, entry.disk);
+        ++files;
     }
-    return figures;
+    return writer_->refresh_directory(tree_dir_index_, apparent, disk, files, newest_mtime);
 }
-
-} // namespace
 
 void ScanRecording::finish() {
     stop_writing();
-    const std::optional<RefreshedFigures> brim =
-        active() && !brim_.empty() ? listed_again(brim_) : std::nullopt;
-    if (active() && !writer_->finish_scan(now_ns(), brim)) {
+    if (active() && (!refresh_tree_dir() || !writer_->finish_scan(now_ns()))) {
         fail(writer_->error());
         return;
     }

@@ -32,8 +32,11 @@
 class ScanRecording {
   public:
     /// Opens the database and begins the scan of the drive whose root is native_root; does
-    /// nothing when options.record_in_database is off.
-    ScanRecording(char drive_letter, const std::string& native_root, const ScanOptions& options);
+    /// nothing when options.record_in_database is off. tree_file is the native path of the
+    /// tree file the scan writes when it lies in a directory directly below the root (BRIM),
+    /// otherwise empty: that directory's row is listed once more by finish().
+    ScanRecording(char drive_letter, const std::string& native_root, const ScanOptions& options,
+                  const std::string& tree_file = "");
     ~ScanRecording();
     ScanRecording(const ScanRecording&) = delete;
     ScanRecording& operator=(const ScanRecording&) = delete;
@@ -42,8 +45,10 @@ class ScanRecording {
     RecordingFilter* filter() { return active() ? &filter_ : nullptr; }
     /// Records the walk's next directory, taking its rows (found.own).
     void directory(const WalkedDirectory& found);
-    /// Marks the scan complete: call once the tree file is in place. The row of the drive's
-    /// BRIM then takes the figures BRIM has with the new tree file in it.
+    /// Marks the scan complete: call once the tree file is in place. The row of the directory
+    /// that holds it gets its figures as they are now, with the tree file at its final size and
+    /// without the temporary files of other scans still running, as the tree file's record
+    /// of that directory has them.
     void finish();
 
   private:
@@ -72,16 +77,25 @@ class ScanRecording {
     bool write(Item& item);
     bool record(const OwnFigures& own, int depth, const std::string& name, uint8_t attr);
     std::string file_path(const std::string& name) const;
+    // Fills bind_mounted_ from the mount table.
+    void find_bind_mounts();
     // Hands the items gathered on the walking thread to the writing thread.
     void hand_over();
     // Stops the writing thread once it has written what it was given.
     void stop_writing();
-    void fail(const std::string& reason);
+    // Stops the recording and tells why; takes the reason by value, as it may be the error of
+    // the writer it destroys.
+    void fail(std::string reason);
+    // Lists the tree file's directory again for its row (see finish).
+    bool refresh_tree_dir();
 
     std::function<void(const std::string& line)> problem_;
-    /// The drive's BRIM, listed again at the end; empty when the tree file is elsewhere.
-    std::string brim_;
     std::string root_;
+    /// The tree file's directory and name, when the directory is below the root; and the
+    /// index of its row once recorded (−1 before).
+    std::string tree_dir_;
+    std::string tree_name_;
+    int64_t tree_dir_index_ = -1;
     std::unique_ptr<ScanDatabase> database_;
     std::unique_ptr<ScanWriter> writer_;
     RecordingFilter filter_;
@@ -89,6 +103,10 @@ class ScanRecording {
     std::vector<std::string> names_;
     /// Below this depth, nothing is recorded: a directory met a second time; −1 when none.
     int skip_below_ = -1;
+    /// The directories that a bind mount inside the drive shows (the mount table says which
+    /// before the walk): only through one of them can the walk meet a directory twice, so only
+    /// these are remembered once met, however many directories the drive holds.
+    std::unordered_set<FileKey, FileKeyHash> bind_mounted_;
     std::unordered_set<FileKey, FileKeyHash> directories_met_;
     std::unordered_set<FileKey, FileKeyHash> linked_met_;
 

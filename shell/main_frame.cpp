@@ -1,5 +1,7 @@
 #include "shell/main_frame.h"
 
+#include "db/scan_database.h"
+#include "platform/cp437.h"
 #include "platform/gui/application.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/help_window.h"
@@ -11,22 +13,31 @@
 #include "resources/dialog_resources.h"
 #include "resources/menu_100.h"
 #include "scan/drive_scan.h"
+#include "scan/subtree_rescan.h"
 #include "shell/drive_dialog.h"
 #include "shell/ribbon.h"
 #include "shell/shared_state.h"
 #include "shell/view_factory.h"
 #include "shell/wait_progress.h"
+#include "treefile/formatting.h"
+#include "views/common/selection.h"
 #include "views/common/view_protocol.h"
 #include "views/growth/growth_view.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
+#include <QUrl>
 
 #include <algorithm>
+#include <ctime>
 
 namespace {
 
@@ -73,6 +84,7 @@ MainFrame::MainFrame()
 
     scan_options_.before_scan = [] { send_to_main_window(view_command::show_wait_dialog); };
     scan_options_.listener = wait_progress_.get();
+    scan_options_.database_problem = [this](const std::string& line) { database_problem_ = line; };
 
     text_output_window().set_before_hold([this] { step_aside(); });
 
@@ -111,6 +123,12 @@ MainFrame::MainFrame()
                                  measure_));
         close_wait_dialog();
     });
+    on_guarded_command(cmd::space_map, [this] {
+        const std::string title = "Drive " + shared_state().current_drive_letter + " Space Map";
+        open_view(make_space_map(this, title, printer_.get(), shared_state().drive(), scan_options_,
+                                 measure_));
+        close_wait_dialog();
+    });
     on_guarded_command(cmd::disk_gauges, [this] {
         open_view(make_disk_gauges(this, "Free Space by Drive", printer_.get()));
     });
@@ -134,9 +152,13 @@ MainFrame::MainFrame()
     });
     commands().on_command(view_command::show_wait_dialog, [this] { show_wait_dialog(); });
     commands().on_command(view_command::print_state_update, [this] { print_state_update(); });
+
+    add_directory_commands();
 }
 
 MainFrame::~MainFrame() {
+    // The views go after this destructor, and the MDI client activates others meanwhile.
+    QObject::disconnect(activation_);
     text_output_window().set_before_hold(nullptr);
 }
 
@@ -145,9 +167,154 @@ void MainFrame::on_guarded_command(int id, std::function<void()> handler) {
         if (busy_)
             return;
         busy_ = true;
+        update_directory_menu();
         handler();
         busy_ = false;
+        update_directory_menu();
     });
+}
+
+namespace {
+
+// The active view's selection, or nothing.
+const SelectedDirectory* active_selection(MdiFrame& frame) {
+    auto* view = dynamic_cast<SelectingView*>(frame.active_child());
+    if (view == nullptr || !view->selected_directory()) {
+        return nullptr;
+    }
+    return &*view->selected_directory();
+}
+
+} // namespace
+
+void MainFrame::add_directory_commands() {
+    activation_ = QObject::connect(mdi_client(), &QMdiArea::subWindowActivated, this,
+                                   [this] { update_directory_menu(); });
+    commands().on_command(view_command::selection_changed, [this] { update_directory_menu(); });
+    // Each command takes a copy: what it runs may close the view that holds the selection.
+    const auto on_selection = [this](int id, std::function<void(const SelectedDirectory&)> run) {
+        on_guarded_command(id, [this, run = std::move(run)] {
+            if (const SelectedDirectory* selected = active_selection(*this)) {
+                run(SelectedDirectory(*selected));
+            }
+        });
+    };
+    on_selection(cmd::open_in_file_manager,
+                 [this](const SelectedDirectory& d) { open_in_file_manager(d); });
+    on_selection(cmd::copy_path, [](const SelectedDirectory& d) {
+        QGuiApplication::clipboard()->setText(QString::fromStdString(d.native_path));
+    });
+    on_selection(cmd::chart_directory, [this](const SelectedDirectory& d) { chart_directory(d); });
+    on_selection(cmd::rescan_directory, [this](const SelectedDirectory& d) { rescan(d); });
+    on_selection(cmd::move_to_trash, [this](const SelectedDirectory& d) { move_to_trash(d); });
+}
+
+void MainFrame::update_directory_menu() {
+    const SelectedDirectory* selected = busy_ ? nullptr : active_selection(*this);
+    const bool known_path = selected != nullptr && !selected->native_path.empty();
+    enable_menu_item(cmd::open_in_file_manager, known_path);
+    enable_menu_item(cmd::copy_path, known_path);
+    enable_menu_item(cmd::chart_directory, selected != nullptr);
+    enable_menu_item(cmd::rescan_directory, known_path);
+    enable_menu_item(cmd::move_to_trash, known_path);
+}
+
+void MainFrame::redraw_drive(char drive_letter) {
+    for (MdiChild* child : mdi_children()) {
+        if (auto* view = dynamic_cast<SelectingView*>(child);
+            view != nullptr && view->view_drive() == drive_letter) {
+            view->reload(scan_options_);
+        }
+    }
+    database_problem_.clear();
+    update_directory_menu();
+}
+
+void MainFrame::report_scan_problem() {
+    // What the rescan could not record is said as a scan's is; the views that read the drive
+    // again say nothing more of it.
+    if (!database_problem_.empty())
+        report_database_problem();
+    database_problem_.clear();
+}
+
+void MainFrame::rescan(const SelectedDirectory& directory) {
+    show_wait_dialog();
+    database_problem_.clear();
+    const SubtreeUpdate update =
+        rescan_subtree(directory.drive_letter, directory.native_path, scan_options_);
+    close_wait_dialog();
+    report_scan_problem();
+    if (!update.done) {
+        message_box(this, cp437_from_utf8(update.message), "INFO", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    redraw_drive(directory.drive_letter);
+}
+
+void MainFrame::move_to_trash(const SelectedDirectory& directory) {
+    const std::string& path = directory.native_path;
+    std::string refusal;
+    if (directory.root) {
+        refusal = path + " is the drive's root: it cannot be moved to the trash.";
+    } else if (directory.brim) {
+        refusal = path + " holds the drive's tree file: it cannot be moved to the trash.";
+    } else if (directory.mount_point) {
+        refusal = path + " has another file system mounted on it: it cannot be moved to the trash.";
+    }
+    if (!refusal.empty()) {
+        message_box(this, cp437_from_utf8(refusal), "Move to Trash", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    const int64_t files = files_below(directory);
+    std::string size = std::to_string(directory.cumulative);
+    insert_commas(size);
+    std::string count = std::to_string(std::max<int64_t>(files, directory.files));
+    insert_commas(count);
+    const std::string question =
+        "Move " + path + " to the trash?\n\nIt holds " + size +
+        (directory.measure == Measure::disk ? " bytes on disk" : " bytes") + " in " + count +
+        (count == "1" ? " file." : " files.");
+    if (message_box(this, cp437_from_utf8(question), "Move to Trash",
+                    MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
+        return;
+    }
+    show_wait_dialog();
+    database_problem_.clear();
+    const TrashedSubtree result = trash_subtree(directory.drive_letter, path, scan_options_);
+    close_wait_dialog();
+    report_scan_problem();
+    if (!result.trash.moved) {
+        message_box(this, cp437_from_utf8(result.trash.message), "Move to Trash",
+                    MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (!result.update.done) {
+        message_box(this,
+                    cp437_from_utf8(path +
+                                    " is in the trash, but the drive's listing could not "
+                                    "be brought up to date: " +
+                                    result.update.message),
+                    "Move to Trash", MB_OK | MB_ICONEXCLAMATION);
+    }
+    redraw_drive(directory.drive_letter);
+}
+
+void MainFrame::open_in_file_manager(const SelectedDirectory& directory) {
+    if (!QDesktopServices::openUrl(
+            QUrl::fromLocalFile(QString::fromStdString(directory.native_path)))) {
+        message_box(this,
+                    cp437_from_utf8("No file manager could open " + directory.native_path +
+                                    ": the desktop has no program for folders."),
+                    "INFO", MB_OK | MB_ICONEXCLAMATION);
+    }
+}
+
+void MainFrame::chart_directory(const SelectedDirectory& directory) {
+    const std::string title =
+        "Drive " + std::string(1, directory.drive_letter) + " Largest Cumulative Directories";
+    open_view(make_subtree_pie(this, title, printer_.get(), scan_options_, measure_, directory));
+    close_wait_dialog();
 }
 
 void MainFrame::make_measure_items() {
@@ -183,23 +350,55 @@ void MainFrame::set_measure(Measure measure) {
 void MainFrame::open_view(MdiChild* view) {
     if (view != nullptr && !add_child(view))
         delete view;
+    // The view could not read the database (or the scan it started could not record): the
+    // view shows the tree file, and the user hears why once.
+    if (!database_problem_.empty() && !database_problem_told_)
+        report_database_problem();
+    database_problem_.clear();
 }
 
 void MainFrame::regenerate(QWidget* dialog_parent) {
     if (busy_)
         return;
     busy_ = true;
+    update_directory_menu();
     int result = IDCANCEL;
     if (Application* app = Application::instance())
         result = app->exec_dialog(new DriveDialog(dialog_parent));
     if (result == IDOK) {
         commands().send_command(view_command::show_wait_dialog);
+        database_problem_.clear();
         scan_drive(shared_state().drive(), scan_options_);
+        if (!database_problem_.empty())
+            report_database_problem();
     }
     // The scan is over: the tree map that ends the flow is an ordinary view command.
     busy_ = false;
+    update_directory_menu();
     if (result == IDOK)
         commands().send_command(cmd::tree_map);
+}
+
+void MainFrame::report_database_problem() {
+    database_problem_told_ = true;
+    const std::string path = scan_database_path();
+    const char* caption = "Scan Database";
+    std::string reason;
+    if (!scan_database_cannot_be_read(path, reason)) {
+        // Locked by another program, read-only, a full disk: nothing to mend here.
+        message_box(this,
+                    cp437_from_utf8("This scan is not recorded in the scan database: " +
+                                    database_problem_ + ". Its tree file is written all the same."),
+                    caption, MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    const std::string question = "The scan database " + path + " cannot be read: " + reason +
+                                 ". Rename it aside and start a new one?";
+    if (message_box(this, cp437_from_utf8(question), caption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    std::string error;
+    if (set_scan_database_aside(path, time(nullptr), error).empty())
+        message_box(this, cp437_from_utf8(error), caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void MainFrame::select_drive() {

@@ -9,8 +9,10 @@
 #include <QPointer>
 
 #include <memory>
+#include <string>
 
 class MdiChild;
+struct SelectedDirectory;
 class Printer;
 class Ribbon;
 class WaitProgress;
@@ -19,7 +21,8 @@ class WaitProgress;
 /// ribbon across the top of its client area and the MDI client below it. Every command of the
 /// menu and the ribbon arrives here by number and is carried out before send_command returns.
 ///
-/// - View commands (1021 to 1025) build the title from the current drive letter, construct the
+/// - View commands (1021 to 1025, 1041) build the title from the current drive letter, construct
+/// the
 ///   view through view_factory.h, have the framework create it as an MDI child and close the
 ///   wait dialog where the command calls for it.
 /// - 1102 shows the modeless wait dialog "Patience !!!!!", whose control 2099 receives the
@@ -45,6 +48,23 @@ class WaitProgress;
 /// choice is kept in the user's settings (QSettings "brimview"/"brimview", key views/measure)
 /// and read back by the next frame. Each view takes the measure when it is opened; views open
 /// already keep the one they were drawn with.
+///
+/// The "&Directory" popup, between "&Options" and "&Help", acts on the active view's selected
+/// directory (views/common/selection.h); the views open the same popup as their context menu.
+/// Its items are greyed while the active view has nothing selected and while a command that
+/// reads or writes the tree file runs (they are guarded as those are). Open in File Manager and
+/// Copy Path need the directory's native path, which a view of a tree file may not know.
+/// - Open in File Manager hands the directory's file URL to the desktop's default handler; a
+///   message box says so when there is none.
+/// - Copy Path puts the native path on the clipboard as text.
+/// - Chart This Directory opens the cumulative pie of the directory's subtree.
+/// - Rescan This Directory walks the directory again under the wait dialog and puts its subtree
+///   in place of the old one in the tree file and a new scan (scan/subtree_rescan.h).
+/// - Move to Trash refuses the drive's root, BRIM and a mount point with a message, otherwise
+///   asks, naming the path, the cumulative size and the subtree's files, No the default; on Yes
+///   it moves the directory to the freedesktop trash and takes its subtree out of the tree file
+///   and the scan. A failure is reported and changes nothing.
+/// After either, every open view of that drive reads its tree file and scan again.
 class MainFrame : public MdiFrame {
   public:
     MainFrame();
@@ -74,6 +94,9 @@ class MainFrame : public MdiFrame {
     /// Closes the wait dialog when it is shown (and clears the wait dialog flag).
     void close_wait_dialog();
 
+    /// Greys or enables the Directory items for the active view's selection.
+    void update_directory_menu();
+
   protected:
     void on_size(int w, int h) override;
 
@@ -84,6 +107,9 @@ class MainFrame : public MdiFrame {
     void print_state_update();
     void print_active_view();
     void select_drive();
+    // Tells of a scan the database could not record; offers to set aside one that cannot be
+    // read.
+    void report_database_problem();
     /// Creates a constructed view as an MDI child (the framework reports a failure).
     void open_view(MdiChild* view);
     /// Registers a command that reads or writes the tree file: it is refused while another
@@ -91,12 +117,28 @@ class MainFrame : public MdiFrame {
     void on_guarded_command(int id, std::function<void()> handler);
     /// Makes the two measure items a group of radio items, the chosen one checked.
     void make_measure_items();
+    /// The Directory commands.
+    void add_directory_commands();
+    void open_in_file_manager(const SelectedDirectory& directory);
+    void chart_directory(const SelectedDirectory& directory);
+    void rescan(const SelectedDirectory& directory);
+    void move_to_trash(const SelectedDirectory& directory);
+    /// Reports what a rescan or a move to the trash could not record in the scan database.
+    void report_scan_problem();
+    /// Every open view of the drive reads its tree file and scan again.
+    void redraw_drive(char drive_letter);
 
     Ribbon* ribbon_ = nullptr; // a child of the client area: destroyed with the frame
     std::unique_ptr<Printer> printer_;
     std::unique_ptr<WaitProgress> wait_progress_;
     ScanOptions scan_options_;
+    /// Why the last scan of the regenerate flow was not recorded in the scan database.
+    std::string database_problem_;
+    /// Whether a database problem was put to the user in this run: a view that opens on a
+    /// database that cannot be read says so once, not at every view.
+    bool database_problem_told_ = false;
     Measure measure_ = Measure::apparent;
     QPointer<Dialog> wait_dialog_; // cleared should anything else ever take the dialog away
     bool busy_ = false;
+    QMetaObject::Connection activation_;
 };

@@ -3,21 +3,23 @@
 #include "charts/size_table_fill.h"
 #include "treefile/directory_source.h"
 
+#include <cstdint>
 #include <string>
 
 class MdiChild;
 class MdiFrame;
 class Printer;
 struct ScanOptions;
+struct SelectedDirectory;
 
 /// The constructions behind the view commands. Each builds its view with the main frame
 /// window as parent, the title (code page 437) and the frame's printer object, and returns
 /// it constructed but not yet created: the frame has the framework create it as an MDI child.
 /// A view that reads the tree file opens it during construction, scanning the drive with the
-/// frame's scan options (under the wait dialog) when it has none. The tree map, the pie chart and
-/// the disk gauges count as printable views while they exist (view_protocol.h); the bar graph does
-/// not. The tree map, the pies and the bar graph weigh directories in the measure when they read a
-/// database scan.
+/// frame's scan options (under the wait dialog) when it has none. The tree map, the pie chart, the
+/// space map and the disk gauges count as printable views while they exist (view_protocol.h); the
+/// bar graph does not. The tree map, the pies, the bar graph and the space map weigh directories
+/// in the measure when they read a database scan.
 
 /// The tree map window of the drive (command 1023).
 MdiChild* make_tree_map(MdiFrame* frame, const std::string& title, Printer* printer,
@@ -26,8 +28,15 @@ MdiChild* make_tree_map(MdiFrame* frame, const std::string& title, Printer* prin
 MdiChild* make_pie_chart(MdiFrame* frame, const std::string& title, Printer* printer,
                          char drive_letter, const ScanOptions& scan_options, Weighing weighing,
                          Measure measure);
+/// The cumulative pie of one directory's subtree (Chart This Directory): "... in <name>".
+MdiChild* make_subtree_pie(MdiFrame* frame, const std::string& title, Printer* printer,
+                           const ScanOptions& scan_options, Measure measure,
+                           const SelectedDirectory& top);
 /// The bar graph window of the drive (command 1021).
 MdiChild* make_bar_graph(MdiFrame* frame, const std::string& title, Printer* printer,
+                         char drive_letter, const ScanOptions& scan_options, Measure measure);
+/// The space map window of the drive (command 1045).
+MdiChild* make_space_map(MdiFrame* frame, const std::string& title, Printer* printer,
                          char drive_letter, const ScanOptions& scan_options, Measure measure);
 /// The disk gauge window (command 1022).
 MdiChild* make_disk_gauges(MdiFrame* frame, const std::string& title, Printer* printer);

@@ -147,7 +147,7 @@ TEST(Brimscan, HelpForEachCommand) {
     for (const Case& c :
          {Case{{"--help"}, "Usage: brimscan COMMAND"}, Case{{"-h"}, "Usage: brimscan COMMAND"},
           Case{{"scan", "--help"},
-               "Usage: brimscan scan [--threads N] [--no-database] DRIVE|DIRECTORY\n"},
+               "Usage: brimscan scan [--threads N] [--no-database] [--rename-damaged-database]\n"},
           Case{{"tree", "-h"},
                "Usage: brimscan tree DRIVE|DIRECTORY [--tree-file] [--disk-usage]\n"},
           Case{{"gauges", "--help"}, "Usage: brimscan gauges\n"}}) {

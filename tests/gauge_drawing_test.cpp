@@ -130,6 +130,50 @@ TEST(GaugeDrawing, TextsStandAtTheirPlaces) {
     }
 }
 
+// The grey cell of "Drive X" and the white cell of the size text, as rectangles of the image.
+QRect cell_of(const QImage& image, int x, int y, QRgb c) {
+    int right = x;
+    while (at(image, right + 1, y) == c) {
+        ++right;
+    }
+    int bottom = y;
+    while (at(image, x, bottom + 1) == c) {
+        ++bottom;
+    }
+    return QRect(QPoint(x, y), QPoint(right, bottom));
+}
+
+TEST(GaugeDrawing, ALargeDrivesSizeMovesBelowTheDrivesName) {
+    for (const int scale : {1, 3}) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale);
+        GaugeDrives drives;
+        drives.set('C', 4'000'000'000'000, 20'000'000'000'000); // "20000000M"
+        drives.set('D', 4'000'000'000, 20'000'000'000);         // "20000M"
+        const QImage image =
+            painted(table_of({{'C', 20}, {'D', 20}}), scale, 450 * scale, 330 * scale, true);
+        keep(image, "large_drive_" + std::to_string(scale));
+        const int s = scale;
+        const int y = 20 + (s > 1 ? 20 * s : 0);
+        for (const int x0 : {40 * s, 240 * s}) {
+            const QRect label = cell_of(image, x0 + 50 * s, y + 105 * s, label_grey);
+            ASSERT_GT(label.width(), 20);
+            const int size_x = x0 + (150 - 8 * (x0 == 40 * s ? 9 : 6)) * s;
+            // The size text's cell starts right-aligned, either at its place or just below the
+            // name, and never covers it.
+            const int size_y = cell_starts_at(image, size_x, y + 113 * s, white)
+                                   ? y + 113 * s
+                                   : label.bottom() + 1;
+            ASSERT_TRUE(cell_starts_at(image, size_x, size_y, white)) << x0;
+            const QRect size = cell_of(image, size_x, size_y, white);
+            EXPECT_FALSE(size.intersects(label)) << x0;
+            // On the screen the 20 TB drive's figure starts left of the name's end: it had to
+            // move; the 20 GB one stays where it always stood, as does everything on paper,
+            // where the places grow with the scale and the screen font does not.
+            EXPECT_EQ(size_y == y + 113 * s, s > 1 || x0 != 40 * s) << x0;
+        }
+    }
+}
+
 TEST(GaugeDrawing, ScaleFactorZeroDrawsLikeTheScreen) {
     GaugeDrives drives;
     drives.set_first(3, 20'000'000'000, 30);

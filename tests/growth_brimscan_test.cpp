@@ -98,15 +98,16 @@ TEST_F(Growth, DiffListsEveryChangeLargestFirstWithExactSignedFigures) {
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const std::vector<std::string> lines = lines_of(run.out);
-    ASSERT_EQ(lines.size(), 15u) << run.out;
+    ASSERT_EQ(lines.size(), 14u) << run.out;
     EXPECT_TRUE(lines[0].starts_with("Drive C: " + drive.path() + ", growth since ")) << lines[0];
     EXPECT_NE(lines[0].find(" (scan 2) to "), std::string::npos) << lines[0];
     EXPECT_TRUE(lines[0].ends_with(" (scan 3), apparent sizes")) << lines[0];
     // Three scans give a growth rate.
     EXPECT_TRUE(lines[2].starts_with("Growth rate: ")) << lines[2];
     // The tree file in BRIM keeps its size: two directories came and two went. Two files
-    // came and two went; the second name of docs/report.txt is one more file of no bytes.
-    EXPECT_EQ(lines[1], "Whole drive: +1,004,404 bytes, +1 file, 0 directories");
+    // came and two went; the second name of docs/report.txt counts nothing, as its file was
+    // counted in docs already.
+    EXPECT_EQ(lines[1], "Whole drive: +1,004,404 bytes, 0 files, 0 directories");
     const std::string p = drive.path();
     const std::vector<std::string> expected = {
         "",
@@ -120,8 +121,7 @@ TEST_F(Growth, DiffListsEveryChangeLargestFirstWithExactSignedFigures) {
         "      -300      -300  removed  " + p + "/gone/sub",
         "      +123      +123  new      " + p + "/after",
         "      -123      -123  removed  " + p + "/before",
-        // A second name of a file met before counts no bytes.
-        "         0         0           " + p + "/links",
+        // links/ holds only a second name of a file met before: no change at all.
     };
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()), expected) << run.out;
 }
@@ -150,7 +150,7 @@ TEST_F(Growth, CsvAndJsonGiveEveryFigureAndTopCutsTheList) {
                                         "1", "1"}));
 
     const ProgramRun text = diff({"diff", "--top=2"});
-    EXPECT_EQ(lines_of(text.out).back(), "... and 8 more directories (--top 0 lists them all)");
+    EXPECT_EQ(lines_of(text.out).back(), "... and 7 more directories (--top 0 lists them all)");
 
     const ProgramRun json = diff({"diff", "--format", "json", "--top", "2"});
     EXPECT_EQ(json.exit_code, 0) << json.err;

@@ -206,8 +206,8 @@ TEST_F(GrowthViewTest, EveryKindOfChangeIsPrintedWithItsSignedFigures) {
     const std::string text = squeezed(pdf_text(pdf));
     const std::string p = drive().path();
     // A grown file, a sparse file extended (no more blocks, but its size), a directory added
-    // with content, one removed, one renamed (removed and new), a second name of a file met
-    // before (no bytes: it counts once, in docs).
+    // with content, one removed, one renamed (removed and new); a second name of a file met
+    // before changes nothing (the file counts once, in docs), so links/ is not listed.
     for (const std::string& row : {
              "+1,001,704 0 " + p,
              "+995,904 +995,904 " + p + "/sparse",
@@ -216,12 +216,12 @@ TEST_F(GrowthViewTest, EveryKindOfChangeIsPrintedWithItsSignedFigures) {
              "-200 -200 removed " + p + "/gone",
              "+123 +123 new " + p + "/after",
              "-123 -123 removed " + p + "/before",
-             "0 0 " + p + "/links",
          }) {
         EXPECT_NE(text.find(row), std::string::npos) << row << "\n" << text;
     }
-    EXPECT_NE(text.find("Whole drive +1,001,704 bytes, +1 file, 0 directories"), std::string::npos)
+    EXPECT_NE(text.find("Whole drive +1,001,704 bytes, 0 files, 0 directories"), std::string::npos)
         << text;
+    EXPECT_EQ(text.find(p + "/links"), std::string::npos) << text;
 }
 
 TEST_F(GrowthViewTest, GrowthHasAMnemonicNoOtherOptionsItemUses) {

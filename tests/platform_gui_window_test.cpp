@@ -16,6 +16,8 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -282,6 +284,102 @@ TEST(MdiFrame, ChildrenOpenActiveListedAndClosable) {
     EXPECT_EQ(frame->mdi_children().size(), 0u);
     EXPECT_EQ(frame->active_child(), nullptr);
     EXPECT_TRUE(window_list(*frame).empty());
+    app.destroy_main_window();
+}
+
+// A view painted all red, to be found in the frame's picture.
+class RedView : public TestView {
+  public:
+    using TestView::TestView;
+
+  protected:
+    void paint(DeviceContext& dc, const Rect&) override {
+        dc.fill_rect({0, 0, 2000, 2000}, Brush::solid(rgb(255, 0, 0)));
+    }
+};
+
+int red_pixels(const QImage& image, const QRect& inside) {
+    int n = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == 0xFF0000;
+    return n;
+}
+
+TEST(MdiFrame, NewViewsOpenInsideTheVisiblePartWhereTheCascadePutsThem) {
+    TestApplication app;
+    auto* frame = new TestFrame;
+    app.set_main_window(frame);
+    ASSERT_TRUE(frame->show_frame());
+    frame->resize_client(500, 420);
+    QApplication::processEvents();
+    const QRect visible = frame->mdi_client()->viewport()->rect();
+    std::vector<RedView*> views;
+    for (int i = 0; i < 6; ++i) {
+        views.push_back(new RedView(frame, "view " + std::to_string(i)));
+        ASSERT_TRUE(frame->add_child(views.back()));
+        QApplication::processEvents();
+        const QRect placed = views.back()->sub_window()->geometry();
+        EXPECT_EQ(placed.size(), QSize(360, 330)) << i; // the default size stays
+        EXPECT_TRUE(visible.contains(placed)) << i;
+    }
+    // Each a caption's height below and right of the one before, starting over at the corner.
+    const QPoint first = views[0]->sub_window()->pos();
+    const QPoint second = views[1]->sub_window()->pos();
+    EXPECT_EQ(first, QPoint(0, 0));
+    EXPECT_GT(second.x(), 0);
+    EXPECT_EQ(second.x(), second.y());
+    // The active view's red shows in the frame's picture, all within the visible part.
+    const QImage picture = frame->mdi_client()->viewport()->grab().toImage();
+    const QRect active = views.back()->sub_window()->geometry();
+    EXPECT_GT(red_pixels(picture, active), active.width() * active.height() / 2);
+    EXPECT_FALSE(frame->mdi_client()->horizontalScrollBar()->isVisible());
+
+    // A view moved out of sight is reached by the scroll bars.
+    views[0]->sub_window()->move(600, 500);
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->mdi_client()->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(frame->mdi_client()->verticalScrollBar()->isVisible());
+    EXPECT_GT(frame->mdi_client()->horizontalScrollBar()->maximum(), 0);
+    app.destroy_main_window();
+}
+
+TEST(MdiFrame, ControlF4ClosesTheActiveViewAndControlF6OrTabMovesToTheNext) {
+    TestApplication app;
+    auto* frame = new TestFrame;
+    app.set_main_window(frame);
+    ASSERT_TRUE(frame->show_frame());
+    frame->activateWindow();
+    QApplication::setActiveWindow(frame);
+    std::vector<TestView*> views;
+    for (const char* title : {"one", "two", "three"}) {
+        views.push_back(new TestView(frame, title));
+        frame->add_child(views.back());
+    }
+    QApplication::processEvents();
+    ASSERT_EQ(frame->active_child(), views[2]);
+    QTest::keyClick(frame->active_child(), Qt::Key_F6, Qt::ControlModifier);
+    QApplication::processEvents();
+    const MdiChild* after_f6 = frame->active_child();
+    EXPECT_NE(after_f6, views[2]);
+    QTest::keyClick(frame->active_child(), Qt::Key_Tab, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_NE(frame->active_child(), after_f6);
+
+    const MdiChild* closing = frame->active_child();
+    views_destroyed = 0;
+    QTest::keyClick(frame->active_child(), Qt::Key_F4, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(views_destroyed, 1);
+    EXPECT_EQ(frame->mdi_children().size(), 2u);
+    for (MdiChild* left : frame->mdi_children())
+        EXPECT_NE(left, closing);
+    // A view that says no stays.
+    static_cast<TestView*>(frame->active_child())->allow_close = false;
+    QTest::keyClick(frame->active_child(), Qt::Key_F4, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frame->mdi_children().size(), 2u);
+    static_cast<TestView*>(frame->active_child())->allow_close = true;
     app.destroy_main_window();
 }
 

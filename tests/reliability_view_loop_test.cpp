@@ -81,7 +81,7 @@ TEST_P(ViewLoop, OpeningAndClosingAThousandTimesDoesNotGrow) {
 INSTANTIATE_TEST_SUITE_P(Views, ViewLoop,
                          ::testing::Values(View{"TreeMap", 1023}, View{"PieChart", 1024},
                                            View{"CumulativePieChart", 1025}, View{"BarGraph", 1021},
-                                           View{"DiskGauges", 1022}),
+                                           View{"DiskGauges", 1022}, View{"SpaceMap", 1045}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -47,7 +47,8 @@ class DatabaseCommands : public ::testing::Test {
 
     TempDir temp;
     const std::string path = temp / "scans.sqlite";
-    const std::string drives = "C=" + temp.path() + ";D=" + temp.path();
+    // Every scan of the fixture is of /srv/drive.
+    const std::string drives = "C=/srv/drive;D=/srv/drive";
 };
 
 TEST_F(DatabaseCommands, ScansListsTheCompleteScansNewestFirst) {
@@ -64,6 +65,18 @@ TEST_F(DatabaseCommands, FilesListsTheLargestFilesWithSafeNames) {
     EXPECT_EQ(run.out, "5000000000\t4096\t/srv/drive/A/big\n"
                        "700\t4096\t/srv/drive/A/caf\xEF\xBF\xBD?\n");
     EXPECT_EQ(brimscan({"files", "--scan", "1", "C"}, drives).out, "");
+
+    // A newer scan of another directory under the same letter is another drive's.
+    std::string error;
+    auto database = ScanDatabase::open_for_writing(path, error);
+    ASSERT_TRUE(database) << error;
+    ScanWriter writer(*database);
+    ASSERT_TRUE(writer.begin_scan({'C', "/elsewhere", 1'900'000'000'000'000'000, "{}"}));
+    ASSERT_TRUE(writer.add_directory({0, "", 0, 1, 1, 1, 1, 0}));
+    writer.add_file_candidate("/elsewhere/other", 9'000'000'000, 4096, 1);
+    ASSERT_TRUE(writer.finish_scan(1'900'000'060'000'000'000));
+    EXPECT_EQ(brimscan({"files", "C"}, drives).out, run.out);
+    EXPECT_EQ(brimscan({"files", "C"}, "C=/elsewhere").out, "9000000000\t4096\t/elsewhere/other\n");
 }
 
 TEST_F(DatabaseCommands, ExportWritesEveryDirectoryAsCsv) {
@@ -177,7 +190,29 @@ TEST(ScanCommandRecording, ScansListsWhatBrimscanScanRecorded) {
     std::filesystem::remove(db + "-shm");
     const ProgramRun damaged = brimscan({"scan", drive});
     EXPECT_EQ(damaged.exit_code, 0) << damaged.err;
-    EXPECT_EQ(damaged.err.rfind("brimscan: the scan is not recorded: " + db, 0), 0u) << damaged.err;
-    EXPECT_EQ(std::count(damaged.err.begin(), damaged.err.end(), '\n'), 1) << damaged.err;
+    EXPECT_EQ(damaged.err, "brimscan: the scan is not recorded: " + db +
+                               ": file is not a database\n"
+                               "brimscan scan: the scan database is left as it is; brimscan scan "
+                               "--rename-damaged-database renames it aside and begins a new one\n");
+    EXPECT_EQ(file_bytes(db), std::string(4096, 'g'));
+
+    // Asked to, the scan sets it aside, bytes unchanged, and records into a new one.
+    const ProgramRun renaming = brimscan({"scan", "--rename-damaged-database", drive});
+    EXPECT_EQ(renaming.exit_code, 0) << renaming.err;
+    std::vector<std::string> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(temp.path())) {
+        if (entry.path().filename().string().starts_with("scans.sqlite.damaged-")) {
+            aside.push_back(entry.path().string());
+        }
+    }
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(file_bytes(aside[0]), std::string(4096, 'g'));
+    EXPECT_EQ(renaming.err, "brimscan scan: " + db +
+                                " could not be read (file is not a database); renamed it " +
+                                aside[0] + " and began a new database\n");
+    const ProgramRun rescanned = brimscan({"scans", "C"}, "C=" + drive);
+    EXPECT_EQ(std::count(rescanned.out.begin(), rescanned.out.end(), '\n'), 1) << rescanned.out;
+    // A database that can be read is never renamed, flag or not.
+    EXPECT_EQ(brimscan({"scan", "--rename-damaged-database", drive}).err, "");
     given_db ? setenv("BRIMVIEW_DB", given_db->c_str(), 1) : unsetenv("BRIMVIEW_DB");
 }

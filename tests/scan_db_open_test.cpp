@@ -2,6 +2,7 @@
 // and the databases it refuses without changing a byte of them.
 #include "db/scan_database.h"
 #include "db/scan_reader.h"
+#include "db/scan_writer.h"
 #include "scan_child.h"
 #include "scan_db_fixture.h"
 
@@ -179,6 +180,29 @@ TEST_P(UnusableDatabase, GivesItsPathAndReasonAndStaysAsItWas) {
     EXPECT_EQ(error, path + ": " + GetParam().reason);
     EXPECT_EQ(file_bytes(path), before);
     EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+
+    // Told apart from a passing failure, it may be set aside, whole and with its journal, for
+    // a new database to take its place.
+    std::string reason;
+    EXPECT_TRUE(scan_database_cannot_be_read(path, reason));
+    EXPECT_EQ(reason, GetParam().reason);
+    const std::string journal = "a journal that belongs with it";
+    std::ofstream(path + "-wal") << journal;
+    const time_t when = 1'797'000'000;
+    const std::string aside = set_scan_database_aside(path, when, error);
+    EXPECT_EQ(aside, set_aside_name(path, when)) << error;
+    EXPECT_TRUE(aside.starts_with(path + ".damaged-20")) << aside;
+    EXPECT_EQ(file_bytes(aside), before);
+    EXPECT_EQ(file_bytes(aside + "-wal"), journal);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+    EXPECT_TRUE(ScanDatabase::open_for_writing(path, error)) << error;
+
+    // A second one in the same second takes the next free name, replacing nothing.
+    std::filesystem::remove(path);
+    GetParam().make(path);
+    EXPECT_EQ(set_scan_database_aside(path, when, error), aside + "-2") << error;
+    EXPECT_EQ(file_bytes(aside), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -204,7 +228,57 @@ TEST(ScanDatabaseFile, ALockHeldByAnotherProgramGivesItsPathAndReason) {
     error.clear();
     EXPECT_FALSE(ScanDatabase::open_for_reading(path, error, 0));
     EXPECT_EQ(error, path + ": database is locked");
+    std::string reason;
+    EXPECT_FALSE(scan_database_cannot_be_read(path, reason));
+    EXPECT_TRUE(set_scan_database_aside(path, time(nullptr), error).empty());
+    EXPECT_EQ(error, path + ": can be read or is missing; nothing was renamed");
     EXPECT_EQ(file_bytes(path), before);
+}
+
+TEST(ScanDatabaseFile, ADatabaseDamagedPastItsFirstPagesIsToldApart) {
+    TempDir temp;
+    const std::string path = temp / "scans.sqlite";
+    std::vector<FixtureDirectory> many;
+    for (int i = 0; i < 2000; ++i) {
+        many.push_back({i == 0 ? 0 : 1, "directory" + std::to_string(i), i, 4096, 1, 5});
+    }
+    ASSERT_NE(write_scan(path, 'C', many), 0);
+    std::string reason;
+    EXPECT_FALSE(scan_database_cannot_be_read(path, reason)) << reason;
+    // Garbage over the second half of the file: the schema reads, the rows do not.
+    const auto size = std::filesystem::file_size(path);
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(size / 2));
+        for (auto i = size / 2; i < size; ++i) {
+            file.put(static_cast<char>((i * 37 + 11) & 0xff));
+        }
+    }
+    EXPECT_TRUE(scan_database_cannot_be_read(path, reason));
+    EXPECT_TRUE(reason.starts_with("damaged scan database") ||
+                reason == "database disk image is malformed")
+        << reason;
+}
+
+TEST(ScanDatabaseFile, AWriteTransactionOfAnotherProgramStopsTheScanAndNothingElse) {
+    TempDir temp;
+    const std::string path = temp / "scans.sqlite";
+    const int64_t first = write_scan(path, 'C', fixture_drive());
+    ASSERT_NE(first, 0);
+    sql::Connection holder(path, sql::OpenMode::read_write, 0);
+    holder.exec("BEGIN IMMEDIATE; DELETE FROM large_file");
+    std::string error;
+    auto database = ScanDatabase::open_for_writing(path, error, 0);
+    ASSERT_TRUE(database) << error; // reading goes on beside a writer
+    ScanWriter writer(*database);
+    EXPECT_FALSE(writer.begin_scan({'C', "/srv", 5, "{}"}));
+    EXPECT_EQ(writer.error(), path + ": database is locked");
+    std::string reason;
+    EXPECT_FALSE(scan_database_cannot_be_read(path, reason));
+    holder.exec("ROLLBACK");
+    auto reading = ScanDatabase::open_for_reading(path, error);
+    ASSERT_TRUE(reading) << error;
+    EXPECT_EQ(newest_complete_scan(*reading, 'C', error)->id, first);
 }
 
 TEST(ScanDatabaseFile, AReadOnlyDatabaseGivesItsPathAndReason) {
@@ -222,6 +296,10 @@ TEST(ScanDatabaseFile, AReadOnlyDatabaseGivesItsPathAndReason) {
             std::string error;
             if (ScanDatabase::open_for_writing(path, error)) {
                 _exit(1);
+            }
+            std::string reason;
+            if (scan_database_cannot_be_read(path, reason)) {
+                _exit(2); // it would be offered to be set aside
             }
             fputs(error.c_str(), stderr);
         },

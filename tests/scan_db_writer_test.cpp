@@ -118,6 +118,40 @@ TEST_F(ScanDatabaseTest, AScanReadsBackWithItsExactFigures) {
     EXPECT_EQ(missing.count(), -1);
 }
 
+TEST_F(ScanDatabaseTest, ARefreshedDirectoryMovesTheFiguresAboveIt) {
+    std::string error;
+    auto database = ScanDatabase::open_for_writing(path, error);
+    ASSERT_TRUE(database) << error;
+    ScanWriter writer(*database, 20, 1);
+    ASSERT_TRUE(writer.begin_scan({'C', "/srv/drive", 1, "{}"}));
+    for (const FixtureDirectory& d : fixture_drive()) {
+        ASSERT_TRUE(writer.add_directory({d.depth, d.name, d.attr, d.own_apparent, d.own_disk,
+                                          d.files, d.newest_mtime, d.flags}));
+    }
+    // B (below A): 1,000 bytes more, 8,192 on disk more, one file fewer, and newer.
+    ASSERT_TRUE(writer.refresh_directory(2, 3'221'226'472, 12'288, 2, 1'800'000'000));
+    ASSERT_TRUE(writer.finish_scan(2)) << writer.error();
+
+    auto reading = reader(path);
+    const std::optional<ScanSummary> scan = newest_complete_scan(*reading, 'C', error);
+    ASSERT_TRUE(scan) << error;
+    EXPECT_EQ(scan->files, 6);
+    EXPECT_EQ(scan->apparent_bytes, 8'589'935'699);
+    EXPECT_EQ(scan->disk_bytes, 5'368'741'888);
+    ScanDirectorySource source(*reading, scan->id);
+    const std::vector<Row> rows = rows_of(source, 0, 5);
+    ASSERT_EQ(rows.size(), 5u);
+    const std::vector<Row> expected = {
+        {0, -1, 0, "", "", 0, 100, 4096, 2, 2, 8'589'935'699, 5'368'741'888, 5, 1'800'000'000, 0},
+        {1, 0, 1, "A", "A", 0, 5'368'709'120, 5'368'713'216, 1, 2, 8'589'935'592, 5'368'729'600, 3,
+         1'800'000'000, 0},
+        {2, 1, 2, "B", "B", 0, 3'221'226'472, 12'288, 2, 0, 3'221'226'472, 12'288, 1, 1'800'000'000,
+         1},
+    };
+    EXPECT_EQ(std::vector<Row>(rows.begin(), rows.begin() + 3), expected);
+    EXPECT_EQ(rows[4].cum_apparent, 7) << "a directory beside it keeps its figures";
+}
+
 TEST_F(ScanDatabaseTest, ARangeIsReadThroughThePrimaryKey) {
     ASSERT_NE(write_scan(path, 'C', fixture_drive()), 0);
     auto database = reader(path);

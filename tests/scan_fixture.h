@@ -51,6 +51,7 @@ class ScanDrive {
 
   private:
     TempDir temp_;
+    OwnScanDatabase database_;
     std::string root_;
     bool mounted_ = false;
 };

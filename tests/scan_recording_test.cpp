@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -15,7 +16,9 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -85,14 +88,18 @@ class RecordedDrive : public ::testing::Test {
         if (!scan) {
             return {};
         }
+        return {scan->id, rows_of(*database, scan->id)};
+    }
+
+    static std::vector<Row> rows_of(ScanDatabase& database, int64_t id) {
         std::vector<Row> rows;
-        ScanDirectorySource source(*database, scan->id);
+        ScanDirectorySource source(database, id);
         source.read(0, source.count(), [&](int64_t, const ScannedDirectory& d) {
             rows.push_back(Row{d.depth, std::string(d.native_name), d.own_apparent, d.own_disk,
                                d.files, d.cum_apparent, d.cum_disk, d.flags});
             return true;
         });
-        return {scan->id, rows};
+        return rows;
     }
 
     ScanDrive drive;
@@ -124,28 +131,30 @@ void make_tree(const ScanDrive& drive) {
     chmod((drive / "U").c_str(), 0);
 }
 
-// du's own count of the drive, in bytes on disk, without its BRIM directory, which the scan
-// itself changes.
-int64_t du_disk(const ScanDrive& drive) {
+// du's own count of the drive in bytes on disk, BRIM and all: the scan's end brings BRIM's row
+// up to date with the tree file it wrote. du counts a directory reached a second time through
+// a bind mount once more (it remembers only files of several links); the scan does not, so
+// such a directory is left out here by its name.
+int64_t du_disk(const ScanDrive& drive, const std::vector<std::string>& left_out = {}) {
+    std::string exclude;
+    for (const std::string& name : left_out) {
+        exclude += " --exclude='" + name + "'";
+    }
     return std::atoll(
-        command_output("du -sxB1 --exclude=BRIM '" + drive.root() + "' | cut -f1").c_str());
+        command_output("du -sxB1" + exclude + " '" + drive.root() + "' | cut -f1").c_str());
 }
 
-// The apparent bytes of the distinct non-directory inodes below the drive, BRIM left out.
+// The apparent bytes of the distinct non-directory inodes of the drive's file system below its
+// root.
 int64_t distinct_apparent(const std::string& root) {
     static std::set<std::pair<dev_t, ino_t>>* seen;
     static int64_t total;
-    static std::string brim;
     std::set<std::pair<dev_t, ino_t>> inodes;
     seen = &inodes;
     total = 0;
-    brim = root + "/BRIM";
     nftw(
         root.c_str(),
-        [](const char* path, const struct stat* st, int, FTW*) {
-            if (std::string(path).starts_with(brim)) {
-                return 0;
-            }
+        [](const char*, const struct stat* st, int, FTW*) {
             if (!S_ISDIR(st->st_mode) && seen->insert({st->st_dev, st->st_ino}).second) {
                 total += st->st_size;
             }
@@ -154,6 +163,33 @@ int64_t distinct_apparent(const std::string& root) {
         16, FTW_PHYS | FTW_MOUNT);
     return total;
 }
+
+int64_t blocks_of(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+    return static_cast<int64_t>(st.st_blocks) * 512;
+}
+
+// File systems mounted inside a drive for one test, unmounted when it ends (root only).
+class Mounts {
+  public:
+    bool add(const std::string& source, const std::string& target, const char* type,
+             unsigned long flags, const char* options = nullptr) {
+        if (mount(source.c_str(), target.c_str(), type, flags, options) != 0) {
+            return false;
+        }
+        targets_.push_back(target);
+        return true;
+    }
+    ~Mounts() {
+        for (auto it = targets_.rbegin(); it != targets_.rend(); ++it) {
+            umount2(it->c_str(), MNT_DETACH);
+        }
+    }
+
+  private:
+    std::vector<std::string> targets_;
+};
 
 const Row* row_named(const std::vector<Row>& rows, const std::string& name) {
     for (const Row& row : rows) {
@@ -168,32 +204,52 @@ const Row* row_named(const std::vector<Row>& rows, const std::string& name) {
 
 TEST_F(RecordedDrive, RootTotalsAgreeWithDuAndStatAndEveryDirectoryHasItsRow) {
     make_tree(drive);
+    // As root: a tmpfs mounted on M, whose file counts nowhere; A a second time as Z and S a
+    // second time as AA, through bind mounts of the same file system: each counts where the
+    // walk meets it first (A before Z, AA before S).
+    Mounts mounts;
+    bool mounted = false;
+    if (geteuid() == 0) {
+        for (const char* dir : {"M", "Z", "AA"}) {
+            drive.dir(dir);
+        }
+        mounted = mounts.add("none", drive / "M", "tmpfs", 0) &&
+                  mounts.add(drive / "A", drive / "Z", nullptr, MS_BIND) &&
+                  mounts.add(drive / "S", drive / "AA", nullptr, MS_BIND);
+    }
+    if (mounted) {
+        write_file(drive / "M/elsewhere", 9000);
+    }
     ScanOptions options = test_scan_options();
     scan_drive('C', options);
     const auto [id, rows] = newest_rows();
     // du, stat and find look as the scan did: with U unreadable to a user who is not root.
-    const int64_t du_total = du_disk(drive);
+    const int64_t du_total =
+        du_disk(drive, mounted ? std::vector<std::string>{"Z", "S"} : std::vector<std::string>{});
     const int64_t apparent_total = distinct_apparent(drive.root());
     const int64_t directories =
         std::atoll(command_output("find '" + drive.root() + "' -xdev -type d | wc -l").c_str());
     chmod((drive / "U").c_str(), 0755);
     ASSERT_NE(id, 0);
     ASSERT_FALSE(rows.empty());
-    const Row* brim = row_named(rows, "BRIM");
-    ASSERT_NE(brim, nullptr);
 
-    EXPECT_EQ(rows[0].cum_disk - brim->cum_disk, du_total);
-    EXPECT_EQ(rows[0].cum_apparent - brim->cum_apparent, apparent_total);
+    EXPECT_EQ(rows[0].cum_disk, du_total);
+    EXPECT_EQ(rows[0].cum_apparent, apparent_total);
     EXPECT_EQ(static_cast<int64_t>(rows.size()), directories);
 
-    // The three names of one file count once, where the pre-order meets the first.
+    // The three names of one file count once, bytes and file alike, where the pre-order meets
+    // the first.
     EXPECT_EQ(row_named(rows, "A")->own_apparent, 25000);
+    EXPECT_EQ(row_named(rows, "A")->files, 2);
     EXPECT_EQ(row_named(rows, "B")->own_apparent, 0);
-    EXPECT_EQ(row_named(rows, "B")->files, 1);
+    EXPECT_EQ(row_named(rows, "B")->own_disk, blocks_of(drive / "B"));
+    EXPECT_EQ(row_named(rows, "B")->files, 0);
     EXPECT_EQ(row_named(rows, "C")->own_apparent, 0);
+    EXPECT_EQ(row_named(rows, "C")->files, 0);
     // The sparse file: its whole size, few blocks.
-    EXPECT_EQ(row_named(rows, "S")->own_apparent, 3'000'000'000);
-    EXPECT_LT(row_named(rows, "S")->own_disk, 1'000'000);
+    const Row* sparse = row_named(rows, mounted ? "AA" : "S");
+    EXPECT_EQ(sparse->own_apparent, 3'000'000'000);
+    EXPECT_LT(sparse->own_disk, 1'000'000);
     // Too deep for a tree file record, but a row all the same.
     const Row* bottom = row_named(rows, "LEVEL8XX");
     ASSERT_NE(bottom, nullptr);
@@ -207,6 +263,66 @@ TEST_F(RecordedDrive, RootTotalsAgreeWithDuAndStatAndEveryDirectoryHasItsRow) {
         EXPECT_EQ(row_named(rows, "U")->flags, directory_flags::unreadable);
         EXPECT_EQ(row_named(rows, "U")->files, 0);
     }
+    if (mounted) {
+        const Row* mount_point = row_named(rows, "M");
+        ASSERT_NE(mount_point, nullptr);
+        EXPECT_EQ(mount_point->flags, directory_flags::mount_point);
+        EXPECT_EQ(mount_point->cum_disk, 0);
+        EXPECT_EQ(mount_point->files, 0);
+        for (const char* name : {"Z", "S"}) {
+            const Row* again = row_named(rows, name);
+            ASSERT_NE(again, nullptr) << name;
+            EXPECT_EQ(again->cum_apparent, 0) << name;
+            EXPECT_EQ(again->cum_disk, 0) << name;
+            EXPECT_EQ(again->files, 0) << name;
+        }
+    } else {
+        GTEST_LOG_(INFO) << "not root: no mount point or bind mount in the tree";
+    }
+}
+
+// Where the tree file can hold a drive (no hard links, short paths, small directories), each
+// directory's row has its record's figures, the tree file's own directory included: the scan
+// refreshes both at its end, with the new tree file in place of the old one.
+TEST_F(RecordedDrive, EveryRowHasTheFiguresOfItsTreeFileRecordBrimToo) {
+    drive.dir("A");
+    drive.dir("A/B");
+    drive.dir("C");
+    drive.dir("C/D");
+    write_file(drive / "A/ONE", 1000);
+    write_file(drive / "A/B/TWO", 2000);
+    write_file(drive / "A/B/THREE", 3000);
+    write_file(drive / "C/D/FOUR", 10);
+    write_file(drive / "ROOTFILE", 77);
+    // The second scan's walk sees the first one's tree file and its own half-written one.
+    for (int scan = 0; scan < 2; ++scan) {
+        scan_drive('C', test_scan_options());
+    }
+    const std::vector<TreeRecord> records = drive.records();
+    const std::vector<Row> rows = newest_rows().second;
+    ASSERT_EQ(rows.size(), records.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const TreeRecord& record = records[i];
+        const std::string_view path = record.path.view();
+        const int64_t own = record.own_size.get();
+        std::string digits;
+        for (const char c : record.cum_size_text.view()) {
+            if (c >= '0' && c <= '9') {
+                digits += c;
+            }
+        }
+        SCOPED_TRACE(std::string(path));
+        EXPECT_EQ(rows[i].native_name, i == 0 ? "" : path.substr(path.rfind('\\') + 1));
+        EXPECT_EQ(rows[i].own_apparent, own);
+        EXPECT_EQ(rows[i].cum_apparent, digits.empty() ? own : std::atoll(digits.c_str()));
+        EXPECT_EQ(rows[i].files, record.file_count.get());
+    }
+    const Row* brim = row_named(rows, "BRIM");
+    ASSERT_NE(brim, nullptr);
+    EXPECT_EQ(brim->own_apparent, static_cast<int64_t>(records.size() * sizeof(TreeRecord)));
+    EXPECT_EQ(brim->files, 1);
+    EXPECT_EQ(brim->own_disk, blocks_of(drive / "BRIM") + blocks_of(drive / "BRIM/BRV32.TRE"));
+    EXPECT_EQ(rows[0].cum_disk, du_disk(drive));
 }
 
 TEST_F(RecordedDrive, RowsAndTreeFileAreTheSameWithAnyThreadsAndWithoutRecording) {
@@ -222,7 +338,9 @@ TEST_F(RecordedDrive, RowsAndTreeFileAreTheSameWithAnyThreadsAndWithoutRecording
     scan_drive('C', options);
     EXPECT_EQ(drive.tree_bytes(), unrecorded);
     const std::vector<Row> one_thread = newest_rows().second;
-    for (int threads : {1, 4, 16}) {
+    // Where a file of several names counts follows the walk's pre-order, however many threads
+    // list the directories.
+    for (const int threads : {1, 4, 16}) {
         options.walk_threads = threads;
         scan_drive('C', options);
         EXPECT_EQ(drive.tree_bytes(), unrecorded) << threads << " threads";
@@ -231,28 +349,128 @@ TEST_F(RecordedDrive, RowsAndTreeFileAreTheSameWithAnyThreadsAndWithoutRecording
     chmod((drive / "U").c_str(), 0755);
 }
 
-TEST_F(RecordedDrive, ScanEndedMidWalkLeavesThePreviousScanTheNewest) {
+TEST_F(RecordedDrive, ScanKilledMidWalkLeavesThePreviousScanTheNewest) {
     make_tree(drive);
     chmod((drive / "U").c_str(), 0755);
     scan_drive('C', test_scan_options());
-    const int64_t complete = newest_rows().first;
+    const auto [complete, complete_rows] = newest_rows();
     ASSERT_NE(complete, 0);
+    const std::string tree_file = drive.tree_bytes();
 
-    struct EndsTheProgram : ScanListener {
+    // Killed outright (no handler, no cleanup) with its own scan row already in the database
+    // and the walk half done.
+    struct KillsTheProgram : ScanListener {
         void scan_progress(const ScanProgress& progress) override {
             if (progress.stage == ScanStage::walking && progress.directories == 5) {
-                _exit(9);
+                raise(SIGKILL);
             }
         }
     };
     const ChildEnd end = run_in_child([] {
-        EndsTheProgram listener;
+        KillsTheProgram listener;
         ScanOptions options = test_scan_options();
         options.listener = &listener;
+        options.walk_threads = 4;
         scan_drive('C', options);
     });
-    EXPECT_EQ(end.exit_code, 9);
-    EXPECT_EQ(newest_rows().first, complete);
+    EXPECT_EQ(end.exit_code, -1) << end.error_output;
+    EXPECT_EQ(newest_rows(), std::make_pair(complete, complete_rows));
+    EXPECT_EQ(drive.tree_bytes(), tree_file);
+    std::string error;
+    {
+        auto database = ScanDatabase::open_for_reading(db_path, error);
+        ASSERT_TRUE(database) << error;
+        sql::Statement unfinished(database->connection(),
+                                  "SELECT count(*) FROM scan WHERE complete = 0");
+        ASSERT_TRUE(unfinished.step());
+        EXPECT_EQ(unfinished.column_int64(0), 1) << "the killed scan had begun its row";
+    }
+
+    // The next scan is shown, and its end removes what the killed one left.
+    scan_drive('C', test_scan_options());
+    EXPECT_GT(newest_rows().first, complete);
+    auto database = ScanDatabase::open_for_reading(db_path, error);
+    ASSERT_TRUE(database) << error;
+    sql::Statement unfinished(database->connection(),
+                              "SELECT count(*) FROM scan WHERE complete = 0");
+    ASSERT_TRUE(unfinished.step());
+    EXPECT_EQ(unfinished.column_int64(0), 0);
+}
+
+TEST_F(RecordedDrive, TwoScansOfOneDriveAtOnceBothEndCompleteAndWhole) {
+    make_tree(drive);
+    chmod((drive / "U").c_str(), 0755);
+    // Enough directories for the two walks to overlap.
+    for (int i = 0; i < 300; ++i) {
+        drive.dir("W" + std::to_string(i % 10) + "/D" + std::to_string(i));
+        write_file(drive / ("W" + std::to_string(i % 10) + "/D" + std::to_string(i) + "/f"), 100);
+    }
+    scan_drive('C', test_scan_options());
+    const auto [first, alone] = newest_rows();
+    ASSERT_NE(first, 0);
+    const std::string tree_file = drive.tree_bytes();
+
+    ChildEnd ends[2];
+    {
+        const auto scan = [](ChildEnd& end) {
+            end = run_in_child([] {
+                ScanOptions options = test_scan_options();
+                options.walk_threads = 4;
+                options.database_problem = [](const std::string& line) {
+                    fputs(line.c_str(), stderr);
+                };
+                scan_drive('C', options);
+            });
+        };
+        std::thread one(scan, std::ref(ends[0]));
+        std::thread two(scan, std::ref(ends[1]));
+        one.join();
+        two.join();
+    }
+    for (const ChildEnd& end : ends) {
+        EXPECT_EQ(end.exit_code, 99) << end.error_output;
+        EXPECT_EQ(end.error_output, "");
+    }
+    std::string error;
+    auto database = ScanDatabase::open_for_reading(db_path, error);
+    ASSERT_TRUE(database) << error;
+    const std::vector<ScanSummary> scans = complete_scans(*database, 'C', error);
+    ASSERT_EQ(scans.size(), 3u) << error;
+    // Each is the drive as one scan saw it, whichever ended first.
+    for (const ScanSummary& scan : scans) {
+        EXPECT_EQ(rows_of(*database, scan.id), alone) << "scan " << scan.id;
+        EXPECT_EQ(scan.directories, static_cast<int64_t>(alone.size()));
+    }
+    EXPECT_EQ(drive.tree_bytes(), tree_file);
+    const bool overlapped =
+        scans[0].started_ns < scans[1].finished_ns && scans[1].started_ns < scans[0].finished_ns;
+    GTEST_LOG_(INFO) << (overlapped ? "the two scans overlapped" : "the two scans did not overlap");
+}
+
+TEST_F(RecordedDrive, DirectoryGoneBetweenItsListingAndItsTurnIsFlaggedVanished) {
+    drive.dir("P/A");
+    drive.dir("P/B");
+    write_file(drive / "P/B/file", 5000);
+    // The records come root, BRIM, P, P\A: P's listing has named B by then.
+    struct RemovesB : ScanListener {
+        std::string b;
+        void scan_progress(const ScanProgress& progress) override {
+            if (progress.stage == ScanStage::walking && progress.directories == 4) {
+                std::filesystem::remove_all(b);
+            }
+        }
+    } listener;
+    listener.b = drive / "P/B";
+    ScanOptions options = test_scan_options();
+    options.listener = &listener;
+    scan_drive('C', options);
+    const std::vector<Row> rows = newest_rows().second;
+    const Row* gone = row_named(rows, "B");
+    ASSERT_NE(gone, nullptr);
+    EXPECT_EQ(gone->flags, directory_flags::vanished);
+    EXPECT_EQ(gone->files, 0);
+    EXPECT_EQ(gone->cum_apparent, 0);
+    EXPECT_EQ(row_named(rows, "A")->flags, 0);
 }
 
 TEST_F(RecordedDrive, DatabaseThatCannotBeOpenedCostsTheScanNothing) {
@@ -265,6 +483,47 @@ TEST_F(RecordedDrive, DatabaseThatCannotBeOpenedCostsTheScanNothing) {
     EXPECT_EQ(drive.records().size(), 3u); // the root, A and BRIM
     EXPECT_NE(told.find(db_path), std::string::npos) << told;
     EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+}
+
+TEST_F(RecordedDrive, DatabaseOnAFullDiskCostsTheScanNothingAndKeepsItsScans) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a small file system of its own needs root";
+    }
+    make_tree(drive);
+    chmod((drive / "U").c_str(), 0755);
+    const std::string db_dir = drive.root() + "-full";
+    std::filesystem::create_directories(db_dir);
+    Mounts mounts;
+    if (!mounts.add("none", db_dir, "tmpfs", 0, "size=512k")) {
+        GTEST_SKIP() << "tmpfs cannot be mounted here";
+    }
+    db_path = db_dir + "/scans.sqlite";
+    setenv("BRIMVIEW_DB", db_path.c_str(), 1);
+    scan_drive('C', test_scan_options());
+    const auto [complete, rows] = newest_rows();
+    ASSERT_NE(complete, 0);
+    // Everything left of the file system taken.
+    {
+        const int fd = open((db_dir + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
+        const std::string block(4096, 'f');
+        while (write(fd, block.data(), block.size()) > 0) {
+        }
+        close(fd);
+    }
+    std::string told;
+    ScanOptions options = test_scan_options();
+    options.database_problem = [&](const std::string& line) { told += line + "\n"; };
+    const std::string tree_before = drive.tree_bytes();
+    for (int i = 0; i < 1000; ++i) {
+        drive.dir("MANY" + std::to_string(i)); // more rows than the space left holds
+    }
+    scan_drive('C', options);
+    EXPECT_NE(drive.tree_bytes(), tree_before) << "the tree file is written all the same";
+    EXPECT_EQ(told.rfind(db_path + ": ", 0), 0u) << told;
+    EXPECT_NE(told.find("full"), std::string::npos) << told;
+    EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+    std::filesystem::remove(db_dir + "/filler");
+    EXPECT_EQ(newest_rows(), std::make_pair(complete, rows));
 }
 
 TEST_F(RecordedDrive, DirectoryThatCannotBeReadIsFlaggedWithItsOwnBlocks) {

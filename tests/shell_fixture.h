@@ -38,6 +38,7 @@ class ShellFixture {
 
   private:
     void start(const DriveMap& drives);
+    OwnScanDatabase database_;
     std::unique_ptr<TempDir> c_;
     std::unique_ptr<TempDir> d_;
     std::unique_ptr<BrimApplication> app_;

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -33,14 +34,25 @@ const std::vector<MenuRow> menu_table = {
     {"&Options", "&Regen Tree", 1031},
     {"&Options", "Bar &Graph", 1021},
     {"&Options", "&Disk Gauges", 1022},
+    {"&Options", "&Space Map", 1045},
     {"&Options", "Gro&wth...", 1040},
     {"&Options", "pri&Nt", 1026},
     {"&Options", "&Help", 1027},
     {"&Options", "&Apparent Sizes", 1041},
     {"&Options", "Disk &Usage", 1042},
+    {"&Directory", "&Open in File Manager", 1061},
+    {"&Directory", "&Copy Path", 1062},
+    {"&Directory", "C&hart This Directory", 1063},
+    {"&Directory", "&Rescan This Directory", 1064},
+    {"&Directory", "Move to &Trash", 1065},
     {"&Help", "Help &Index", 1027},
     {"&Help", "&About", 1100},
 };
+
+// Greyed at the start: print, and the Directory items while nothing is selected.
+bool starts_greyed(int command) {
+    return command == 1026 || (command >= 1061 && command <= 1065);
+}
 
 std::vector<QAction*> items_of(QMenu* m) {
     std::vector<QAction*> items;
@@ -57,7 +69,8 @@ TEST(ShellMenu, PopupsItemsAndCommandsInOrder) {
     std::vector<QString> popups;
     for (QAction* a : shell.frame()->menu()->actions())
         popups.push_back(a->text());
-    EXPECT_EQ(popups, (std::vector<QString>{"&File", "&Window", "&Options", "&Help"}));
+    EXPECT_EQ(popups,
+              (std::vector<QString>{"&File", "&Window", "&Options", "&Directory", "&Help"}));
 
     // Each item, in order, sends its number: the frame's handler is replaced by one that notes
     // what arrived.
@@ -65,7 +78,8 @@ TEST(ShellMenu, PopupsItemsAndCommandsInOrder) {
     for (const MenuRow& row : menu_table)
         shell.frame()->commands().on_command(row.command,
                                              [&sent, c = row.command] { sent.push_back(c); });
-    shell.frame()->enable_menu_item(1026, true);
+    for (const MenuRow& row : menu_table)
+        shell.frame()->enable_menu_item(row.command, true);
 
     size_t row = 0;
     for (const QString& p : popups) {
@@ -87,7 +101,7 @@ TEST(ShellMenu, PrintStartsGreyedAndOnlyPrintDoes) {
     for (const MenuRow& row : menu_table) {
         QAction* a = shell.menu_item(row.popup, row.item);
         ASSERT_NE(a, nullptr) << row.item;
-        EXPECT_EQ(a->isEnabled(), row.command != 1026) << row.item;
+        EXPECT_EQ(a->isEnabled(), !starts_greyed(row.command)) << row.item;
     }
 }
 
@@ -106,4 +120,21 @@ TEST(ShellMenu, OpenViewsAreListedAtTheBottomOfFile) {
     EXPECT_TRUE(file[3].endsWith("Drive C All Directories")) << file[3].toStdString();
     for (QAction* a : items_of(shell.popup("&Window")))
         EXPECT_FALSE(a->text().contains("Drive")) << "window list under &Window";
+}
+
+TEST(ShellMenu, NoTwoItemsOfAPopupShareAMnemonic) {
+    ShellFixture shell;
+    for (QAction* popup : shell.frame()->menu()->actions()) {
+        std::vector<QChar> keys;
+        for (QAction* a : items_of(shell.popup(popup->text()))) {
+            const QString text = a->text();
+            const qsizetype amp = text.indexOf(QLatin1Char('&'));
+            if (amp < 0 || amp + 1 >= text.size())
+                continue;
+            const QChar key = text[amp + 1].toLower();
+            EXPECT_EQ(std::count(keys.begin(), keys.end(), key), 0)
+                << popup->text().toStdString() << ": " << text.toStdString();
+            keys.push_back(key);
+        }
+    }
 }

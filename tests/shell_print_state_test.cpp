@@ -117,6 +117,27 @@ TEST(ShellPrintState, BluePrinterPrintsTheActivePieChart) {
     EXPECT_EQ(head, "%PDF") << "nothing printed to " << pdf;
 }
 
+TEST(ShellPrintState, SpaceMapIsPrintableAndPrintsAtOnce) {
+    ShellFixture shell;
+    MainFrame* f = shell.frame();
+    shell.drive_c().make_file("music/old/song.ogg", 4000);
+    const std::string pdf = shell.drive_d() / "map.pdf";
+    setenv("BRIMVIEW_PRINT_TO", pdf.c_str(), 1);
+    f->commands().send_command(1045);
+    ASSERT_NE(child_titled(f, "Drive C Space Map"), nullptr);
+    expect_print_state(shell, true, "space map");
+    // Printed before the first map is shown: the print waits for it.
+    QTest::mouseClick(f->ribbon()->print_button(), Qt::LeftButton);
+    settle();
+    unsetenv("BRIMVIEW_PRINT_TO");
+    std::ifstream in(pdf, std::ios::binary);
+    std::string head(4, '\0');
+    in.read(head.data(), 4);
+    EXPECT_EQ(head, "%PDF") << "nothing printed to " << pdf;
+    close_child(f, "Drive C Space Map");
+    expect_print_state(shell, false, "space map closed");
+}
+
 TEST(ShellPrintState, GreyPrinterDoesNothingBluePrinterPrints) {
     ShellFixture shell;
     MainFrame* f = shell.frame();

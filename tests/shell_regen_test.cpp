@@ -4,6 +4,7 @@
 
 #include "platform/gui/controls.h"
 #include "platform/gui/dialog.h"
+#include "platform/gui/message_box.h"
 #include "platform/gui/text_output_window.h"
 #include "platform/window_services.h"
 #include "shell/drive_dialog.h"
@@ -315,4 +316,106 @@ TEST(ShellRegen, ViewOfADriveWithoutTreeFileScansUnderTheWaitDialog) {
         EXPECT_EQ(again.reports, 0) << command;
         EXPECT_EQ(shell.frame()->mdi_children().size(), 2u) << command;
     }
+}
+
+// A scan database that cannot be read: after the scan, which writes its tree file all the
+// same, the user is asked whether to rename it aside; Yes does, No leaves it as it was.
+TEST(ShellRegen, ADatabaseThatCannotBeReadIsRenamedAsideWhenTheUserSaysYes) {
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "Yes" : "No");
+        TempDir db_dir;
+        const std::string db = db_dir / "scans.sqlite";
+        const std::string garbage(4096, 'g');
+        { std::ofstream(db, std::ios::binary) << garbage; }
+        setenv("BRIMVIEW_DB", db.c_str(), 1);
+        {
+            ShellFixture shell;
+            std::vector<MessageBoxRequest> asked;
+            set_message_box_answerer([&](const MessageBoxRequest& request) {
+                asked.push_back(request);
+                return answer;
+            });
+            answer_next_modal([](QWidget* modal) { choose_entry_and_ok(modal, 0); });
+            shell.frame()->commands().send_command(1031);
+
+            EXPECT_TRUE(std::filesystem::exists(shell.drive_c() / "BRIM/BRV32.TRE"));
+            ASSERT_EQ(asked.size(), 1u);
+            EXPECT_EQ(asked[0].caption, "Scan Database");
+            EXPECT_EQ(asked[0].type, MB_YESNO | MB_ICONQUESTION);
+            EXPECT_EQ(asked[0].text, "The scan database " + db +
+                                         " cannot be read: file is not a database. Rename it "
+                                         "aside and start a new one?");
+            ASSERT_EQ(shell.frame()->mdi_children().size(), 1u) << "the tree map opens after";
+        }
+        unsetenv("BRIMVIEW_DB");
+        std::vector<std::string> aside;
+        for (const auto& entry : std::filesystem::directory_iterator(db_dir.path())) {
+            if (entry.path().filename().string().starts_with("scans.sqlite.damaged-"))
+                aside.push_back(entry.path().string());
+        }
+        if (answer == IDYES) {
+            ASSERT_EQ(aside.size(), 1u);
+            EXPECT_EQ(read_file(aside[0]), garbage);
+            EXPECT_FALSE(std::filesystem::exists(db));
+        } else {
+            EXPECT_TRUE(aside.empty());
+            EXPECT_EQ(read_file(db), garbage);
+        }
+    }
+}
+
+// A database that cannot be made or written for a passing reason is only told of.
+TEST(ShellRegen, ADatabaseThatCannotBeWrittenIsToldOfWithItsReason) {
+    TempDir db_dir;
+    { std::ofstream(db_dir / "file") << "in the way"; }
+    const std::string db = db_dir / "file/scans.sqlite";
+    setenv("BRIMVIEW_DB", db.c_str(), 1);
+    {
+        ShellFixture shell;
+        std::vector<MessageBoxRequest> asked;
+        set_message_box_answerer([&](const MessageBoxRequest& request) {
+            asked.push_back(request);
+            return IDOK;
+        });
+        answer_next_modal([](QWidget* modal) { choose_entry_and_ok(modal, 0); });
+        shell.frame()->commands().send_command(1031);
+        EXPECT_TRUE(std::filesystem::exists(shell.drive_c() / "BRIM/BRV32.TRE"));
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].type, MB_OK | MB_ICONEXCLAMATION);
+        EXPECT_EQ(asked[0].text, "This scan is not recorded in the scan database: " + db +
+                                     ": cannot make the database: Not a directory. Its tree "
+                                     "file is written all the same.");
+    }
+    unsetenv("BRIMVIEW_DB");
+    EXPECT_EQ(read_file(db_dir / "file"), "in the way");
+}
+
+// A view that starts a scan of its own, or opens on a database that cannot be read, shows the
+// tree file; the user is asked about the database once in the run, not at every view.
+TEST(ShellRegen, ViewsOnADatabaseThatCannotBeReadAskOnceAndShowTheTreeFile) {
+    TempDir db_dir;
+    const std::string db = db_dir / "scans.sqlite";
+    const std::string garbage(4096, 'g');
+    { std::ofstream(db, std::ios::binary) << garbage; }
+    setenv("BRIMVIEW_DB", db.c_str(), 1);
+    {
+        ShellFixture shell;
+        shell.drive_c().make_dirs("docs/old");
+        std::vector<MessageBoxRequest> asked;
+        set_message_box_answerer([&](const MessageBoxRequest& request) {
+            asked.push_back(request);
+            return IDNO;
+        });
+        for (const int command : {1024, 1021, 1023}) {
+            shell.frame()->commands().send_command(command);
+            settle();
+        }
+        EXPECT_EQ(shell.frame()->mdi_children().size(), 3u);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].text, "The scan database " + db +
+                                     " cannot be read: file is not a database. Rename it aside "
+                                     "and start a new one?");
+    }
+    unsetenv("BRIMVIEW_DB");
+    EXPECT_EQ(read_file(db), garbage);
 }

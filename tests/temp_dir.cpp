@@ -1,5 +1,6 @@
 #include "temp_dir.h"
 
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -132,4 +133,18 @@ void TempDir::make_file(const std::string& relative, size_t size) const {
     std::ofstream out(file, std::ios::binary);
     std::string zeros(size, '\0');
     out.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+}
+
+OwnScanDatabase::OwnScanDatabase() {
+    const char* given = std::getenv("BRIMVIEW_DB");
+    if (given == nullptr || *given == '\0') {
+        setenv("BRIMVIEW_DB", (dir_ / "scans.sqlite").c_str(), 1);
+        set_ = true;
+    }
+}
+
+OwnScanDatabase::~OwnScanDatabase() {
+    if (set_) {
+        unsetenv("BRIMVIEW_DB");
+    }
 }

@@ -25,6 +25,20 @@ class TempDir {
     std::string path_;
 };
 
+/// While it lives, BRIMVIEW_DB names a scan database in a directory of its own, when nothing
+/// had set it before: the scans of a test never reach the user's own database.
+class OwnScanDatabase {
+  public:
+    OwnScanDatabase();
+    ~OwnScanDatabase();
+    OwnScanDatabase(const OwnScanDatabase&) = delete;
+    OwnScanDatabase& operator=(const OwnScanDatabase&) = delete;
+
+  private:
+    TempDir dir_;
+    bool set_ = false;
+};
+
 /// Visits every entry below dir, never following a link, holding a bounded number of
 /// descriptors however deep the tree goes. Each entry is visited with its parent's descriptor
 /// and its name; a directory twice, before it is entered (leaving false, so that the visitor

@@ -274,7 +274,9 @@ TEST_F(DatabaseTreeMap, ALongNameIsClippedWithDotsAndItsWholePathIsTheTooltip) {
     QHelpEvent hover(QEvent::ToolTip, QPoint(60, row_y(row.k) + 7),
                      area.viewport()->mapToGlobal(QPoint(60, row_y(row.k) + 7)));
     QApplication::sendEvent(area.viewport(), &hover);
-    EXPECT_EQ(QToolTip::text().toStdString(), path);
+    // The tooltip starts with the whole path, then the directory's figures.
+    EXPECT_EQ(QToolTip::text().toStdString(),
+              path + "\nOwn: 10 bytes\nCumulative: 10 bytes\nFiles: 1\nSubdirectories: 0");
     QToolTip::hideText();
 
     TempDir out;

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QStyle>
 
 #include <algorithm>
 #include <functional>
@@ -56,7 +57,11 @@ MdiFrame::MdiFrame(std::string_view cp437_title, const MenuDescription& menu, in
     mdi_client_->setObjectName(QStringLiteral("MDIClient"));
     mdi_client_->setBackground(QBrush(qcolor(get_sys_color(COLOR_APPWORKSPACE))));
     mdi_client_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    // A view that lies partly outside the visible part can be scrolled to.
+    mdi_client_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_client_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     build_menu(menu);
+    add_window_keys();
     connect(mdi_client_, &QMdiArea::subWindowActivated, this, [this] { fill_window_list(); });
     commands_.on_command(CM_CASCADECHILDREN, [this] { mdi_client_->cascadeSubWindows(); });
     commands_.on_command(CM_TILECHILDREN, [this] { mdi_client_->tileSubWindows(); });
@@ -145,6 +150,7 @@ bool MdiFrame::add_child(MdiChild* view) {
         size = QSize(std::max(200, mdi_client_->width() * 3 / 5),
                      std::max(150, mdi_client_->height() * 3 / 5));
     sub->resize(size);
+    sub->move(cascade_place(size));
     view->show();
     sub->show();
     mdi_client_->setActiveSubWindow(sub);
@@ -257,6 +263,38 @@ bool MdiFrame::menu_item_enabled(int command) const {
 
 QMenuBar* MdiFrame::menu() const {
     return menuBar();
+}
+
+void MdiFrame::add_window_keys() {
+    const auto key = [this](QKeySequence sequence, std::function<void()> act) {
+        auto* action = new QAction(this);
+        action->setShortcut(sequence);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, [act = std::move(act)] { act(); });
+        addAction(action);
+    };
+    const auto next = [this] { mdi_client_->activateNextSubWindow(); };
+    const auto previous = [this] { mdi_client_->activatePreviousSubWindow(); };
+    // Ctrl+F4 is the sub-window's own Close shortcut, which asks the view can_close; a second
+    // one here would make the key ambiguous and do nothing.
+    key(QKeySequence(Qt::CTRL | Qt::Key_F6), next);
+    key(QKeySequence(Qt::CTRL | Qt::Key_Tab), next);
+    key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6), previous);
+    key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), previous);
+}
+
+QPoint MdiFrame::cascade_place(QSize size) const {
+    // One caption's height down and right of the one before, as the cascade lays them out,
+    // starting again at the top-left corner before a view would leave the visible part.
+    const QWidget* area = mdi_client_->viewport();
+    const int step =
+        std::max(8, mdi_client_->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, area));
+    const int across = std::max(0, (area->width() - size.width()) / step);
+    const int down = std::max(0, (area->height() - size.height()) / step);
+    const int places = std::min(across, down) + 1;
+    const int others = static_cast<int>(mdi_client_->subWindowList().size()) - 1;
+    const int k = std::max(0, others) % places;
+    return QPoint(k * step, k * step);
 }
 
 void MdiFrame::arrange_icons() {

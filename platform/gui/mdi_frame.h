@@ -23,6 +23,10 @@ class QAction;
 ///   then "&1 title", "&2 title", ...; choosing one activates that child).
 /// - Commands 24337 (cascade), 24336 (tile), 24335 (arrange the minimised children) and 24338
 ///   (close all children, each asked can_close first) are in the frame's command table.
+/// - A new view opens inside the visible part of the MDI client, where the cascade would put
+///   it; the MDI client has scroll bars whenever a view lies outside that part.
+/// - Ctrl+F4 closes the active view (asking can_close), Ctrl+F6 and Ctrl+Tab activate the next
+///   one, with Shift the previous one.
 /// - Closing the frame asks can_close of the frame and of every child; then the program's
 ///   message loop ends. While a scan pumps messages, closing the frame ends the program at
 ///   once with exit code 0.
@@ -86,6 +90,9 @@ class MdiFrame : public QMainWindow {
 
   private:
     void arrange_icons();
+    void add_window_keys();
+    /// Where a new view of this outer size goes in the MDI client's visible part.
+    QPoint cascade_place(QSize size) const;
     void build_menu(const MenuDescription& menu);
     void fill_window_list();
     CommandTable commands_;

@@ -58,7 +58,7 @@ int message_box(QWidget* owner, std::string_view text, std::string_view caption,
         QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
         QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
         answers = {{yes, IDYES}, {no, IDNO}};
-        box.setDefaultButton(yes);
+        box.setDefaultButton((type & MB_DEFBUTTON2) != 0 ? no : yes);
         escape = no;
         escape_answer = IDNO;
         break;
@@ -67,7 +67,7 @@ int message_box(QWidget* owner, std::string_view text, std::string_view caption,
         QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
         QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
         answers = {{ok, IDOK}, {cancel, IDCANCEL}};
-        box.setDefaultButton(ok);
+        box.setDefaultButton((type & MB_DEFBUTTON2) != 0 ? cancel : ok);
         escape = cancel;
         escape_answer = IDCANCEL;
         break;

@@ -21,6 +21,7 @@ constexpr unsigned MB_ICONSTOP = 0x0010;
 constexpr unsigned MB_ICONQUESTION = 0x0020;
 constexpr unsigned MB_ICONEXCLAMATION = 0x0030;
 constexpr unsigned MB_ICONINFORMATION = 0x0040;
+constexpr unsigned MB_DEFBUTTON2 = 0x0100; ///< the second button (No, Cancel) is the default
 
 int message_box(QWidget* owner, std::string_view cp437_text, std::string_view cp437_caption,
                 unsigned type = MB_OK);

@@ -3,7 +3,7 @@
 // frame). Run it under an X server (xvfb-run) so that the pictures show the windows as the
 // screen draws them; tools/pictures/pictures.sh makes them all.
 //
-//   brim_pictures tour|views|treemap|gauges DIR
+//   brim_pictures tour|views|treemap|spacemap|gauges|selection DIR
 //
 // Ends with 0 when every file of the job was written into DIR, 1 when one was not, 2 on a
 // wrong command line.
@@ -30,7 +30,9 @@ struct Job {
 constexpr Job jobs[] = {{"tour", take_tour},
                         {"views", take_view_pictures},
                         {"treemap", take_tree_map_pictures},
-                        {"gauges", take_gauge_pictures}};
+                        {"spacemap", take_space_map_pictures},
+                        {"gauges", take_gauge_pictures},
+                        {"selection", take_selection_pictures}};
 
 } // namespace
 
@@ -40,7 +42,8 @@ int main(int argc, char** argv) {
         if (argc == 3 && std::strcmp(argv[1], j.name) == 0)
             job = &j;
     if (job == nullptr) {
-        std::fprintf(stderr, "usage: brim_pictures tour|views|treemap|gauges DIR\n");
+        std::fprintf(stderr,
+                     "usage: brim_pictures tour|views|treemap|spacemap|gauges|selection DIR\n");
         return 2;
     }
     const QString dir = QString::fromLocal8Bit(argv[2]);

@@ -34,8 +34,18 @@ bool take_view_pictures(MainFrame* frame, const QString& dir);
 /// treemap.png and treemap_print.pdf: the tree map of drive C in the frame, and its printout.
 bool take_tree_map_pictures(MainFrame* frame, const QString& dir);
 
+/// spacemap.png, spacemap_print.pdf and spacemap_zoomed.png: the space map of drive C in the
+/// frame, once laid out, its printout, and the map zoomed into the largest top-level directory
+/// with the largest directory in it selected and its tooltip shown.
+bool take_space_map_pictures(MainFrame* frame, const QString& dir);
+
 /// gauges.png and gauges_print.pdf: the disk gauges of the mapped drives, and their printout.
 bool take_gauge_pictures(MainFrame* frame, const QString& dir);
+
+/// selection_treemap.png, selection_pie.png, selection_bar.png and chart_directory.png: a
+/// directory selected in the tree map (with the Directory menu open on it), in the cumulative
+/// pie and in the bar graph, and the pie of the largest top-level directory's subtree.
+bool take_selection_pictures(MainFrame* frame, const QString& dir);
 
 /// Prints the active view to the PDF file at path with the Print command; false, with a
 /// message on the error output, when no file came of it.

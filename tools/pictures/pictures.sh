@@ -4,6 +4,7 @@
 #                                                directories;
 #   pie, cumpie, bar, treemap, treemap_print     the views of a copy of /usr/include and
 #                                                /usr/share/doc;
+#   spacemap, spacemap_zoomed, spacemap_print    the space map of that copy, zoomed in, printed;
 #   gauges, gauges_print                         the disk gauges of that copy's drive and /.
 # The printouts are turned from PDF into pictures with pdftoppm.
 #
@@ -48,13 +49,15 @@ cp -r /usr/share/doc "$view_tree/doc" 2>/dev/null || true
 take views "$view_tree" "C=$view_tree;D=/"
 rm -rf "$view_tree/BRIM"
 take treemap "$view_tree" "C=$view_tree;D=/"
+take spacemap "$view_tree" "C=$view_tree;D=/"
 take gauges "$view_tree" "C=$view_tree;D=/"
 
-for print in treemap/treemap_print gauges/gauges_print; do
+for print in treemap/treemap_print spacemap/spacemap_print gauges/gauges_print; do
   pdftoppm -png -r 72 -f 1 -l 1 -singlefile "$work/$print.pdf" "$work/$print"
 done
 cp "$work"/tour/{frame,drive_dialog,wait_dialog,all_views}.png \
    "$work"/views/{pie,cumpie,bar}.png \
    "$work"/treemap/{treemap,treemap_print}.png \
+   "$work"/spacemap/{spacemap,spacemap_zoomed,spacemap_print}.png \
    "$work"/gauges/{gauges,gauges_print}.png "$out"/
 ls -l "$out"/*.png

@@ -5,8 +5,12 @@
 #include "resources/commands.h"
 #include "shell/main_frame.h"
 #include "tools/pictures/picture_kit.h"
+#include "views/spacemap/space_map_window.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include <utility>
@@ -55,6 +59,47 @@ bool take_tree_map_pictures(MainFrame* frame, const QString& dir) {
         view->sub_window()->setGeometry(10, 10, 660, 398);
     bool saved = save_picture(frame_widget, frame_widget, dir + "/treemap.png");
     saved &= print_to_pdf(frame, dir + "/treemap_print.pdf");
+    return saved;
+}
+
+bool take_space_map_pictures(MainFrame* frame, const QString& dir) {
+    QWidget* frame_widget = frame;
+    frame_widget->resize(1000, 720);
+    frame->commands().send_command(cmd::space_map);
+    auto* view = dynamic_cast<SpaceMapWindow*>(frame->active_child());
+    if (view == nullptr)
+        return false;
+    if (view->sub_window() != nullptr)
+        view->sub_window()->setGeometry(10, 10, 900, 600);
+    for (int i = 0; i < 500 && !view->map_ready(); ++i) {
+        let_windows_paint();
+    }
+    bool saved = save_picture(frame_widget, frame_widget, dir + "/spacemap.png");
+    saved &= print_to_pdf(frame, dir + "/spacemap_print.pdf");
+    // Zoomed into the largest top-level directory, its largest directory selected, with the
+    // tooltip of the selection.
+    const SpaceTree* tree = view->tree();
+    if (tree == nullptr || tree->children(0).empty())
+        return false;
+    const int32_t top = tree->children(0).front();
+    view->zoom_in(top);
+    for (int i = 0; i < 500 && !view->map_ready(); ++i) {
+        let_windows_paint();
+    }
+    if (!tree->children(top).empty()) {
+        const int32_t inner = tree->children(top).front();
+        if (const SpaceBox* box = view->layout()->box_of(inner)) {
+            const PixelRect p = pixels_of(box->rect);
+            const QPoint centre((p.left + p.right) / 2, (p.top + p.bottom) / 2);
+            QMouseEvent press(QEvent::MouseButtonPress, centre,
+                              view->viewport()->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(view->viewport(), &press);
+            QHelpEvent help(QEvent::ToolTip, centre, view->viewport()->mapToGlobal(centre));
+            QApplication::sendEvent(view->viewport(), &help);
+        }
+    }
+    saved &= save_picture(frame_widget, frame_widget, dir + "/spacemap_zoomed.png");
     return saved;
 }
 

@@ -9,6 +9,7 @@
 #include "treefile/tree_file_source.h"
 #include "views/bar/label_glyphs.h"
 #include "views/common/chart_colours.h"
+#include "views/common/selection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -149,6 +150,20 @@ int64_t draw_bar_graph(DeviceContext& dc, const BarGraphView& view, const Rect& 
                 dc.text_out_utf8(left + 5, top, character);
             }
         }
+    }
+
+    if (view.selected >= 0 && view.selected < count && view.selected >= first - 1 &&
+        view.selected <= last + 1) {
+        // Drawn after every bar: its sides lie in the gaps the neighbours leave.
+        const int height = bar_height(bars[static_cast<size_t>(view.selected)].size, reference);
+        const int left = static_cast<int>(view.selected * bar_pitch);
+        const int top = bar_baseline - height - selection_frame;
+        const int f = selection_frame;
+        const Brush mark = Brush::solid(selection_colour());
+        dc.fill_rect({left - f, top, left + 18 + f, top + f}, mark);
+        dc.fill_rect({left - f, bar_baseline, left + 18 + f, bar_baseline + f}, mark);
+        dc.fill_rect({left - f, top, left, bar_baseline + f}, mark);
+        dc.fill_rect({left + 18, top, left + 18 + f, bar_baseline + f}, mark);
     }
 
     if (tree) {

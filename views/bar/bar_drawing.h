@@ -21,7 +21,13 @@ struct BarGraphView {
     ColorRef text_colour = 0;
     LogFont font;
     long scroll_x = 0;
+    /// The bar (index in the table) drawn framed in the selection colour; −1 for none.
+    int64_t selected = -1;
 };
+
+/// The selected bar's frame: selection_frame pixels wide in the gaps around the bar, from
+/// above its top to below the baseline.
+inline constexpr int selection_frame = 2;
 
 /// Geometry of bar i, in the graph's own coordinates (the caller's device
 /// context has its origin moved by the scroll position): left edge 20 × i,

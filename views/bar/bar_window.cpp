@@ -9,6 +9,12 @@
 #include "treefile/tree_file.h"
 #include "treefile/tree_file_source.h"
 
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QToolTip>
+
 #include <algorithm>
 #include <string>
 
@@ -23,30 +29,45 @@ BarWindow::BarWindow(MdiFrame* frame, std::string_view cp437_title, Printer*, ch
     set_border(false); // the bar graph reaches the sub-window's frame
     set_scroll_bars(true, true);
     set_initial_size(500, 300);
+    base_title_ = windowTitle();
+    measure_ = measure;
+    load(scan_options);
+}
 
+void BarWindow::load(const ScanOptions& scan_options) {
     TreeFile file;
     open_or_scan(file, drive_letter_, scan_options);
     // A database that cannot be read leaves the tree file to show.
-    std::string problem;
-    database_ = database_view(drive_letter_, file.modified_ns(), problem);
+    database_.reset();
+    database_ = database_view(drive_letter_, file.modified_ns(), scan_options);
+    bars_.clear();
     if (database_) {
-        fill_size_table(*database_->directories, Weighing::own_size, bars_, measure);
-        shown_measure_ = measure;
+        fill_size_table(*database_->directories, Weighing::own_size, bars_, measure_);
+        shown_measure_ = measure_;
     } else {
         TreeFileSource source(file);
         fill_size_table(source, Weighing::own_size, bars_);
+        shown_measure_ = Measure::apparent;
     }
     const auto n = static_cast<int64_t>(bars_.size());
     if (int code = file.close(); code != io::ok) {
         run_time_error(code);
     }
-    if (const std::string suffix = measure_title_suffix(measure, from_database());
-        !suffix.empty()) {
-        setWindowTitle(windowTitle() + QString::fromUtf8(suffix));
+    setWindowTitle(base_title_ +
+                   QString::fromUtf8(measure_title_suffix(measure_, from_database())));
+    if (scroller() == nullptr) {
+        create_scroller(8, 15, static_cast<long>(n / 6 + 2 * n), 30);
+    } else {
+        scroller()->set_range(static_cast<long>(n / 6 + 2 * n), 30);
     }
-
-    create_scroller(8, 15, static_cast<long>(n / 6 + 2 * n), 30);
     sort_size_table(bars_, 0, n - 1);
+}
+
+void BarWindow::reload(const ScanOptions& scan_options) {
+    selected_bar_ = -1;
+    selection_.set(std::nullopt);
+    load(scan_options);
+    viewport()->update();
 }
 
 BarWindow::~BarWindow() = default;
@@ -73,5 +94,113 @@ void BarWindow::paint(DeviceContext& dc, const Rect& update) {
     view.text_colour = text_colour_;
     view.font = bar_font_;
     view.scroll_x = scroller() ? scroller()->x_pos() : 0;
+    view.selected = selected_bar_;
     reference_size_ = draw_bar_graph(dc, view, update);
+}
+
+int64_t BarWindow::bar_at(int x, int y) const {
+    const long x_pos = scroller() ? scroller()->x_pos() : 0;
+    const long y_pos = scroller() ? scroller()->y_pos() : 0;
+    const int64_t gx = x + int64_t{8} * x_pos;
+    const int64_t gy = y + int64_t{15} * y_pos;
+    if (gx < 0 || gy < 0 || gx % bar_pitch >= 18) {
+        return -1;
+    }
+    const int64_t i = gx / bar_pitch;
+    return i < bar_count() ? i : -1;
+}
+
+void BarWindow::select_bar(int64_t i) {
+    std::optional<SelectedDirectory> directory;
+    if (i >= 0 && i < bar_count()) {
+        directory = read_selected_directory(drive_letter_,
+                                            database_ ? database_->directories.get() : nullptr,
+                                            bars_[static_cast<size_t>(i)].record, shown_measure_);
+    }
+    selected_bar_ = directory ? i : -1;
+    selection_.set(std::move(directory));
+    if (Scroller* s = scroller(); s != nullptr && selected_bar_ >= 0) {
+        const int64_t left = selected_bar_ * bar_pitch;
+        const int64_t right = left + 18 + selection_frame;
+        const int64_t shown_left = int64_t{8} * s->x_pos();
+        const int width = client_rect().right;
+        if (left - selection_frame < shown_left) {
+            s->scroll_to(static_cast<long>(std::max<int64_t>(0, left - selection_frame) / 8),
+                         s->y_pos());
+        } else if (right > shown_left + width) {
+            s->scroll_to(static_cast<long>((right - width + 7) / 8), s->y_pos());
+        }
+    }
+    viewport()->update();
+}
+
+std::string BarWindow::tooltip_at(int x, int y) {
+    const int64_t i = bar_at(x, y);
+    if (i < 0) {
+        return {};
+    }
+    const std::optional<SelectedDirectory> directory =
+        read_selected_directory(drive_letter_, database_ ? database_->directories.get() : nullptr,
+                                bars_[static_cast<size_t>(i)].record, shown_measure_);
+    return directory ? directory_tooltip(*directory) : std::string();
+}
+
+bool BarWindow::viewportEvent(QEvent* e) {
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        const std::string text = tooltip_at(help->pos().x(), help->pos().y());
+        if (text.empty()) {
+            QToolTip::hideText();
+            e->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), QString::fromStdString(text), viewport());
+        }
+        return true;
+    }
+    return MdiChild::viewportEvent(e);
+}
+
+void BarWindow::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton || e->button() == Qt::RightButton) {
+        const QPoint p = e->position().toPoint();
+        select_bar(bar_at(p.x(), p.y()));
+        e->accept();
+        return;
+    }
+    MdiChild::mousePressEvent(e);
+}
+
+void BarWindow::contextMenuEvent(QContextMenuEvent* e) {
+    show_directory_menu(e->globalPos());
+    e->accept();
+}
+
+void BarWindow::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F10 && (e->modifiers() & Qt::ShiftModifier)) {
+        QPoint at = viewport()->rect().center();
+        if (selected_bar_ >= 0 && scroller() != nullptr) {
+            at = QPoint(static_cast<int>(selected_bar_ * bar_pitch - 8 * scroller()->x_pos() + 9),
+                        bar_baseline - 15 * static_cast<int>(scroller()->y_pos()));
+        }
+        show_directory_menu(viewport()->mapToGlobal(at));
+        e->accept();
+        return;
+    }
+    if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) {
+        const int64_t step = e->key() == Qt::Key_Left ? -1 : 1;
+        int64_t next = selected_bar_ + step;
+        if (selected_bar_ < 0) {
+            // From nothing, the first bar in view.
+            next = scroller()
+                       ? std::min<int64_t>(bar_count() - 1,
+                                           (8 * scroller()->x_pos() + bar_pitch - 1) / bar_pitch)
+                       : 0;
+        }
+        if (next >= 0 && next < bar_count()) {
+            select_bar(next);
+        }
+        e->accept();
+        return;
+    }
+    MdiChild::keyPressEvent(e);
 }

@@ -4,6 +4,9 @@
 #include "platform/gui/mdi_child.h"
 #include "scan/database_view.h"
 #include "views/bar/bar_drawing.h"
+#include "views/common/selection.h"
+
+#include <QString>
 
 #include <optional>
 #include <string_view>
@@ -25,7 +28,12 @@ struct ScanOptions;
 /// file alone has apparent sizes only; the title then says so when disk usage was asked for.
 /// The bar graph is never printable: it takes no part in the printable view count and
 /// ignores the print request. The printer is not kept.
-class BarWindow : public MdiChild {
+///
+/// A click on a bar selects its directory, framed in the selection colour; Left and Right move
+/// the selection to the neighbouring bar, scrolling it into view; hovering over a bar shows the
+/// directory's tooltip; the right button, the Menu key and Shift+F10 open the frame's Directory
+/// menu on the selection.
+class BarWindow : public MdiChild, public SelectingView {
   public:
     BarWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer, char drive_letter,
               const ScanOptions& scan_options, Measure measure = Measure::apparent);
@@ -42,10 +50,33 @@ class BarWindow : public MdiChild {
     /// The measure of the bars: apparent whenever they came from a tree file.
     Measure shown_measure() const { return shown_measure_; }
 
+    const std::optional<SelectedDirectory>& selected_directory() const override {
+        return selection_.current();
+    }
+    char view_drive() const override { return drive_letter_; }
+    /// Fills and sorts the bar table again from the drive's source; the selection is dropped.
+    void reload(const ScanOptions& scan_options) override;
+    /// The selected bar (its index in the bar table), −1 for none.
+    int64_t selected_bar() const { return selected_bar_; }
+    /// Selects bar i (outside the table: none) and scrolls it into view.
+    void select_bar(int64_t i);
+    /// The bar under a point of the client area, −1 for none.
+    int64_t bar_at(int x, int y) const;
+    /// The tooltip text for a point of the client area; empty where no bar is.
+    std::string tooltip_at(int x, int y);
+
   protected:
     void paint(DeviceContext& dc, const Rect& update) override;
+    bool viewportEvent(QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
   private:
+    void load(const ScanOptions& scan_options);
+
+    QString base_title_;
+    Measure measure_ = Measure::apparent;
     LogFont bar_font_;
     ColorRef text_colour_ = 0;
     int point_size_ = 7;
@@ -54,4 +85,6 @@ class BarWindow : public MdiChild {
     std::optional<DatabaseView> database_;
     Measure shown_measure_ = Measure::apparent;
     int64_t reference_size_ = 0;
+    int64_t selected_bar_ = -1;
+    DirectorySelection selection_;
 };

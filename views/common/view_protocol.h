@@ -11,10 +11,12 @@ constexpr int print_request = 510;
 constexpr int show_wait_dialog = 1102;
 /// A view to the frame: the printable view count has just changed.
 constexpr int print_state_update = 1104;
+/// A view to the frame: its selected directory has changed (views/common/selection.h).
+constexpr int selection_changed = 1111;
 } // namespace view_command
 
-/// How many printable views (tree map, pie charts, disk gauges) exist now. Raised and lowered
-/// by PrintableViewMark; the frame reads it on every print state update and pulls a count
+/// How many printable views (tree map, pie charts, space maps, disk gauges) exist now. Raised and
+/// lowered by PrintableViewMark; the frame reads it on every print state update and pulls a count
 /// below 0 back to 0. Touched only on the user-interface thread.
 int16_t& printable_view_count();
 

@@ -36,7 +36,8 @@ void paint_gauges(DeviceContext& dc, const GaugeTable& table, int scale_factor) 
                 y += 20 * s;
         }
 
-        dc.text_out(x0 + 50 * s, y + 105 * s, std::string("Drive ") + entry.drive_letter);
+        const std::string label = std::string("Drive ") + entry.drive_letter;
+        dc.text_out(x0 + 50 * s, y + 105 * s, label);
         dc.rectangle(x0 - 5 * s, y, x0 + 155 * s, y + 100 * s);
 
         const int boundary_x = x0 + 75 * s + dx;
@@ -74,10 +75,18 @@ void paint_gauges(DeviceContext& dc, const GaugeTable& table, int scale_factor) 
         else
             dc.text_out(x0 + 45 * s, y - 10 * s, free_text);
 
-        // Right-aligned at x0 + 150 × s for 8-pixel digits.
+        // Right-aligned at x0 + 150 × s for 8-pixel digits. A figure long enough to run into
+        // the drive's name (a drive of hundreds of gigabytes and more) goes below it instead.
         const std::string size_text = drive_size_text(disk_size(drive));
-        dc.text_out(x0 + (150 - 8 * static_cast<int>(size_text.size())) * s, y + 113 * s,
-                    size_text);
+        const int size_x = x0 + (150 - 8 * static_cast<int>(size_text.size())) * s;
+        int size_y = y + 113 * s;
+        const Size label_extent = dc.get_text_extent(label);
+        const int label_right = x0 + 50 * s + label_extent.cx;
+        const int label_bottom = y + 105 * s + label_extent.cy;
+        if (size_x < label_right && size_y < label_bottom) {
+            size_y = label_bottom;
+        }
+        dc.text_out(size_x, size_y, size_text);
 
         // Both radial points at one place: the whole small ellipse, the dial's hub.
         dc.chord(x0 + 71 * s, y + 92 * s, x0 + 79 * s, y + 100 * s, 5 * s, 5 * s, 5 * s, 5 * s);

@@ -3,6 +3,7 @@
 #include "charts/pie_legend_text.h"
 #include "platform/cp437.h"
 #include "views/common/chart_colours.h"
+#include "views/common/selection.h"
 
 #include <cmath>
 #include <numbers>
@@ -33,9 +34,7 @@ Point rim_point(const Centre& c, double degrees) {
             static_cast<int>(rounded(std::sin(theta) * c.radius)) + c.cy};
 }
 
-} // namespace
-
-int64_t draw_pie(DeviceContext& dc, const PieSelection& rows, const PieGeometry& g) {
+Centre centre_of(const PieGeometry& g) {
     const int s = g.scale_factor;
     Centre c;
     c.radius = (g.client_height - 40) / 2.0;
@@ -46,13 +45,62 @@ int64_t draw_pie(DeviceContext& dc, const PieSelection& rows, const PieGeometry&
         c.cy += 5 * s;
         c.cx += 100 * s;
     }
-    const int lx = c.cx + c.r + 20 * s;
-    const bool small_window = g.client_width < 180 || g.client_height < 150;
+    return c;
+}
 
+double share_sum(const PieSelection& rows) {
     double sum = 0.0;
     for (double p : rows.percentages) {
         sum += p;
     }
+    return sum;
+}
+
+} // namespace
+
+int pie_row_at(const PieSelection& rows, const PieGeometry& g, int x, int y) {
+    const int s = g.scale_factor;
+    const Centre c = centre_of(g);
+    const int lx = c.cx + c.r + 20 * s;
+    const double sum = share_sum(rows);
+    for (int i = 0; i < PieSelection::slot_count; ++i) {
+        const int ly = 14 * i * s + 20;
+        const bool on_line =
+            s == 1 ? x >= lx + 10 && x < lx + 420 && y >= ly - 2 && y < ly + 12
+                   : x >= 3 && x < 420 * s && y >= 300 * s + ly - 2 && y < 300 * s + ly + 12 * s;
+        if (on_line) {
+            return rows.percentages[static_cast<size_t>(i)] > 0 ? i : -1;
+        }
+    }
+    const double dx = x - c.cx;
+    const double dy = y - c.cy;
+    if (sum <= 0.0 || dx * dx + dy * dy > c.radius * c.radius) {
+        return -1;
+    }
+    // Slices run counter-clockwise on the screen from three o'clock: the share of the turn
+    // from there to the point, against the slices' shares in order.
+    double turn = -std::atan2(dy, dx) * 180.0 / std::numbers::pi;
+    if (turn < 0) {
+        turn += 360.0;
+    }
+    double before = 0.0;
+    for (int i = 0; i < PieSelection::slot_count; ++i) {
+        const double share = rows.percentages[static_cast<size_t>(i)] / sum * 360.0;
+        if (share > 0 && turn >= before && turn < before + share) {
+            return i;
+        }
+        before += std::max(share, 0.0);
+    }
+    return -1;
+}
+
+int64_t draw_pie(DeviceContext& dc, const PieSelection& rows, const PieGeometry& g,
+                 int selected_row) {
+    const int s = g.scale_factor;
+    const Centre c = centre_of(g);
+    const int lx = c.cx + c.r + 20 * s;
+    const bool small_window = g.client_width < 180 || g.client_height < 150;
+    const double sum = share_sum(rows);
 
     // A name ends short of the percentage column: one too wide for it is clipped with "...".
     const auto draw_name = [&](int x, int y, int width, const std::string& name) {
@@ -65,6 +113,33 @@ int64_t draw_pie(DeviceContext& dc, const PieSelection& rows, const PieGeometry&
         }
     };
 
+    // Slice i with the brush selected, its box and points moved by (dx, dy).
+    const auto draw_slice = [&](int i, double from_angle, double to_angle, int dx, int dy) {
+        int e = i == 0 ? 20 : 0;
+        if (small_window) {
+            e = 6;
+        }
+        const int t = e / 8;
+        const Point from = rim_point(c, from_angle);
+        const Point to = rim_point(c, to_angle + t);
+        if (to.x == from.x && to.y == from.y - t) {
+            // Start and end coincide: a pie would fill the whole ellipse.
+            dc.move_to(c.cx + dx, c.cy + dy);
+            dc.line_to(from.x + dx, from.y - t + dy);
+        } else {
+            dc.pie(c.cx - c.r + dx, c.cy - c.r + dy, c.cx + c.r + e + dx, c.cy + c.r - e / 2 + dy,
+                   from.x + dx, from.y - t + dy, to.x + dx, to.y + dy);
+        }
+    };
+
+    // The selected slice is drawn last, over the others, once its place is known.
+    struct Raised {
+        int row = -1;
+        double start = 0.0;
+        double end = 0.0;
+        double share = 0.0;
+    } raised;
+
     double start = 0.0;
     int ly = 20;
     for (int i = 0; i < PieSelection::slot_count; ++i) {
@@ -76,12 +151,22 @@ int64_t draw_pie(DeviceContext& dc, const PieSelection& rows, const PieGeometry&
         ly = 14 * i * s + 20;
 
         if (rows.percentages[row] > 0) {
+            const bool selected = i == selected_row;
+            const ColorRef kept_text = selected ? dc.set_text_color(selection_text_colour()) : 0;
+            const ColorRef kept_bk = selected ? dc.set_bk_color(selection_colour()) : 0;
             if (s == 1) {
                 draw_name(lx + 35, ly - 2, 200 - 4, rows.names[row]);
+            } else {
+                draw_name(12 * s, 300 * s + ly, 138 * s - 4 * s, rows.names[row]);
+            }
+            if (selected) {
+                dc.set_text_color(kept_text);
+                dc.set_bk_color(kept_bk);
+            }
+            if (s == 1) {
                 dc.text_out(lx + 235, ly - 2, pie_percentage_text(rows.percentages[row], s));
                 dc.text_out(lx + 315, ly - 2, pie_byte_count_text(rows.byte_counts[row], s));
             } else {
-                draw_name(12 * s, 300 * s + ly, 138 * s - 4 * s, rows.names[row]);
                 dc.text_out(150 * s, 300 * s + ly, pie_percentage_text(rows.percentages[row], s));
                 dc.text_out(300 * s, 300 * s + ly, pie_byte_count_text(rows.byte_counts[row], s));
             }
@@ -94,24 +179,25 @@ int64_t draw_pie(DeviceContext& dc, const PieSelection& rows, const PieGeometry&
                 dc.rectangle(3, 300 * s + ly, 10 * s, 310 * s + ly);
             }
 
-            int e = i == 0 ? 20 : 0;
-            if (small_window) {
-                e = 6;
-            }
-            const int t = e / 8;
-            const Point from = rim_point(c, start);
-            const Point to = rim_point(c, end + t);
-            if (to.x == from.x && to.y == from.y - t) {
-                // Start and end coincide: a pie would fill the whole ellipse.
-                dc.move_to(c.cx, c.cy);
-                dc.line_to(from.x, from.y - t);
+            if (selected) {
+                raised = {i, start, end, f};
             } else {
-                dc.pie(c.cx - c.r, c.cy - c.r, c.cx + c.r + e, c.cy + c.r - e / 2, from.x,
-                       from.y - t, to.x, to.y);
+                draw_slice(i, start, end, 0, 0);
             }
             dc.select_object(kept);
         }
         start = end;
+    }
+    if (raised.row >= 0) {
+        // Out along the middle of its arc, which runs clockwise in angle from its start.
+        const double middle = (raised.start - raised.share * 180.0) * std::numbers::pi / 180.0;
+        const double out = raised_slice_offset * s;
+        const Brush kept = dc.select_object(
+            Brush::solid(chart_colours[static_cast<size_t>((raised.row + 2) % 16)]));
+        draw_slice(raised.row, raised.start, raised.end,
+                   static_cast<int>(rounded(std::cos(middle) * out)),
+                   static_cast<int>(rounded(std::sin(middle) * out)));
+        dc.select_object(kept);
     }
 
     int64_t total = 0;

@@ -27,4 +27,18 @@ struct PieGeometry {
 /// used as `dc` has them. A name wider than its legend column (up to the percentages) is
 /// clipped to it with "..." (whole characters). Returns the total bytes: the sum of the 16 byte
 /// counts, as shown on the total line.
-int64_t draw_pie(DeviceContext& dc, const PieSelection& rows, const PieGeometry& geometry);
+///
+/// A selected row (0 to 15; −1 for none) is marked: its slice is drawn raised, moved 8 pixels
+/// out of the pie along the middle of its arc, over the others, and its legend name is written
+/// in the selection colours (views/common/selection.h).
+int64_t draw_pie(DeviceContext& dc, const PieSelection& rows, const PieGeometry& geometry,
+                 int selected_row = -1);
+
+/// How far a selected slice is moved out of the pie, in pixels (times the scale factor).
+inline constexpr int raised_slice_offset = 8;
+
+/// The row whose slice or legend line lies under the point (in the pie's own coordinates, as
+/// draw_pie draws them); −1 when none does or the row has no share. A point on the pie belongs
+/// to the slice whose arc holds its direction from the centre; a legend line covers its colour
+/// box, name, percentage and byte count.
+int pie_row_at(const PieSelection& rows, const PieGeometry& geometry, int x, int y);

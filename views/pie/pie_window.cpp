@@ -2,7 +2,10 @@
 
 #include "charts/measure_text.h"
 #include "charts/select_largest.h"
+#include "charts/subtree_selection.h"
+#include "platform/cp437.h"
 #include "platform/gui/application.h"
+#include "platform/gui/message_box.h"
 #include "platform/gui/printer.h"
 #include "platform/gui/scroller.h"
 #include "platform/io_codes.h"
@@ -10,16 +13,37 @@
 #include "scan/database_view.h"
 #include "scan/tree_access.h"
 #include "treefile/shared_tree_file.h"
+#include "treefile/tree_file_source.h"
 #include "views/pie/pie_printout.h"
+
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QToolTip>
 
 #include <algorithm>
 #include <optional>
 #include <string>
 
+namespace {
+
+// A name below the top's as the subtree pie names it: without the top's name and separator.
+std::string below(const std::string& name, const std::string& top_name, char separator) {
+    if (name.size() > top_name.size() && name.compare(0, top_name.size(), top_name) == 0 &&
+        name[top_name.size()] == separator) {
+        return name.substr(top_name.size() + 1);
+    }
+    return name;
+}
+
+} // namespace
+
 PieWindow::PieWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
                      char drive_letter, const ScanOptions& scan_options, Weighing weighing,
-                     Measure measure)
-    : MdiChild(frame, cp437_title), drive_letter_(drive_letter), weighing_(weighing) {
+                     Measure measure, std::optional<SelectedDirectory> top)
+    : MdiChild(frame, cp437_title), drive_letter_(drive_letter), weighing_(weighing),
+      measure_(measure) {
     setObjectName(QStringLiteral("BRVPIEWIN"));
     set_icon(1103);
     set_scroll_bars(true, true);
@@ -27,40 +51,94 @@ PieWindow::PieWindow(MdiFrame* frame, std::string_view cp437_title, Printer* pri
     create_scroller(8, 15, 68, 15);
     printer_ = printer;
 
-    // The size table is taken before the tree file is opened, which may scan
-    // the drive first, and dropped as soon as the selection is copied. A database
-    // that cannot be read leaves the tree file to show.
-    {
-        SizeTable table;
-        TreeFile& file = shared_tree_file();
-        open_or_scan(file, drive_letter_, scan_options);
-        std::string problem;
-        std::optional<DatabaseView> view =
-            database_view(drive_letter_, file.modified_ns(), problem);
-        if (view) {
-            if (int code = file.close(); code != io::ok) {
-                run_time_error(code);
-            }
-            ScanDirectories& source = *view->directories;
-            rows_ = select_largest(
-                source, weighing_, measure, table,
-                [&source](int32_t record) { return source.chart_name(record); },
-                PieNaming{NameEncoding::utf8, true});
-            from_database_ = true;
-            shown_measure_ = measure;
-        } else {
-            rows_ = select_largest(file, weighing_, table, true);
-            if (int code = file.close(); code != io::ok) {
-                run_time_error(code);
-            }
-        }
-    }
-    if (const std::string suffix = measure_title_suffix(measure, from_database_); !suffix.empty()) {
-        setWindowTitle(windowTitle() + QString::fromUtf8(suffix));
-    }
+    base_title_ = windowTitle();
+    top_directory_ = std::move(top);
+    load(scan_options);
     geometry_.scale_factor = 1;
 
     commands().on_command(view_command::print_request, [this] { print(); });
+}
+
+void PieWindow::load(const ScanOptions& scan_options) {
+    // The size table is taken before the tree file is opened, which may scan
+    // the drive first, and dropped as soon as the selection is copied. A database
+    // that cannot be read leaves the tree file to show.
+    SizeTable table;
+    TreeFile& file = shared_tree_file();
+    open_or_scan(file, drive_letter_, scan_options);
+    database_.reset();
+    database_ = database_view(drive_letter_, file.modified_ns(), scan_options);
+    from_database_ = database_.has_value();
+    shown_measure_ = from_database_ ? measure_ : Measure::apparent;
+    top_ = 0;
+    if (top_directory_ && !top_directory_->root) {
+        TreeFileSource tree(file);
+        const int64_t k = database_ ? find_directory(*database_->directories,
+                                                     database_->directories.get(), *top_directory_)
+                                    : find_directory(tree, nullptr, *top_directory_);
+        if (k > 0) {
+            top_ = k;
+            top_directory_->index = k;
+        } else {
+            message_box(this,
+                        cp437_from_utf8(top_directory_->shown_path +
+                                        " is not in the drive's listing any more; the chart "
+                                        "shows the whole drive."),
+                        "INFO", MB_OK);
+        }
+    }
+    const std::string top_name = top_ > 0 ? top_directory_->name : std::string();
+    if (database_) {
+        if (int code = file.close(); code != io::ok) {
+            run_time_error(code);
+        }
+        ScanDirectories& source = *database_->directories;
+        const PieNaming naming{NameEncoding::utf8, true};
+        if (top_ > 0) {
+            const std::string top_chart_name = source.chart_name(top_);
+            rows_ = select_largest_below(
+                source, top_, measure_, table,
+                [&](int32_t record) {
+                    return record == top_ ? "(" + top_name + ")"
+                                          : below(source.chart_name(record), top_chart_name, '/');
+                },
+                naming);
+        } else {
+            rows_ = select_largest(
+                source, weighing_, measure_, table,
+                [&source](int32_t record) { return source.chart_name(record); }, naming);
+        }
+    } else {
+        if (top_ > 0) {
+            TreeFileSource source(file);
+            const std::string top_dir_name = get_dir_name(file, top_);
+            rows_ = select_largest_below(
+                source, top_, Measure::apparent, table,
+                [&](int32_t record) {
+                    return record == top_ ? "(" + cp437_from_utf8(top_name) + ")"
+                                          : below(get_dir_name(file, record), top_dir_name, '\\');
+                },
+                PieNaming{NameEncoding::cp437, true});
+        } else {
+            rows_ = select_largest(file, weighing_, table, true);
+        }
+        if (int code = file.close(); code != io::ok) {
+            run_time_error(code);
+        }
+    }
+    QString title = base_title_;
+    if (top_ > 0) {
+        title += QStringLiteral(" in ") + QString::fromStdString(top_name);
+    }
+    title += QString::fromUtf8(measure_title_suffix(measure_, from_database_));
+    setWindowTitle(title);
+}
+
+void PieWindow::reload(const ScanOptions& scan_options) {
+    load(scan_options);
+    selected_row_ = -1;
+    selection_.set(std::nullopt);
+    viewport()->update();
 }
 
 PieWindow::~PieWindow() {
@@ -75,7 +153,75 @@ void PieWindow::setup_window() {
 }
 
 void PieWindow::paint(DeviceContext& dc, const Rect&) {
-    total_bytes_ = draw_pie(dc, rows_, geometry_);
+    total_bytes_ = draw_pie(dc, rows_, geometry_, selected_row_);
+}
+
+int PieWindow::row_at(int x, int y) const {
+    const Scroller* s = scroller();
+    const int px = x + (s != nullptr ? static_cast<int>(s->x_pos()) * 8 : 0);
+    const int py = y + (s != nullptr ? static_cast<int>(s->y_pos()) * 15 : 0);
+    return pie_row_at(rows_, geometry_, px, py);
+}
+
+void PieWindow::select_row(int row) {
+    std::optional<SelectedDirectory> directory;
+    if (row >= 0 && row < PieSelection::slot_count) {
+        directory = read_selected_directory(drive_letter_,
+                                            database_ ? database_->directories.get() : nullptr,
+                                            rows_.records[static_cast<size_t>(row)], measure_);
+    }
+    selected_row_ = directory ? row : -1;
+    selection_.set(std::move(directory));
+    viewport()->update();
+}
+
+std::string PieWindow::tooltip_at(int x, int y) {
+    const int row = row_at(x, y);
+    if (row < 0) {
+        return {};
+    }
+    const std::optional<SelectedDirectory> directory =
+        read_selected_directory(drive_letter_, database_ ? database_->directories.get() : nullptr,
+                                rows_.records[static_cast<size_t>(row)], measure_);
+    return directory ? directory_tooltip(*directory) : std::string();
+}
+
+bool PieWindow::viewportEvent(QEvent* e) {
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        const std::string text = tooltip_at(help->pos().x(), help->pos().y());
+        if (text.empty()) {
+            QToolTip::hideText();
+            e->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), QString::fromStdString(text), viewport());
+        }
+        return true;
+    }
+    return MdiChild::viewportEvent(e);
+}
+
+void PieWindow::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton || e->button() == Qt::RightButton) {
+        select_row(row_at(e->position().toPoint().x(), e->position().toPoint().y()));
+        e->accept();
+        return;
+    }
+    MdiChild::mousePressEvent(e);
+}
+
+void PieWindow::contextMenuEvent(QContextMenuEvent* e) {
+    show_directory_menu(e->globalPos());
+    e->accept();
+}
+
+void PieWindow::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F10 && (e->modifiers() & Qt::ShiftModifier)) {
+        show_directory_menu(viewport()->mapToGlobal(viewport()->rect().center()));
+        e->accept();
+        return;
+    }
+    MdiChild::keyPressEvent(e);
 }
 
 void PieWindow::on_size(int w, int h) {

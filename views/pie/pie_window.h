@@ -3,10 +3,16 @@
 #include "charts/pie_selection.h"
 #include "charts/size_table_fill.h"
 #include "platform/gui/mdi_child.h"
+#include "scan/database_view.h"
+#include "views/common/selection.h"
 #include "views/common/view_protocol.h"
 #include "views/pie/pie_drawing.h"
 
+#include <QString>
+
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 class Printer;
@@ -31,11 +37,25 @@ struct ScanOptions;
 /// only changes what can be scrolled. Command 510 prints it on `printer` (one
 /// page, "BRIM Pie Print"); a null printer makes 510 do nothing. The printer is
 /// not owned.
-class PieWindow : public MdiChild {
+///
+/// A click on a slice or a legend line selects its directory (ALL OTHER names none), drawn
+/// raised; hovering over one shows the directory's tooltip; the right button, the Menu key and
+/// Shift+F10 open the frame's Directory menu on the selection.
+///
+/// Given a top, the pie is the cumulative pie of that directory's subtree (Chart This
+/// Directory): the directory in the place of the root, named "(<name>)", its children by their
+/// names below it, and " in <name>" after the title. The top is found in the drive's source by
+/// its index and shown path (find_directory); when it is not there any more, a message says so
+/// and the pie shows the whole drive.
+///
+/// reload() reads the drive's source again (after a rescan or a move to the trash): the same
+/// weighing and top, the selection dropped.
+
+class PieWindow : public MdiChild, public SelectingView {
   public:
     PieWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer, char drive_letter,
               const ScanOptions& scan_options, Weighing weighing,
-              Measure measure = Measure::apparent);
+              Measure measure = Measure::apparent, std::optional<SelectedDirectory> top = {});
     ~PieWindow() override;
     void setup_window() override;
 
@@ -50,6 +70,20 @@ class PieWindow : public MdiChild {
     bool from_database() const { return from_database_; }
     /// The measure the sizes are in: apparent whenever the selection came from a tree file.
     Measure shown_measure() const { return shown_measure_; }
+    /// The directory whose subtree the pie charts: 0 for the whole drive.
+    int64_t top() const { return top_; }
+
+    const std::optional<SelectedDirectory>& selected_directory() const override {
+        return selection_.current();
+    }
+    void reload(const ScanOptions& scan_options) override;
+    char view_drive() const override { return drive_letter_; }
+    /// The selected row, −1 for none.
+    int selected_row() const { return selected_row_; }
+    /// Selects the directory of a row (−1, or a row naming no one directory, selects none).
+    void select_row(int row);
+    /// The tooltip text for a point of the client area; empty where no directory is.
+    std::string tooltip_at(int x, int y);
 
     /// Draws the page of the pie printout: the window's geometry scaled from
     /// the printer font's average character width and height.
@@ -58,9 +92,15 @@ class PieWindow : public MdiChild {
   protected:
     void paint(DeviceContext& dc, const Rect& update) override;
     void on_size(int w, int h) override;
+    bool viewportEvent(QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
   private:
     void print();
+    void load(const ScanOptions& scan_options);
+    int row_at(int x, int y) const;
 
     PrintableViewMark printable_;
     PieSelection rows_;
@@ -71,4 +111,11 @@ class PieWindow : public MdiChild {
     bool from_database_ = false;
     Measure shown_measure_ = Measure::apparent;
     Printer* printer_ = nullptr;
+    std::optional<DatabaseView> database_; // kept for the selection's figures
+    Measure measure_ = Measure::apparent;
+    int64_t top_ = 0;
+    std::optional<SelectedDirectory> top_directory_;
+    QString base_title_;
+    int selected_row_ = -1;
+    DirectorySelection selection_;
 };

@@ -8,9 +8,12 @@
 #include "views/treemap/listing_source.h"
 #include "views/treemap/visible_records.h"
 
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QString>
 #include <QToolTip>
 
@@ -38,22 +41,38 @@ DataArea::DataArea(QWidget* parent, std::string_view cp437_title, char drive_let
     set_scroll_bars(true, true);
     resize(initial_width, height());
 
+    open_listing(drive_letter, scan_options, measure);
+    lay_out();
+    create_scroller(screen_cell_width, screen_row_height, listing_columns() - 40,
+                    scroll_rows(count()));
+    listing_->find_figures(listing_context_.get(), [this] { lay_out(); });
+}
+
+void DataArea::open_listing(char drive_letter, const ScanOptions& scan_options, Measure measure) {
     TreeFile file;
     open_or_scan(file, drive_letter, scan_options);
     const int64_t records = std::max<int64_t>(file.count(), 0);
     const int64_t written_ns = file.modified_ns();
     file.close();
+    // The old listing's thread is joined first; then its context goes with whatever it posted.
+    listing_.reset();
+    listing_context_ = std::make_unique<QObject>();
     // A database that cannot be read is no reason not to show the tree file.
-    std::string problem;
     listing_ = std::make_unique<ListingSource>(
-        drive_letter, records, database_view(drive_letter, written_ns, problem), measure);
+        drive_letter, records, database_view(drive_letter, written_ns, scan_options), measure);
+}
+
+void DataArea::reload(const ScanOptions& scan_options) {
+    selection_.set(std::nullopt);
+    open_listing(listing_->drive(), scan_options, listing_->chosen_measure());
     lay_out();
-    create_scroller(screen_cell_width, screen_row_height, listing_columns() - 40,
-                    scroll_rows(count()));
-    listing_->find_figures(this, [this] { lay_out(); });
+    listing_->find_figures(listing_context_.get(), [this] { lay_out(); });
+    viewport()->update();
 }
 
 DataArea::~DataArea() {
+    listing_.reset();
+    listing_context_.reset();
     release_scroller();
 }
 
@@ -109,10 +128,144 @@ void DataArea::paint(DeviceContext& dc, const Rect& update) {
         return;
     }
     // A file that ended early shows the rows that came.
+    const int64_t selected = selected_row();
     listing_->read(span.first, span.last + 1, [&](int64_t k, const Directory& directory) {
-        draw_row(dc, directory, static_cast<int>(screen_row_height * (k + 1)), layout_);
+        const int y = static_cast<int>(screen_row_height * (k + 1));
+        if (k != selected) {
+            draw_row(dc, directory, y, layout_);
+            return true;
+        }
+        // Across the whole listing and whatever of the window lies beyond it.
+        const long x_pos = scroller() != nullptr ? scroller()->x_pos() : 0;
+        const int right = std::max(layout_.right, static_cast<int>(x_pos * screen_cell_width) +
+                                                      client_rect().right);
+        dc.fill_rect({0, y, right, y + screen_row_height}, Brush::solid(selection_colour()));
+        const ColorRef kept_text = dc.set_text_color(selection_text_colour());
+        const ColorRef kept_bk = dc.set_bk_color(selection_colour());
+        draw_row(dc, directory, y, layout_);
+        dc.set_bk_color(kept_bk);
+        dc.set_text_color(kept_text);
         return true;
     });
+}
+
+int64_t DataArea::row_at(int x, int y) const {
+    (void)x;
+    const long y_pos = scroller() != nullptr ? scroller()->y_pos() : 0;
+    const int64_t logical_y = y + static_cast<int64_t>(y_pos) * screen_row_height;
+    const int64_t k = logical_y / screen_row_height - 1;
+    return logical_y < screen_row_height || k >= count() ? -1 : k;
+}
+
+int64_t DataArea::selected_row() const {
+    return selection_.current() ? selection_.current()->index : -1;
+}
+
+void DataArea::select(int64_t k) {
+    std::optional<SelectedDirectory> directory;
+    if (k >= 0 && k < count()) {
+        std::string shown = listing_->shown_path(k);
+        listing_->read(k, k + 1, [&](int64_t, const Directory& d) {
+            directory = describe_directory(d, k, drive(), listing_->measure(), shown);
+            return true;
+        });
+    }
+    selection_.set(std::move(directory));
+    if (Scroller* s = scroller(); s != nullptr && selected_row() >= 0) {
+        // Row k lies at scroll row k + 1; the rows that fit in the window are a page and one.
+        const long row = static_cast<long>(std::min<int64_t>(k + 1, max_scroll_rows));
+        const long fits = std::max(1, client_rect().bottom / screen_row_height);
+        if (k == 0) {
+            s->scroll_to(s->x_pos(), 0); // the space above the first row with it
+        } else if (row < s->y_pos()) {
+            s->scroll_to(s->x_pos(), row);
+        } else if (row >= s->y_pos() + fits) {
+            s->scroll_to(s->x_pos(), row - fits + 1);
+        }
+    }
+    viewport()->update();
+}
+
+std::string DataArea::tooltip_at(int x, int y) {
+    const int64_t k = row_at(x, y);
+    if (k < 0) {
+        return {};
+    }
+    std::optional<SelectedDirectory> directory;
+    const std::string shown = listing_->shown_path(k);
+    listing_->read(k, k + 1, [&](int64_t, const Directory& d) {
+        directory = describe_directory(d, k, drive(), listing_->measure(), shown);
+        return true;
+    });
+    return directory ? directory_tooltip(*directory) : std::string();
+}
+
+void DataArea::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton || e->button() == Qt::RightButton) {
+        const QPoint p = e->position().toPoint();
+        select(row_at(p.x(), p.y()));
+        setFocus(Qt::MouseFocusReason);
+        e->accept();
+        return;
+    }
+    ChildWindow::mousePressEvent(e);
+}
+
+QPoint DataArea::menu_point() const {
+    const long y_pos = scroller() != nullptr ? scroller()->y_pos() : 0;
+    const int64_t k = selected_row();
+    const int64_t y = (k + 1 - y_pos) * screen_row_height + screen_row_height;
+    if (k < 0 || y < 0 || y > client_rect().bottom) {
+        return viewport()->rect().center();
+    }
+    return {layout_.own_x / 2, static_cast<int>(y)};
+}
+
+void DataArea::contextMenuEvent(QContextMenuEvent* e) {
+    const QPoint at = e->reason() == QContextMenuEvent::Mouse
+                          ? e->globalPos()
+                          : viewport()->mapToGlobal(menu_point());
+    show_directory_menu(at);
+    e->accept();
+}
+
+void DataArea::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F10 && (e->modifiers() & Qt::ShiftModifier)) {
+        show_directory_menu(viewport()->mapToGlobal(menu_point()));
+        e->accept();
+        return;
+    }
+    const int64_t last = count() - 1;
+    const int64_t page = std::max<int64_t>(1, client_rect().bottom / screen_row_height - 1);
+    const int64_t now = selected_row();
+    int64_t next = -1;
+    switch (e->key()) {
+    case Qt::Key_Up:
+        next = now < 0 ? 0 : now - 1;
+        break;
+    case Qt::Key_Down:
+        next = now < 0 ? 0 : now + 1;
+        break;
+    case Qt::Key_PageUp:
+        next = now < 0 ? 0 : std::max<int64_t>(0, now - page);
+        break;
+    case Qt::Key_PageDown:
+        next = now < 0 ? 0 : std::min(last, now + page);
+        break;
+    case Qt::Key_Home:
+        next = 0;
+        break;
+    case Qt::Key_End:
+        next = last;
+        break;
+    default:
+        ChildWindow::keyPressEvent(e);
+        return;
+    }
+    if (next >= 0 && next <= last) {
+        select(next);
+    }
+    e->accept();
 }
 
 std::string DataArea::path_at(int x, int y) const {
@@ -130,12 +283,12 @@ std::string DataArea::path_at(int x, int y) const {
 bool DataArea::viewportEvent(QEvent* e) {
     if (e->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(e);
-        const std::string path = path_at(help->pos().x(), help->pos().y());
-        if (path.empty()) {
+        const std::string text = tooltip_at(help->pos().x(), help->pos().y());
+        if (text.empty()) {
             QToolTip::hideText();
             e->ignore();
         } else {
-            QToolTip::showText(help->globalPos(), QString::fromStdString(path), viewport());
+            QToolTip::showText(help->globalPos(), QString::fromStdString(text), viewport());
         }
         return true;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/gui/child_window.h"
 #include "treefile/directory_source.h"
+#include "views/common/selection.h"
 #include "views/common/view_protocol.h"
 #include "views/treemap/tree_row.h"
 
@@ -11,6 +12,7 @@
 #include <string_view>
 
 class HeadingArea;
+class QObject;
 class ListingSource;
 struct ScanOptions;
 
@@ -32,6 +34,11 @@ struct ScanOptions;
 /// whole path as a tooltip. The number columns are as wide as the listing's widest figures need
 /// (RowLayout); for a large listing they are found in the background and the columns move, if
 /// they must, once they are known.
+///
+/// A click selects the row under it, highlighted across the listing in the selection colours;
+/// Up, Down, Page Up, Page Down, Home and End move the selection, scrolling to keep it in view.
+/// Hovering over a row shows the directory's tooltip (its whole path, sizes and counts). The
+/// right button, the Menu key and Shift+F10 open the frame's Directory menu on the selection.
 class DataArea : public ChildWindow {
   public:
     DataArea(QWidget* parent, std::string_view cp437_title, char drive_letter,
@@ -53,17 +60,43 @@ class DataArea : public ChildWindow {
     /// Waits until the widest figures are known and lays the columns out for them.
     void wait_for_layout();
 
+    /// The row (directory index) under a point of the client area, −1 below the last row or
+    /// above the first.
+    int64_t row_at(int x, int y) const;
+    /// Selects directory k (outside the listing: none) and scrolls it into view.
+    void select(int64_t k);
+    const std::optional<SelectedDirectory>& selected_directory() const {
+        return selection_.current();
+    }
+    /// The selected row, −1 for none.
+    int64_t selected_row() const;
+    /// The tooltip text for a point of the client area; empty where no row is.
+    std::string tooltip_at(int x, int y);
+    /// Lists the drive's tree file or newest scan again, as at construction (the row count
+    /// with it); the selection is dropped.
+    void reload(const ScanOptions& scan_options);
+
   protected:
     void paint(DeviceContext& dc, const Rect& update) override;
     void on_size(int w, int h) override;
     bool viewportEvent(QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
   private:
+    /// Opens the tree file (scanning a drive without one) and the listing of it.
+    void open_listing(char drive_letter, const ScanOptions& scan_options, Measure measure);
+    /// Where the context menu of the keyboard opens: at the selected row when it is in view.
+    QPoint menu_point() const;
     void lay_out();
     long listing_columns() const;
 
     PrintableViewMark printable_;
     HeadingArea* heading_ = nullptr;
     std::unique_ptr<ListingSource> listing_;
+    // What the listing's background search reports to: it goes with the listing it served.
+    std::unique_ptr<QObject> listing_context_;
     RowLayout layout_;
+    DirectorySelection selection_;
 };

@@ -32,6 +32,7 @@ TreeMapWindow::TreeMapWindow(MdiFrame* frame, std::string_view cp437_title, Prin
                             measure_title_suffix(measure, data_->listing().from_database()))));
     }
     heading_ = new HeadingArea(viewport(), "Heading Area", data_, drive_letter);
+    setFocusProxy(data_); // the keys move the selection in the listing
     data_->set_heading(heading_);
     commands().on_command(view_command::print_request, [this] { print(); });
 }
@@ -43,6 +44,18 @@ TreeMapWindow::~TreeMapWindow() {
     heading_ = nullptr;
     delete data_;
     data_ = nullptr;
+}
+
+const std::optional<SelectedDirectory>& TreeMapWindow::selected_directory() const {
+    return data_->selected_directory();
+}
+
+char TreeMapWindow::view_drive() const {
+    return data_->drive();
+}
+
+void TreeMapWindow::reload(const ScanOptions& scan_options) {
+    data_->reload(scan_options);
 }
 
 void TreeMapWindow::on_size(int w, int h) {

@@ -2,6 +2,7 @@
 
 #include "platform/gui/mdi_child.h"
 #include "treefile/directory_source.h"
+#include "views/common/selection.h"
 
 #include <string>
 #include <string_view>
@@ -19,7 +20,7 @@ struct ScanOptions;
 /// The title is the one given, for apparent sizes. With Measure::disk it says " on disk" after
 /// it when the listing comes from a database scan, and that the sizes stay apparent when only
 /// the tree file is there (measure_title_suffix, as every view says it).
-class TreeMapWindow : public MdiChild {
+class TreeMapWindow : public MdiChild, public SelectingView {
   public:
     /// Builds the data area (which opens the tree file of the drive, scanning the drive first
     /// with scan_options when it has none) and the heading area. printer is not owned; may be
@@ -31,6 +32,10 @@ class TreeMapWindow : public MdiChild {
 
     DataArea* data_area() const { return data_; }
     HeadingArea* heading_area() const { return heading_; }
+    /// The data area's selection.
+    const std::optional<SelectedDirectory>& selected_directory() const override;
+    char view_drive() const override;
+    void reload(const ScanOptions& scan_options) override;
 
   protected:
     void on_size(int w, int h) override;

@@ -1,0 +1,639 @@
+#include "scan/subtree_rescan.h"
+
+#include "db/scan_copy.h"
+#include "db/scan_reader.h"
+#include "platform/cp437.h"
+#include "platform/dir_cursor.h"
+#include "platform/dir_search.h"
+#include "platform/drive_place.h"
+#include "platform/drives.h"
+#include "platform/file_replacement.h"
+#include "platform/io_codes.h"
+#include "platform/run_time.h"
+#include "scan/drive_scan.h"
+#include "scan/scan_pump.h"
+#include "scan/scan_recording.h"
+#include "scan/scan_result.h"
+#include "scan/size_pass.h"
+#include "scan/tree_access.h"
+#include "scan/tree_format.h"
+#include "scan/tree_walk.h"
+#include "scan/unreadable_watch.h"
+#include "treefile/record_blocks.h"
+#include "treefile/tree_paths.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <optional>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string join_names(const std::vector<std::string>& names, size_t count, char separator) {
+    std::string joined;
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0) {
+            joined += separator;
+        }
+        joined += names[i];
+    }
+    return joined;
+}
+
+// One directory of the path below the root, as its parent's listing shows it now.
+struct Level {
+    std::string dos_name;
+    uint8_t attr = 0;
+};
+
+// How much of the path exists now, from the root down, each level reached without following
+// a link; the listing of the deepest directory reached comes with it.
+struct Reached {
+    std::vector<Level> levels;
+    std::vector<DirEntry> last_listing;
+};
+
+Reached reach(const std::string& root, const std::vector<std::string>& names) {
+    Reached reached;
+    const int root_fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (root_fd < 0) {
+        return reached;
+    }
+    {
+        DirCursor cursor(root_fd, 64);
+        for (size_t i = 0; i < names.size(); ++i) {
+            const int fd = cursor.current();
+            if (fd < 0) {
+                reached.last_listing.clear();
+                break;
+            }
+            reached.last_listing = list_directory_fd(fd, false);
+            const DirEntry* entry = nullptr;
+            for (const DirEntry& listed : reached.last_listing) {
+                if (listed.native_name == names[i]) {
+                    entry = &listed;
+                }
+            }
+            // A link, a file or another file system ends what the walk would reach.
+            if (entry == nullptr || !is_recorded_directory(entry->attr) || entry->mount_point) {
+                break;
+            }
+            reached.levels.push_back(Level{entry->name, entry->attr});
+            if (i + 1 < names.size() && cursor.enter(names[i]) < 0) {
+                reached.last_listing.clear();
+                break;
+            }
+        }
+    }
+    close(root_fd);
+    return reached;
+}
+
+// The newest modification time of each directory from the root down along names (count of
+// them), as the walk gives a directory's own row: the directory's and its entries'.
+std::vector<int64_t> newest_along(const std::string& root, const std::vector<std::string>& names,
+                                  size_t count) {
+    std::vector<int64_t> newest;
+    const int root_fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (root_fd < 0) {
+        return newest;
+    }
+    {
+        DirCursor cursor(root_fd, 64);
+        for (size_t i = 0; i <= count; ++i) {
+            const int fd = cursor.current();
+            if (fd < 0) {
+                break;
+            }
+            ListedSelf self;
+            int64_t latest = 0;
+            for (const DirEntry& entry : list_directory_fd(fd, false, nullptr, &self)) {
+                latest = std::max(latest, entry.mtime);
+            }
+            newest.push_back(std::max(latest, self.mtime));
+            if (i < count && i < names.size() && cursor.enter(names[i]) < 0) {
+                break;
+            }
+        }
+    }
+    close(root_fd);
+    return newest;
+}
+
+std::string dos_path_of_levels(char letter, const std::vector<Level>& levels, size_t count) {
+    std::string path = std::string(1, letter) + ":\\";
+    for (size_t i = 0; i < count; ++i) {
+        path += (i > 0 ? "\\" : "") + levels[i].dos_name;
+    }
+    return path;
+}
+
+// The true own sizes of the saturated records of the tree file, worked out from the
+// cumulative sizes around them: total = own + the totals of the children. False when one
+// outside [skip_first, skip_end) cannot be (its own and cumulative fields both hide it).
+bool true_own_sizes(TreeFile& file, int64_t n, int64_t skip_first, int64_t skip_end,
+                    std::map<int64_t, int64_t>& sizes) {
+    struct Sum {
+        int64_t bytes = 0;
+        bool known = true;
+    };
+    std::vector<Sum> below(2);
+    size_t deepest = 0;
+    bool exact = true;
+    std::vector<TreeRecord> block;
+    for (int64_t end = n; end > 0 && exact;) {
+        const int64_t begin = std::max<int64_t>(0, end - int64_t{records_per_block});
+        read_block(file, begin, static_cast<size_t>(end - begin), block);
+        for (int64_t k = end - 1; k >= begin; --k) {
+            const TreeRecord& record = block[static_cast<size_t>(k - begin)];
+            const size_t depth = k == 0 ? 0 : static_cast<size_t>(path_depth(record.path.view()));
+            Sum children;
+            for (size_t m = depth + 1; m <= deepest; ++m) {
+                children.bytes = add_saturated(children.bytes, below[m].bytes);
+                children.known = children.known && below[m].known;
+                below[m] = Sum{};
+            }
+            deepest = std::min(deepest, depth);
+            const int64_t field = record.own_size.get();
+            std::string digits;
+            for (const char c : record.cum_size_text.view()) {
+                if (c >= '0' && c <= '9') {
+                    digits += c;
+                }
+            }
+            const bool blank = digits.empty();
+            const bool shown =
+                !blank && digits.size() <= 12 && std::stoll(digits) < max_cum_size_shown;
+            Sum mine;
+            if (field < max_field_size) {
+                mine = Sum{add_saturated(field, children.bytes), children.known};
+                if (!children.known && shown) {
+                    mine = Sum{std::stoll(digits), true};
+                }
+            } else if (shown && children.known) {
+                sizes[k] = std::stoll(digits) - children.bytes;
+                mine = Sum{std::stoll(digits), true};
+            } else {
+                mine.known = false;
+                if (k < skip_first || k >= skip_end) {
+                    exact = false;
+                }
+            }
+            if (k > 0) {
+                if (below.size() <= depth) {
+                    below.resize(depth + 1);
+                }
+                below[depth].bytes = add_saturated(below[depth].bytes, mine.bytes);
+                below[depth].known = below[depth].known && mine.known;
+                deepest = std::max(deepest, depth);
+            }
+        }
+        end = begin;
+    }
+    return exact;
+}
+
+// The records of a tree file taken over into the new one: the provisional line a walk would
+// give each (format_tree makes it final again), the own size above 32 bits noted.
+class RecordCopier {
+  public:
+    RecordCopier(TreeFile& from, TreeFile& to, ScanResult& scan,
+                 const std::map<int64_t, int64_t>& sizes)
+        : from_(from), to_(to), scan_(scan), sizes_(sizes) {}
+
+    void copy(int64_t first, int64_t end, int64_t& next) {
+        std::vector<TreeRecord> block;
+        for (int64_t begin = first; begin < end;) {
+            scan_pump();
+            const auto count =
+                static_cast<size_t>(std::min<int64_t>(end - begin, records_per_block));
+            read_block(from_, begin, count, block);
+            for (size_t i = 0; i < block.size(); ++i) {
+                TreeRecord& record = block[i];
+                const int64_t k = begin + static_cast<int64_t>(i);
+                if (k > 0) {
+                    const std::string_view path = record.path.view();
+                    record.tree_line.set(
+                        provisional_tree_line(path_depth(path), last_component(path)));
+                }
+                if (const auto found = sizes_.find(k); found != sizes_.end()) {
+                    scan_.set_own_size(next + static_cast<int64_t>(i), record, found->second);
+                }
+            }
+            write_block(to_, next, block);
+            next += static_cast<int64_t>(block.size());
+            begin += static_cast<int64_t>(count);
+        }
+    }
+
+  private:
+    TreeFile& from_;
+    TreeFile& to_;
+    ScanResult& scan_;
+    const std::map<int64_t, int64_t>& sizes_;
+};
+
+// Appends the walk of the subtree to the new tree file as the scan's walk would, and hands
+// every directory to the database recording with its path from the drive's root.
+class SubtreeAppender final : public WalkSink {
+  public:
+    SubtreeAppender(TreeFile& file, int64_t first, ScanResult& scan, std::string relative_start,
+                    ScanRecording* recording, const ScanOptions& options)
+        : file_(file), next_(first), scan_(scan), relative_start_(std::move(relative_start)),
+          recording_(recording), unreadable_(options.unreadable_directory),
+          listener_(options.listener) {}
+
+    void directory(const WalkedDirectory& found) override {
+        scan_pump([this] { flush(); });
+        TreeRecord& record = pending_.emplace_back();
+        record.tree_line.set(
+            provisional_tree_line(path_depth(found.dos_path), last_component(found.dos_path)));
+        record.attr.set(std::string(1, static_cast<char>(found.attr)));
+        record.path.set(found.dos_path);
+        scan_.set_own_size(next_ + static_cast<int64_t>(pending_.size()) - 1, record,
+                           found.own_bytes);
+        record.file_count.set(saturate_count(found.files));
+        ++walked_;
+        if (pending_.size() == records_per_block) {
+            flush();
+        }
+        if (recording_ != nullptr) {
+            const std::string& below =
+                found.relative_path != nullptr ? *found.relative_path : std::string();
+            relative_ = below.empty() ? relative_start_ : relative_start_ + "/" + below;
+            WalkedDirectory from_root = found;
+            from_root.relative_path = &relative_;
+            recording_->directory(from_root);
+        }
+        unreadable_.directory(found.dos_path, found.own_bytes, found.files);
+        if (listener_ != nullptr) {
+            listener_->scan_progress(ScanProgress{ScanStage::walking, "", walked_});
+        }
+    }
+    void finished() override {
+        flush();
+        unreadable_.finished();
+    }
+    void waiting() override {
+        scan_pump([this] { flush(); });
+    }
+
+    int64_t next() const { return next_; }
+    int64_t walked() const { return walked_; }
+
+  private:
+    void flush() {
+        if (!pending_.empty()) {
+            write_block(file_, next_, pending_);
+            next_ += static_cast<int64_t>(pending_.size());
+            pending_.clear();
+        }
+    }
+
+    TreeFile& file_;
+    int64_t next_;
+    ScanResult& scan_;
+    std::string relative_start_;
+    std::string relative_;
+    ScanRecording* recording_;
+    UnreadableWatch unreadable_;
+    ScanListener* listener_;
+    std::vector<TreeRecord> pending_;
+    int64_t walked_ = 0;
+};
+
+// The drive's newest complete scan of its present root, with the place of a directory in it.
+struct BaseScan {
+    std::unique_ptr<ScanDatabase> database;
+    ScanSummary scan;
+    std::unique_ptr<ScanDirectorySource> source;
+    ScanPlace place;
+};
+
+std::optional<BaseScan> find_base_scan(char letter, const std::string& root,
+                                       const std::vector<std::string>& names, int64_t not_before_ns,
+                                       std::string& problem) {
+    BaseScan base;
+    const std::string path = scan_database_path();
+    base.database = ScanDatabase::open_for_reading(path, problem);
+    if (base.database == nullptr) {
+        return std::nullopt;
+    }
+    const std::optional<ScanSummary> scan = newest_complete_scan(*base.database, letter, problem);
+    if (!scan || scan->root != root) {
+        if (problem.empty()) {
+            problem = path + ": no complete scan of " + root + " to bring up to date";
+        }
+        return std::nullopt;
+    }
+    if (scan->finished_ns < not_before_ns) {
+        // The tree file was written after it (a scan without the database): a scan made from
+        // this one would mix its old rows with the tree file's newer walk.
+        problem = path + ": the newest scan of " + root +
+                  " is older than the tree file; scan the drive to bring it up to date";
+        return std::nullopt;
+    }
+    base.scan = *scan;
+    base.source = std::make_unique<ScanDirectorySource>(*base.database, scan->id);
+    const std::optional<ScanPlace> place = find_scan_directory(*base.source, names, problem);
+    if (!place) {
+        if (problem.empty()) {
+            problem = path + ": the newest scan of " + root + " has no directory " +
+                      join_names(names, names.size(), '/');
+        }
+        return std::nullopt;
+    }
+    base.place = *place;
+    return base;
+}
+
+// Feeds a row of the old scan to the recording as the walk would have handed it over, with
+// files for the largest files.
+void record_row(ScanRecording& recording, const ScannedDirectory& row, const std::string& relative,
+                std::vector<FileCandidate> files) {
+    std::vector<OwnFigures> own(1);
+    OwnFigures& figures = own.front();
+    figures.attr = row.attr;
+    figures.apparent = row.own_apparent;
+    figures.disk = row.own_disk;
+    figures.files = row.files;
+    figures.newest_mtime = row.newest_mtime;
+    figures.flags = row.flags;
+    figures.candidates = std::move(files);
+    static const std::string no_dos_path;
+    const WalkedDirectory walked{no_dos_path, row.attr,  row.own_apparent,
+                                 row.files,   &relative, &own};
+    recording.directory(walked);
+}
+
+SubtreeUpdate update(char letter, const DrivePlace& target, bool must_be_gone,
+                     const ScanOptions& options) {
+    SubtreeUpdate result;
+    const std::vector<std::string>& names = target.names;
+    const std::string shown = join_names(names, names.size(), '/');
+    const std::string native =
+        target.root + (target.root == "/" || names.empty() ? "" : "/") + shown;
+    const auto full_scan = [&]() {
+        scan_drive(letter, options);
+        result.done = true;
+        result.full_scan = true;
+        result.walked = target.root;
+        return result;
+    };
+    if (names.empty()) {
+        if (must_be_gone) {
+            result.message = native + ": the drive's root cannot be taken out of its scan";
+            return result;
+        }
+        return full_scan();
+    }
+
+    const Reached reached = reach(target.root, names);
+    const bool exists = reached.levels.size() == names.size();
+    if (exists && must_be_gone) {
+        result.message = native + ": still there";
+        return result;
+    }
+
+    TreeFile old;
+    if (const int code = old.open(letter, true); code != io::ok) {
+        result.message = "the tree file of drive " + std::string(1, letter) +
+                         ": cannot be read (I/O code " + std::to_string(code) +
+                         "); scan the drive first";
+        return result;
+    }
+    const int64_t n = old.count();
+    if (n <= 0) {
+        result.message = "the tree file of drive " + std::string(1, letter) + ": is empty";
+        return result;
+    }
+
+    // The DOS paths whose records could be replaced, from the root down; the last one is the
+    // path that is gone when it was the only level missing.
+    std::vector<std::string> candidates;
+    for (size_t i = 1; i <= reached.levels.size(); ++i) {
+        candidates.push_back(dos_path_of_levels(letter, reached.levels, i));
+    }
+    std::optional<std::string> removed;
+    if (!exists && reached.levels.size() + 1 == names.size()) {
+        const std::string dos_name = cp437_from_utf8(names.back());
+        bool collides = false;
+        for (const DirEntry& entry : reached.last_listing) {
+            collides = collides || cp437_from_utf8(entry.native_name) == dos_name;
+        }
+        if (!collides) {
+            removed = dos_path_of_levels(letter, reached.levels, reached.levels.size()) +
+                      (reached.levels.empty() ? "" : "\\") + dos_name;
+        }
+    }
+    std::vector<int64_t> found(candidates.size(), -1);
+    int64_t removed_at = -1;
+    check_io(for_each_record(old, 0, n,
+                             [&](int64_t k, const TreeRecord& record) {
+                                 const std::string_view path = record.path.view();
+                                 for (size_t i = 0; i < candidates.size(); ++i) {
+                                     if (path.size() <= max_record_path && path == candidates[i]) {
+                                         found[i] = k;
+                                     }
+                                 }
+                                 if (removed && path == *removed) {
+                                     removed_at = k;
+                                 }
+                             }),
+             0, "read ");
+
+    // What is replaced: the records [first, end) and, unless only taken out, the walk of the
+    // directory at `level` in their place.
+    int64_t first = removed_at;
+    size_t level = 0; // levels above the walked directory, plus one
+    if (first < 0) {
+        for (size_t i = candidates.size(); i > 0 && first < 0; --i) {
+            if (found[i - 1] > 0 && candidates[i - 1].size() <= max_record_path) {
+                first = found[i - 1];
+                level = i;
+            }
+        }
+        if (first < 0) {
+            return full_scan(); // nothing below the root to walk on its own
+        }
+    }
+    TreeRecord head;
+    check_io(old.read(first, head), first, "read ");
+    const std::string prefix = head.path.str();
+    int64_t end = first + 1;
+    check_io(for_each_record(old, first + 1, n,
+                             [&](int64_t k, const TreeRecord& record) {
+                                 end = k;
+                                 if (!in_subtree(prefix, record.path.view())) {
+                                     return false;
+                                 }
+                                 end = k + 1;
+                                 return true;
+                             }),
+             0, "read ");
+
+    std::map<int64_t, int64_t> sizes;
+    if (!true_own_sizes(old, n, first, end, sizes)) {
+        return full_scan();
+    }
+
+    // The database's side: the same subtree in the newest scan.
+    const std::vector<std::string> db_names(
+        names.begin(), names.begin() + static_cast<long>(removed_at >= 0 ? names.size() : level));
+    std::string problem;
+    std::optional<BaseScan> base;
+    std::unique_ptr<ScanRecording> recording;
+    if (options.record_in_database) {
+        base = find_base_scan(letter, target.root, db_names, old.modified_ns(), problem);
+        if (base) {
+            recording = std::make_unique<ScanRecording>(letter, target.root, options);
+        } else if (options.database_problem) {
+            options.database_problem(problem);
+        }
+    }
+
+    // The largest files outside the subtree go with the root row, by their path below it.
+    std::vector<FileCandidate> kept_files;
+    std::unique_ptr<ScanRowCopier> rows;
+    if (recording && base) {
+        rows = std::make_unique<ScanRowCopier>(*base->source);
+        std::string error;
+        const std::string inside = join_names(db_names, db_names.size(), '/') + "/";
+        for (const LargeFile& file : largest_files(*base->database, base->scan.id, error)) {
+            std::string relative = file.path.substr(std::min(file.path.size(), target.root.size()));
+            relative.erase(0, relative.find_first_not_of('/'));
+            if (!relative.starts_with(inside)) {
+                kept_files.push_back(
+                    FileCandidate{relative, file.apparent, file.disk, file.mtime, false, 0, 0});
+            }
+        }
+    }
+    // The directories above the subtree have their own newest times listed again: the old
+    // rows hold the subtree's in theirs, and the parent of a directory taken out has changed.
+    const std::vector<int64_t> newest_above =
+        recording ? newest_along(target.root, db_names, db_names.empty() ? 0 : db_names.size() - 1)
+                  : std::vector<int64_t>();
+    const auto copy_rows = [&](int64_t from, int64_t to) {
+        if (!recording || !rows) {
+            return;
+        }
+        const int64_t place = base->place.index;
+        const bool copied =
+            rows->copy(from, to, [&](const ScannedDirectory& row, const std::string& relative) {
+                ScannedDirectory copied_row = row;
+                const auto depth = static_cast<size_t>(row.depth);
+                if (row.index < place && row.index + row.cum_dirs > place &&
+                    depth < newest_above.size()) {
+                    copied_row.newest_mtime = newest_above[depth];
+                }
+                record_row(*recording, copied_row, relative,
+                           row.index == 0 ? std::move(kept_files) : std::vector<FileCandidate>());
+                return true;
+            });
+        if (!copied) {
+            if (options.database_problem) {
+                options.database_problem(rows->error());
+            }
+            recording.reset();
+        }
+    };
+
+    TreeFile out;
+    FileReplacement replacement;
+    if (const int code = replacement.begin(tree_file_path(letter), out.records()); code != io::ok) {
+        result.message = "cannot write the tree file " + replacement.native_path() + ": " +
+                         replacement.failure_reason();
+        return result;
+    }
+    ScanResult scan;
+    RecordCopier copier(old, out, scan, sizes);
+    int64_t next = 0;
+    if (base) {
+        copy_rows(0, base->place.index);
+    }
+    copier.copy(0, first, next);
+    if (removed_at < 0) {
+        const std::string relative = join_names(names, level, '/');
+        const std::string native_dir = target.root + (target.root == "/" ? "" : "/") + relative;
+        SubtreeAppender sink(out, next, scan, relative, recording.get(), options);
+        walk_directories(candidates[level - 1], native_dir, reached.levels[level - 1].attr, sink,
+                         walk_thread_count(options.walk_threads),
+                         recording ? recording->filter() : nullptr);
+        next = sink.next();
+        result.walked = native_dir;
+        result.directories = sink.walked();
+    }
+    copier.copy(end, n, next);
+    if (base) {
+        copy_rows(base->place.end, base->source->count());
+    }
+    old.close();
+    if (options.listener != nullptr) {
+        options.listener->scan_progress(
+            ScanProgress{ScanStage::formatting, "Formatting Tree...", next});
+    }
+    format_tree(out, next);
+    if (options.listener != nullptr) {
+        options.listener->scan_progress(
+            ScanProgress{ScanStage::sizing, "Calculating Sizes...", next});
+    }
+    calc_sizes(out, letter, next, scan);
+    if (const int code = replacement.commit(); code != io::ok) {
+        result.message = "cannot replace the tree file " + replacement.native_path() + ": " +
+                         replacement.failure_reason();
+        return result;
+    }
+    if (recording) {
+        recording->finish();
+    }
+    if (options.listener != nullptr) {
+        options.listener->scan_progress(ScanProgress{ScanStage::finished, "", next});
+    }
+    result.done = true;
+    return result;
+}
+
+} // namespace
+
+SubtreeUpdate rescan_subtree(char letter, const std::string& native_path,
+                             const ScanOptions& options) {
+    std::string error;
+    const std::optional<DrivePlace> target = place_on_drive(letter, native_path, error);
+    if (!target) {
+        return SubtreeUpdate{false, error, "", false, 0};
+    }
+    return update(letter, *target, false, options);
+}
+
+SubtreeUpdate remove_subtree(char letter, const std::string& native_path,
+                             const ScanOptions& options) {
+    std::string error;
+    const std::optional<DrivePlace> target = place_on_drive(letter, native_path, error);
+    if (!target) {
+        return SubtreeUpdate{false, error, "", false, 0};
+    }
+    return update(letter, *target, true, options);
+}
+
+TrashedSubtree trash_subtree(char letter, const std::string& native_path,
+                             const ScanOptions& options) {
+    TrashedSubtree result;
+    result.trash = move_to_trash(letter, native_path, {scan_database_path()});
+    if (!result.trash.moved) {
+        return result;
+    }
+    result.update = remove_subtree(letter, native_path, options);
+    // A trash on the drive now holds the directory (and its information file): it is walked
+    // again too, so that the tree file stays the one a full scan writes.
+    const std::string trash_dir =
+        result.trash.info_path.substr(0, result.trash.info_path.rfind("/info/"));
+    std::string off_drive;
+    if (result.update.done && place_on_drive(letter, trash_dir, off_drive)) {
+        result.update = rescan_subtree(letter, trash_dir, options);
+    }
+    return result;
+}

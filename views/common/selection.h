@@ -1,0 +1,114 @@
+#pragma once
+
+#include "platform/gui/gdi_types.h"
+#include "treefile/directory_source.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class QPoint;
+struct ScanOptions;
+class ScanDirectories;
+class QWidget;
+struct Directory;
+
+/// The directory a view has selected, with what the Directory commands need of it: where it is
+/// in the view's source, its paths, its figures in the view's measure and what it is on the
+/// drive. Each view keeps its own selection.
+struct SelectedDirectory {
+    /// The directory's index in the view's source (0 the root, then the listing's pre-order).
+    int64_t index = -1;
+    char drive_letter = 'C';
+    /// The whole path as the view shows it, in UTF-8: the native path from a database scan,
+    /// "C:\WORK\SRC" from a tree file.
+    std::string shown_path;
+    /// The native path, for the file manager, the clipboard and the commands that act on the
+    /// directory; empty when the view cannot tell it (a name that is not UTF-8 in a database
+    /// scan, whose shown path has U+FFFD in its place).
+    std::string native_path;
+    /// The name as a title says it, in UTF-8: the last name of the path, the shown path for the
+    /// root.
+    std::string name;
+    /// 0 for the root, 1 for the top level, 1 more a level below.
+    int level = 0;
+    Measure measure = Measure::apparent;
+    int64_t own = 0;
+    /// The bytes of the whole subtree (the directory's own when nothing below it holds any).
+    int64_t cumulative = 0;
+    int64_t files = 0;
+    /// Directories below it, at every level.
+    int64_t subdirectories = 0;
+    bool root = false;
+    /// X:\BRIM, where the tree file lives.
+    bool brim = false;
+    /// Another file system is mounted on it.
+    bool mount_point = false;
+    /// The figures are a database scan's.
+    bool from_database = false;
+};
+
+/// Directory k of a view's source as a selection. shown_path is the path the view shows
+/// (UTF-8); from a tree file the native path is found through the drive map.
+SelectedDirectory describe_directory(const Directory& directory, int64_t k, char drive_letter,
+                                     Measure measure, std::string shown_path);
+
+/// Directory k as a selection, read from the database scan when `scan` is given, else from the
+/// drive's tree file (opened for the read and closed again). Nothing when k cannot be read.
+std::optional<SelectedDirectory> read_selected_directory(char drive_letter, ScanDirectories* scan,
+                                                         int64_t k, Measure measure);
+
+/// Where the selected directory is in a source now (the drive may have been scanned since it
+/// was selected): its index when the directory there still has its shown path, else the
+/// directory of its level and name that has it; −1 when there is none. `scan` is the source
+/// when it is a database scan (its paths are looked up), null for a tree file.
+int64_t find_directory(DirectorySource& source, ScanDirectories* scan,
+                       const SelectedDirectory& directory);
+
+/// The files of the whole subtree of directory k of a source (its own and every directory's
+/// below it); −1 when the source cannot be read.
+int64_t subtree_file_count(DirectorySource& source, int64_t k);
+
+/// The files of the selected directory's whole subtree in the drive's source as the views
+/// find it now; −1 when the directory is not there or the source cannot be read.
+int64_t files_below(const SelectedDirectory& directory);
+
+/// The tooltip of a directory: the whole path, then its own and cumulative sizes in the
+/// measure, its files and the directories below it, one a line.
+std::string directory_tooltip(const SelectedDirectory& directory);
+
+/// The selection of one view. Each change is told to the main window
+/// (view_command::selection_changed), which greys or enables its Directory commands.
+class DirectorySelection {
+  public:
+    const std::optional<SelectedDirectory>& current() const { return current_; }
+    bool has(int64_t index) const { return current_ && current_->index == index; }
+    /// Selects a directory or, with nothing, none.
+    void set(std::optional<SelectedDirectory> directory);
+
+  private:
+    std::optional<SelectedDirectory> current_;
+};
+
+/// A view whose directories can be selected: the frame's Directory commands act on the
+/// selection of the active view.
+class SelectingView {
+  public:
+    virtual ~SelectingView() = default;
+    virtual const std::optional<SelectedDirectory>& selected_directory() const = 0;
+    /// The drive the view shows.
+    virtual char view_drive() const = 0;
+    /// Reads the drive's source again after a command changed its tree file and scan (a
+    /// missing tree file is scanned with the options); the selection is dropped.
+    virtual void reload(const ScanOptions& scan_options) = 0;
+};
+
+/// Opens the main window's "&Directory" popup as a context menu at global_pos (in the screen
+/// coordinates of Qt), its items greyed or enabled as the menu bar has them. Does nothing when
+/// there is no such popup.
+void show_directory_menu(const QPoint& global_pos);
+
+/// The colours a selected row, slice or bar is marked with: the desktop's highlight and the
+/// text drawn on it, as GDI colours.
+ColorRef selection_colour();
+ColorRef selection_text_colour();

@@ -1,0 +1,327 @@
+#include "views/spacemap/space_map_window.h"
+
+#include "charts/measure_text.h"
+#include "platform/gui/printer.h"
+#include "treefile/formatting.h"
+#include "views/spacemap/space_map_drawing.h"
+#include "views/spacemap/space_map_printout.h"
+
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include <algorithm>
+
+/// A finished map, made on the thread and handed to the window.
+struct SpaceMapWindow::Result {
+    Request request;
+    std::shared_ptr<const SpaceTree> tree;
+    std::shared_ptr<const SpaceLayout> layout;
+    RgbImage image;
+};
+
+namespace {
+
+std::string bytes_text(int64_t bytes) {
+    std::string text = std::to_string(bytes);
+    insert_commas(text);
+    return text + (bytes == 1 ? " byte" : " bytes");
+}
+
+} // namespace
+
+SpaceMapWindow::SpaceMapWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
+                               char drive_letter, const ScanOptions& scan_options, Measure measure)
+    : MdiChild(frame, cp437_title), base_title_(windowTitle().toStdString()),
+      asked_measure_(measure), printer_(printer) {
+    setObjectName(QStringLiteral("BRVSPACEWIN"));
+    set_icon(1104);
+    set_border(false);
+    set_initial_size(480, 360);
+    viewport()->setMouseTracking(true);
+    source_ = std::make_unique<SpaceMapSource>(drive_letter, scan_options, measure);
+    update_title();
+    commands().on_command(view_command::print_request, [this] { print(); });
+    commands().on_command(space_map_command::zoom_out, [this] { zoom_out(); });
+    commands().on_command(space_map_command::zoom_in, [this] { zoom_in(selected_); });
+}
+
+SpaceMapWindow::~SpaceMapWindow() {
+    // The thread only computes; it is waited for so that it never outlives what it reads.
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+}
+
+void SpaceMapWindow::setup_window() {
+    MdiChild::setup_window();
+    ask_for_map();
+}
+
+bool SpaceMapWindow::map_ready() const {
+    return !working_ && layout_ != nullptr && shown_ == wanted_;
+}
+
+void SpaceMapWindow::on_size(int, int) {
+    ask_for_map();
+}
+
+void SpaceMapWindow::ask_for_map() {
+    const Rect client = client_rect();
+    wanted_ = {root_, std::max(client.width(), 0), std::max(client.height(), 0)};
+    if (!working_ && !(layout_ && shown_ == wanted_)) {
+        start_job();
+    }
+}
+
+void SpaceMapWindow::start_job() {
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+    working_ = true;
+    auto result = std::make_shared<Result>();
+    result->request = wanted_;
+    result->tree = tree_;
+    // The first job reads the directories too: until its result is taken, the window leaves
+    // the source to it (every use of the source waits for a map).
+    SpaceMapSource* source = tree_ ? nullptr : source_.get();
+    worker_ = std::thread([this, result, source] {
+        if (!result->tree) {
+            result->tree = std::make_shared<const SpaceTree>(source->take_nodes());
+        }
+        auto layout = std::make_shared<SpaceLayout>(lay_out_space(
+            *result->tree, result->request.root, result->request.width, result->request.height));
+        shade_space_map(*layout, result->image);
+        result->layout = std::move(layout);
+        {
+            const std::lock_guard<std::mutex> lock(finished_mutex_);
+            finished_ = result;
+        }
+        // The window waits for this thread before it goes, so it is still there to post to.
+        QMetaObject::invokeMethod(
+            this, [this] { take_result(); }, Qt::QueuedConnection);
+    });
+}
+
+void SpaceMapWindow::take_result() {
+    std::shared_ptr<Result> result;
+    {
+        const std::lock_guard<std::mutex> lock(finished_mutex_);
+        result = std::move(finished_);
+    }
+    if (!result) {
+        return; // taken already, by a print that could not wait for the event loop
+    }
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+    working_ = false;
+    tree_ = result->tree;
+    layout_ = result->layout;
+    shown_ = result->request;
+    bitmap_ = space_map_bitmap(result->image);
+    viewport()->update();
+    if (!(shown_ == wanted_)) {
+        start_job();
+    }
+}
+
+void SpaceMapWindow::paint(DeviceContext& dc, const Rect&) {
+    if (bitmap_.empty()) {
+        dc.text_out(8, 8, "Laying out the map ...");
+        return;
+    }
+    const SpaceBox* box = layout_ && selected_ >= 0 ? layout_->box_of(selected_) : nullptr;
+    draw_space_map(dc, 0, 0, bitmap_, box);
+}
+
+std::string SpaceMapWindow::measure_words() const {
+    if (source_->measure() == Measure::disk) {
+        return "on disk";
+    }
+    if (asked_measure_ == Measure::disk) {
+        return "apparent sizes (the tree file holds no disk usage)";
+    }
+    return "apparent size";
+}
+
+void SpaceMapWindow::update_title() {
+    std::string title =
+        base_title_ + measure_title_suffix(asked_measure_, source_->from_database());
+    if (root_ != 0) {
+        title += " - " + source_->figures_of(root_).path;
+    }
+    setWindowTitle(QString::fromStdString(title));
+}
+
+void SpaceMapWindow::zoom_in(int32_t directory) {
+    if (!tree_ || directory <= 0 || directory >= tree_->size() || directory == root_) {
+        return;
+    }
+    root_ = directory;
+    update_title();
+    ask_for_map();
+}
+
+void SpaceMapWindow::zoom_out() {
+    if (!tree_ || root_ == 0) {
+        return;
+    }
+    root_ = std::max(tree_->node(root_).parent, 0);
+    update_title();
+    ask_for_map();
+}
+
+std::string SpaceMapWindow::tooltip_at(int x, int y) {
+    if (!layout_ || !tree_) {
+        return {};
+    }
+    const SpaceTile* tile = layout_->tile_at(x, y);
+    if (tile == nullptr) {
+        return {};
+    }
+    const SpaceFigures figures = source_->figures_of(tile->node);
+    const bool disk = source_->measure() == Measure::disk;
+    std::string text = figures.path;
+    // The weight the map gives it, which a tree file's blank cumulative figure does not lower.
+    text +=
+        std::string("\n") + (disk ? "On disk: " : "Size: ") + bytes_text(tree_->weight(tile->node));
+    text += "\nOwn files: " + bytes_text(figures.own) + " in " + std::to_string(figures.files) +
+            (figures.files == 1 ? " file" : " files");
+    const size_t subdirs = tree_->children(tile->node).size();
+    text += "\nSubdirectories: " + std::to_string(subdirs);
+    return text;
+}
+
+std::vector<std::string> SpaceMapWindow::printed_heading() {
+    std::vector<std::string> lines;
+    lines.push_back("Drive " + std::string(1, source_->drive_letter()) + " Space Map, " +
+                    measure_words() + ", scanned " + scan_time_text(source_->scan_time()));
+    if (root_ != 0) {
+        lines.push_back(source_->figures_of(root_).path);
+    }
+    return lines;
+}
+
+void SpaceMapWindow::draw_printed(DeviceContext& dc, int x, int y, int width, int height) {
+    if (!tree_ || width <= 0 || height <= 0) {
+        return;
+    }
+    const Rect client = client_rect();
+    int map_width = width;
+    int map_height = height;
+    if (client.width() > 0 && client.height() > 0) {
+        const double scale =
+            std::min(double(width) / client.width(), double(height) / client.height());
+        map_width = std::max(1, static_cast<int>(client.width() * scale));
+        map_height = std::max(1, static_cast<int>(client.height() * scale));
+    }
+    const SpaceLayout page = lay_out_space(*tree_, root_, map_width, map_height);
+    RgbImage image;
+    shade_space_map(page, image);
+    draw_space_map(dc, x, y, space_map_bitmap(image), nullptr);
+}
+
+void SpaceMapWindow::print() {
+    if (printer_ == nullptr) {
+        return;
+    }
+    if (!tree_ && worker_.joinable()) {
+        // Printed at once after opening: the first map is waited for here.
+        worker_.join();
+        take_result();
+    }
+    if (!tree_) {
+        return;
+    }
+    SpaceMapPrintout printout(*this);
+    printer_->print(this, printout);
+}
+
+bool SpaceMapWindow::viewportEvent(QEvent* e) {
+    switch (e->type()) {
+    case QEvent::Paint:
+        if (!bitmap_.empty() && bitmap_.width() >= viewport()->width() &&
+            bitmap_.height() >= viewport()->height()) {
+            // The map covers the whole client area: it is copied without clearing the area
+            // first, which would write every pixel twice.
+            QPainter painter(viewport());
+            painter.setClipRegion(static_cast<QPaintEvent*>(e)->region());
+            DeviceContext dc(painter, *viewport());
+            paint(dc, client_rect());
+            return true;
+        }
+        return MdiChild::viewportEvent(e);
+    case QEvent::ToolTip: {
+        auto* help = static_cast<QHelpEvent*>(e);
+        const std::string text = tooltip_at(help->pos().x(), help->pos().y());
+        if (text.empty()) {
+            QToolTip::hideText();
+            e->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), QString::fromStdString(text), viewport());
+        }
+        return true;
+    }
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(e);
+        if (mouse->button() == Qt::LeftButton && layout_) {
+            const QPoint p = mouse->position().toPoint();
+            const SpaceTile* tile = layout_->tile_at(p.x(), p.y());
+            selected_ = tile ? tile->node : -1;
+            viewport()->update();
+        }
+        setFocus(Qt::MouseFocusReason);
+        return true;
+    }
+    case QEvent::MouseButtonDblClick: {
+        auto* mouse = static_cast<QMouseEvent*>(e);
+        if (mouse->button() == Qt::LeftButton && layout_) {
+            const QPoint p = mouse->position().toPoint();
+            if (const SpaceTile* tile = layout_->tile_at(p.x(), p.y())) {
+                selected_ = tile->node;
+                zoom_in(tile->node);
+            }
+        }
+        return true;
+    }
+    case QEvent::ContextMenu: {
+        auto* event = static_cast<QContextMenuEvent*>(e);
+        QMenu menu(this);
+        QAction* in = menu.addAction(QStringLiteral("Zoom &In"));
+        in->setEnabled(selected_ > 0 && selected_ != root_);
+        QAction* out = menu.addAction(QStringLiteral("Zoom &Out"));
+        out->setEnabled(root_ != 0);
+        QAction* chosen = menu.exec(event->globalPos());
+        if (chosen == in) {
+            zoom_in(selected_);
+        } else if (chosen == out) {
+            zoom_out();
+        }
+        return true;
+    }
+    default:
+        return MdiChild::viewportEvent(e);
+    }
+}
+
+void SpaceMapWindow::keyPressEvent(QKeyEvent* e) {
+    switch (e->key()) {
+    case Qt::Key_Backspace:
+        zoom_out();
+        e->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        zoom_in(selected_);
+        e->accept();
+        return;
+    default:
+        MdiChild::keyPressEvent(e);
+    }
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "charts/cushion.h"
+#include "charts/space_layout.h"
+#include "platform/gui/drawing_objects.h"
+#include "platform/gui/mdi_child.h"
+#include "views/common/view_protocol.h"
+#include "views/spacemap/space_map_source.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+class Printer;
+struct ScanOptions;
+
+namespace space_map_command {
+/// To a space map: zoom out to the parent of the directory that fills it.
+constexpr int zoom_out = 1201;
+/// To a space map: zoom into the selected directory.
+constexpr int zoom_in = 1202;
+} // namespace space_map_command
+
+/// The space map window "BRVSPACEWIN": the whole drive as one rectangle, cut into one per
+/// directory in proportion to its size (charts/space_layout.h), shaded as cushions in the
+/// colours of the top-level directories (charts/cushion.h).
+///
+/// The constructor finds the drive's directories (space_map_source.h: the newest complete
+/// database scan, else the tree file, scanning first when there is neither) and counts itself as
+/// a printable view. Reading the scan's rows, laying out and shading run on a thread of their own:
+/// each size and zoom asks for a map, the window keeps the last finished one and paints from it, so
+/// a paint only copies pixels; until the first map is finished the client area stays white.
+///
+/// The mouse: hovering shows the directory's full path and sizes in a tooltip, a click selects it
+/// (outlined), a double click zooms into it so that it fills the window; Backspace (or
+/// space_map_command::zoom_out, or the context menu) zooms out a level. The title names the
+/// directory zoomed into. Command 510 prints the map on `printer` (one page, "BRIM Space Map
+/// Print"): a null printer makes it do nothing. The printer is not owned.
+class SpaceMapWindow : public MdiChild {
+  public:
+    SpaceMapWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
+                   char drive_letter, const ScanOptions& scan_options,
+                   Measure measure = Measure::apparent);
+    ~SpaceMapWindow() override;
+    void setup_window() override;
+
+    char drive_letter() const { return source_->drive_letter(); }
+    Measure measure() const { return source_->measure(); }
+    /// The directory that fills the map (0, the root, until zoomed).
+    int32_t zoom_root() const { return root_; }
+    /// The selected directory; −1 for none.
+    int32_t selected() const { return selected_; }
+    /// True once the map for the present size and zoom is finished and shown.
+    bool map_ready() const;
+    /// The last finished map; nullptr before the first.
+    const SpaceLayout* layout() const { return layout_.get(); }
+    /// The tree the map is laid out from; nullptr before the first map is finished.
+    const SpaceTree* tree() const { return tree_.get(); }
+
+    /// What the tooltip says at client pixel (x, y); empty outside every tile.
+    std::string tooltip_at(int x, int y);
+    /// The heading of the printed page, its lines from the top.
+    std::vector<std::string> printed_heading();
+
+    void zoom_in(int32_t directory);
+    void zoom_out();
+
+    /// Draws the map on the printer's page: laid out afresh to fill the width × height pixels at
+    /// (x, y) with the window's proportions.
+    void draw_printed(DeviceContext& dc, int x, int y, int width, int height);
+
+  protected:
+    void paint(DeviceContext& dc, const Rect& update) override;
+    void on_size(int w, int h) override;
+    bool viewportEvent(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+  private:
+    struct Request {
+        int32_t root = 0;
+        int width = 0;
+        int height = 0;
+        friend bool operator==(const Request&, const Request&) = default;
+    };
+    struct Result;
+
+    /// Asks for the map of the present size and zoom; starts the thread when it is idle.
+    void ask_for_map();
+    void start_job();
+    /// Takes the finished map from the thread, if it has not been taken yet.
+    void take_result();
+    void update_title();
+    void print();
+    std::string measure_words() const;
+
+    PrintableViewMark printable_;
+    std::string base_title_;
+    Measure asked_measure_;
+    std::unique_ptr<SpaceMapSource> source_;
+    std::shared_ptr<const SpaceTree> tree_;
+    std::shared_ptr<const SpaceLayout> layout_;
+    Bitmap bitmap_;
+    Request shown_;
+    Request wanted_;
+    bool working_ = false;
+    std::thread worker_;
+    std::mutex finished_mutex_;
+    std::shared_ptr<Result> finished_; // made by the thread, not yet taken
+    int32_t root_ = 0;
+    int32_t selected_ = -1;
+    Printer* printer_ = nullptr;
+};
