@@ -5,6 +5,13 @@
 // blocks).
 //
 //   make_bench_tree ROOT DIRECTORIES FILES
+//
+// The walk's harder shapes, with a count N:
+//
+//   make_bench_tree --tiny ROOT N         N empty directories, 1,000 in each of N / 1,000
+//   make_bench_tree --wide-files ROOT N   one directory of N empty files
+//   make_bench_tree --wide-dirs ROOT N    one directory of N empty subdirectories
+//   make_bench_tree --chain ROOT N        a chain of N nested directories, one file in each
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -15,7 +22,91 @@
 #include <unistd.h>
 #include <vector>
 
+namespace {
+
+bool made_directory(const std::string& path) {
+    if (mkdir(path.c_str(), 0755) != 0) {
+        std::perror(path.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool made_file(int dir_fd, const std::string& name) {
+    const int fd = openat(dir_fd, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) {
+        std::perror(name.c_str());
+        return false;
+    }
+    close(fd);
+    return true;
+}
+
+int make_shape(const std::string& shape, const std::string& root, long n) {
+    if (!made_directory(root)) {
+        return 1;
+    }
+    const int root_fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    if (root_fd < 0) {
+        std::perror(root.c_str());
+        return 1;
+    }
+    if (shape == "--tiny") {
+        for (long d = 0; d < n; d += 1000) {
+            const std::string group = root + "/g" + std::to_string(d / 1000);
+            if (!made_directory(group)) {
+                return 1;
+            }
+            for (long i = d; i < n && i < d + 1000; ++i) {
+                if (!made_directory(group + "/t" + std::to_string(i))) {
+                    return 1;
+                }
+            }
+        }
+    } else if (shape == "--wide-files") {
+        for (long i = 0; i < n; ++i) {
+            if (!made_file(root_fd, "f" + std::to_string(i))) {
+                return 1;
+            }
+        }
+    } else if (shape == "--wide-dirs") {
+        for (long i = 0; i < n; ++i) {
+            if (mkdirat(root_fd, ("s" + std::to_string(i)).c_str(), 0755) != 0) {
+                std::perror("mkdirat");
+                return 1;
+            }
+        }
+    } else if (shape == "--chain") {
+        int fd = dup(root_fd);
+        for (long i = 0; i < n; ++i) {
+            if (mkdirat(fd, "c", 0755) != 0 || !made_file(fd, "f")) {
+                std::perror("mkdirat");
+                return 1;
+            }
+            const int below = openat(fd, "c", O_RDONLY | O_DIRECTORY);
+            close(fd);
+            fd = below;
+            if (fd < 0) {
+                std::perror("openat");
+                return 1;
+            }
+        }
+        close(fd);
+    } else {
+        std::fprintf(stderr, "unknown shape %s\n", shape.c_str());
+        return 2;
+    }
+    close(root_fd);
+    std::printf("%s of %ld below %s\n", shape.c_str() + 2, n, root.c_str());
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    if (argc == 4 && argv[1][0] == '-') {
+        return make_shape(argv[1], argv[2], std::atol(argv[3]));
+    }
     if (argc != 4) {
         std::fprintf(stderr, "usage: make_bench_tree ROOT DIRECTORIES FILES\n");
         return 2;

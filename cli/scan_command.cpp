@@ -130,7 +130,7 @@ extern const CliCommand scan_cli{
     "~/.cache/brimview/drives/ (XDG_CACHE_HOME), and the scan says where.\n"
     "\n"
     "--threads N lists directories with N threads besides the one that writes the file\n"
-    "(0: that one alone; by default one per processor, up to 8). The file is the same.\n"
+    "(0: that one alone; by default one per processor it may run on). The file is the same.\n"
     "The same walk records the scan in the scan database (BRIMVIEW_DB, or\n"
     "~/.local/share/brimview/scans.sqlite under XDG_DATA_HOME), read by brimscan scans,\n"
     "files and export: every directory at any depth, with its own apparent and on-disk\n"

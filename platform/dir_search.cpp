@@ -27,7 +27,9 @@ struct DirentHead {
 };
 constexpr size_t dirent_name_offset = offsetof(DirentHead, d_type) + 1;
 
-bool native_order(const std::string& a, const std::string& b) {
+} // namespace
+
+bool native_name_order(std::string_view a, std::string_view b) {
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
         auto ca = static_cast<unsigned char>(a[i]);
@@ -48,7 +50,9 @@ bool native_order(const std::string& a, const std::string& b) {
     return a < b;
 }
 
-uint8_t attribute_of(const std::string& name, const struct stat& st) {
+namespace {
+
+uint8_t attribute_of(std::string_view name, const struct stat& st) {
     uint8_t attr = 0;
     if (S_ISDIR(st.st_mode)) {
         attr |= attr_bits::directory;
@@ -70,11 +74,72 @@ uint8_t attribute_of(const std::string& name, const struct stat& st) {
 
 namespace {
 
-// Reads the raw entries of an open directory with getdents64 and stats each one, without the
-// extra system calls of a DIR stream; the order is sorted afterwards anyway.
-std::vector<DirEntry> read_entries(int dir_fd, dev_t own_device, int& error) {
-    std::vector<DirEntry> found;
+// What the examination of one entry gave.
+void examined(std::string_view raw, int result, const struct stat& st, int& error, bool& refused,
+              const auto& take) {
+    if (result != 0) {
+        if (listing_failure_code(result) != 0) {
+            error = result;
+        }
+        refused = refused || result == EACCES || result == EPERM;
+        return; // vanished between the listing and the stat
+    }
+    take(raw, st);
+}
+
+// The names of a wide directory that wait for examination on the splitter's threads.
+class WaitingNames {
+  public:
+    static constexpr size_t most = 16384; // examined together
+    static constexpr size_t per_job = 512;
+
+    bool full() const { return starts_.size() == most; }
+    void add(const char* raw) {
+        starts_.push_back(names_.size());
+        names_.append(raw, std::strlen(raw) + 1);
+    }
+    // Examines the names on the splitter's threads, then hands them to take in their order.
+    void examine(int dir_fd, StatSplitter& splitter, int& error, bool& refused, const auto& take) {
+        const size_t n = starts_.size();
+        if (n == 0) {
+            return;
+        }
+        stats_.resize(n);
+        results_.assign(n, 0);
+        splitter.run((n + per_job - 1) / per_job, [&](size_t job) {
+            for (size_t i = job * per_job; i < std::min(n, (job + 1) * per_job); ++i) {
+                if (fstatat(dir_fd, names_.data() + starts_[i], &stats_[i], AT_SYMLINK_NOFOLLOW) !=
+                    0) {
+                    results_[i] = errno;
+                }
+            }
+        });
+        for (size_t i = 0; i < n; ++i) {
+            const char* raw = names_.data() + starts_[i];
+            examined(std::string_view(raw), results_[i], stats_[i], error, refused, take);
+        }
+        names_.clear();
+        starts_.clear();
+    }
+
+  private:
+    std::string names_; // each ended by a zero byte
+    std::vector<size_t> starts_;
+    std::vector<struct stat> stats_;
+    std::vector<int> results_;
+};
+
+// Reads the raw entries of an open directory with getdents64 from where its descriptor stands
+// and stats each one, without the extra system calls of a DIR stream; each examined entry goes
+// to take(name, stat), in the order of the raw listing. With a splitter, the entries of a wide
+// directory beyond the first few thousand are examined on its threads.
+template <typename Take>
+void read_entries(int dir_fd, int& error, bool& refused, Take&& take,
+                  StatSplitter* splitter = nullptr) {
+    constexpr size_t examined_alone = 4096;
     alignas(8) char buffer[32768];
+    size_t seen = 0;
+    WaitingNames waiting;
     while (true) {
         const long n = syscall(SYS_getdents64, dir_fd, buffer, sizeof buffer);
         if (n < 0) {
@@ -89,30 +154,165 @@ std::vector<DirEntry> read_entries(int dir_fd, dev_t own_device, int& error) {
             std::memcpy(&head, buffer + offset, dirent_name_offset);
             const char* raw = buffer + offset + dirent_name_offset;
             offset += head.d_reclen;
-            if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0) {
+            if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0))) {
+                continue;
+            }
+            if (splitter != nullptr && ++seen > examined_alone) {
+                waiting.add(raw);
+                if (waiting.full()) {
+                    waiting.examine(dir_fd, *splitter, error, refused, take);
+                }
                 continue;
             }
             struct stat st {};
-            if (fstatat(dir_fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-                if (listing_failure_code(errno) != 0) {
-                    error = errno;
-                }
-                continue; // vanished between the listing and the stat
-            }
-            DirEntry entry;
-            entry.native_name = raw;
-            entry.attr = attribute_of(entry.native_name, st);
-            entry.size = S_ISDIR(st.st_mode) ? 0 : static_cast<int64_t>(st.st_size);
-            entry.mount_point = S_ISDIR(st.st_mode) && st.st_dev != own_device;
-            entry.disk = static_cast<int64_t>(st.st_blocks) * 512;
-            entry.mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
-            entry.device = static_cast<uint64_t>(st.st_dev);
-            entry.inode = static_cast<uint64_t>(st.st_ino);
-            entry.links = static_cast<uint64_t>(st.st_nlink);
-            found.push_back(std::move(entry));
+            const int result = fstatat(dir_fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0 ? errno : 0;
+            examined(std::string_view(raw), result, st, error, refused, take);
         }
     }
+    if (splitter != nullptr) {
+        waiting.examine(dir_fd, *splitter, error, refused, take);
+    }
+}
+
+DirEntry entry_of(std::string_view raw, const struct stat& st, dev_t own_device) {
+    DirEntry entry;
+    entry.native_name = raw;
+    entry.attr = attribute_of(entry.native_name, st);
+    entry.size = S_ISDIR(st.st_mode) ? 0 : static_cast<int64_t>(st.st_size);
+    entry.mount_point = S_ISDIR(st.st_mode) && st.st_dev != own_device;
+    entry.disk = static_cast<int64_t>(st.st_blocks) * 512;
+    entry.mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
+    entry.device = static_cast<uint64_t>(st.st_dev);
+    entry.inode = static_cast<uint64_t>(st.st_ino);
+    entry.links = static_cast<uint64_t>(st.st_nlink);
+    entry.mode = static_cast<uint32_t>(st.st_mode);
+    return entry;
+}
+
+std::vector<DirEntry> read_all_entries(int dir_fd, dev_t own_device, int& error) {
+    std::vector<DirEntry> found;
+    bool refused = false;
+    read_entries(dir_fd, error, refused, [&](std::string_view raw, const struct stat& st) {
+        found.push_back(entry_of(raw, st, own_device));
+    });
     return found;
+}
+
+// Sorts the entries into listing order and gives each its DOS name, unique byte for byte.
+void name_in_listing_order(std::vector<DirEntry>& found) {
+    std::sort(found.begin(), found.end(), [](const DirEntry& a, const DirEntry& b) {
+        return native_name_order(a.native_name, b.native_name);
+    });
+    std::unordered_set<std::string> given;
+    for (DirEntry& entry : found) {
+        std::string dos = cp437_from_utf8(entry.native_name);
+        if (given.count(dos) != 0) {
+            for (int k = 2;; ++k) {
+                std::string candidate = dos + "~" + std::to_string(k);
+                if (given.count(candidate) == 0) {
+                    dos = candidate;
+                    break;
+                }
+            }
+        }
+        given.insert(dos);
+        entry.name = std::move(dos);
+    }
+}
+
+// A DOS name without its unique suffixes ("A~2~3" becomes "A"): names with different stems
+// never take part in each other's suffixes.
+std::string_view dos_stem(std::string_view dos) {
+    while (true) {
+        const size_t tilde = dos.rfind('~');
+        if (tilde == std::string_view::npos || tilde + 1 == dos.size() ||
+            dos.find_first_not_of("0123456789", tilde + 1) != std::string_view::npos) {
+            return dos;
+        }
+        dos = dos.substr(0, tilde);
+    }
+}
+
+// The hash of a native name's DOS stem; the DOS name is the native name itself for plain ASCII.
+bool plain(std::string_view native);
+
+uint64_t stem_hash(std::string_view native) {
+    if (plain(native)) {
+        return std::hash<std::string_view>()(dos_stem(native));
+    }
+    const std::string dos = cp437_from_utf8(native);
+    return std::hash<std::string_view>()(dos_stem(dos));
+}
+
+SubdirList::Item item_of(const DirEntry& entry) {
+    SubdirList::Item item;
+    item.attr = entry.attr;
+    item.mount_point = entry.mount_point;
+    item.mode = entry.mode;
+    item.disk = entry.disk;
+    item.mtime = entry.mtime;
+    item.device = entry.device;
+    item.inode = entry.inode;
+    return item;
+}
+
+void add_subdir(SubdirList& subdirs, std::string_view raw, const struct stat& st,
+                dev_t own_device) {
+    SubdirList::Item& item = subdirs.items.emplace_back();
+    item.native_at = static_cast<uint32_t>(subdirs.names.size());
+    item.native_length = static_cast<uint16_t>(raw.size());
+    item.dos_at = item.native_at;
+    item.dos_length = item.native_length;
+    item.attr = attribute_of(raw, st);
+    item.mount_point = st.st_dev != own_device;
+    item.mode = static_cast<uint32_t>(st.st_mode);
+    item.disk = static_cast<int64_t>(st.st_blocks) * 512;
+    item.mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
+    item.device = static_cast<uint64_t>(st.st_dev);
+    item.inode = static_cast<uint64_t>(st.st_ino);
+    subdirs.names += raw;
+}
+
+bool plain(std::string_view native) {
+    return std::all_of(native.begin(), native.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\\'; });
+}
+
+// Sorts the subdirectories into listing order and gives each its DOS name, as
+// name_in_listing_order does for a whole listing: a plain ASCII name is its own, and as the
+// native names are unique, so are they when every name is plain.
+void name_subdirs_in_listing_order(SubdirList& subdirs) {
+    std::sort(subdirs.items.begin(), subdirs.items.end(),
+              [&](const SubdirList::Item& a, const SubdirList::Item& b) {
+                  const std::string_view names(subdirs.names);
+                  return native_name_order(names.substr(a.native_at, a.native_length),
+                                           names.substr(b.native_at, b.native_length));
+              });
+    bool all_plain = true;
+    for (size_t i = 0; i < subdirs.size() && all_plain; ++i) {
+        all_plain = plain(subdirs.native_name(i));
+    }
+    if (all_plain) {
+        return;
+    }
+    std::unordered_set<std::string> given;
+    for (size_t i = 0; i < subdirs.size(); ++i) {
+        std::string dos = cp437_from_utf8(subdirs.native_name(i));
+        if (given.count(dos) != 0) {
+            for (int k = 2;; ++k) {
+                std::string candidate = dos + "~" + std::to_string(k);
+                if (given.count(candidate) == 0) {
+                    dos = candidate;
+                    break;
+                }
+            }
+        }
+        SubdirList::Item& item = subdirs.items[i];
+        item.dos_at = static_cast<uint32_t>(subdirs.names.size());
+        item.dos_length = static_cast<uint16_t>(dos.size());
+        subdirs.names += dos;
+        given.insert(std::move(dos));
+    }
 }
 
 } // namespace
@@ -151,15 +351,11 @@ std::vector<DirEntry> list_directory_fd(int dir_fd, bool with_dots, int* error,
         listed_self->device = static_cast<uint64_t>(self.st_dev);
         listed_self->inode = static_cast<uint64_t>(self.st_ino);
     }
-    std::vector<DirEntry> found = read_entries(dir_fd, self.st_dev, failure);
+    std::vector<DirEntry> found = read_all_entries(dir_fd, self.st_dev, failure);
     if (error != nullptr) {
         *error = failure;
     }
-
-    std::sort(found.begin(), found.end(), [](const DirEntry& a, const DirEntry& b) {
-        return native_order(a.native_name, b.native_name);
-    });
-
+    name_in_listing_order(found);
     if (with_dots) {
         for (const char* dots : {".", ".."}) {
             DirEntry entry;
@@ -170,23 +366,82 @@ std::vector<DirEntry> list_directory_fd(int dir_fd, bool with_dots, int* error,
         }
     }
     entries.reserve(entries.size() + found.size());
-    std::unordered_set<std::string> given;
-    for (DirEntry& entry : found) {
-        std::string dos = cp437_from_utf8(entry.native_name);
-        if (given.count(dos) != 0) {
-            for (int k = 2;; ++k) {
-                std::string candidate = dos + "~" + std::to_string(k);
-                if (given.count(candidate) == 0) {
-                    dos = candidate;
-                    break;
-                }
-            }
-        }
-        given.insert(dos);
-        entry.name = std::move(dos);
-        entries.push_back(std::move(entry));
-    }
+    std::move(found.begin(), found.end(), std::back_inserter(entries));
     return entries;
+}
+
+SubdirList list_subdirectories_fd(int dir_fd, uint64_t own_device, FileTaker& files, int& error,
+                                  bool& refused, StatSplitter* splitter) {
+    error = 0;
+    SubdirList subdirs;
+    // The stems of the files' DOS names, to tell whether a file could take part in the unique
+    // suffix of a subdirectory; usually none does.
+    std::vector<uint64_t> file_stems;
+    read_entries(
+        dir_fd, error, refused,
+        [&](std::string_view raw, const struct stat& st) {
+            if (S_ISDIR(st.st_mode)) {
+                add_subdir(subdirs, raw, st, static_cast<dev_t>(own_device));
+                return;
+            }
+            ListedFile file;
+            file.native_name = raw;
+            file.attr = attribute_of(raw, st);
+            file.size = static_cast<int64_t>(st.st_size);
+            file.disk = static_cast<int64_t>(st.st_blocks) * 512;
+            file.mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
+            file.device = static_cast<uint64_t>(st.st_dev);
+            file.inode = static_cast<uint64_t>(st.st_ino);
+            file.links = static_cast<uint64_t>(st.st_nlink);
+            files.file(file);
+            file_stems.push_back(stem_hash(raw));
+        },
+        splitter);
+    if (subdirs.empty()) {
+        return subdirs;
+    }
+    bool shared_stem = false;
+    if (!file_stems.empty()) {
+        std::vector<uint64_t> subdir_stems;
+        subdir_stems.reserve(subdirs.size());
+        for (size_t i = 0; i < subdirs.size(); ++i) {
+            subdir_stems.push_back(stem_hash(subdirs.native_name(i)));
+        }
+        std::sort(subdir_stems.begin(), subdir_stems.end());
+        shared_stem = std::any_of(file_stems.begin(), file_stems.end(), [&](uint64_t h) {
+            return std::binary_search(subdir_stems.begin(), subdir_stems.end(), h);
+        });
+        file_stems = {};
+    }
+    if (!shared_stem) {
+        name_subdirs_in_listing_order(subdirs);
+        return subdirs;
+    }
+    // A file may change a subdirectory's DOS name: the names come from the whole listing, read
+    // once more from its start.
+    int again = 0;
+    if (lseek(dir_fd, 0, SEEK_SET) < 0) {
+        error = errno;
+        return {};
+    }
+    std::vector<DirEntry> all = read_all_entries(dir_fd, static_cast<dev_t>(own_device), again);
+    if (again != 0) {
+        error = again;
+    }
+    name_in_listing_order(all);
+    subdirs = SubdirList{};
+    for (const DirEntry& entry : all) {
+        if ((entry.attr & attr_bits::directory) != 0) {
+            SubdirList::Item& item = subdirs.items.emplace_back(item_of(entry));
+            item.native_at = static_cast<uint32_t>(subdirs.names.size());
+            item.native_length = static_cast<uint16_t>(entry.native_name.size());
+            subdirs.names += entry.native_name;
+            item.dos_at = static_cast<uint32_t>(subdirs.names.size());
+            item.dos_length = static_cast<uint16_t>(entry.name.size());
+            subdirs.names += entry.name;
+        }
+    }
+    return subdirs;
 }
 
 std::vector<DirEntry> list_directory(const std::string& native_dir, bool with_dots) {

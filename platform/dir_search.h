@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +29,7 @@ struct DirEntry {
     uint64_t device = 0;      ///< st_dev
     uint64_t inode = 0;       ///< st_ino
     uint64_t links = 1;       ///< st_nlink
+    uint32_t mode = 0;        ///< st_mode; 0 for "." and ".."
 };
 
 /// What the listing learns of the listed directory itself.
@@ -36,6 +39,38 @@ struct ListedSelf {
     uint64_t device = 0;
     uint64_t inode = 0;
 };
+
+/// A file (any entry but a directory) of a listing that only sums what it holds.
+struct ListedFile {
+    std::string_view native_name; ///< valid only during the call that gives it
+    uint8_t attr = 0;             ///< as DirEntry::attr
+    int64_t size = 0;             ///< st_size
+    int64_t disk = 0;             ///< st_blocks × 512
+    int64_t mtime = 0;            ///< seconds since 1970
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t links = 1;
+};
+
+/// Lends threads to examine the entries of a wide directory.
+class StatSplitter {
+  public:
+    virtual ~StatSplitter() = default;
+    /// Runs job(0) to job(count − 1), each once, on whatever threads it has, the calling thread
+    /// among them, and returns when all have ended.
+    virtual void run(size_t count, const std::function<void(size_t job)>& job) = 0;
+};
+
+/// Receives the files of list_subdirectories_fd as they are read.
+class FileTaker {
+  public:
+    virtual ~FileTaker() = default;
+    virtual void file(const ListedFile& file) = 0;
+};
+
+/// The order of a sorted file system's listing: native names with ASCII letters compared
+/// without case, ties by the native bytes.
+bool native_name_order(std::string_view a, std::string_view b);
 
 /// Lists a native directory in the order a sorted file system gives: by native name with ASCII
 /// letters compared without case, ties by the native bytes. With with_dots, "." and ".." come
@@ -52,6 +87,46 @@ std::vector<DirEntry> list_directory(const std::string& native_dir, bool with_do
 /// receives the figures of dir_fd itself.
 std::vector<DirEntry> list_directory_fd(int dir_fd, bool with_dots, int* error = nullptr,
                                         ListedSelf* self = nullptr);
+
+/// The subdirectories of a listing in listing order, with their DOS names (as DirEntry gives
+/// them), kept compact however many there are: the names share one buffer.
+struct SubdirList {
+    struct Item {
+        uint32_t native_at = 0; ///< where the native name starts in names
+        uint32_t dos_at = 0;    ///< where the DOS name starts in names
+        uint16_t native_length = 0;
+        uint16_t dos_length = 0;
+        uint8_t attr = 0;         ///< as DirEntry::attr
+        bool mount_point = false; ///< as DirEntry::mount_point
+        uint32_t mode = 0;        ///< st_mode
+        int64_t disk = 0;         ///< st_blocks × 512
+        int64_t mtime = 0;        ///< seconds since 1970
+        uint64_t device = 0;
+        uint64_t inode = 0;
+    };
+    std::string names;
+    std::vector<Item> items;
+
+    size_t size() const { return items.size(); }
+    bool empty() const { return items.empty(); }
+    std::string_view native_name(size_t i) const {
+        return std::string_view(names).substr(items[i].native_at, items[i].native_length);
+    }
+    std::string_view dos_name(size_t i) const {
+        return std::string_view(names).substr(items[i].dos_at, items[i].dos_length);
+    }
+};
+
+/// The lean listing of a directory that a walk only sums: every entry but a directory goes to
+/// files as it is read, in no particular order, with no DOS name; the subdirectories come back
+/// exactly as list_directory_fd lists them (listing order, the same unique DOS names) without
+/// the files. dir_fd must be freshly opened (it is read from where it stands) and
+/// own_device is its device, which tells the mount points. error as for list_directory_fd;
+/// refused is set when the system refused to examine an entry (EACCES, EPERM). With a
+/// splitter, most entries of a wide directory are examined on its threads (files still reach
+/// the taker on the calling thread, in the order of the raw listing).
+SubdirList list_subdirectories_fd(int dir_fd, uint64_t own_device, FileTaker& files, int& error,
+                                  bool& refused, StatSplitter* splitter = nullptr);
 
 /// The I/O code of a directory that could not be opened or listed, by its errno: 0 for the
 /// failures that make it an empty directory, as DOS lists one it may not search (permission

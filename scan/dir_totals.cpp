@@ -1,10 +1,13 @@
 #include "scan/dir_totals.h"
 
+#include "db/scan_writer.h"
 #include "platform/dir_search.h"
 #include "platform/drives.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
+#include <sys/stat.h>
 
 namespace {
 
@@ -28,10 +31,6 @@ std::string native_of_dos_dir(std::string_view dos_dir) {
     return native_path(dos_dir);
 }
 
-std::string child_path(const std::string& relative_path, const std::string& name) {
-    return relative_path.empty() ? name : relative_path + "/" + name;
-}
-
 // Notes a failure to open or list a directory: most leave it empty, some end the scan.
 void note_failure(int error, DirectorySummary& into) {
     if (into.failure == 0) {
@@ -53,28 +52,88 @@ int64_t failure_flag(int error) {
     }
 }
 
-// Adds one entry to the directory's own figures for the database.
-void add_own_entry(const DirEntry& entry, const RecordingFilter& recording, OwnFigures& own) {
-    own.newest_mtime = std::max(own.newest_mtime, entry.mtime);
-    if (!is_counted_file(entry)) {
-        return; // a subdirectory counts in its own row
+// Sums the files of one listing as they are read: into the totals of the recorded directory
+// and, with recording, into the database row of the listed directory.
+class FileSums final : public FileTaker {
+  public:
+    FileSums(DirectorySummary& into, const RecordingFilter* recording, OwnFigures* own)
+        : into_(into), recording_(recording), own_(own) {}
+
+    void file(const ListedFile& file) override {
+        into_.own_bytes = add_saturated(into_.own_bytes, file.size);
+        ++into_.files;
+        if (own_ == nullptr) {
+            return;
+        }
+        own_->newest_mtime = std::max(own_->newest_mtime, file.mtime);
+        own_->apparent = add_saturated(own_->apparent, file.size);
+        own_->disk = add_saturated(own_->disk, file.disk);
+        ++own_->files;
+        const bool linked = file.links > 1;
+        if (linked) {
+            own_->linked.push_back(LinkedFile{file.device, file.inode, file.size, file.disk});
+        }
+        if (file.size <= recording_->least_wanted_file.load(std::memory_order_relaxed)) {
+            return;
+        }
+        FileCandidate candidate{std::string(file.native_name),
+                                file.size,
+                                file.disk,
+                                file.mtime,
+                                linked,
+                                file.device,
+                                file.inode};
+        if (linked) {
+            // Another name may have counted it before: the database decides.
+            own_->candidates.push_back(std::move(candidate));
+            return;
+        }
+        // Only so many of a directory can be among the largest of the scan, however wide it is.
+        if (best_.size() == ScanWriter::largest_files_kept) {
+            if (!ranks_above(candidate, best_.front())) {
+                return;
+            }
+            std::pop_heap(best_.begin(), best_.end(), ranks_above);
+            best_.pop_back();
+        }
+        best_.push_back(std::move(candidate));
+        std::push_heap(best_.begin(), best_.end(), ranks_above);
     }
-    own.apparent = add_saturated(own.apparent, entry.size);
-    own.disk = add_saturated(own.disk, entry.disk);
-    ++own.files;
-    const bool linked = entry.links > 1 && (entry.attr & attr_bits::directory) == 0;
-    if (linked) {
-        own.linked.push_back(LinkedFile{entry.device, entry.inode, entry.size, entry.disk});
+
+    // Hands the candidates to the row, in listing order.
+    void finish() {
+        if (own_ == nullptr) {
+            return;
+        }
+        std::move(best_.begin(), best_.end(), std::back_inserter(own_->candidates));
+        best_ = {};
+        std::sort(own_->candidates.begin(), own_->candidates.end(),
+                  [](const FileCandidate& a, const FileCandidate& b) {
+                      return native_name_order(a.native_name, b.native_name);
+                  });
     }
-    if (entry.size > recording.least_wanted_file.load(std::memory_order_relaxed)) {
-        own.candidates.push_back(FileCandidate{entry.native_name, entry.size, entry.disk,
-                                               entry.mtime, linked, entry.device, entry.inode});
+
+  private:
+    // The order of the database's largest files within one directory; the heap's front is the
+    // candidate that gives way first.
+    static bool ranks_above(const FileCandidate& a, const FileCandidate& b) {
+        return a.apparent != b.apparent ? a.apparent > b.apparent : a.native_name < b.native_name;
     }
+
+    DirectorySummary& into_;
+    const RecordingFilter* recording_;
+    OwnFigures* own_;
+    std::vector<FileCandidate> best_;
+};
+
+ListedDir listed_dir_of(const SubdirList::Item& item) {
+    return ListedDir{item.attr,   item.mount_point, item.disk, item.mtime,
+                     item.device, item.inode,       item.mode};
 }
 
-// Starts the database row of a directory from the listing's figures of the directory itself.
+// Starts the database row of a directory from what its parent's listing gave of it.
 OwnFigures& begin_own(DirectorySummary& into, int depth, const std::string& name, uint8_t attr,
-                      const ListedSelf& self) {
+                      const ListedDir& self) {
     OwnFigures& own = into.own.emplace_back();
     own.depth = depth;
     own.native_name = name;
@@ -86,43 +145,47 @@ OwnFigures& begin_own(DirectorySummary& into, int depth, const std::string& name
     return own;
 }
 
+// Lists the open directory fd, described by self, into the totals and, with recording, into the
+// database row that begin_own starts at depth with name and attr; gives its subdirectories.
+SubdirList list_into(int fd, const ListedDir& self, DirectorySummary& into,
+                     RecordingFilter* recording, int depth, const std::string& name, uint8_t attr,
+                     StatSplitter* splitter) {
+    OwnFigures* own = recording != nullptr ? &begin_own(into, depth, name, attr, self) : nullptr;
+    FileSums sums(into, recording, own);
+    int error = 0;
+    bool refused = false;
+    SubdirList subdirs = list_subdirectories_fd(fd, self.device, sums, error, refused, splitter);
+    sums.finish();
+    into.may_be_refused = into.may_be_refused || refused;
+    if (own != nullptr) {
+        own->flags |= failure_flag(error);
+        for (const SubdirList::Item& item : subdirs.items) {
+            own->newest_mtime = std::max(own->newest_mtime, item.mtime);
+        }
+    }
+    note_failure(error, into);
+    return subdirs;
+}
+
 // A subdirectory to walk below one too deep for a record.
 struct DeepSubdir {
     std::string name;
-    uint8_t attr = 0;
-    bool mount_point = false;
-    int64_t disk = 0;
+    ListedDir self;
 };
 
 // Adds the entries of the open directory fd to the totals, and with recording its row at depth
 // (below the summarized directory); gives the subdirectories below it that are walked too.
 std::vector<DeepSubdir> add_listing(int fd, DirectorySummary& into, RecordingFilter* recording,
-                                    int depth, const DeepSubdir& self_entry) {
+                                    int depth, const DeepSubdir& dir, StatSplitter* splitter) {
     std::vector<DeepSubdir> subdirs;
-    int error = 0;
-    ListedSelf self;
-    const std::vector<DirEntry> entries =
-        list_directory_fd(fd, false, &error, recording != nullptr ? &self : nullptr);
-    OwnFigures* own = recording != nullptr
-                          ? &begin_own(into, depth, self_entry.name, self_entry.attr, self)
-                          : nullptr;
-    if (own != nullptr) {
-        own->flags |= failure_flag(error);
-    }
-    for (const DirEntry& entry : entries) {
-        into.own_bytes = add_saturated(into.own_bytes, entry.size);
-        if (own != nullptr) {
-            add_own_entry(entry, *recording, *own);
-        }
-        if (is_counted_file(entry)) {
-            ++into.files;
-        } else if (is_recorded_directory(entry.attr) &&
-                   (!entry.mount_point || recording != nullptr)) {
+    const SubdirList listed =
+        list_into(fd, dir.self, into, recording, depth, dir.name, dir.self.attr, splitter);
+    for (size_t i = 0; i < listed.size(); ++i) {
+        if (!listed.items[i].mount_point || recording != nullptr) {
             subdirs.push_back(
-                DeepSubdir{entry.native_name, entry.attr, entry.mount_point, entry.disk});
+                DeepSubdir{std::string(listed.native_name(i)), listed_dir_of(listed.items[i])});
         }
     }
-    note_failure(error, into);
     // Walked from the back: reversed, so that the database rows come in listing order.
     std::reverse(subdirs.begin(), subdirs.end());
     return subdirs;
@@ -132,10 +195,10 @@ std::vector<DeepSubdir> add_listing(int fd, DirectorySummary& into, RecordingFil
 // counts, as it belongs to another file system), or one that could not be opened (its own
 // blocks count, as its parent's listing gave them).
 void add_unlisted_own(DirectorySummary& into, int depth, const DeepSubdir& dir, int64_t flags) {
-    OwnFigures& own = begin_own(into, depth, dir.name, dir.attr, ListedSelf{});
+    OwnFigures& own = begin_own(into, depth, dir.name, dir.self.attr, ListedDir{});
     own.flags = flags;
     if ((flags & own_flags::mount_point) == 0) {
-        own.disk = dir.disk;
+        own.disk = dir.self.disk;
     }
 }
 
@@ -143,9 +206,9 @@ void add_unlisted_own(DirectorySummary& into, int depth, const DeepSubdir& dir, 
 // directory, to the totals of its recorded ancestor. An explicit stack, since such a subtree may
 // be nested arbitrarily deep; the cursor goes down and comes back up with it.
 void add_unrecorded_subtree(DirCursor& cursor, const DeepSubdir& dir, DirectorySummary& into,
-                            RecordingFilter* recording) {
+                            RecordingFilter* recording, StatSplitter* splitter) {
     const size_t start_depth = cursor.depth();
-    if (dir.mount_point) {
+    if (dir.self.mount_point) {
         add_unlisted_own(into, 1, dir, own_flags::mount_point);
         return;
     }
@@ -159,7 +222,7 @@ void add_unrecorded_subtree(DirCursor& cursor, const DeepSubdir& dir, DirectoryS
         return;
     }
     std::vector<std::vector<DeepSubdir>> pending;
-    pending.push_back(add_listing(top, into, recording, 1, dir));
+    pending.push_back(add_listing(top, into, recording, 1, dir, splitter));
     while (!pending.empty() && into.failure == 0) {
         std::vector<DeepSubdir>& level = pending.back();
         if (level.empty()) {
@@ -170,7 +233,7 @@ void add_unrecorded_subtree(DirCursor& cursor, const DeepSubdir& dir, DirectoryS
         const DeepSubdir next = std::move(level.back());
         level.pop_back();
         const int depth = static_cast<int>(pending.size()) + 1;
-        if (next.mount_point) {
+        if (next.self.mount_point) {
             add_unlisted_own(into, depth, next, own_flags::mount_point);
             continue;
         }
@@ -183,7 +246,7 @@ void add_unrecorded_subtree(DirCursor& cursor, const DeepSubdir& dir, DirectoryS
             }
             continue;
         }
-        pending.push_back(add_listing(fd, into, recording, depth, next));
+        pending.push_back(add_listing(fd, into, recording, depth, next, splitter));
     }
     while (cursor.depth() > start_depth) {
         cursor.leave();
@@ -191,6 +254,17 @@ void add_unrecorded_subtree(DirCursor& cursor, const DeepSubdir& dir, DirectoryS
 }
 
 } // namespace
+
+RecordedSubdir RecordedSubdirs::make(size_t i) const {
+    if (i < given.size()) {
+        return given[i];
+    }
+    const size_t k = kept[i - given.size()];
+    RecordedSubdir dir{dos_base, relative_base, listed_dir_of(listing.items[k])};
+    dir.dos_path += listing.dos_name(k);
+    dir.relative_path += listing.native_name(k);
+    return dir;
+}
 
 int64_t dir_size(std::string_view dos_dir) {
     const std::string native = native_of_dos_dir(dos_dir);
@@ -215,53 +289,41 @@ int64_t count_files(std::string_view dos_dir) {
 }
 
 DirectorySummary summarize_directory(const std::string& dos_dir, const std::string& relative_path,
-                                     DirCursor& cursor, RecordingFilter* recording,
-                                     int64_t listed_disk) {
+                                     const ListedDir& self, DirCursor& cursor,
+                                     RecordingFilter* recording, StatSplitter* splitter) {
     DirectorySummary summary;
+    // Read and search for everyone: nothing but a refusal of the system met below can make it
+    // unreadable.
+    constexpr uint32_t open_to_all = S_IRUSR | S_IXUSR | S_IRGRP | S_IXGRP | S_IROTH | S_IXOTH;
+    summary.may_be_refused = (self.mode & open_to_all) != open_to_all;
     const int fd = cursor.move_to(relative_path);
     if (fd < 0) {
         const int error = errno;
+        summary.may_be_refused = true;
         note_failure(error, summary);
         if (recording != nullptr) {
             OwnFigures& own = summary.own.emplace_back();
             own.flags = failure_flag(error);
-            own.disk = listed_disk;
+            own.disk = self.disk;
         }
         return summary;
     }
-    int error = 0;
-    ListedSelf self;
-    const std::vector<DirEntry> entries =
-        list_directory_fd(fd, false, &error, recording != nullptr ? &self : nullptr);
-    note_failure(error, summary);
-    if (recording != nullptr) {
-        begin_own(summary, 0, "", 0, self).flags = failure_flag(error);
-    }
+    SubdirList subdirs = list_into(fd, self, summary, recording, 0, "", 0, splitter);
     const std::string base = dos_dir.ends_with('\\') ? dos_dir : dos_dir + "\\";
-    for (const DirEntry& entry : entries) {
-        summary.own_bytes = add_saturated(summary.own_bytes, entry.size);
-        if (recording != nullptr) {
-            add_own_entry(entry, *recording, summary.own.front());
+    for (size_t i = 0; i < subdirs.size(); ++i) {
+        const SubdirList::Item& item = subdirs.items[i];
+        if (base.size() + item.dos_length <= max_record_path) {
+            summary.subdirs.kept.push_back(static_cast<uint32_t>(i));
+        } else if (!item.mount_point || recording != nullptr) {
+            add_unrecorded_subtree(
+                cursor, DeepSubdir{std::string(subdirs.native_name(i)), listed_dir_of(item)},
+                summary, recording, splitter);
         }
-        if (is_counted_file(entry)) {
-            ++summary.files;
-            continue;
-        }
-        if (!is_recorded_directory(entry.attr)) {
-            continue; // the volume label
-        }
-        if (base.size() + entry.name.size() > max_record_path) {
-            if (!entry.mount_point || recording != nullptr) {
-                add_unrecorded_subtree(
-                    cursor,
-                    DeepSubdir{entry.native_name, entry.attr, entry.mount_point, entry.disk},
-                    summary, recording);
-            }
-            continue;
-        }
-        summary.subdirs.push_back(RecordedSubdir{base + entry.name,
-                                                 child_path(relative_path, entry.native_name),
-                                                 entry.attr, entry.mount_point, entry.disk});
+    }
+    if (!summary.subdirs.kept.empty()) {
+        summary.subdirs.dos_base = base;
+        summary.subdirs.relative_base = relative_path.empty() ? "" : relative_path + "/";
+        summary.subdirs.listing = std::move(subdirs);
     }
     return summary;
 }

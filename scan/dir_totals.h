@@ -32,6 +32,18 @@ int64_t dir_size(std::string_view dos_dir);
 /// the walk records. A trailing backslash is dropped first ("C:\" is the root). Not saturated.
 int64_t count_files(std::string_view dos_dir);
 
+/// What the listing of its parent gave of a directory (for the walk's start directory, its own
+/// examination), so that listing it needs no examination of its own.
+struct ListedDir {
+    uint8_t attr = 0;         ///< 0x10 to 0x17 or 0x30 to 0x37
+    bool mount_point = false; ///< another file system: recorded, but nothing below it is listed
+    int64_t disk = 0;         ///< its own bytes on disk
+    int64_t mtime = 0;        ///< seconds since 1970
+    uint64_t device = 0;      ///< what tells the mount points among its subdirectories
+    uint64_t inode = 0;
+    uint32_t mode = 0; ///< st_mode
+};
+
 /// True for an entry that counts as a file of its directory: not ".", "..", the volume label or
 /// a directory that the walk records.
 bool is_counted_file(const DirEntry& entry);
@@ -40,9 +52,22 @@ bool is_counted_file(const DirEntry& entry);
 struct RecordedSubdir {
     std::string dos_path;      ///< at most max_record_path characters
     std::string relative_path; ///< native names below the walk's start directory, "/" between
-    uint8_t attr = 0;          ///< 0x10 to 0x17 or 0x30 to 0x37
-    bool mount_point = false;  ///< another file system: recorded, but nothing below it is listed
-    int64_t disk = 0;          ///< its own bytes on disk, as its parent's listing gave them
+    ListedDir self;
+};
+
+/// The subdirectories of one listing that get records, in listing order, kept compact however
+/// many there are: each is made whole when it is taken. Directories given one by one come
+/// first.
+struct RecordedSubdirs {
+    std::vector<RecordedSubdir> given;
+    std::string dos_base;      ///< the listed directory's DOS path, ended by a backslash
+    std::string relative_base; ///< its relative path ended by a slash, empty for the start
+    SubdirList listing;
+    std::vector<uint32_t> kept; ///< the items of listing that get records
+
+    size_t size() const { return given.size() + kept.size(); }
+    bool empty() const { return size() == 0; }
+    RecordedSubdir make(size_t i) const;
 };
 
 /// A file that has other names too (more than one link): the database counts it once.
@@ -106,11 +131,14 @@ struct DirectorySummary {
     /// Files as count_files counts them, plus the files below those subdirectories.
     int64_t files = 0;
     /// The subdirectories that get records, in listing order.
-    std::vector<RecordedSubdir> subdirs;
+    RecordedSubdirs subdirs;
     /// 0, or the I/O code of a listing here or below a subdirectory too deep for a record that
     /// failed for a reason that ends the scan (listing_failure_code); the totals are then
     /// incomplete.
     int failure = 0;
+    /// False when nothing can have refused the listing: the system refused nothing (no
+    /// EACCES or EPERM) and its mode lets everyone read and search it.
+    bool may_be_refused = false;
     /// With a RecordingFilter only: the directory's own figures first, then every directory too
     /// deep for a record below it, in pre-order.
     std::vector<OwnFigures> own;
@@ -118,11 +146,12 @@ struct DirectorySummary {
 
 /// Lists the directory at relative_path below the cursor's base once, and sums it; the
 /// directories too deep for a record below it are reached through the same cursor. dos_dir is
-/// its DOS path ("C:\" for a root). A directory that vanished, cannot be read or has become a
-/// symbolic link gives what was listed before the failure (usually nothing). With recording,
-/// it also gives the directories' own figures for the database (DirectorySummary::own);
-/// listed_disk is then the directory's own disk bytes as its parent listed them, which count
-/// when it cannot be opened.
+/// its DOS path ("C:\" for a root); self is what its parent's listing gave of it. A directory
+/// that vanished, cannot be read or has become a symbolic link gives what was listed before the
+/// failure (usually nothing). With recording, it also gives the directories' own figures for
+/// the database (DirectorySummary::own); self.disk counts when it cannot be opened. A splitter
+/// examines the entries of wide directories on its threads too.
 DirectorySummary summarize_directory(const std::string& dos_dir, const std::string& relative_path,
-                                     DirCursor& cursor, RecordingFilter* recording = nullptr,
-                                     int64_t listed_disk = 0);
+                                     const ListedDir& self, DirCursor& cursor,
+                                     RecordingFilter* recording = nullptr,
+                                     StatSplitter* splitter = nullptr);

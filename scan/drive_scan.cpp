@@ -60,7 +60,7 @@ class RecordAppender final : public WalkSink {
         if (recording_ != nullptr) {
             recording_->directory(found);
         }
-        unreadable_.directory(found.dos_path, found.own_bytes, found.files);
+        unreadable_.directory(found.dos_path, found.own_bytes, found.files, found.may_be_refused);
         report(listener_, ScanStage::walking, "",
                next_record_ + static_cast<int64_t>(pending_.size()));
     }

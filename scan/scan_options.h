@@ -14,8 +14,8 @@ struct ScanOptions {
     /// Receives the progress of the scan; nullptr: nobody listens.
     ScanListener* listener = nullptr;
     /// Threads that list directories during the walk: 0 lists on the scanning thread itself,
-    /// a negative number picks one per processor, up to 8. Records are written in the same
-    /// order whatever the number.
+    /// a negative number picks one per processor the process may run on (walk_thread_count).
+    /// Records are written in the same order whatever the number.
     int walk_threads = -1;
     /// Called with one line that names the path and the system's reason when the scan fails
     /// ("cannot create /srv/data/BRIM: Permission denied"), after the failure's own report and

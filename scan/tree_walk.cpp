@@ -5,14 +5,17 @@
 #include "scan/dir_totals.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
-#include <queue>
+#include <sched.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -27,37 +30,53 @@ struct WalkBase {
     RecordingFilter* recording;
 };
 
-// Each cursor keeps a share of half the limit of open files, so that the walk, however deep
-// and with however many threads, leaves the rest of the program room.
-size_t descriptors_per_cursor(int threads) {
+rlim_t open_file_limit() {
     rlimit limit{};
-    const rlim_t files = getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
-    const rlim_t share = files / 2 / static_cast<rlim_t>(threads + 1);
-    return static_cast<size_t>(std::clamp<rlim_t>(share, 4, 64));
+    return getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
 }
 
-DirectorySummary summarize(const RecordedSubdir& dir, DirCursor& cursor, const WalkBase& base) {
-    if (dir.mount_point) {
+// Each cursor keeps a share of half the limit of open files, so that the walk, however deep
+// and with however many threads, leaves the rest of the program room.
+constexpr rlim_t least_per_cursor = 4;
+size_t descriptors_per_cursor(int threads) {
+    const rlim_t share = open_file_limit() / 2 / static_cast<rlim_t>(threads + 1);
+    return static_cast<size_t>(std::clamp<rlim_t>(share, least_per_cursor, 64));
+}
+
+// No more listing threads than half the limit of open files gives cursors for.
+int threads_within_file_limit(int threads) {
+    const rlim_t cursors = open_file_limit() / 2 / least_per_cursor;
+    return static_cast<int>(
+        std::min<rlim_t>(static_cast<rlim_t>(threads), std::max<rlim_t>(cursors, 2) - 1));
+}
+
+DirectorySummary summarize(const RecordedSubdir& dir, DirCursor& cursor, const WalkBase& base,
+                           StatSplitter* splitter = nullptr) {
+    if (dir.self.mount_point) {
         // A mount point is listed in its parent, with nothing below it.
         DirectorySummary summary;
+        summary.may_be_refused = true; // not listed: the watch looks itself
         if (base.recording != nullptr) {
             summary.own.emplace_back().flags = own_flags::mount_point;
         }
         return summary;
     }
-    return summarize_directory(dir.dos_path, dir.relative_path, cursor, base.recording, dir.disk);
+    return summarize_directory(dir.dos_path, dir.relative_path, dir.self, cursor, base.recording,
+                               splitter);
 }
 
 WalkedDirectory walked(const RecordedSubdir& dir, DirectorySummary& found, const WalkBase& base) {
-    return {dir.dos_path, dir.attr,           found.own_bytes,
-            found.files,  &dir.relative_path, base.recording != nullptr ? &found.own : nullptr};
+    return {dir.dos_path,        dir.self.attr,
+            found.own_bytes,     found.files,
+            &dir.relative_path,  base.recording != nullptr ? &found.own : nullptr,
+            found.may_be_refused};
 }
 
 // The failure code of a walk that must stop, 0 when it goes on.
 void walk_on_this_thread(const RecordedSubdir& start, const WalkBase& base, WalkSink& sink,
                          int& failure) {
     struct Frame {
-        std::vector<RecordedSubdir> subdirs;
+        RecordedSubdirs subdirs;
         size_t next = 0;
     };
     DirCursor cursor(base.fd, base.descriptors_per_cursor, base.error);
@@ -76,7 +95,7 @@ void walk_on_this_thread(const RecordedSubdir& start, const WalkBase& base, Walk
             stack.pop_back();
             continue;
         }
-        const RecordedSubdir dir = std::move(frame.subdirs[frame.next++]);
+        const RecordedSubdir dir = frame.subdirs.make(frame.next++);
         DirectorySummary found = summarize(dir, cursor, base);
         if ((failure = found.failure) != 0) {
             return;
@@ -89,33 +108,35 @@ void walk_on_this_thread(const RecordedSubdir& start, const WalkBase& base, Walk
     sink.finished();
 }
 
-// The parallel walk: worker threads list directories ahead of the walking thread, earliest in
-// pre-order first, and the walking thread hands them to the sink strictly in pre-order. It
-// lists a directory itself when no worker has taken it yet, so it never waits on a queue.
+// The parallel walk. Each worker walks a task, a run of sibling subtrees, depth first on its
+// own, with a stack of its own that only a thief ever shares: an idle worker takes the later
+// half of the untouched siblings at the shallowest level of another worker's stack as a task of
+// its own, and the victim puts the thief's output in its own output where those siblings
+// would have come. So there is no queue that every directory passes through. The walking thread
+// reads the outputs in that nested order, which is the pre-order, and hands them to the sink.
 class ParallelWalk {
   public:
     ParallelWalk(WalkSink& sink, int threads, const WalkBase& base)
-        : sink_(sink), thread_count_(threads), base_(base) {}
+        : sink_(sink), base_(base), workers_(static_cast<size_t>(threads)) {
+        for (auto& worker : workers_) {
+            worker = std::make_unique<Worker>(base_);
+        }
+    }
 
     // The failure code of a listing that stopped the walk, 0 when it went through.
     int run(const RecordedSubdir& start) {
-        auto root = std::make_shared<Node>();
-        root->dir = start;
-        {
-            std::lock_guard lock(mutex_);
-            queue_.push(root);
-        }
-        std::vector<std::jthread> workers;
-        for (int i = 0; i < thread_count_; ++i) {
-            workers.emplace_back([this] { work(); });
+        auto root = std::make_shared<Task>();
+        root->roots.given.push_back(start);
+        frontier_.store(root.get());
+        std::vector<std::jthread> threads;
+        for (size_t i = 0; i < workers_.size(); ++i) {
+            threads.emplace_back([this, i, root] { work(i, i == 0 ? root : nullptr); });
         }
         const int failure = walk_in_order(root);
-        {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        work_ready_.notify_all();
-        workers.clear();
+        stopping_.store(true);
+        { std::lock_guard lock(idle_mutex_); }
+        idle_.notify_all();
+        threads.clear();
         if (failure == 0) {
             sink_.finished();
         }
@@ -123,144 +144,400 @@ class ParallelWalk {
     }
 
   private:
-    enum class State { queued, listing, listed };
+    struct Task;
+    using TaskPtr = std::shared_ptr<Task>;
 
-    struct Node {
-        RecordedSubdir dir;
-        std::vector<uint32_t> order; // child indices from the start: the pre-order position
-        State state = State::queued;
-        DirectorySummary summary;
-        std::vector<std::shared_ptr<Node>> children;
-    };
-    using NodePtr = std::shared_ptr<Node>;
+    // The examination of a wide directory's entries, shared with the idle workers.
+    class Helpers final : public StatSplitter {
+      public:
+        explicit Helpers(ParallelWalk& walk) : walk_(walk) {}
 
-    struct LaterInPreOrder {
-        bool operator()(const NodePtr& a, const NodePtr& b) const { return a->order > b->order; }
-    };
-
-    // Listed directories that the walking thread has not reached yet; the workers pause at this
-    // many, so that memory stays bounded however far they could run ahead.
-    static constexpr size_t max_listed_ahead = 16384;
-
-    void list(Node& node, DirCursor& cursor) {
-        node.summary = summarize(node.dir, cursor, base_);
-        std::vector<NodePtr> children;
-        children.reserve(node.summary.subdirs.size());
-        for (size_t i = 0; i < node.summary.subdirs.size(); ++i) {
-            auto child = std::make_shared<Node>();
-            child->dir = std::move(node.summary.subdirs[i]);
-            child->order = node.order;
-            child->order.push_back(static_cast<uint32_t>(i));
-            children.push_back(std::move(child));
-        }
-        node.summary.subdirs.clear();
-        {
-            std::lock_guard lock(mutex_);
-            for (const NodePtr& child : children) {
-                queue_.push(child);
+        void run(size_t count, const std::function<void(size_t)>& job) override {
+            auto shared = std::make_shared<Job>();
+            shared->count = count;
+            shared->job = &job;
+            {
+                std::lock_guard lock(mutex_);
+                jobs_.push_back(shared);
             }
-            node.children = std::move(children);
-            node.state = State::listed;
-            ++listed_ahead_;
+            if (walk_.idle_count_.load(std::memory_order_relaxed) > 0) {
+                walk_.idle_.notify_all();
+            }
+            (void)take_part(*shared);
+            while (shared->done.load() < count) {
+                std::this_thread::yield(); // the last jobs end on other threads
+            }
+            std::lock_guard lock(mutex_);
+            jobs_.erase(std::find(jobs_.begin(), jobs_.end(), shared));
         }
-        work_ready_.notify_all();
-        listed_.notify_all();
+
+        // Takes part in a waiting examination; false when there is none.
+        bool help() {
+            std::shared_ptr<Job> job;
+            {
+                std::lock_guard lock(mutex_);
+                if (jobs_.empty()) {
+                    return false;
+                }
+                job = jobs_.front();
+            }
+            return take_part(*job);
+        }
+
+      private:
+        struct Job {
+            size_t count = 0;
+            const std::function<void(size_t)>* job = nullptr; // valid while a job is left
+            std::atomic<size_t> next{0};
+            std::atomic<size_t> done{0};
+        };
+
+        // Whether it did any of the jobs.
+        static bool take_part(Job& job) {
+            bool did = false;
+            for (size_t i = job.next++; i < job.count; i = job.next++) {
+                (*job.job)(i);
+                ++job.done;
+                did = true;
+            }
+            return did;
+        }
+
+        ParallelWalk& walk_;
+        std::mutex mutex_;
+        std::vector<std::shared_ptr<Job>> jobs_;
+    };
+
+    // One listed directory for the sink, or, with task set, the place of that task's output.
+    struct Entry {
+        std::string dos_path;
+        std::string relative_path;
+        TaskPtr task;
+        uint8_t attr = 0;
+        int64_t own_bytes = 0;
+        int64_t files = 0;
+        int failure = 0;
+        bool may_be_refused = false;
+        std::vector<OwnFigures> own;
+    };
+
+    struct Frame {
+        RecordedSubdirs subdirs;
+        size_t next = 0;
+        // Tasks that thieves made of the siblings before next, in listing order: their output
+        // comes before that of next.
+        std::vector<TaskPtr> taken;
+    };
+
+    struct Task {
+        RecordedSubdirs roots;        // the siblings it walks, in listing order
+        std::deque<Entry> out;        // published, not read yet; under out_mutex_
+        bool done = false;            // under out_mutex_
+        std::atomic<size_t> owner{0}; // the worker that walks it
+        // The rest of a task that a worker too far ahead set aside: its stack, as it was.
+        std::vector<Frame> rest;
+    };
+
+    struct Worker {
+        explicit Worker(const WalkBase& base)
+            : cursor(base.fd, base.descriptors_per_cursor, base.error) {}
+        std::mutex mutex; // guards stack, which thieves take from
+        std::vector<Frame> stack;
+        DirCursor cursor;
+    };
+
+    // Bytes of the entries published but not read by the walking thread yet: past this many, a
+    // worker takes only work that is read soon, and at twice as many, one whose output is not
+    // being read sets the rest of its task aside, so that memory stays bounded however far it
+    // could run ahead, and turns to work that is read sooner.
+    static constexpr int64_t max_ahead = int64_t{8} << 20;
+    static constexpr size_t publish_every = 64;
+
+    void publish(Task& task, std::vector<Entry>& batch, bool done) {
+        {
+            std::lock_guard lock(out_mutex_);
+            for (Entry& entry : batch) {
+                ahead_ += weight(entry);
+                task.out.push_back(std::move(entry));
+            }
+            task.done = done;
+        }
+        batch.clear();
+        readable_.notify_one();
     }
 
-    void work() {
-        DirCursor cursor(base_.fd, base_.descriptors_per_cursor, base_.error);
-        while (true) {
-            NodePtr node;
-            {
-                std::unique_lock lock(mutex_);
-                work_ready_.wait(lock, [this] {
-                    return stopping_ || (!queue_.empty() && listed_ahead_ < max_listed_ahead);
-                });
-                if (stopping_) {
+    // About the bytes an entry holds.
+    static int64_t weight(const Entry& entry) {
+        size_t bytes = sizeof(Entry) + entry.dos_path.capacity() + entry.relative_path.capacity();
+        for (const OwnFigures& own : entry.own) {
+            bytes += sizeof(OwnFigures) + own.native_name.capacity() +
+                     own.linked.capacity() * sizeof(LinkedFile) +
+                     own.candidates.capacity() * sizeof(FileCandidate);
+        }
+        return static_cast<int64_t>(bytes);
+    }
+
+    bool far_ahead() const { return ahead_.load(std::memory_order_relaxed) >= max_ahead; }
+
+    // Sets the rest of the task aside when this worker is too far ahead of the walking thread
+    // and its output is not the one being read: the task's output ends with the place of the
+    // rest, which whoever is free takes up once the walking thread comes to it (or earlier,
+    // when it has caught up). True when it did.
+    bool set_aside(Worker& worker, Task& task, std::vector<Entry>& batch) {
+        if (ahead_.load(std::memory_order_relaxed) < 2 * max_ahead ||
+            frontier_.load(std::memory_order_relaxed) == &task) {
+            return false;
+        }
+        auto rest = std::make_shared<Task>();
+        {
+            std::lock_guard lock(worker.mutex);
+            rest->rest = std::move(worker.stack);
+            worker.stack.clear();
+        }
+        batch.emplace_back().task = rest;
+        {
+            std::lock_guard lock(idle_mutex_);
+            set_aside_.push_back(rest);
+        }
+        publish(task, batch, true);
+        return true;
+    }
+
+    // A task set aside that the walking thread reads, or any when it has caught up; nullptr
+    // when there is none to take up.
+    TaskPtr take_up_set_aside() {
+        std::lock_guard lock(idle_mutex_);
+        Task* read = frontier_.load();
+        for (auto it = set_aside_.begin(); it != set_aside_.end(); ++it) {
+            if (it->get() == read || !far_ahead()) {
+                TaskPtr task = std::move(*it);
+                set_aside_.erase(it);
+                return task;
+            }
+        }
+        return nullptr;
+    }
+
+    void run_task(Worker& worker, size_t index, Task& task) {
+        task.owner.store(index, std::memory_order_relaxed);
+        {
+            std::lock_guard lock(worker.mutex);
+            if (!task.rest.empty()) {
+                worker.stack = std::move(task.rest);
+                task.rest.clear();
+            } else {
+                worker.stack.emplace_back().subdirs = std::move(task.roots);
+            }
+        }
+        std::vector<Entry> batch;
+        while (!stopping_.load(std::memory_order_relaxed)) {
+            std::unique_lock lock(worker.mutex);
+            if (worker.stack.empty()) {
+                break;
+            }
+            Frame& frame = worker.stack.back();
+            if (!frame.taken.empty()) {
+                std::vector<TaskPtr> taken = std::move(frame.taken);
+                frame.taken.clear();
+                lock.unlock();
+                for (TaskPtr& later : taken) {
+                    batch.emplace_back().task = std::move(later);
+                }
+                continue;
+            }
+            if (frame.next == frame.subdirs.size()) {
+                worker.stack.pop_back();
+                continue;
+            }
+            Entry& entry = batch.emplace_back();
+            RecordedSubdir dir = frame.subdirs.make(frame.next++);
+            lock.unlock();
+            DirectorySummary found = summarize(dir, worker.cursor, base_, &helpers_);
+            entry.dos_path = std::move(dir.dos_path);
+            entry.relative_path = std::move(dir.relative_path);
+            entry.attr = dir.self.attr;
+            entry.own_bytes = found.own_bytes;
+            entry.files = found.files;
+            entry.failure = found.failure;
+            entry.may_be_refused = found.may_be_refused;
+            entry.own = std::move(found.own);
+            if (!found.subdirs.empty()) {
+                lock.lock();
+                worker.stack.emplace_back().subdirs = std::move(found.subdirs);
+                lock.unlock();
+                if (idle_count_.load(std::memory_order_relaxed) > 0) {
+                    idle_.notify_one();
+                }
+            }
+            // The walking thread waiting for this very output gets it at once.
+            if (batch.size() >= publish_every ||
+                (reader_waits_.load(std::memory_order_relaxed) &&
+                 frontier_.load(std::memory_order_relaxed) == &task)) {
+                if (set_aside(worker, task, batch)) {
                     return;
                 }
-                node = queue_.top();
-                queue_.pop();
-                if (node->state != State::queued) {
-                    continue; // the walking thread listed it itself
-                }
-                node->state = State::listing;
+                publish(task, batch, false);
             }
-            list(*node, cursor);
+        }
+        std::lock_guard lock(worker.mutex);
+        worker.stack.clear();
+        publish(task, batch, true);
+    }
+
+    // Takes the next untouched siblings of another worker's stack: at its deepest level half of
+    // them and at most steal_most, above it one. The worker whose output the walking thread reads
+    // comes first, and of its stack the deepest level, whose output is read soonest; of the others,
+    // the shallowest level, which holds the most work. nullptr when nobody has any.
+    static constexpr size_t steal_most = 256;
+    TaskPtr steal(size_t thief) {
+        Task* read = frontier_.load(std::memory_order_relaxed);
+        const size_t first = read != nullptr ? read->owner.load(std::memory_order_relaxed) : 0;
+        // Far ahead, only work that is read soon is worth taking.
+        const size_t victims = far_ahead() ? 1 : workers_.size();
+        for (size_t k = 0; k < victims; ++k) {
+            const size_t victim_index = (first + k) % workers_.size();
+            if (victim_index == thief) {
+                continue;
+            }
+            Worker& victim = *workers_[victim_index];
+            std::lock_guard lock(victim.mutex);
+            const size_t levels = victim.stack.size();
+            for (size_t level = 0; level < levels; ++level) {
+                const size_t at = k == 0 ? levels - 1 - level : level;
+                Frame& frame = victim.stack[at];
+                const size_t left = frame.subdirs.size() - frame.next;
+                if (left == 0) {
+                    continue;
+                }
+                // Above the deepest level each sibling is a subtree of its own, perhaps large:
+                // one is enough.
+                const size_t take = at + 1 == levels ? std::min((left + 1) / 2, steal_most) : 1;
+                auto task = std::make_shared<Task>();
+                task->roots.given.reserve(take);
+                for (size_t i = frame.next; i < frame.next + take; ++i) {
+                    task->roots.given.push_back(frame.subdirs.make(i));
+                }
+                frame.next += take;
+                frame.taken.push_back(task);
+                return task;
+            }
+        }
+        return nullptr;
+    }
+
+    void work(size_t index, const TaskPtr& first) {
+        Worker& worker = *workers_[index];
+        if (first != nullptr) {
+            run_task(worker, index, *first);
+        }
+        int idle_rounds = 0;
+        while (!stopping_.load()) {
+            if (helpers_.help()) {
+                idle_rounds = 0;
+                continue;
+            }
+            if (TaskPtr task = take_up_set_aside()) {
+                run_task(worker, index, *task);
+                idle_rounds = 0;
+                continue;
+            }
+            if (TaskPtr task = steal(index)) {
+                run_task(worker, index, *task);
+                idle_rounds = 0;
+                continue;
+            }
+            // Nothing to do: wait for a wake-up, looking again now and then, less often the
+            // longer nothing comes (a long chain is walked by one worker alone).
+            std::unique_lock lock(idle_mutex_);
+            ++idle_count_;
+            idle_.wait_for(lock, std::chrono::microseconds(100 << std::min(idle_rounds++, 6)));
+            --idle_count_;
         }
     }
 
-    // Makes sure the node is listed: lists it here when nobody has started it, otherwise waits
-    // for the worker, letting the sink pump messages meanwhile.
-    void wait_until_listed(Node& node) {
-        std::unique_lock lock(mutex_);
-        if (node.state == State::queued) {
-            node.state = State::listing;
-            lock.unlock();
-            list(node, cursor_);
-            lock.lock();
-        }
-        while (node.state != State::listed) {
-            if (!listed_.wait_for(lock, std::chrono::milliseconds(10),
-                                  [&] { return node.state == State::listed; })) {
-                lock.unlock();
-                sink_.waiting();
-                lock.lock();
+    // Reads the next entry of a task's output into `into`; false when the task has no more.
+    bool next_entry(Task& task, std::deque<Entry>& reading, Entry& into) {
+        if (reading.empty()) {
+            std::unique_lock lock(out_mutex_);
+            while (task.out.empty() && !task.done) {
+                reader_waits_.store(true, std::memory_order_relaxed);
+                const bool woken = readable_.wait_for(lock, std::chrono::milliseconds(10), [&] {
+                    return !task.out.empty() || task.done;
+                });
+                reader_waits_.store(false, std::memory_order_relaxed);
+                if (!woken) {
+                    lock.unlock();
+                    sink_.waiting();
+                    lock.lock();
+                }
+            }
+            if (task.out.empty()) {
+                return false;
+            }
+            reading.swap(task.out);
+            for (const Entry& entry : reading) {
+                ahead_ -= weight(entry);
             }
         }
-        --listed_ahead_;
-        if (listed_ahead_ + 1 == max_listed_ahead) {
-            work_ready_.notify_all();
+        into = std::move(reading.front());
+        reading.pop_front();
+        return true;
+    }
+
+    void read_task(Task* task) {
+        frontier_.store(task);
+        if (idle_count_.load(std::memory_order_relaxed) > 0) {
+            idle_.notify_one(); // it may have been set aside
         }
     }
 
     // The failure code of a listing that ends the walk, 0 when there is none.
-    int walk_in_order(const NodePtr& root) {
-        struct Frame {
-            NodePtr node;
-            size_t next = 0;
+    int walk_in_order(const TaskPtr& root) {
+        struct Reading {
+            TaskPtr task;
+            std::deque<Entry> entries;
         };
-        std::vector<Frame> stack;
-        auto visit = [&](NodePtr node) {
-            wait_until_listed(*node);
-            DirectorySummary& found = node->summary;
-            if (found.failure != 0) {
-                return found.failure;
-            }
-            sink_.directory(walked(node->dir, found, base_));
-            // What the database needed of the listing is taken; free it before the subtree.
-            node->summary.own = {};
-            stack.push_back(Frame{std::move(node)});
-            return 0;
-        };
-        if (const int failure = visit(root); failure != 0) {
-            return failure;
-        }
+        std::vector<Reading> stack;
+        stack.push_back(Reading{root, {}});
+        Entry entry;
         while (!stack.empty()) {
-            Frame& frame = stack.back();
-            if (frame.next == frame.node->children.size()) {
+            Reading& top = stack.back();
+            if (!next_entry(*top.task, top.entries, entry)) {
                 stack.pop_back();
+                if (!stack.empty()) {
+                    read_task(stack.back().task.get());
+                }
                 continue;
             }
-            // Taken out of the parent, so that a finished subtree is freed at once.
-            NodePtr child = std::move(frame.node->children[frame.next++]);
-            if (const int failure = visit(std::move(child)); failure != 0) {
-                return failure;
+            if (entry.task != nullptr) {
+                read_task(entry.task.get());
+                stack.push_back(Reading{std::move(entry.task), {}});
+                continue;
             }
+            if (entry.failure != 0) {
+                return entry.failure;
+            }
+            sink_.directory(WalkedDirectory{
+                entry.dos_path, entry.attr, entry.own_bytes, entry.files, &entry.relative_path,
+                base_.recording != nullptr ? &entry.own : nullptr, entry.may_be_refused});
         }
         return 0;
     }
 
     WalkSink& sink_;
-    int thread_count_;
     WalkBase base_;
-    DirCursor cursor_{base_.fd, base_.descriptors_per_cursor, base_.error}; // the walking thread's
-    std::mutex mutex_;
-    std::condition_variable work_ready_;
-    std::condition_variable listed_;
-    std::priority_queue<NodePtr, std::vector<NodePtr>, LaterInPreOrder> queue_;
-    size_t listed_ahead_ = 0;
-    bool stopping_ = false;
+    std::vector<std::unique_ptr<Worker>> workers_;
+    std::atomic<bool> stopping_{false};
+    std::atomic<Task*> frontier_{nullptr}; // the task whose output the walking thread reads
+    std::mutex out_mutex_;                 // guards every task's out and done
+    std::condition_variable readable_;     // a task's output grew or ended
+    std::atomic<int64_t> ahead_{0};
+    std::atomic<bool> reader_waits_{false}; // the walking thread waits for the frontier
+    std::mutex idle_mutex_;                 // guards set_aside_
+    std::vector<TaskPtr> set_aside_;
+    std::condition_variable idle_;
+    std::atomic<int> idle_count_{0};
+    Helpers helpers_{*this};
 };
 
 } // namespace
@@ -269,14 +546,35 @@ int walk_thread_count(int walk_threads) {
     if (walk_threads >= 0) {
         return walk_threads;
     }
-    const unsigned processors = std::thread::hardware_concurrency();
-    return static_cast<int>(std::clamp(processors, 1u, 8u));
+    // One per processor that the process may run on, which taskset or a container may limit.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    int processors = 0;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        processors = CPU_COUNT(&allowed);
+    }
+    if (processors <= 0) {
+        processors = static_cast<int>(std::thread::hardware_concurrency());
+    }
+    return std::clamp(processors, 1, max_walk_threads);
 }
 
 void walk_directories(const std::string& start_dos_dir, const std::string& start_native_dir,
                       uint8_t start_attr, WalkSink& sink, int threads, RecordingFilter* recording) {
-    const RecordedSubdir start{start_dos_dir, "", start_attr, false};
+    threads = threads_within_file_limit(threads);
     const int fd = open(start_native_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // The start directory's figures, which for every other directory its parent's listing
+    // gives.
+    RecordedSubdir start{start_dos_dir, "", ListedDir{}};
+    start.self.attr = start_attr;
+    struct stat st {};
+    if (fd >= 0 && fstat(fd, &st) == 0) {
+        start.self.mode = static_cast<uint32_t>(st.st_mode);
+        start.self.disk = static_cast<int64_t>(st.st_blocks) * 512;
+        start.self.mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
+        start.self.device = static_cast<uint64_t>(st.st_dev);
+        start.self.inode = static_cast<uint64_t>(st.st_ino);
+    }
     const WalkBase base{fd, fd < 0 ? errno : 0, descriptors_per_cursor(std::max(threads, 0)),
                         recording};
     int failure = 0;

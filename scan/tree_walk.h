@@ -17,6 +17,8 @@ struct WalkedDirectory {
     /// With a RecordingFilter: see DirectorySummary::own (a mount point has its one row); the
     /// sink may take the rows.
     std::vector<OwnFigures>* own = nullptr;
+    /// See DirectorySummary::may_be_refused.
+    bool may_be_refused = true;
 };
 
 /// Receives what the walk finds. Call order: directory() once for the start directory, then
@@ -47,5 +49,10 @@ void walk_directories(const std::string& start_dos_dir, const std::string& start
                       uint8_t start_attr, WalkSink& sink, int threads,
                       RecordingFilter* recording = nullptr);
 
-/// The number of listing threads that walk_threads asks for (see ScanOptions).
+/// The most listing threads a walk starts when it picks the number itself.
+constexpr int max_walk_threads = 64;
+
+/// The number of listing threads that walk_threads asks for (see ScanOptions): a negative
+/// number gives one per processor the process may run on (sched_getaffinity), at most
+/// max_walk_threads.
 int walk_thread_count(int walk_threads);

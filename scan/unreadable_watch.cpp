@@ -16,7 +16,8 @@ bool refused(const std::string& native) {
 
 } // namespace
 
-void UnreadableWatch::directory(std::string_view dos_path, int64_t own_bytes, int64_t files) {
+void UnreadableWatch::directory(std::string_view dos_path, int64_t own_bytes, int64_t files,
+                                bool may_be_refused) {
     if (!unreadable_) {
         return;
     }
@@ -30,7 +31,7 @@ void UnreadableWatch::directory(std::string_view dos_path, int64_t own_bytes, in
         }
         candidate_.clear();
     }
-    if (own_bytes == 0 && files == 0) {
+    if (own_bytes == 0 && files == 0 && may_be_refused) {
         candidate_ = dos_path;
     }
 }

@@ -17,8 +17,11 @@ class UnreadableWatch {
     explicit UnreadableWatch(std::function<void(const std::string& native_path)> unreadable)
         : unreadable_(std::move(unreadable)) {}
 
-    /// The next directory of the walk ("C:\" for the root) and its totals.
-    void directory(std::string_view dos_path, int64_t own_bytes, int64_t files);
+    /// The next directory of the walk ("C:\" for the root) and its totals; may_be_refused is
+    /// false when the walk knows that nothing refused it this directory (see
+    /// DirectorySummary::may_be_refused), which spares the check.
+    void directory(std::string_view dos_path, int64_t own_bytes, int64_t files,
+                   bool may_be_refused = true);
     /// The walk is over.
     void finished();
 

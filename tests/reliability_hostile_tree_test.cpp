@@ -282,7 +282,7 @@ TEST_P(HostileDrive, ScanCompletesAndEveryReaderWorksOnTheResult) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Walks, HostileDrive, ::testing::Values(0, 4),
+INSTANTIATE_TEST_SUITE_P(Walks, HostileDrive, ::testing::Values(0, 4, 16),
                          [](const auto& info) { return "threads_" + std::to_string(info.param); });
 
 } // namespace

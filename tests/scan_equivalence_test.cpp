@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -40,19 +42,79 @@ TEST_P(ScanEquivalence, RandomTreesGiveTheLiteralBytes) {
 
         scan_drive('C', test_scan_options());
         const std::string sequential = drive.tree_bytes();
-        test_scan_options().walk_threads = 4;
-        scan_drive('C', test_scan_options());
-        const std::string parallel = drive.tree_bytes();
         reference_scan_drive('C');
         const std::string literal = drive.tree_bytes();
-
         ASSERT_EQ(literal, sequential)
             << "seed " << seed << ": " << first_difference(literal, sequential);
-        ASSERT_EQ(literal, parallel)
-            << "seed " << seed << " (parallel walk): " << first_difference(literal, parallel);
+        for (int threads : {4, 16}) {
+            test_scan_options().walk_threads = threads;
+            scan_drive('C', test_scan_options());
+            const std::string parallel = drive.tree_bytes();
+            ASSERT_EQ(literal, parallel) << "seed " << seed << " (" << threads
+                                         << " threads): " << first_difference(literal, parallel);
+        }
+        test_scan_options().walk_threads = 0;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ScanEquivalence, ::testing::Values(0, 1, 2, 3));
+
+// The walk names only subdirectories, but a file's DOS name can still decide a subdirectory's
+// unique suffix; and a directory wide enough for its entries to be examined on several threads.
+TEST(ScanEquivalenceNames, FilesThatTakeASubdirectorysDosNameGiveTheLiteralBytes) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> dirs;
+        std::vector<std::string> files;
+    };
+    const std::vector<Case> cases = {
+        {"a file before a directory of the same DOS name", {"x\\y"}, {"x?y"}},
+        {"a file holding the suffix a directory would take", {"x?z", "x\\z"}, {"x?z~2"}},
+        {"a plain file with a suffix-like name", {"b", "b~3"}, {"b~2", "c"}},
+        {"no file shares a stem", {"caf\xc3\xa9", "x?q", "x\\q"}, {"file", "q~2"}},
+    };
+    for (const Case& c : cases) {
+        ScanDrive drive(true);
+        for (const std::string& dir : c.dirs) {
+            drive.dir("TOP/" + dir);
+            drive.file("TOP/" + dir + "/inside", 7);
+        }
+        for (const std::string& file : c.files) {
+            drive.file("TOP/" + file, 11);
+        }
+        reference_scan_drive('C');
+        const std::string literal = drive.tree_bytes();
+        for (int threads : {0, 4, 16}) {
+            test_scan_options().walk_threads = threads;
+            scan_drive('C', test_scan_options());
+            const std::string scanned = drive.tree_bytes();
+            EXPECT_EQ(literal, scanned)
+                << c.what << ", " << threads << " threads: " << first_difference(literal, scanned);
+        }
+        test_scan_options().walk_threads = 0;
+    }
+}
+
+TEST(ScanEquivalenceNames, AWideDirectoryGivesTheLiteralBytes) {
+    ScanDrive drive(true);
+    // More entries than one thread examines alone, with subdirectories among the files.
+    for (int i = 0; i < 9000; ++i) {
+        drive.file("WIDE/f" + std::to_string(i), i % 977);
+        if (i % 900 == 0) {
+            drive.dir("WIDE/d" + std::to_string(i));
+            drive.file("WIDE/d" + std::to_string(i) + "/x", i);
+        }
+    }
+    reference_scan_drive('C');
+    const std::string literal = drive.tree_bytes();
+    for (int threads : {0, 16}) {
+        test_scan_options().walk_threads = threads;
+        scan_drive('C', test_scan_options());
+        const std::string scanned = drive.tree_bytes();
+        EXPECT_EQ(literal, scanned)
+            << threads << " threads: " << first_difference(literal, scanned);
+    }
+    test_scan_options().walk_threads = 0;
+}
 
 } // namespace

@@ -340,7 +340,7 @@ TEST_F(RecordedDrive, RowsAndTreeFileAreTheSameWithAnyThreadsAndWithoutRecording
     const std::vector<Row> one_thread = newest_rows().second;
     // Where a file of several names counts follows the walk's pre-order, however many threads
     // list the directories.
-    for (const int threads : {2, 4, 8}) {
+    for (const int threads : {1, 4, 16}) {
         options.walk_threads = threads;
         scan_drive('C', options);
         EXPECT_EQ(drive.tree_bytes(), unrecorded) << threads << " threads";

@@ -78,7 +78,7 @@ TEST(ScanWalk, ChainsDeeperThanAnyPathCountTheFileAtTheBottomUnderALowFileLimit)
     };
     for (const Case& c : {Case{"6,300 bytes of path", 2100, "dd", 256},
                           Case{"100,000 levels", 100'000, "d", 1024}}) {
-        for (int threads : {0, 4}) {
+        for (int threads : {0, 4, 16}) {
             ScanDrive drive(true);
             make_chain(drive / "CHAIN", c.depth, c.name, 777);
             test_scan_options().walk_threads = threads;
@@ -102,7 +102,7 @@ TEST(ScanWalk, ChainsDeeperThanAnyPathCountTheFileAtTheBottomUnderALowFileLimit)
 // rest of the chain below, when the level's directory has long been given up.
 TEST(ScanWalk, BranchesOfADeepChainAreReachedAfterItsBottomUnderALowFileLimit) {
     constexpr int depth = 3000;
-    for (int threads : {0, 4}) {
+    for (int threads : {0, 4, 16}) {
         ScanDrive drive(true);
         ASSERT_EQ(mkdir((drive / "COMB").c_str(), 0755), 0);
         int fd = open((drive / "COMB").c_str(), O_DIRECTORY | O_RDONLY);
@@ -148,7 +148,7 @@ TEST(ScanWalk, ListingsThatRunOutOfDescriptorsEndTheScanWithItsReport) {
                              // the tree file takes two, its directory and the file
     };
     for (const Case& c : {Case{"only the tree file's", 2}, Case{"a few", 4}}) {
-        for (int threads : {0, 4}) {
+        for (int threads : {0, 4, 16}) {
             ScanDrive drive;
             drive.file("A/B/C/D/E/F/G/H/file", 10);
             drive.file("Z/z", 20);

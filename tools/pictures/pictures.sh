@@ -5,7 +5,9 @@
 #   pie, cumpie, bar, treemap, treemap_print     the views of a copy of /usr/include and
 #                                                /usr/share/doc;
 #   spacemap, spacemap_zoomed, spacemap_print    the space map of that copy, zoomed in, printed;
-#   gauges, gauges_print                         the disk gauges of that copy's drive and /.
+#   gauges, gauges_print                         the disk gauges of that copy's drive and /;
+#   selection_treemap, selection_pie,            a directory of that copy selected in the
+#   selection_bar, chart_directory               views, the Directory menu, its pie.
 # The printouts are turned from PDF into pictures with pdftoppm.
 #
 #   tools/pictures/pictures.sh [build directory] [output directory]
@@ -51,6 +53,7 @@ rm -rf "$view_tree/BRIM"
 take treemap "$view_tree" "C=$view_tree;D=/"
 take spacemap "$view_tree" "C=$view_tree;D=/"
 take gauges "$view_tree" "C=$view_tree;D=/"
+take selection "$view_tree" "C=$view_tree;D=/"
 
 for print in treemap/treemap_print spacemap/spacemap_print gauges/gauges_print; do
   pdftoppm -png -r 72 -f 1 -l 1 -singlefile "$work/$print.pdf" "$work/$print"
@@ -59,5 +62,6 @@ cp "$work"/tour/{frame,drive_dialog,wait_dialog,all_views}.png \
    "$work"/views/{pie,cumpie,bar}.png \
    "$work"/treemap/{treemap,treemap_print}.png \
    "$work"/spacemap/{spacemap,spacemap_zoomed,spacemap_print}.png \
-   "$work"/gauges/{gauges,gauges_print}.png "$out"/
+   "$work"/gauges/{gauges,gauges_print}.png \
+   "$work"/selection/{selection_treemap,selection_pie,selection_bar,chart_directory}.png "$out"/
 ls -l "$out"/*.png

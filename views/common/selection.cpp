@@ -190,17 +190,23 @@ void DirectorySelection::set(std::optional<SelectedDirectory> directory) {
     send_to_main_window(view_command::selection_changed);
 }
 
-void show_directory_menu(const QPoint& global_pos) {
+QMenu* directory_menu() {
     Application* app = Application::instance();
     MdiFrame* frame = app != nullptr ? app->main_window() : nullptr;
     if (frame == nullptr) {
-        return;
+        return nullptr;
     }
     for (QAction* popup : frame->menu()->actions()) {
         if (QMenu* menu = popup->menu(); menu != nullptr && popup->text() == "&Directory") {
-            menu->exec(global_pos);
-            return;
+            return menu;
         }
+    }
+    return nullptr;
+}
+
+void show_directory_menu(const QPoint& global_pos) {
+    if (QMenu* menu = directory_menu()) {
+        menu->exec(global_pos);
     }
 }
 

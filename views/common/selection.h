@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+class QMenu;
 class QPoint;
 struct ScanOptions;
 class ScanDirectories;
@@ -102,6 +103,10 @@ class SelectingView {
     /// missing tree file is scanned with the options); the selection is dropped.
     virtual void reload(const ScanOptions& scan_options) = 0;
 };
+
+/// The main window's "&Directory" popup, for a view whose own context menu holds its commands
+/// too; nullptr when there is none.
+QMenu* directory_menu();
 
 /// Opens the main window's "&Directory" popup as a context menu at global_pos (in the screen
 /// coordinates of Qt), its items greyed or enabled as the menu bar has them. Does nothing when

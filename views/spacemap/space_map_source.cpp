@@ -127,6 +127,26 @@ SpaceFigures SpaceMapSource::figures_of(int32_t k) {
     return figures;
 }
 
+std::optional<SelectedDirectory> SpaceMapSource::selected(int32_t k) {
+    return read_selected_directory(drive_, view_ ? view_->directories.get() : nullptr, k, measure_);
+}
+
+int32_t SpaceMapSource::find(const SelectedDirectory& directory) {
+    int64_t k = -1;
+    if (view_) {
+        k = find_directory(*view_->directories, view_->directories.get(), directory);
+    } else {
+        TreeFile file;
+        if (file.open(drive_, true) != io::ok) {
+            return -1;
+        }
+        TreeFileSource source(file);
+        k = find_directory(source, nullptr, directory);
+        file.close();
+    }
+    return k >= 0 && k <= INT32_MAX ? static_cast<int32_t>(k) : -1;
+}
+
 std::string scan_time_text(int64_t seconds) {
     if (seconds <= 0) {
         return "unknown";

@@ -2,9 +2,11 @@
 
 #include "charts/space_layout.h"
 #include "treefile/directory_source.h"
+#include "views/common/selection.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,13 @@ class SpaceMapSource {
 
     /// Directory k's path and figures; the path empty when it cannot be read.
     SpaceFigures figures_of(int32_t k);
+
+    /// Directory k as the Directory commands take it (views/common/selection.h); nothing when
+    /// it cannot be read.
+    std::optional<SelectedDirectory> selected(int32_t k);
+    /// Where a directory selected in an earlier source of the drive is in this one; −1 when it
+    /// is not there.
+    int32_t find(const SelectedDirectory& directory);
 
   private:
     /// The tree file's directories; a failed read ends the program with the run time's report.

@@ -131,6 +131,42 @@ void SpaceMapWindow::take_result() {
     }
 }
 
+void SpaceMapWindow::reload(const ScanOptions& scan_options) {
+    // The running job reads the old source: it is let finish and its map is not taken.
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+    {
+        const std::lock_guard<std::mutex> lock(finished_mutex_);
+        finished_.reset();
+    }
+    working_ = false;
+    std::optional<SelectedDirectory> zoomed;
+    if (tree_ && root_ != 0) {
+        zoomed = source_->selected(root_);
+    }
+    selected_ = -1;
+    selection_.set(std::nullopt);
+    const char drive = source_->drive_letter();
+    source_ = std::make_unique<SpaceMapSource>(drive, scan_options, asked_measure_);
+    root_ = zoomed ? std::max(source_->find(*zoomed), 0) : 0;
+    // The old picture stays until the new map is finished; nothing else of it is used.
+    tree_.reset();
+    layout_.reset();
+    update_title();
+    ask_for_map();
+}
+
+void SpaceMapWindow::select(int32_t k) {
+    std::optional<SelectedDirectory> directory;
+    if (tree_ && k >= 0 && k < tree_->size()) {
+        directory = source_->selected(k);
+    }
+    selected_ = directory ? k : -1;
+    selection_.set(std::move(directory));
+    viewport()->update();
+}
+
 void SpaceMapWindow::paint(DeviceContext& dc, const Rect&) {
     if (bitmap_.empty()) {
         dc.text_out(8, 8, "Laying out the map ...");
@@ -270,11 +306,10 @@ bool SpaceMapWindow::viewportEvent(QEvent* e) {
     }
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(e);
-        if (mouse->button() == Qt::LeftButton && layout_) {
+        if ((mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton) && layout_) {
             const QPoint p = mouse->position().toPoint();
             const SpaceTile* tile = layout_->tile_at(p.x(), p.y());
-            selected_ = tile ? tile->node : -1;
-            viewport()->update();
+            select(tile ? tile->node : -1);
         }
         setFocus(Qt::MouseFocusReason);
         return true;
@@ -284,24 +319,9 @@ bool SpaceMapWindow::viewportEvent(QEvent* e) {
         if (mouse->button() == Qt::LeftButton && layout_) {
             const QPoint p = mouse->position().toPoint();
             if (const SpaceTile* tile = layout_->tile_at(p.x(), p.y())) {
-                selected_ = tile->node;
+                select(tile->node);
                 zoom_in(tile->node);
             }
-        }
-        return true;
-    }
-    case QEvent::ContextMenu: {
-        auto* event = static_cast<QContextMenuEvent*>(e);
-        QMenu menu(this);
-        QAction* in = menu.addAction(QStringLiteral("Zoom &In"));
-        in->setEnabled(selected_ > 0 && selected_ != root_);
-        QAction* out = menu.addAction(QStringLiteral("Zoom &Out"));
-        out->setEnabled(root_ != 0);
-        QAction* chosen = menu.exec(event->globalPos());
-        if (chosen == in) {
-            zoom_in(selected_);
-        } else if (chosen == out) {
-            zoom_out();
         }
         return true;
     }
@@ -310,7 +330,47 @@ bool SpaceMapWindow::viewportEvent(QEvent* e) {
     }
 }
 
+void SpaceMapWindow::show_menu(const QPoint& global_pos) {
+    QMenu menu(this);
+    if (QMenu* directory = directory_menu()) {
+        // The frame's own items, greyed or enabled as its menu bar has them.
+        menu.addActions(directory->actions());
+        menu.addSeparator();
+    }
+    QAction* in = menu.addAction(QStringLiteral("Zoom &In"));
+    in->setEnabled(selected_ > 0 && selected_ != root_);
+    QAction* out = menu.addAction(QStringLiteral("Zoom &Out"));
+    out->setEnabled(root_ != 0);
+    QAction* chosen = menu.exec(global_pos);
+    if (chosen == in) {
+        zoom_in(selected_);
+    } else if (chosen == out) {
+        zoom_out();
+    }
+}
+
+void SpaceMapWindow::contextMenuEvent(QContextMenuEvent* e) {
+    QPoint at = e->globalPos();
+    if (e->reason() != QContextMenuEvent::Mouse) {
+        // From the keyboard: at the selected directory, else in the middle of the map.
+        at = viewport()->mapToGlobal(viewport()->rect().center());
+        if (const SpaceBox* box =
+                layout_ && selected_ >= 0 ? layout_->box_of(selected_) : nullptr) {
+            const PixelRect p = pixels_of(box->rect);
+            at = viewport()->mapToGlobal(QPoint((p.left + p.right) / 2, (p.top + p.bottom) / 2));
+        }
+    }
+    show_menu(at);
+    e->accept();
+}
+
 void SpaceMapWindow::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_F10 && (e->modifiers() & Qt::ShiftModifier)) {
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), QCursor::pos());
+        contextMenuEvent(&menu);
+        e->accept();
+        return;
+    }
     switch (e->key()) {
     case Qt::Key_Backspace:
         zoom_out();

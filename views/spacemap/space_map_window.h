@@ -4,6 +4,7 @@
 #include "charts/space_layout.h"
 #include "platform/gui/drawing_objects.h"
 #include "platform/gui/mdi_child.h"
+#include "views/common/selection.h"
 #include "views/common/view_protocol.h"
 #include "views/spacemap/space_map_source.h"
 
@@ -34,12 +35,15 @@ constexpr int zoom_in = 1202;
 /// each size and zoom asks for a map, the window keeps the last finished one and paints from it, so
 /// a paint only copies pixels; until the first map is finished the client area stays white.
 ///
-/// The mouse: hovering shows the directory's full path and sizes in a tooltip, a click selects it
-/// (outlined), a double click zooms into it so that it fills the window; Backspace (or
-/// space_map_command::zoom_out, or the context menu) zooms out a level. The title names the
+/// The mouse: hovering shows the directory's full path and sizes in a tooltip, a click (either
+/// button) selects it (outlined; a directory's own files tile selects the directory) for the
+/// frame's Directory commands, a double click zooms into it so that it fills the window;
+/// Backspace (or space_map_command::zoom_out, or the context menu) zooms out a level. The
+/// context menu (the right button, the Menu key, Shift+F10) holds the Directory commands, then
+/// Zoom In and Zoom Out. The title names the
 /// directory zoomed into. Command 510 prints the map on `printer` (one page, "BRIM Space Map
 /// Print"): a null printer makes it do nothing. The printer is not owned.
-class SpaceMapWindow : public MdiChild {
+class SpaceMapWindow : public MdiChild, public SelectingView {
   public:
     SpaceMapWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
                    char drive_letter, const ScanOptions& scan_options,
@@ -53,6 +57,16 @@ class SpaceMapWindow : public MdiChild {
     int32_t zoom_root() const { return root_; }
     /// The selected directory; −1 for none.
     int32_t selected() const { return selected_; }
+    /// Selects directory k (−1: none), as a click on its tile does.
+    void select(int32_t k);
+
+    const std::optional<SelectedDirectory>& selected_directory() const override {
+        return selection_.current();
+    }
+    char view_drive() const override { return source_->drive_letter(); }
+    /// Finds the drive's directories again and lays the map out anew, still zoomed into the
+    /// same directory when it is there; the selection is dropped.
+    void reload(const ScanOptions& scan_options) override;
     /// True once the map for the present size and zoom is finished and shown.
     bool map_ready() const;
     /// The last finished map; nullptr before the first.
@@ -77,6 +91,7 @@ class SpaceMapWindow : public MdiChild {
     void on_size(int w, int h) override;
     bool viewportEvent(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
   private:
     struct Request {
@@ -93,6 +108,7 @@ class SpaceMapWindow : public MdiChild {
     /// Takes the finished map from the thread, if it has not been taken yet.
     void take_result();
     void update_title();
+    void show_menu(const QPoint& global_pos);
     void print();
     std::string measure_words() const;
 
@@ -111,5 +127,6 @@ class SpaceMapWindow : public MdiChild {
     std::shared_ptr<Result> finished_; // made by the thread, not yet taken
     int32_t root_ = 0;
     int32_t selected_ = -1;
+    DirectorySelection selection_;
     Printer* printer_ = nullptr;
 };

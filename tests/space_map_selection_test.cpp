@@ -1,0 +1,211 @@
+// The space map's selection and the frame's Directory menu on it: a real drive scanned into a
+// real database, the map opened through the frame and driven by synthetic clicks and keys; the
+// menu states, the clipboard, the context menu's items and the map after a rescan.
+
+#include "charts/space_layout.h"
+#include "shell_fixture.h"
+#include "view_test_app.h"
+#include "views/spacemap/space_map_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int open_command = 1061;
+constexpr int copy_command = 1062;
+constexpr int chart_command = 1063;
+constexpr int rescan_command = 1064;
+constexpr int trash_command = 1065;
+constexpr int space_map_command_id = 1045;
+
+std::vector<bool> item_states(MainFrame* frame) {
+    return {frame->menu_item_enabled(open_command), frame->menu_item_enabled(copy_command),
+            frame->menu_item_enabled(chart_command), frame->menu_item_enabled(rescan_command),
+            frame->menu_item_enabled(trash_command)};
+}
+
+void wait_for_map(SpaceMapWindow* w) {
+    for (int i = 0; i < 1000 && !w->map_ready(); ++i) {
+        settle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(w->map_ready());
+    settle();
+}
+
+// The middle of a tile: of directory k's own files when `files`, else of its undivided tile.
+QPoint tile_centre(SpaceMapWindow* w, int32_t k, bool files) {
+    for (const SpaceTile& tile : w->layout()->tiles) {
+        if (tile.node == k && tile.files == files) {
+            const PixelRect p = pixels_of(tile.rect);
+            return {(p.left + p.right) / 2, (p.top + p.bottom) / 2};
+        }
+    }
+    ADD_FAILURE() << "no tile of directory " << k;
+    return {};
+}
+
+// Drive C: A (5,000 bytes of its own) with A1 (20,000) and A2 (10,000), and B (7,000); the
+// scan's directories are root 0, A 1, A1 2, A2 3, B 4, BRIM 5.
+class SpaceMapSelection : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        shell.drive_c().make_file("A/own", 5000);
+        shell.drive_c().make_file("A/A1/f", 20000);
+        shell.drive_c().make_file("A/A2/f", 10000);
+        shell.drive_c().make_file("B/f", 7000);
+        shell.frame()->set_measure(Measure::apparent);
+    }
+    std::string root() const { return shell.drive_c().path(); }
+    SpaceMapWindow* map(OpenView& view) {
+        auto* w = dynamic_cast<SpaceMapWindow*>(view.window());
+        EXPECT_NE(w, nullptr);
+        if (w != nullptr) {
+            wait_for_map(w);
+        }
+        return w;
+    }
+
+    ShellFixture shell;
+};
+
+TEST_F(SpaceMapSelection, AClickSelectsForTheDirectoryMenuAndCopyPathCopiesIt) {
+    OpenView view(shell.frame(), space_map_command_id);
+    SpaceMapWindow* w = map(view);
+    ASSERT_NE(w, nullptr);
+    const std::vector<bool> greyed(5, false);
+    const std::vector<bool> enabled(5, true);
+    EXPECT_EQ(item_states(shell.frame()), greyed);
+    QGuiApplication::clipboard()->setText("before");
+    shell.frame()->commands().send_command(copy_command); // nothing selected: nothing copied
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+
+    QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, tile_centre(w, 2, false));
+    settle();
+    ASSERT_EQ(w->selected(), 2);
+    ASSERT_TRUE(w->selected_directory());
+    EXPECT_EQ(item_states(shell.frame()), enabled);
+    shell.frame()->commands().send_command(copy_command);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), root() + "/A/A1");
+
+    // A's own files tile selects A; the right button selects too.
+    QTest::mouseClick(w->viewport(), Qt::RightButton, {}, tile_centre(w, 1, true));
+    settle();
+    ASSERT_EQ(w->selected(), 1);
+    shell.frame()->commands().send_command(copy_command);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), root() + "/A");
+
+    // Another view active: its own (empty) selection greys the items; back, they are enabled.
+    {
+        OpenView bar(shell.frame(), 1021);
+        EXPECT_EQ(item_states(shell.frame()), greyed);
+    }
+    settle();
+    ASSERT_EQ(shell.frame()->active_child(), w);
+    EXPECT_EQ(item_states(shell.frame()), enabled);
+
+    w->select(-1);
+    EXPECT_FALSE(w->selected_directory());
+    EXPECT_EQ(item_states(shell.frame()), greyed);
+}
+
+TEST_F(SpaceMapSelection, TheContextMenuHoldsTheDirectoryCommandsAndTheZooms) {
+    OpenView view(shell.frame(), space_map_command_id);
+    SpaceMapWindow* w = map(view);
+    ASSERT_NE(w, nullptr);
+    w->select(2);
+    const QPoint at = tile_centre(w, 2, false);
+    for (auto open :
+         {std::function<void()>([&] {
+              QContextMenuEvent menu(QContextMenuEvent::Mouse, at, w->viewport()->mapToGlobal(at));
+              QApplication::sendEvent(w->viewport(), &menu);
+          }),
+          std::function<void()>([&] { QTest::keyClick(w, Qt::Key_F10, Qt::ShiftModifier); }),
+          std::function<void()>([&] {
+              QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                     w->mapToGlobal(QPoint(5, 5)));
+              QApplication::sendEvent(w, &menu);
+          })}) {
+        std::vector<QString> shown;
+        QTimer::singleShot(0, [&] {
+            if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* a : popup->actions()) {
+                    if (!a->isSeparator()) {
+                        shown.push_back(a->text() + (a->isEnabled() ? "" : " (greyed)"));
+                    }
+                }
+                popup->close();
+            }
+        });
+        open();
+        EXPECT_EQ(shown,
+                  (std::vector<QString>{"&Open in File Manager", "&Copy Path",
+                                        "C&hart This Directory", "&Rescan This Directory",
+                                        "Move to &Trash", "Zoom &In", "Zoom &Out (greyed)"}));
+    }
+    // The frame's item chosen in the map's menu acts on the map's selection.
+    QTimer::singleShot(0, [] {
+        if (auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            QTest::keyClick(popup, Qt::Key_C);
+        }
+    });
+    QGuiApplication::clipboard()->setText("before");
+    QTest::keyClick(w, Qt::Key_F10, Qt::ShiftModifier);
+    settle();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), root() + "/A/A1");
+}
+
+TEST_F(SpaceMapSelection, ARescanReloadsTheMapStillZoomedIntoTheSameDirectory) {
+    OpenView view(shell.frame(), space_map_command_id);
+    SpaceMapWindow* w = map(view);
+    ASSERT_NE(w, nullptr);
+    w->zoom_in(1);
+    wait_for_map(w);
+    ASSERT_EQ(w->zoom_root(), 1);
+    ASSERT_NE(w->tree(), nullptr);
+    EXPECT_EQ(w->tree()->weight(2), 20000);
+
+    shell.drive_c().make_file("A/A1/new", 40000);
+    shell.drive_c().make_dirs("A/A1/deeper");
+    w->select(2);
+    shell.frame()->commands().send_command(rescan_command);
+    wait_for_map(w);
+    EXPECT_FALSE(w->selected_directory());
+    EXPECT_EQ(item_states(shell.frame()), std::vector<bool>(5, false));
+    // A1 has a directory more below it; A's index has not moved.
+    ASSERT_EQ(w->tree()->size(), 7);
+    EXPECT_EQ(w->zoom_root(), 1);
+    EXPECT_EQ(w->windowTitle().toStdString(), "Drive C Space Map - " + root() + "/A");
+    EXPECT_EQ(w->tree()->weight(1), 75000);
+    int32_t a1 = -1;
+    for (int32_t k = 0; k < w->tree()->size(); ++k) {
+        if (w->tree()->weight(k) == 60000) {
+            a1 = k;
+        }
+    }
+    ASSERT_GT(a1, 1);
+    const PixelRect box = pixels_of(w->layout()->box_of(a1)->rect);
+    QTest::mouseClick(w->viewport(), Qt::LeftButton, {},
+                      QPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2));
+    settle();
+    ASSERT_TRUE(w->selected_directory());
+    EXPECT_EQ(w->selected_directory()->native_path, root() + "/A/A1");
+    EXPECT_EQ(w->selected_directory()->cumulative, 60000);
+}
+
+} // namespace
