@@ -15,10 +15,16 @@
 #include "views/largest_files/files_printout.h"
 #include "views/largest_files/largest_files_window.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QImage>
+#include <QMenu>
 #include <QToolTip>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +34,15 @@
 #include <optional>
 #include <string>
 #include <sys/time.h>
+
+// Takes the URLs the desktop would open.
+class FolderCatcher : public QObject {
+    Q_OBJECT
+  public:
+    std::vector<QUrl> urls;
+  public slots:
+    void open(const QUrl& url) { urls.push_back(url); }
+};
 
 namespace {
 
@@ -263,3 +278,49 @@ TEST_F(LargestFiles, TheWindowPrintsEveryFileOverAsManyPagesAsTheyTake) {
 }
 
 } // namespace
+
+// The file menu: Copy Path and Open Containing Folder for the selected file, greyed without a
+// selection and for a name that is not UTF-8, whose path could not be given back byte for byte.
+TEST_F(LargestFiles, TheFileMenuCopiesThePathAndOpensTheFolderOfTheSelectedFile) {
+    make_drive();
+    drive.file("odd\xff/name.bin", 2000);
+    scan_drive('C', test_scan_options());
+    PaintedFiles area(read_file_table('C', Measure::apparent));
+    ASSERT_GE(area.count(), 4);
+    QMenu* menu = area.file_menu();
+    ASSERT_EQ(menu->actions().size(), 2);
+    EXPECT_EQ(menu->actions()[0]->text(), "Open Containing &Folder");
+    EXPECT_EQ(menu->actions()[1]->text(), "&Copy Path");
+    for (QAction* action : menu->actions()) {
+        EXPECT_FALSE(action->isEnabled()) << "nothing selected";
+    }
+
+    area.select(1); // Docs/report.pdf
+    for (QAction* action : area.file_menu()->actions()) {
+        EXPECT_TRUE(action->isEnabled());
+    }
+    QGuiApplication::clipboard()->clear();
+    area.file_menu()->actions()[1]->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), drive / "Docs/report.pdf");
+
+    FolderCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    area.file_menu()->actions()[0]->trigger();
+    QDesktopServices::unsetUrlHandler("file");
+    ASSERT_EQ(catcher.urls.size(), 1u);
+    EXPECT_EQ(catcher.urls[0], QUrl::fromLocalFile(QString::fromStdString(drive / "Docs")));
+
+    int64_t odd = -1;
+    for (int64_t k = 0; k < area.count(); ++k) {
+        if (area.table().rows[static_cast<size_t>(k)].name() == "name.bin") {
+            odd = k;
+        }
+    }
+    ASSERT_GE(odd, 0);
+    area.select(odd);
+    for (QAction* action : area.file_menu()->actions()) {
+        EXPECT_FALSE(action->isEnabled()) << "a name that is not UTF-8";
+    }
+}
+
+#include "largest_files_test.moc"

@@ -36,6 +36,7 @@ FileTable read_file_table(char drive_letter, Measure measure) {
     for (const LargeFile& file : files) {
         FileRow row;
         row.path = shown_name(file.path);
+        row.exact_path = row.path == file.path;
         const size_t slash = row.path.rfind('/');
         row.name_at = slash == std::string::npos ? 0 : slash + 1;
         row.size = measure == Measure::disk ? file.disk : file.apparent;

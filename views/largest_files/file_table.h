@@ -14,6 +14,9 @@ struct FileRow {
     std::string path;
     /// Where the file's own name begins in path.
     size_t name_at = 0;
+    /// True when path is the file's native path byte for byte (it is UTF-8 throughout): only
+    /// then can it be copied or its folder opened.
+    bool exact_path = false;
     /// Bytes in the table's measure.
     int64_t size = 0;
     /// Last modification, seconds since 1970.

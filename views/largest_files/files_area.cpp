@@ -1,18 +1,27 @@
 #include "views/largest_files/files_area.h"
 
+#include "platform/cp437.h"
 #include "platform/gui/drawing_objects.h"
+#include "platform/gui/message_box.h"
 #include "platform/gui/scroller.h"
 #include "views/common/selection.h"
 #include "views/largest_files/files_heading.h"
 #include "views/treemap/tree_row.h"
 #include "views/treemap/visible_records.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QString>
 #include <QToolTip>
+#include <QUrl>
 
 #include <algorithm>
 #include <utility>
@@ -29,6 +38,51 @@ FilesArea::FilesArea(QWidget* parent, FileTable table)
     set_scroll_bars(true, true);
     lay_out(width());
     create_scroller(screen_cell_width, screen_row_height, 0, static_cast<long>(count()));
+    menu_ = new QMenu(this);
+    open_folder_ = menu_->addAction(QStringLiteral("Open Containing &Folder"));
+    copy_path_ = menu_->addAction(QStringLiteral("&Copy Path"));
+    connect(open_folder_, &QAction::triggered, this, [this] { open_containing_folder(); });
+    connect(copy_path_, &QAction::triggered, this, [this] { copy_path(); });
+}
+
+const FileRow* FilesArea::usable_selection() const {
+    if (selected_ < 0 || selected_ >= count()) {
+        return nullptr;
+    }
+    const FileRow& row = table_.rows[static_cast<size_t>(selected_)];
+    return row.exact_path ? &row : nullptr;
+}
+
+QMenu* FilesArea::file_menu() {
+    const bool usable = usable_selection() != nullptr;
+    open_folder_->setEnabled(usable);
+    copy_path_->setEnabled(usable);
+    return menu_;
+}
+
+void FilesArea::show_file_menu(const QPoint& global_pos) {
+    file_menu()->popup(global_pos);
+}
+
+void FilesArea::open_containing_folder() {
+    const FileRow* row = usable_selection();
+    if (row == nullptr) {
+        return;
+    }
+    const std::string folder =
+        row->name_at <= 1 ? std::string("/") : row->path.substr(0, row->name_at - 1);
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)))) {
+        message_box(this,
+                    cp437_from_utf8("No file manager could open " + folder +
+                                    ": the desktop has no program for folders."),
+                    "INFO", MB_OK | MB_ICONEXCLAMATION);
+    }
+}
+
+void FilesArea::copy_path() {
+    if (const FileRow* row = usable_selection()) {
+        QGuiApplication::clipboard()->setText(QString::fromStdString(row->path));
+    }
 }
 
 FilesArea::~FilesArea() {
@@ -129,6 +183,14 @@ bool FilesArea::viewportEvent(QEvent* e) {
         }
         return true;
     }
+    if (e->type() == QEvent::ContextMenu) {
+        auto* menu = static_cast<QContextMenuEvent*>(e);
+        if (menu->reason() == QContextMenuEvent::Mouse) {
+            select(row_at(menu->pos().x(), menu->pos().y()));
+        }
+        show_file_menu(menu->globalPos());
+        return true;
+    }
     if (e->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(e);
         if (mouse->button() == Qt::LeftButton) {
@@ -142,6 +204,16 @@ bool FilesArea::viewportEvent(QEvent* e) {
 }
 
 void FilesArea::keyPressEvent(QKeyEvent* e) {
+    if ((e->key() == Qt::Key_F10 && (e->modifiers() & Qt::ShiftModifier)) ||
+        e->key() == Qt::Key_Menu) {
+        const int y = static_cast<int>(
+            std::clamp<int64_t>(screen_row_height * (selected_ + 1) + screen_row_height / 2 -
+                                    (scroller() ? scroller()->y_pos() * screen_row_height : 0),
+                                0, viewport()->height()));
+        show_file_menu(viewport()->mapToGlobal(QPoint(2 * screen_cell_width, y)));
+        e->accept();
+        return;
+    }
     if (selected_ < 0 || scroller() == nullptr) {
         ChildWindow::keyPressEvent(e);
         return;

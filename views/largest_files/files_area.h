@@ -8,6 +8,8 @@
 #include <string>
 
 class FilesHeading;
+class QAction;
+class QMenu;
 
 /// The scrolling table of the Largest Files view: one row per file, 15 pixels high, the first
 /// from y = 15 as in the tree map; scroll units 8 pixels across and 15 down. The path column
@@ -17,7 +19,9 @@ class FilesHeading;
 ///
 /// A click selects a row; with a row selected, Up, Down, Page Up, Page Down, Home and End move
 /// the selection, scrolling to keep it in view. The selected row is drawn in the selection colours,
-/// as the tree map's.
+/// as the tree map's. The right button, the Menu key and Shift+F10 open the file menu: Open
+/// Containing Folder and Copy Path for the selected file (greyed without one, and for a path
+/// that is not UTF-8, which could not be given back byte for byte).
 class FilesArea : public ChildWindow {
   public:
     FilesArea(QWidget* parent, FileTable table);
@@ -39,6 +43,14 @@ class FilesArea : public ChildWindow {
     /// shows.
     std::string path_at(int x, int y) const;
 
+    /// The file menu, its items enabled for the selection as it is now.
+    QMenu* file_menu();
+    /// The selected file's folder through the desktop's handler for folders; a message box
+    /// when there is none.
+    void open_containing_folder();
+    /// The selected file's whole path to the clipboard, as text.
+    void copy_path();
+
   protected:
     void paint(DeviceContext& dc, const Rect& update) override;
     void on_size(int w, int h) override;
@@ -47,9 +59,14 @@ class FilesArea : public ChildWindow {
 
   private:
     void lay_out(int width);
+    const FileRow* usable_selection() const;
+    void show_file_menu(const QPoint& global_pos);
 
     FileTable table_;
     FileLayout layout_;
     FilesHeading* heading_ = nullptr;
     int64_t selected_ = -1;
+    QMenu* menu_ = nullptr;
+    QAction* open_folder_ = nullptr;
+    QAction* copy_path_ = nullptr;
 };
