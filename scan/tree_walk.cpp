@@ -320,6 +320,9 @@ class ParallelWalk {
 
     void run_task(Worker& worker, size_t index, Task& task) {
         task.owner.store(index, std::memory_order_relaxed);
+        if (frontier_.load(std::memory_order_relaxed) == &task) {
+            frontier_owner_.store(index, std::memory_order_relaxed);
+        }
         {
             std::lock_guard lock(worker.mutex);
             if (!task.rest.empty()) {
@@ -390,8 +393,9 @@ class ParallelWalk {
     // the shallowest level, which holds the most work. nullptr when nobody has any.
     static constexpr size_t steal_most = 256;
     TaskPtr steal(size_t thief) {
-        Task* read = frontier_.load(std::memory_order_relaxed);
-        const size_t first = read != nullptr ? read->owner.load(std::memory_order_relaxed) : 0;
+        // Only the walking thread may look into the task it reads (it holds it; the task goes
+        // when it is read to the end): the others go by the owner it noted.
+        const size_t first = frontier_owner_.load(std::memory_order_relaxed) % workers_.size();
         // Far ahead, only work that is read soon is worth taking.
         const size_t victims = far_ahead() ? 1 : workers_.size();
         for (size_t k = 0; k < victims; ++k) {
@@ -486,6 +490,8 @@ class ParallelWalk {
 
     void read_task(Task* task) {
         frontier_.store(task);
+        frontier_owner_.store(task->owner.load(std::memory_order_relaxed),
+                              std::memory_order_relaxed);
         if (idle_count_.load(std::memory_order_relaxed) > 0) {
             idle_.notify_one(); // it may have been set aside
         }
@@ -528,9 +534,10 @@ class ParallelWalk {
     WalkBase base_;
     std::vector<std::unique_ptr<Worker>> workers_;
     std::atomic<bool> stopping_{false};
-    std::atomic<Task*> frontier_{nullptr}; // the task whose output the walking thread reads
-    std::mutex out_mutex_;                 // guards every task's out and done
-    std::condition_variable readable_;     // a task's output grew or ended
+    std::atomic<Task*> frontier_{nullptr};  // the task whose output the walking thread reads
+    std::atomic<size_t> frontier_owner_{0}; // the worker that walks it, as last noted
+    std::mutex out_mutex_;                  // guards every task's out and done
+    std::condition_variable readable_;      // a task's output grew or ended
     std::atomic<int64_t> ahead_{0};
     std::atomic<bool> reader_waits_{false}; // the walking thread waits for the frontier
     std::mutex idle_mutex_;                 // guards set_aside_

@@ -186,6 +186,7 @@ MainFrame::MainFrame()
 
 MainFrame::~MainFrame() {
     // The views go after this destructor, and the MDI client activates others meanwhile.
+    QObject::disconnect(mdi_client(), nullptr, this, nullptr);
     QObject::disconnect(activation_);
     text_output_window().set_before_hold(nullptr);
 }
