@@ -14,10 +14,13 @@
 #include "views/common/view_protocol.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
 #include <QPoint>
+#include <QToolTip>
 
 #include <vector>
 
@@ -216,4 +219,20 @@ ColorRef selection_colour() {
 
 ColorRef selection_text_colour() {
     return colour_ref(QApplication::palette().color(QPalette::Active, QPalette::HighlightedText));
+}
+
+bool answer_tooltip(QEvent* e, QWidget* viewport,
+                    const std::function<std::string(int x, int y)>& text_at) {
+    if (e->type() != QEvent::ToolTip) {
+        return false;
+    }
+    auto* help = static_cast<QHelpEvent*>(e);
+    const std::string text = text_at(help->pos().x(), help->pos().y());
+    if (text.empty()) {
+        QToolTip::hideText();
+        e->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), QString::fromStdString(text), viewport);
+    }
+    return true;
 }

@@ -4,9 +4,11 @@
 #include "treefile/directory_source.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
+class QEvent;
 class QMenu;
 class QPoint;
 struct ScanOptions;
@@ -107,6 +109,11 @@ class SelectingView {
 /// The main window's "&Directory" popup, for a view whose own context menu holds its commands
 /// too; nullptr when there is none.
 QMenu* directory_menu();
+
+/// Answers a tooltip event of a view's viewport with text_at(x, y) of the point it asks about:
+/// the text as the tooltip, or none when the text is empty. False for any other event.
+bool answer_tooltip(QEvent* e, QWidget* viewport,
+                    const std::function<std::string(int x, int y)>& text_at);
 
 /// Opens the main window's "&Directory" popup as a context menu at global_pos (in the screen
 /// coordinates of Qt), its items greyed or enabled as the menu bar has them. Does nothing when

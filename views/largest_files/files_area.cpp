@@ -172,15 +172,7 @@ void FilesArea::select(int64_t k) {
 }
 
 bool FilesArea::viewportEvent(QEvent* e) {
-    if (e->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(e);
-        const std::string path = path_at(help->pos().x(), help->pos().y());
-        if (path.empty()) {
-            QToolTip::hideText();
-            e->ignore();
-        } else {
-            QToolTip::showText(help->globalPos(), QString::fromStdString(path), viewport());
-        }
+    if (answer_tooltip(e, viewport(), [this](int x, int y) { return path_at(x, y); })) {
         return true;
     }
     if (e->type() == QEvent::ContextMenu) {

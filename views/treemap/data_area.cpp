@@ -377,15 +377,7 @@ std::string DataArea::path_at(int x, int y) const {
 }
 
 bool DataArea::viewportEvent(QEvent* e) {
-    if (e->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(e);
-        const std::string text = tooltip_at(help->pos().x(), help->pos().y());
-        if (text.empty()) {
-            QToolTip::hideText();
-            e->ignore();
-        } else {
-            QToolTip::showText(help->globalPos(), QString::fromStdString(text), viewport());
-        }
+    if (answer_tooltip(e, viewport(), [this](int x, int y) { return tooltip_at(x, y); })) {
         return true;
     }
     return ChildWindow::viewportEvent(e);
