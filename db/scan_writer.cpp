@@ -8,10 +8,25 @@
 
 namespace {
 
-constexpr std::string_view insert_directory_sql =
-    "INSERT INTO directory (scan, idx, parent, depth, name, attr, own_apparent, own_disk, files, "
-    "subdirs, cum_apparent, cum_disk, cum_dirs, newest_mtime, flags) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr int columns_per_row = 15;
+// Rows that one statement inserts: several at a time cost SQLite much less per row.
+constexpr size_t rows_per_insert = 16;
+// Rows of other scans that a scan removes at its end at least (see ScanWriter).
+constexpr int64_t leftovers_removed_at_end = 1000;
+
+std::string insert_directory_sql(size_t rows) {
+    std::string sql =
+        "INSERT INTO directory (scan, idx, parent, depth, name, attr, own_apparent, own_disk, "
+        "files, subdirs, cum_apparent, cum_disk, cum_dirs, newest_mtime, flags) VALUES ";
+    for (size_t row = 0; row < rows; ++row) {
+        sql += row == 0 ? "(" : ", (";
+        for (int column = 0; column < columns_per_row; ++column) {
+            sql += column == 0 ? "?" : ", ?";
+        }
+        sql += ")";
+    }
+    return sql;
+}
 
 // True when a program with this id still runs (on this machine, which is where the database
 // lives).
@@ -40,6 +55,7 @@ bool ScanWriter::fail(const std::string& message) {
     }
     state_ = State::failed;
     insert_.reset();
+    insert_many_.reset();
     closed_.clear();
     return false;
 }
@@ -68,43 +84,97 @@ bool ScanWriter::begin_scan(const ScanStart& start) {
         }
         drive_ = start.drive;
         state_ = State::scanning;
-        insert_.emplace(connection, insert_directory_sql);
+        insert_.emplace(connection, insert_directory_sql(1));
+        insert_many_.emplace(connection, insert_directory_sql(rows_per_insert));
+        find_leftovers();
         return true;
     } catch (const sql::Failure& failure) {
         return fail(failure.what());
     }
 }
 
-void ScanWriter::write_row(const Pending& row) {
+void ScanWriter::bind_row(sql::Statement& insert, int first, const Pending& row) {
     const DirectoryFigures& f = row.figures;
-    insert_->bind(1, scan_id_)
-        .bind(2, row.index)
-        .bind(3, row.parent)
-        .bind(4, static_cast<int64_t>(f.depth))
-        .bind_blob(5, row.name)
-        .bind(6, static_cast<int64_t>(f.attr))
-        .bind(7, f.own_apparent)
-        .bind(8, f.own_disk)
-        .bind(9, f.files)
-        .bind(10, row.subdirs)
-        .bind(11, row.cum_apparent)
-        .bind(12, row.cum_disk)
-        .bind(13, row.cum_dirs)
-        .bind(14, row.newest_mtime)
-        .bind(15, f.flags);
-    insert_->run();
+    insert.bind(first + 1, scan_id_)
+        .bind(first + 2, row.index)
+        .bind(first + 3, row.parent)
+        .bind(first + 4, static_cast<int64_t>(f.depth))
+        .bind_blob(first + 5, row.name)
+        .bind(first + 6, static_cast<int64_t>(f.attr))
+        .bind(first + 7, f.own_apparent)
+        .bind(first + 8, f.own_disk)
+        .bind(first + 9, f.files)
+        .bind(first + 10, row.subdirs)
+        .bind(first + 11, row.cum_apparent)
+        .bind(first + 12, row.cum_disk)
+        .bind(first + 13, row.cum_dirs)
+        .bind(first + 14, row.newest_mtime)
+        .bind(first + 15, f.flags);
+}
+
+void ScanWriter::write_rows() {
+    size_t at = 0;
+    for (; at + rows_per_insert <= closed_.size(); at += rows_per_insert) {
+        for (size_t row = 0; row < rows_per_insert; ++row) {
+            bind_row(*insert_many_, static_cast<int>(row) * columns_per_row, closed_[at + row]);
+        }
+        insert_many_->run();
+    }
+    for (; at < closed_.size(); ++at) {
+        bind_row(*insert_, 0, closed_[at]);
+        insert_->run();
+    }
+    closed_.clear();
 }
 
 // The rows go in within one short transaction, so that the write lock is held only while they
 // are written and not while the walk lists directories: another scan writing at the same time
-// waits a moment at most.
+// waits a moment at most. As many rows of scans left for removal go with them.
 void ScanWriter::write_closed() {
     sql::Transaction transaction(database_.connection());
-    for (const Pending& row : closed_) {
-        write_row(row);
-    }
+    const auto rows = static_cast<int64_t>(closed_.size());
+    write_rows();
+    remove_leftovers(rows);
     transaction.commit();
-    closed_.clear();
+}
+
+void ScanWriter::find_leftovers() {
+    sql::Connection& connection = database_.connection();
+    sql::Statement stale(connection,
+                         "SELECT id, writer_pid FROM scan WHERE complete = 0 AND id != ? ORDER BY id");
+    stale.bind(1, scan_id_);
+    sql::Statement last(connection, "SELECT max(idx) FROM directory WHERE scan = ?");
+    while (stale.step()) {
+        if (is_running(stale.column_int64(1))) {
+            continue; // another scan being written now
+        }
+        const int64_t id = stale.column_int64(0);
+        last.bind(1, id);
+        const bool any = last.step() && !last.column_is_null(0);
+        leftovers_.push_back(Leftover{id, 0, any ? last.column_int64(0) + 1 : 0});
+        last.reset();
+    }
+}
+
+void ScanWriter::remove_leftovers(int64_t rows) {
+    sql::Connection& connection = database_.connection();
+    while (!leftovers_.empty()) {
+        Leftover& leftover = leftovers_.front();
+        if (leftover.next < leftover.end) {
+            if (rows <= 0) {
+                return;
+            }
+            const int64_t end = std::min(leftover.end, leftover.next + rows);
+            sql::Statement range(connection,
+                                 "DELETE FROM directory WHERE scan = ? AND idx >= ? AND idx < ?");
+            range.bind(1, leftover.id).bind(2, leftover.next).bind(3, end).run();
+            rows -= end - leftover.next;
+            leftover.next = end;
+            continue;
+        }
+        remove_scan(leftover.id);
+        leftovers_.erase(leftovers_.begin());
+    }
 }
 
 // Sums of sizes stop at the largest 64-bit value (two 8 EiB sparse files) instead of
@@ -310,10 +380,9 @@ bool ScanWriter::finish_scan(int64_t finished_ns) {
         sql::Connection& connection = database_.connection();
         close_deeper(0);
         sql::Transaction transaction(connection);
-        for (const Pending& row : closed_) {
-            write_row(row);
-        }
-        closed_.clear();
+        const auto rows = static_cast<int64_t>(closed_.size());
+        write_rows();
+        remove_leftovers(std::max(rows, leftovers_removed_at_end));
         if (refresh_) {
             apply_refresh(*refresh_);
         }
@@ -344,27 +413,26 @@ bool ScanWriter::finish_scan(int64_t finished_ns) {
             .bind(6, scan_id_);
         scan.run();
 
-        std::vector<int64_t> removed;
+        // The scans beyond the newest keep are retired: no longer complete and written by
+        // nobody, they are the next scan's to remove. Their largest files go at once.
+        std::vector<int64_t> retired;
         {
-            sql::Statement stale(connection,
-                                 "SELECT id, writer_pid FROM scan WHERE complete = 0 AND id != ?");
-            stale.bind(1, scan_id_);
-            while (stale.step()) {
-                if (!is_running(stale.column_int64(1))) {
-                    removed.push_back(stale.column_int64(0));
-                }
-            }
             sql::Statement old(connection, "SELECT id FROM scan WHERE drive = ? AND complete = 1 "
                                            "ORDER BY id DESC LIMIT -1 OFFSET ?");
             old.bind(1, std::string_view(&drive_, 1)).bind(2, static_cast<int64_t>(keep_));
             while (old.step()) {
-                removed.push_back(old.column_int64(0));
+                retired.push_back(old.column_int64(0));
             }
         }
-        for (const int64_t id : removed) {
-            remove_scan(id);
+        sql::Statement retire(connection,
+                              "UPDATE scan SET complete = 0, writer_pid = 0 WHERE id = ?");
+        sql::Statement files(connection, "DELETE FROM large_file WHERE scan = ?");
+        for (const int64_t id : retired) {
+            retire.bind(1, id).run();
+            files.bind(1, id).run();
         }
         insert_.reset();
+        insert_many_.reset();
         transaction.commit();
         state_ = State::done;
         largest_.clear();
@@ -379,6 +447,7 @@ void ScanWriter::abandon() {
         return;
     }
     insert_.reset();
+    insert_many_.reset();
     open_.clear();
     closed_.clear();
     largest_.clear();

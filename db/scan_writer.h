@@ -58,8 +58,11 @@ struct DirectoryFigures {
 /// readers nor another scan writing at the same time are locked out for the length of a scan;
 /// the scan is marked complete only by finish_scan: until then (and forever, when
 /// the program is killed or the scan fails) readers go on seeing the drive's previous complete
-/// scan. finish_scan also removes the incomplete scans that no running program is still
-/// writing, and the drive's complete scans beyond the newest `keep`.
+/// scan. finish_scan also retires the drive's complete scans beyond the newest `keep`: they are
+/// no longer complete, so no reader sees them again, and their rows are left for removal. The
+/// rows of retired scans, and of incomplete scans that no running program is still writing,
+/// are removed by the next scan as it writes, a batch of them with each batch of its own rows,
+/// so that no scan ends waiting for the removal of another as large as itself.
 ///
 /// Every call returns false once anything has failed; error() then says what, naming the
 /// database's path. Not thread-safe: one walk thread feeds it.
@@ -137,9 +140,15 @@ class ScanWriter {
 
     bool fail(const std::string& message);
     void close_deeper(int depth);
-    void write_row(const Pending& row);
+    void bind_row(sql::Statement& insert, int first, const Pending& row);
+    // Writes the rows of closed_ and clears it; inside a transaction.
+    void write_rows();
     void write_closed();
     void remove_scan(int64_t id);
+    // Finds the scans whose rows are left for removal.
+    void find_leftovers();
+    // Removes up to rows of their directory rows, and each scan once it has none.
+    void remove_leftovers(int64_t rows);
     void apply_refresh(const Refresh& refresh);
 
     ScanDatabase& database_;
@@ -155,6 +164,15 @@ class ScanWriter {
     bool removed_ = false;
     std::optional<Refresh> refresh_;
     std::optional<sql::Statement> insert_;
+    /// Inserts rows_per_insert rows at a time.
+    std::optional<sql::Statement> insert_many_;
+    /// A scan being removed: its rows below next are gone, its last row has index end − 1.
+    struct Leftover {
+        int64_t id = 0;
+        int64_t next = 0;
+        int64_t end = 0;
+    };
+    std::vector<Leftover> leftovers_;
     /// The directories whose subtrees are still open, the root at the bottom.
     std::vector<Pending> open_;
     /// Directories whose figures are final, waiting to be written.

@@ -256,7 +256,56 @@ TEST_F(ScanDatabaseTest, TheHistoryKeepsTheNewestScansOfEachDrive) {
     }
     EXPECT_EQ(kept, (std::vector<int64_t>{ids[4], ids[3], ids[2]}));
     EXPECT_EQ(complete_scans(*database, 'D', error).front().id, other_drive);
-    EXPECT_EQ(count_rows(path, "SELECT count(*) FROM directory"), 4 * 5);
+    // The scan retired last waits for the next scan to remove its rows, the earlier ones are
+    // gone already.
+    EXPECT_EQ(count_rows(path, "SELECT count(*) FROM scan"), 4 + 1);
+    EXPECT_EQ(count_rows(path, "SELECT count(*) FROM directory"), 4 * 5 + 5);
+    EXPECT_EQ(count_rows(path, "SELECT count(*) FROM large_file WHERE scan = " +
+                                   std::to_string(ids[1])),
+              0);
+    write_scan(path, 'D', fixture_drive(), 3);
+    EXPECT_EQ(count_rows(path, "SELECT count(*) FROM scan"), 5);
+    EXPECT_EQ(count_rows(path, "SELECT count(*) FROM directory"), 5 * 5);
+    EXPECT_EQ(count_rows(path, "SELECT count(*) FROM directory WHERE scan = " +
+                                   std::to_string(ids[1])),
+              0);
+}
+
+TEST_F(ScanDatabaseTest, ALargeScanLeftForRemovalGoesBatchByBatch) {
+    // A killed scan of 95 rows, then scans of 20 rows in batches of 10: each batch removes as
+    // many rows as it writes, its end at least a thousand.
+    const ChildEnd end = run_in_child([&] {
+        std::string error;
+        auto database = ScanDatabase::open_for_writing(path, error);
+        ScanWriter writer(*database, 20, 5);
+        writer.begin_scan({'C', "/srv/drive", 1, "{}"});
+        for (int i = 0; i < 100; ++i) {
+            writer.add_directory({i == 0 ? 0 : 1, "x", 0, 1, 1, 1, 1, 0});
+        }
+        raise(SIGKILL);
+    });
+    ASSERT_EQ(end.exit_code, -1);
+    ASSERT_EQ(count_rows(path, "SELECT count(*) FROM directory"), 95);
+    std::string error;
+    auto database = ScanDatabase::open_for_writing(path, error);
+    ASSERT_TRUE(database) << error;
+    ScanWriter writer(*database, 20, 10);
+    ASSERT_TRUE(writer.begin_scan({'C', "/srv/drive", 2, "{}"}));
+    for (int i = 0; i < 31; ++i) {
+        ASSERT_TRUE(writer.add_directory({i == 0 ? 0 : 1, "y", 0, 1, 1, 1, 1, 0}));
+    }
+    // Two batches of ten written, about twenty of the killed scan's rows removed with them
+    // (its index range from 0, of which the root's never got its row).
+    const std::string killed =
+        "SELECT count(*) FROM directory WHERE scan != " + std::to_string(writer.scan_id());
+    EXPECT_EQ(count_rows(path, killed), 95 - 19);
+    ASSERT_TRUE(writer.finish_scan(3)) << writer.error();
+    EXPECT_EQ(count_rows(path, "SELECT count(*) FROM directory"), 31);
+    EXPECT_EQ(count_rows(path, "SELECT count(*) FROM scan"), 1);
+    auto reading = reader(path);
+    const std::vector<ScanSummary> scans = complete_scans(*reading, 'C', error);
+    ASSERT_EQ(scans.size(), 1u) << error;
+    EXPECT_EQ(scans[0].directories, 31);
 }
 
 TEST_F(ScanDatabaseTest, TheThousandLargestFilesAreKeptInOrder) {
