@@ -140,8 +140,8 @@ void ScanWriter::write_closed() {
 
 void ScanWriter::find_leftovers() {
     sql::Connection& connection = database_.connection();
-    sql::Statement stale(connection,
-                         "SELECT id, writer_pid FROM scan WHERE complete = 0 AND id != ? ORDER BY id");
+    sql::Statement stale(
+        connection, "SELECT id, writer_pid FROM scan WHERE complete = 0 AND id != ? ORDER BY id");
     stale.bind(1, scan_id_);
     sql::Statement last(connection, "SELECT max(idx) FROM directory WHERE scan = ?");
     while (stale.step()) {

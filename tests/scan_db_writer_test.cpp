@@ -260,15 +260,15 @@ TEST_F(ScanDatabaseTest, TheHistoryKeepsTheNewestScansOfEachDrive) {
     // gone already.
     EXPECT_EQ(count_rows(path, "SELECT count(*) FROM scan"), 4 + 1);
     EXPECT_EQ(count_rows(path, "SELECT count(*) FROM directory"), 4 * 5 + 5);
-    EXPECT_EQ(count_rows(path, "SELECT count(*) FROM large_file WHERE scan = " +
-                                   std::to_string(ids[1])),
-              0);
+    EXPECT_EQ(
+        count_rows(path, "SELECT count(*) FROM large_file WHERE scan = " + std::to_string(ids[1])),
+        0);
     write_scan(path, 'D', fixture_drive(), 3);
     EXPECT_EQ(count_rows(path, "SELECT count(*) FROM scan"), 5);
     EXPECT_EQ(count_rows(path, "SELECT count(*) FROM directory"), 5 * 5);
-    EXPECT_EQ(count_rows(path, "SELECT count(*) FROM directory WHERE scan = " +
-                                   std::to_string(ids[1])),
-              0);
+    EXPECT_EQ(
+        count_rows(path, "SELECT count(*) FROM directory WHERE scan = " + std::to_string(ids[1])),
+        0);
 }
 
 TEST_F(ScanDatabaseTest, ALargeScanLeftForRemovalGoesBatchByBatch) {
