@@ -71,7 +71,8 @@ class FileSums final : public FileTaker {
         ++own_->files;
         const bool linked = file.links > 1;
         if (linked) {
-            own_->linked.push_back(LinkedFile{file.device, file.inode, file.size, file.disk});
+            own_->extras().linked.push_back(
+                LinkedFile{file.device, file.inode, file.size, file.disk});
         }
         if (file.size <= recording_->least_wanted_file.load(std::memory_order_relaxed)) {
             return;
@@ -85,7 +86,7 @@ class FileSums final : public FileTaker {
                                 file.inode};
         if (linked) {
             // Another name may have counted it before: the database decides.
-            own_->candidates.push_back(std::move(candidate));
+            own_->extras().candidates.push_back(std::move(candidate));
             return;
         }
         // Only so many of a directory can be among the largest of the scan, however wide it is.
@@ -102,12 +103,13 @@ class FileSums final : public FileTaker {
 
     // Hands the candidates to the row, in listing order.
     void finish() {
-        if (own_ == nullptr) {
+        if (own_ == nullptr || (best_.empty() && own_->candidates().empty())) {
             return;
         }
-        std::move(best_.begin(), best_.end(), std::back_inserter(own_->candidates));
+        std::vector<FileCandidate>& candidates = own_->extras().candidates;
+        std::move(best_.begin(), best_.end(), std::back_inserter(candidates));
         best_ = {};
-        std::sort(own_->candidates.begin(), own_->candidates.end(),
+        std::sort(candidates.begin(), candidates.end(),
                   [](const FileCandidate& a, const FileCandidate& b) {
                       return native_name_order(a.native_name, b.native_name);
                   });
@@ -136,7 +138,9 @@ OwnFigures& begin_own(DirectorySummary& into, int depth, const std::string& name
                       const ListedDir& self) {
     OwnFigures& own = into.own.emplace_back();
     own.depth = depth;
-    own.native_name = name;
+    if (!name.empty()) {
+        own.extras().native_name = name;
+    }
     own.attr = attr;
     own.disk = self.disk;
     own.newest_mtime = self.mtime;

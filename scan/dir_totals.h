@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,12 +97,19 @@ constexpr int64_t vanished = 2;
 constexpr int64_t mount_point = 4;
 } // namespace own_flags
 
-/// One directory's own figures for the scan database, whatever its depth.
+/// What few rows of the scan database need: a name below the summarized directory, files of
+/// several links, files that may be among the largest of the scan.
+struct OwnExtras {
+    std::string native_name;
+    std::vector<LinkedFile> linked;
+    std::vector<FileCandidate> candidates;
+};
+
+/// One directory's own figures for the scan database, whatever its depth. Kept small, as the
+/// walk holds one for every directory listed ahead of the place it hands over.
 struct OwnFigures {
     /// Levels below the summarized directory: 0 for that directory itself.
     int depth = 0;
-    /// The native name; empty for the summarized directory, whose caller knows its name.
-    std::string native_name;
     uint8_t attr = 0;
     /// st_size of its non-directory entries, every name counted (LinkedFile says which to drop).
     int64_t apparent = 0;
@@ -114,8 +122,38 @@ struct OwnFigures {
     /// The directory's own device and inode (0 when it could not be examined).
     uint64_t device = 0;
     uint64_t inode = 0;
-    std::vector<LinkedFile> linked;
-    std::vector<FileCandidate> candidates;
+
+    /// The native name; empty for the summarized directory, whose caller knows its name.
+    const std::string& native_name() const {
+        return extras_ ? extras_->native_name : none().native_name;
+    }
+    const std::vector<LinkedFile>& linked() const {
+        return extras_ ? extras_->linked : none().linked;
+    }
+    const std::vector<FileCandidate>& candidates() const {
+        return extras_ ? extras_->candidates : none().candidates;
+    }
+    /// The extras to change, made on first use.
+    OwnExtras& extras() {
+        if (!extras_) {
+            extras_ = std::make_unique<OwnExtras>();
+        }
+        return *extras_;
+    }
+    /// About the bytes the extras hold.
+    size_t extra_bytes() const {
+        return extras_ ? sizeof(OwnExtras) + extras_->native_name.capacity() +
+                             extras_->linked.capacity() * sizeof(LinkedFile) +
+                             extras_->candidates.capacity() * sizeof(FileCandidate)
+                       : 0;
+    }
+
+  private:
+    static const OwnExtras& none() {
+        static const OwnExtras empty;
+        return empty;
+    }
+    std::unique_ptr<OwnExtras> extras_;
 };
 
 /// What the listing threads share when the scan records into the database.

@@ -218,7 +218,7 @@ bool ScanRecording::write(Item& item) {
     }
     for (size_t i = 1; i < item.rows.size(); ++i) {
         const OwnFigures& row = item.rows[i];
-        if (!record(row, item.depth + row.depth, row.native_name, row.attr)) {
+        if (!record(row, item.depth + row.depth, row.native_name(), row.attr)) {
             return false;
         }
     }
@@ -257,7 +257,7 @@ bool ScanRecording::record(const OwnFigures& own, int depth, const std::string& 
         figures.files = own.files;
         figures.newest_mtime = own.newest_mtime;
         std::vector<FileKey> counted_before;
-        for (const LinkedFile& file : own.linked) {
+        for (const LinkedFile& file : own.linked()) {
             if (!linked_met_.insert(FileKey{file.device, file.inode}).second) {
                 figures.own_apparent -= file.apparent;
                 figures.own_disk -= file.disk;
@@ -265,7 +265,7 @@ bool ScanRecording::record(const OwnFigures& own, int depth, const std::string& 
                 counted_before.push_back(FileKey{file.device, file.inode});
             }
         }
-        for (const FileCandidate& file : own.candidates) {
+        for (const FileCandidate& file : own.candidates()) {
             const bool again =
                 file.linked && std::find(counted_before.begin(), counted_before.end(),
                                          FileKey{file.device, file.inode}) != counted_before.end();

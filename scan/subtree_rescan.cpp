@@ -363,7 +363,9 @@ void record_row(ScanRecording& recording, const ScannedDirectory& row, const std
     figures.files = row.files;
     figures.newest_mtime = row.newest_mtime;
     figures.flags = row.flags;
-    figures.candidates = std::move(files);
+    if (!files.empty()) {
+        figures.extras().candidates = std::move(files);
+    }
     static const std::string no_dos_path;
     const WalkedDirectory walked{no_dos_path, row.attr,  row.own_apparent,
                                  row.files,   &relative, &own};

@@ -270,9 +270,7 @@ class ParallelWalk {
     static int64_t weight(const Entry& entry) {
         size_t bytes = sizeof(Entry) + entry.dos_path.capacity() + entry.relative_path.capacity();
         for (const OwnFigures& own : entry.own) {
-            bytes += sizeof(OwnFigures) + own.native_name.capacity() +
-                     own.linked.capacity() * sizeof(LinkedFile) +
-                     own.candidates.capacity() * sizeof(FileCandidate);
+            bytes += sizeof(OwnFigures) + own.extra_bytes();
         }
         return static_cast<int64_t>(bytes);
     }
@@ -503,7 +501,8 @@ class ParallelWalk {
             TaskPtr task;
             std::deque<Entry> entries;
         };
-        std::vector<Reading> stack;
+        // A deque: growing it moves no reading, whose entries cannot be copied.
+        std::deque<Reading> stack;
         stack.push_back(Reading{root, {}});
         Entry entry;
         while (!stack.empty()) {
