@@ -246,10 +246,13 @@ class ParallelWalk {
         DirCursor cursor;
     };
 
-    // Bytes of the entries published but not read by the walking thread yet: past this many, a
-    // worker takes only work that is read soon, and at twice as many, one whose output is not
-    // being read sets the rest of its task aside, so that memory stays bounded however far it
-    // could run ahead, and turns to work that is read sooner.
+    // Entries published but not read by the walking thread yet: past this many, or past three
+    // times max_ahead bytes of them, a worker takes only work that is read soon, and at twice
+    // as many, one whose output is not being read sets the rest of its task aside, so that
+    // memory stays bounded however far it could run ahead, and turns to work that is read
+    // sooner. Counting entries keeps the same room for the walk to run ahead whether or not
+    // they carry the figures for the database; the bytes bound what unusual entries hold.
+    static constexpr int64_t max_ahead_entries = 48 << 10;
     static constexpr int64_t max_ahead = int64_t{8} << 20;
     static constexpr size_t publish_every = 64;
 
@@ -258,6 +261,7 @@ class ParallelWalk {
             std::lock_guard lock(out_mutex_);
             for (Entry& entry : batch) {
                 ahead_ += weight(entry);
+                ahead_entries_.fetch_add(1, std::memory_order_relaxed);
                 task.out.push_back(std::move(entry));
             }
             task.done = done;
@@ -275,14 +279,18 @@ class ParallelWalk {
         return static_cast<int64_t>(bytes);
     }
 
-    bool far_ahead() const { return ahead_.load(std::memory_order_relaxed) >= max_ahead; }
+    bool far_ahead() const {
+        return ahead_entries_.load(std::memory_order_relaxed) >= max_ahead_entries ||
+               ahead_.load(std::memory_order_relaxed) >= 3 * max_ahead;
+    }
 
     // Sets the rest of the task aside when this worker is too far ahead of the walking thread
     // and its output is not the one being read: the task's output ends with the place of the
     // rest, which whoever is free takes up once the walking thread comes to it (or earlier,
     // when it has caught up). True when it did.
     bool set_aside(Worker& worker, Task& task, std::vector<Entry>& batch) {
-        if (ahead_.load(std::memory_order_relaxed) < 2 * max_ahead ||
+        if ((ahead_entries_.load(std::memory_order_relaxed) < 2 * max_ahead_entries &&
+             ahead_.load(std::memory_order_relaxed) < 6 * max_ahead) ||
             frontier_.load(std::memory_order_relaxed) == &task) {
             return false;
         }
@@ -479,6 +487,7 @@ class ParallelWalk {
             reading.swap(task.out);
             for (const Entry& entry : reading) {
                 ahead_ -= weight(entry);
+                ahead_entries_.fetch_sub(1, std::memory_order_relaxed);
             }
         }
         into = std::move(reading.front());
@@ -538,6 +547,7 @@ class ParallelWalk {
     std::mutex out_mutex_;                  // guards every task's out and done
     std::condition_variable readable_;      // a task's output grew or ended
     std::atomic<int64_t> ahead_{0};
+    std::atomic<int64_t> ahead_entries_{0};
     std::atomic<bool> reader_waits_{false}; // the walking thread waits for the frontier
     std::mutex idle_mutex_;                 // guards set_aside_
     std::vector<TaskPtr> set_aside_;
