@@ -268,6 +268,9 @@ bool ScanWriter::add_file_candidate(std::string_view path, int64_t apparent, int
     if (state_ != State::scanning) {
         return false;
     }
+    if (walk_ended_) {
+        return fail(database_.path() + ": a file offered after the end of the walk");
+    }
     // The heap's top is the file that ranks last, the first to give way.
     const auto heap_order = [](const Candidate& a, const Candidate& b) {
         return ranks_above(a.path, a.apparent, b.path, b.apparent);
@@ -369,6 +372,56 @@ void ScanWriter::apply_refresh(const Refresh& fresh) {
     files_ = saturating_sum(files_, files_change);
 }
 
+void ScanWriter::write_rest() {
+    sql::Connection& connection = database_.connection();
+    close_deeper(0);
+    const auto rows = static_cast<int64_t>(closed_.size());
+    write_rows();
+    remove_leftovers(std::max(rows, leftovers_removed_at_end));
+    std::sort(largest_.begin(), largest_.end(), [](const Candidate& a, const Candidate& b) {
+        return ranks_above(a.path, a.apparent, b.path, b.apparent);
+    });
+    sql::Statement file(connection, "INSERT INTO large_file (scan, rank, path, apparent, disk, "
+                                    "mtime) VALUES (?, ?, ?, ?, ?, ?)");
+    for (size_t rank = 0; rank < largest_.size(); ++rank) {
+        const Candidate& c = largest_[rank];
+        file.bind(1, scan_id_)
+            .bind(2, static_cast<int64_t>(rank))
+            .bind_blob(3, c.path)
+            .bind(4, c.apparent)
+            .bind(5, c.disk)
+            .bind(6, c.mtime);
+        file.run();
+    }
+    largest_.clear();
+    insert_.reset();
+    insert_many_.reset();
+    walk_ended_ = true;
+}
+
+bool ScanWriter::end_walk() {
+    if (state_ != State::scanning || walk_ended_) {
+        return false;
+    }
+    if (next_index_ == 0) {
+        return fail(database_.path() + ": a scan without its root directory cannot be complete");
+    }
+    try {
+        sql::Connection& connection = database_.connection();
+        {
+            sql::Transaction transaction(connection);
+            write_rest();
+            transaction.commit();
+        }
+        // Copies the rows into the database file now, while the scan finishes its tree file,
+        // rather than when the scan's connection closes.
+        connection.exec("PRAGMA wal_checkpoint(PASSIVE)");
+        return true;
+    } catch (const sql::Failure& failure) {
+        return fail(failure.what());
+    }
+}
+
 bool ScanWriter::finish_scan(int64_t finished_ns) {
     if (state_ != State::scanning) {
         return false;
@@ -378,28 +431,12 @@ bool ScanWriter::finish_scan(int64_t finished_ns) {
     }
     try {
         sql::Connection& connection = database_.connection();
-        close_deeper(0);
         sql::Transaction transaction(connection);
-        const auto rows = static_cast<int64_t>(closed_.size());
-        write_rows();
-        remove_leftovers(std::max(rows, leftovers_removed_at_end));
+        if (!walk_ended_) {
+            write_rest();
+        }
         if (refresh_) {
             apply_refresh(*refresh_);
-        }
-        std::sort(largest_.begin(), largest_.end(), [](const Candidate& a, const Candidate& b) {
-            return ranks_above(a.path, a.apparent, b.path, b.apparent);
-        });
-        sql::Statement file(connection, "INSERT INTO large_file (scan, rank, path, apparent, disk, "
-                                        "mtime) VALUES (?, ?, ?, ?, ?, ?)");
-        for (size_t rank = 0; rank < largest_.size(); ++rank) {
-            const Candidate& c = largest_[rank];
-            file.bind(1, scan_id_)
-                .bind(2, static_cast<int64_t>(rank))
-                .bind_blob(3, c.path)
-                .bind(4, c.apparent)
-                .bind(5, c.disk)
-                .bind(6, c.mtime);
-            file.run();
         }
 
         sql::Statement scan(connection,
@@ -431,11 +468,8 @@ bool ScanWriter::finish_scan(int64_t finished_ns) {
             retire.bind(1, id).run();
             files.bind(1, id).run();
         }
-        insert_.reset();
-        insert_many_.reset();
         transaction.commit();
         state_ = State::done;
-        largest_.clear();
         return true;
     } catch (const sql::Failure& failure) {
         return fail(failure.what());

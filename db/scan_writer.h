@@ -52,6 +52,7 @@ struct DirectoryFigures {
 ///     begin_scan(start)
 ///     add_directory(figures) for every directory, the root first, then in pre-order
 ///     wants_file(size) / add_file_candidate(...) for files, at any point in between
+///     end_walk()                     (optional: see there)
 ///     finish_scan(finished_ns)       or abandon()
 ///
 /// Rows are committed in batches, each in a short transaction of its own, so that neither
@@ -102,6 +103,10 @@ class ScanWriter {
     /// difference. The directory that holds the tree file changes while the scan writes it.
     bool refresh_directory(int64_t index, int64_t own_apparent, int64_t own_disk, int64_t files,
                            int64_t newest_mtime);
+    /// Once the last directory is added: writes every row and the largest files, so that
+    /// finish_scan has only to mark the scan complete. The rows stay invisible to readers till
+    /// then; only refresh_directory and finish_scan (or abandon) may follow.
+    bool end_walk();
     /// Writes what is left, marks the scan complete and prunes the history.
     bool finish_scan(int64_t finished_ns);
     /// Removes what was written of the scan (best effort: what stays is marked incomplete and
@@ -150,6 +155,8 @@ class ScanWriter {
     // Removes up to rows of their directory rows, and each scan once it has none.
     void remove_leftovers(int64_t rows);
     void apply_refresh(const Refresh& refresh);
+    // What end_walk writes, inside a transaction.
+    void write_rest();
 
     ScanDatabase& database_;
     int keep_;
@@ -162,6 +169,7 @@ class ScanWriter {
     int64_t root_apparent_ = 0;
     int64_t root_disk_ = 0;
     bool removed_ = false;
+    bool walk_ended_ = false;
     std::optional<Refresh> refresh_;
     std::optional<sql::Statement> insert_;
     /// Inserts rows_per_insert rows at a time.

@@ -249,6 +249,7 @@ void scan_drive(char letter, const ScanOptions& options) {
                          recording.filter());
     }
     walking = false;
+    recording.walk_ended();
 
     const int64_t n = file.count();
     report(options.listener, ScanStage::formatting, "Formatting Tree...", n);

@@ -171,12 +171,24 @@ void ScanRecording::hand_over() {
 }
 
 void ScanRecording::write_items() {
+    const auto failed = [this] {
+        std::lock_guard lock(mutex_);
+        failed_ = true;
+        failure_ = writer_->error();
+        queue_.clear();
+        changed_.notify_all();
+    };
     while (true) {
         std::vector<Item> items;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return !queue_.empty() || closing_; });
+            changed_.wait(lock, [this] { return !queue_.empty() || closing_ || walk_over_; });
             if (queue_.empty()) {
+                const bool walk_over = walk_over_;
+                lock.unlock();
+                if (walk_over && !writer_->end_walk()) {
+                    failed();
+                }
                 return;
             }
             items = std::move(queue_.front());
@@ -185,15 +197,23 @@ void ScanRecording::write_items() {
         changed_.notify_all();
         for (Item& item : items) {
             if (!write(item)) {
-                std::lock_guard lock(mutex_);
-                failed_ = true;
-                failure_ = writer_->error();
-                queue_.clear();
-                changed_.notify_all();
+                failed();
                 return;
             }
         }
     }
+}
+
+void ScanRecording::walk_ended() {
+    if (!thread_.joinable()) {
+        return;
+    }
+    hand_over();
+    {
+        std::lock_guard lock(mutex_);
+        walk_over_ = true;
+    }
+    changed_.notify_all();
 }
 
 void ScanRecording::stop_writing() {

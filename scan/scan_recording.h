@@ -45,6 +45,9 @@ class ScanRecording {
     RecordingFilter* filter() { return active() ? &filter_ : nullptr; }
     /// Records the walk's next directory, taking its rows (found.own).
     void directory(const WalkedDirectory& found);
+    /// Tells that the walk has handed over its last directory: the writing thread then writes
+    /// what is left while the scan finishes its tree file. Optional.
+    void walk_ended();
     /// Marks the scan complete: call once the tree file is in place. The row of the directory
     /// that holds it gets its figures as they are now, with the tree file at its final size and
     /// without the temporary files of other scans still running, as the tree file's record
@@ -116,6 +119,8 @@ class ScanRecording {
     std::condition_variable changed_;
     std::deque<std::vector<Item>> queue_;
     bool closing_ = false;
+    /// Set by walk_ended: the writing thread ends the walk's part once it has written the rest.
+    bool walk_over_ = false;
     /// Set by the writing thread when the database failed, with the reason.
     bool failed_ = false;
     std::string failure_;

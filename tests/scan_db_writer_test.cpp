@@ -190,6 +190,46 @@ TEST_F(ScanDatabaseTest, AnUnfinishedScanIsNeverSeenAndAbandonedLeavesNothing) {
     EXPECT_EQ(count_rows(path, "SELECT count(*) FROM directory"), 5);
 }
 
+TEST_F(ScanDatabaseTest, AWalkEndedIsWrittenButUnseenUntilTheScanFinishes) {
+    const int64_t first = write_scan(path, 'C', fixture_drive());
+    std::string error;
+    auto database = ScanDatabase::open_for_writing(path, error);
+    ASSERT_TRUE(database) << error;
+    ScanWriter writer(*database);
+    ASSERT_TRUE(writer.begin_scan({'C', "/srv/drive", 1'800'000'000'000'000'000, "{}"}));
+    ASSERT_TRUE(writer.add_directory({0, "", 0x10, 10, 4096, 1, 5, 0}));
+    ASSERT_TRUE(writer.add_directory({1, "BRIM", 0x10, 100, 4096, 1, 6, 0}));
+    ASSERT_TRUE(writer.add_file_candidate("/srv/drive/BRIM/f", 100, 4096, 6));
+    ASSERT_TRUE(writer.end_walk()) << writer.error();
+    // Every row is in, none shown; the row of BRIM may still change.
+    EXPECT_EQ(count_rows(path, "SELECT count(*) FROM directory WHERE scan = " +
+                                   std::to_string(writer.scan_id())),
+              2);
+    EXPECT_EQ(newest_id(path, 'C'), first);
+    ASSERT_TRUE(writer.refresh_directory(1, 250, 8192, 2, 7));
+    ASSERT_TRUE(writer.finish_scan(1'800'000'000'000'000'001)) << writer.error();
+    auto reading = reader(path);
+    const std::vector<ScanSummary> scans = complete_scans(*reading, 'C', error);
+    ASSERT_EQ(scans.size(), 2u) << error;
+    EXPECT_EQ(scans[0].id, writer.scan_id());
+    EXPECT_EQ(scans[0].apparent_bytes, 260);
+    EXPECT_EQ(scans[0].disk_bytes, 4096 + 8192);
+    EXPECT_EQ(largest_files(*reading, writer.scan_id(), error).size(), 1u) << error;
+}
+
+TEST_F(ScanDatabaseTest, NothingIsAddedAfterTheWalkEnded) {
+    std::string error;
+    auto database = ScanDatabase::open_for_writing(path, error);
+    ASSERT_TRUE(database) << error;
+    ScanWriter writer(*database);
+    ASSERT_TRUE(writer.begin_scan({'C', "/", 1, "{}"}));
+    ASSERT_TRUE(writer.add_directory({0, "", 0, 0, 0, 0, 0, 0}));
+    ASSERT_TRUE(writer.end_walk());
+    EXPECT_FALSE(writer.add_file_candidate("/late", 1, 1, 1));
+    EXPECT_EQ(writer.error(), path + ": a file offered after the end of the walk");
+    EXPECT_FALSE(writer.finish_scan(2));
+}
+
 TEST_F(ScanDatabaseTest, AKilledWriterLeavesThePreviousScanAndALaterScanTidiesUp) {
     const int64_t first = write_scan(path, 'C', fixture_drive());
     const ChildEnd end = run_in_child([&] {
