@@ -251,7 +251,6 @@ SubdirList::Item item_of(const DirEntry& entry) {
     item.mode = entry.mode;
     item.disk = entry.disk;
     item.mtime = entry.mtime;
-    item.device = entry.device;
     item.inode = entry.inode;
     return item;
 }
@@ -268,7 +267,6 @@ void add_subdir(SubdirList& subdirs, std::string_view raw, const struct stat& st
     item.mode = static_cast<uint32_t>(st.st_mode);
     item.disk = static_cast<int64_t>(st.st_blocks) * 512;
     item.mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
-    item.device = static_cast<uint64_t>(st.st_dev);
     item.inode = static_cast<uint64_t>(st.st_ino);
     subdirs.names += raw;
 }
@@ -374,6 +372,7 @@ SubdirList list_subdirectories_fd(int dir_fd, uint64_t own_device, FileTaker& fi
                                   bool& refused, StatSplitter* splitter) {
     error = 0;
     SubdirList subdirs;
+    subdirs.device = own_device;
     // The stems of the files' DOS names, to tell whether a file could take part in the unique
     // suffix of a subdirectory; usually none does.
     std::vector<uint64_t> file_stems;
@@ -430,6 +429,7 @@ SubdirList list_subdirectories_fd(int dir_fd, uint64_t own_device, FileTaker& fi
     }
     name_in_listing_order(all);
     subdirs = SubdirList{};
+    subdirs.device = own_device;
     for (const DirEntry& entry : all) {
         if ((entry.attr & attr_bits::directory) != 0) {
             SubdirList::Item& item = subdirs.items.emplace_back(item_of(entry));

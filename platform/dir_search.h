@@ -101,11 +101,12 @@ struct SubdirList {
         uint32_t mode = 0;        ///< st_mode
         int64_t disk = 0;         ///< st_blocks × 512
         int64_t mtime = 0;        ///< seconds since 1970
-        uint64_t device = 0;
         uint64_t inode = 0;
     };
     std::string names;
     std::vector<Item> items;
+    /// The listed directory's device, which every subdirectory but a mount point shares.
+    uint64_t device = 0;
 
     size_t size() const { return items.size(); }
     bool empty() const { return items.empty(); }
@@ -115,6 +116,8 @@ struct SubdirList {
     std::string_view dos_name(size_t i) const {
         return std::string_view(names).substr(items[i].dos_at, items[i].dos_length);
     }
+    /// A subdirectory's device: 0 for a mount point, whose device nothing needs.
+    uint64_t device_of(const Item& item) const { return item.mount_point ? 0 : device; }
 };
 
 /// The lean listing of a directory that a walk only sums: every entry but a directory goes to

@@ -128,9 +128,9 @@ class FileSums final : public FileTaker {
     std::vector<FileCandidate> best_;
 };
 
-ListedDir listed_dir_of(const SubdirList::Item& item) {
-    return ListedDir{item.attr,   item.mount_point, item.disk, item.mtime,
-                     item.device, item.inode,       item.mode};
+ListedDir listed_dir_of(const SubdirList& list, const SubdirList::Item& item) {
+    return ListedDir{item.attr,  item.mount_point, item.disk, item.mtime, list.device_of(item),
+                     item.inode, item.mode};
 }
 
 // Starts the database row of a directory from what its parent's listing gave of it.
@@ -186,8 +186,8 @@ std::vector<DeepSubdir> add_listing(int fd, DirectorySummary& into, RecordingFil
         list_into(fd, dir.self, into, recording, depth, dir.name, dir.self.attr, splitter);
     for (size_t i = 0; i < listed.size(); ++i) {
         if (!listed.items[i].mount_point || recording != nullptr) {
-            subdirs.push_back(
-                DeepSubdir{std::string(listed.native_name(i)), listed_dir_of(listed.items[i])});
+            subdirs.push_back(DeepSubdir{std::string(listed.native_name(i)),
+                                         listed_dir_of(listed, listed.items[i])});
         }
     }
     // Walked from the back: reversed, so that the database rows come in listing order.
@@ -264,7 +264,7 @@ RecordedSubdir RecordedSubdirs::make(size_t i) const {
         return given[i];
     }
     const size_t k = kept[i - given.size()];
-    RecordedSubdir dir{dos_base, relative_base, listed_dir_of(listing.items[k])};
+    RecordedSubdir dir{dos_base, relative_base, listed_dir_of(listing, listing.items[k])};
     dir.dos_path += listing.dos_name(k);
     dir.relative_path += listing.native_name(k);
     return dir;
@@ -320,7 +320,8 @@ DirectorySummary summarize_directory(const std::string& dos_dir, const std::stri
             summary.subdirs.kept.push_back(static_cast<uint32_t>(i));
         } else if (!item.mount_point || recording != nullptr) {
             add_unrecorded_subtree(
-                cursor, DeepSubdir{std::string(subdirs.native_name(i)), listed_dir_of(item)},
+                cursor,
+                DeepSubdir{std::string(subdirs.native_name(i)), listed_dir_of(subdirs, item)},
                 summary, recording, splitter);
         }
     }
