@@ -13,7 +13,7 @@ struct ScanOptions {
     std::function<void()> before_scan;
     /// Receives the progress of the scan; nullptr: nobody listens.
     ScanListener* listener = nullptr;
-    /// Threads that list directories during the walk: 0 lists on the scanning thread itself,
+    /// Threads that list directories during the walk: 0 or 1 lists on the scanning thread itself,
     /// a negative number picks one per processor the process may run on (walk_thread_count).
     /// Records are written in the same order whatever the number.
     int walk_threads = -1;

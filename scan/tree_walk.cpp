@@ -594,7 +594,9 @@ void walk_directories(const std::string& start_dos_dir, const std::string& start
     const WalkBase base{fd, fd < 0 ? errno : 0, descriptors_per_cursor(std::max(threads, 0)),
                         recording};
     int failure = 0;
-    if (threads <= 0) {
+    // One listing thread beside the calling one would only hand it every directory: the
+    // calling thread lists them itself.
+    if (threads <= 1) {
         walk_on_this_thread(start, base, sink, failure);
     } else {
         failure = ParallelWalk(sink, threads, base).run(start);

@@ -37,7 +37,7 @@ class WalkSink {
 /// Walks the tree below a directory, listing every directory exactly once; directories too deep
 /// for a record and mount points are handled as summarize_directory says. Every directory below
 /// the start is opened relative to its parent, never through a symbolic link, with a bounded
-/// number of descriptors whatever the depth. threads == 0 lists on the calling thread;
+/// number of descriptors whatever the depth. threads of 0 or 1 list on the calling thread;
 /// otherwise that many worker threads list ahead, and the sink still sees the same calls in the
 /// same order. start_attr is reported for the start directory.
 ///
