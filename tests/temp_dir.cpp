@@ -135,6 +135,17 @@ void TempDir::make_file(const std::string& relative, size_t size) const {
     out.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
 }
 
+namespace {
+
+// A scan database named in the environment that ran the tests is the user's own: no test may
+// write to it, nor read what it holds.
+const bool users_database_forgotten = [] {
+    unsetenv("BRIMVIEW_DB");
+    return true;
+}();
+
+} // namespace
+
 OwnScanDatabase::OwnScanDatabase() {
     const char* given = std::getenv("BRIMVIEW_DB");
     if (given == nullptr || *given == '\0') {

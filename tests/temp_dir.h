@@ -26,7 +26,8 @@ class TempDir {
 };
 
 /// While it lives, BRIMVIEW_DB names a scan database in a directory of its own, when nothing
-/// had set it before: the scans of a test never reach the user's own database.
+/// in the test had set it before: the scans of a test never reach the user's own database,
+/// and one that the tests' environment names is forgotten as the tests start.
 class OwnScanDatabase {
   public:
     OwnScanDatabase();
