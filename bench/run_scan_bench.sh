@@ -36,18 +36,7 @@ trap cleanup EXIT
 # The scans record into a database of their own beside the trees, never into the user's.
 export BRIMVIEW_DB="${BRIMVIEW_DB:-$bench_dir/scans.sqlite}"
 
-# Wall seconds of one run of a command, its output thrown away.
-seconds() {
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1
-  end=$(date +%s.%N)
-  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f\n", e - s }'
-}
-
-median() {
-  sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
+source bench/timing.sh
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f\n", a / b }'; }
 

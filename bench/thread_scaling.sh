@@ -32,16 +32,7 @@ for n in 12 16 24 32 48 64; do
 done
 counts+=("$cores" $((cores + 1)))
 
-seconds() {
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1
-  end=$(date +%s.%N)
-  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f\n", e - s }'
-}
-median() {
-  sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
+source bench/timing.sh
 
 declare -A times
 "$brimscan" scan "$tree" >/dev/null 2>&1 # warm-up
