@@ -399,12 +399,14 @@ void ScanWriter::write_rest() {
     walk_ended_ = true;
 }
 
+bool ScanWriter::has_root() {
+    return next_index_ > 0 ||
+           fail(database_.path() + ": a scan without its root directory cannot be complete");
+}
+
 bool ScanWriter::end_walk() {
-    if (state_ != State::scanning || walk_ended_) {
+    if (state_ != State::scanning || walk_ended_ || !has_root()) {
         return false;
-    }
-    if (next_index_ == 0) {
-        return fail(database_.path() + ": a scan without its root directory cannot be complete");
     }
     try {
         sql::Connection& connection = database_.connection();
@@ -423,11 +425,8 @@ bool ScanWriter::end_walk() {
 }
 
 bool ScanWriter::finish_scan(int64_t finished_ns) {
-    if (state_ != State::scanning) {
+    if (state_ != State::scanning || !has_root()) {
         return false;
-    }
-    if (next_index_ == 0) {
-        return fail(database_.path() + ": a scan without its root directory cannot be complete");
     }
     try {
         sql::Connection& connection = database_.connection();

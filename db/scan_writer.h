@@ -157,6 +157,8 @@ class ScanWriter {
     void apply_refresh(const Refresh& refresh);
     // What end_walk writes, inside a transaction.
     void write_rest();
+    // False, failing the scan, when its root directory was never added.
+    bool has_root();
 
     ScanDatabase& database_;
     int keep_;
