@@ -246,7 +246,7 @@ void scan_drive(char letter, const ScanOptions& options) {
     {
         RecordAppender sink(file, RecordAppender::Start::root_record, scan, options, &recording);
         walk_directories(root, native_root, ' ', sink, walk_thread_count(options.walk_threads),
-                         recording.filter());
+                         recording.filter(), options.walk_ahead);
     }
     walking = false;
     recording.walk_ended();

@@ -2,6 +2,7 @@
 
 #include "scan/scan_listener.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -17,6 +18,10 @@ struct ScanOptions {
     /// a negative number picks one per processor the process may run on (walk_thread_count).
     /// Records are written in the same order whatever the number.
     int walk_threads = -1;
+    /// Directories that the listing threads may list ahead of the records written before they
+    /// keep to those written next: memory traded for speed. At least 1; the records are the
+    /// same whatever the number.
+    int64_t walk_ahead = 48 << 10;
     /// Called with one line that names the path and the system's reason when the scan fails
     /// ("cannot create /srv/data/BRIM: Permission denied"), after the failure's own report and
     /// before the program ends. Empty: nothing (brimscan writes the line to standard error).

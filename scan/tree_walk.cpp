@@ -116,8 +116,9 @@ void walk_on_this_thread(const RecordedSubdir& start, const WalkBase& base, Walk
 // reads the outputs in that nested order, which is the pre-order, and hands them to the sink.
 class ParallelWalk {
   public:
-    ParallelWalk(WalkSink& sink, int threads, const WalkBase& base)
-        : sink_(sink), base_(base), workers_(static_cast<size_t>(threads)) {
+    ParallelWalk(WalkSink& sink, int threads, const WalkBase& base, int64_t ahead)
+        : sink_(sink), base_(base), workers_(static_cast<size_t>(threads)),
+          max_ahead_entries_(std::max<int64_t>(ahead, 1)) {
         for (auto& worker : workers_) {
             worker = std::make_unique<Worker>(base_);
         }
@@ -209,27 +210,86 @@ class ParallelWalk {
     };
 
     // One listed directory for the sink, or, with task set, the place of that task's output.
+    // It holds only its own names: the walking thread, which reads the entries in pre-order,
+    // puts its paths together from those of the directories above it.
     struct Entry {
-        std::string dos_path;
-        std::string relative_path;
+        std::string dos_name;    // the whole DOS path at depth 0, the start directory
+        std::string native_name; // empty at depth 0
         TaskPtr task;
-        uint8_t attr = 0;
         int64_t own_bytes = 0;
         int64_t files = 0;
         int failure = 0;
+        uint16_t depth = 0; // levels below the start directory
+        uint8_t attr = 0;
         bool may_be_refused = false;
         std::vector<OwnFigures> own;
     };
 
+    // Paths put together level by level as the entries come, in pre-order.
+    class Paths {
+      public:
+        void enter(const Entry& entry) {
+            const size_t depth = entry.depth;
+            if (depth == 0) {
+                dos_ = entry.dos_name;
+                relative_.clear();
+            } else {
+                dos_.resize(dos_ends_[depth - 1]);
+                if (dos_.back() != '\\') {
+                    dos_ += '\\';
+                }
+                dos_ += entry.dos_name;
+                relative_.resize(relative_ends_[depth - 1]);
+                if (depth > 1) {
+                    relative_ += '/';
+                }
+                relative_ += entry.native_name;
+            }
+            dos_ends_.resize(depth + 1);
+            relative_ends_.resize(depth + 1);
+            dos_ends_[depth] = dos_.size();
+            relative_ends_[depth] = relative_.size();
+        }
+        const std::string& dos() const { return dos_; }
+        const std::string& relative() const { return relative_; }
+
+      private:
+        std::string dos_;
+        std::string relative_;
+        std::vector<size_t> dos_ends_;
+        std::vector<size_t> relative_ends_;
+    };
+
+    // The names of a directory for its entry (see Entry).
+    static void name_entry(Entry& entry, const RecordedSubdir& dir) {
+        if (dir.relative_path.empty()) {
+            entry.dos_name = dir.dos_path;
+            return;
+        }
+        entry.depth = static_cast<uint16_t>(
+            std::count(dir.relative_path.begin(), dir.relative_path.end(), '/') + 1);
+        entry.dos_name.assign(dir.dos_path, dir.dos_path.rfind('\\') + 1);
+        const size_t slash = dir.relative_path.rfind('/');
+        entry.native_name.assign(dir.relative_path, slash == std::string::npos ? 0 : slash + 1);
+    }
+
     struct Frame {
         RecordedSubdirs subdirs;
         size_t next = 0;
+        size_t walking = 0; // the sibling whose subdirectories the next frame holds
         // Tasks that thieves made of the siblings before next, in listing order: their output
         // comes before that of next.
         std::vector<TaskPtr> taken;
     };
 
+    // Where a directory comes in the walk's order: the places of its ancestors among their
+    // siblings, from the start directory's down. One place comes before another exactly when
+    // it is less.
+    using Place = std::vector<uint32_t>;
+
     struct Task {
+        Place above;                  // the place of the roots' parent
+        uint32_t first = 0;           // the place of the first root among its siblings
         RecordedSubdirs roots;        // the siblings it walks, in listing order
         std::deque<Entry> out;        // published, not read yet; under out_mutex_
         bool done = false;            // under out_mutex_
@@ -241,18 +301,19 @@ class ParallelWalk {
     struct Worker {
         explicit Worker(const WalkBase& base)
             : cursor(base.fd, base.descriptors_per_cursor, base.error) {}
-        std::mutex mutex; // guards stack, which thieves take from
+        std::mutex mutex; // guards stack and task, which thieves take from
         std::vector<Frame> stack;
+        Task* task = nullptr; // the task the stack belongs to
         DirCursor cursor;
     };
 
-    // Entries published but not read by the walking thread yet: past this many, or past three
-    // times max_ahead bytes of them, a worker takes only work that is read soon, and at twice
-    // as many, one whose output is not being read sets the rest of its task aside, so that
-    // memory stays bounded however far it could run ahead, and turns to work that is read
-    // sooner. Counting entries keeps the same room for the walk to run ahead whether or not
-    // they carry the figures for the database; the bytes bound what unusual entries hold.
-    static constexpr int64_t max_ahead_entries = 48 << 10;
+    // Entries published but not read by the walking thread yet: past max_ahead_entries_ (the
+    // caller's `ahead`), or past three times max_ahead bytes of them, a worker takes only the
+    // work that comes first in the walk's order, and at twice as many, one whose output is not
+    // being read sets the rest of its task aside, so that memory stays bounded however far it
+    // could run ahead, and turns to work that is read sooner. Counting entries keeps the same
+    // room for the walk to run ahead whether or not they carry the figures for the database;
+    // the bytes bound what unusual entries hold.
     static constexpr int64_t max_ahead = int64_t{8} << 20;
     static constexpr size_t publish_every = 64;
 
@@ -272,7 +333,13 @@ class ParallelWalk {
 
     // About the bytes an entry holds.
     static int64_t weight(const Entry& entry) {
-        size_t bytes = sizeof(Entry) + entry.dos_path.capacity() + entry.relative_path.capacity();
+        size_t bytes = sizeof(Entry);
+        if (entry.dos_name.size() >= sizeof(std::string)) {
+            bytes += entry.dos_name.capacity();
+        }
+        if (entry.native_name.size() >= sizeof(std::string)) {
+            bytes += entry.native_name.capacity();
+        }
         for (const OwnFigures& own : entry.own) {
             bytes += sizeof(OwnFigures) + own.extra_bytes();
         }
@@ -280,7 +347,7 @@ class ParallelWalk {
     }
 
     bool far_ahead() const {
-        return ahead_entries_.load(std::memory_order_relaxed) >= max_ahead_entries ||
+        return ahead_entries_.load(std::memory_order_relaxed) >= max_ahead_entries_ ||
                ahead_.load(std::memory_order_relaxed) >= 3 * max_ahead;
     }
 
@@ -289,16 +356,19 @@ class ParallelWalk {
     // rest, which whoever is free takes up once the walking thread comes to it (or earlier,
     // when it has caught up). True when it did.
     bool set_aside(Worker& worker, Task& task, std::vector<Entry>& batch) {
-        if ((ahead_entries_.load(std::memory_order_relaxed) < 2 * max_ahead_entries &&
+        if ((ahead_entries_.load(std::memory_order_relaxed) < 2 * max_ahead_entries_ &&
              ahead_.load(std::memory_order_relaxed) < 6 * max_ahead) ||
             frontier_.load(std::memory_order_relaxed) == &task) {
             return false;
         }
         auto rest = std::make_shared<Task>();
+        rest->above = task.above;
+        rest->first = task.first;
         {
             std::lock_guard lock(worker.mutex);
             rest->rest = std::move(worker.stack);
             worker.stack.clear();
+            worker.task = nullptr;
         }
         batch.emplace_back().task = rest;
         {
@@ -331,6 +401,7 @@ class ParallelWalk {
         }
         {
             std::lock_guard lock(worker.mutex);
+            worker.task = &task;
             if (!task.rest.empty()) {
                 worker.stack = std::move(task.rest);
                 task.rest.clear();
@@ -359,11 +430,11 @@ class ParallelWalk {
                 continue;
             }
             Entry& entry = batch.emplace_back();
+            frame.walking = frame.next;
             RecordedSubdir dir = frame.subdirs.make(frame.next++);
             lock.unlock();
             DirectorySummary found = summarize(dir, worker.cursor, base_, &helpers_);
-            entry.dos_path = std::move(dir.dos_path);
-            entry.relative_path = std::move(dir.relative_path);
+            name_entry(entry, dir);
             entry.attr = dir.self.attr;
             entry.own_bytes = found.own_bytes;
             entry.files = found.files;
@@ -390,21 +461,25 @@ class ParallelWalk {
         }
         std::lock_guard lock(worker.mutex);
         worker.stack.clear();
+        worker.task = nullptr;
         publish(task, batch, true);
     }
 
     // Takes the next untouched siblings of another worker's stack: at its deepest level half of
-    // them and at most steal_most, above it one. The worker whose output the walking thread reads
-    // comes first, and of its stack the deepest level, whose output is read soonest; of the others,
-    // the shallowest level, which holds the most work. nullptr when nobody has any.
+    // them and at most steal_most, above it one. Far ahead of the walking thread, the siblings
+    // that come first in the walk's order, of whichever worker; otherwise the worker whose
+    // output the walking thread reads comes first, and of its stack the deepest level, whose
+    // output is read soonest; of the others, the shallowest level, which holds the most work.
+    // nullptr when nobody has any.
     static constexpr size_t steal_most = 256;
     TaskPtr steal(size_t thief) {
+        if (far_ahead()) {
+            return steal_first(thief);
+        }
         // Only the walking thread may look into the task it reads (it holds it; the task goes
         // when it is read to the end): the others go by the owner it noted.
         const size_t first = frontier_owner_.load(std::memory_order_relaxed) % workers_.size();
-        // Far ahead, only work that is read soon is worth taking.
-        const size_t victims = far_ahead() ? 1 : workers_.size();
-        for (size_t k = 0; k < victims; ++k) {
+        for (size_t k = 0; k < workers_.size(); ++k) {
             const size_t victim_index = (first + k) % workers_.size();
             if (victim_index == thief) {
                 continue;
@@ -414,25 +489,92 @@ class ParallelWalk {
             const size_t levels = victim.stack.size();
             for (size_t level = 0; level < levels; ++level) {
                 const size_t at = k == 0 ? levels - 1 - level : level;
-                Frame& frame = victim.stack[at];
-                const size_t left = frame.subdirs.size() - frame.next;
-                if (left == 0) {
-                    continue;
+                if (victim.stack[at].next < victim.stack[at].subdirs.size()) {
+                    return take(victim, at);
                 }
-                // Above the deepest level each sibling is a subtree of its own, perhaps large:
-                // one is enough.
-                const size_t take = at + 1 == levels ? std::min((left + 1) / 2, steal_most) : 1;
-                auto task = std::make_shared<Task>();
-                task->roots.given.reserve(take);
-                for (size_t i = frame.next; i < frame.next + take; ++i) {
-                    task->roots.given.push_back(frame.subdirs.make(i));
-                }
-                frame.next += take;
-                frame.taken.push_back(task);
-                return task;
             }
         }
         return nullptr;
+    }
+
+    // The deepest level of a worker's stack with untouched siblings, levels when there is none.
+    static size_t untouched_level(const Worker& worker) {
+        for (size_t at = worker.stack.size(); at-- > 0;) {
+            if (worker.stack[at].next < worker.stack[at].subdirs.size()) {
+                return at;
+            }
+        }
+        return worker.stack.size();
+    }
+
+    // The place of the next untouched sibling at a level of a worker's stack.
+    static Place place_at(const Worker& worker, size_t at, uint32_t sibling) {
+        Place place = worker.task->above;
+        for (size_t level = 0; level <= at; ++level) {
+            const size_t index = level == at ? sibling : worker.stack[level].walking;
+            place.push_back(static_cast<uint32_t>(level == 0 ? worker.task->first + index : index));
+        }
+        return place;
+    }
+
+    // Takes the untouched siblings that come first in the walk's order.
+    TaskPtr steal_first(size_t thief) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            size_t best = workers_.size();
+            Place best_place;
+            for (size_t i = 0; i < workers_.size(); ++i) {
+                if (i == thief) {
+                    continue;
+                }
+                Worker& victim = *workers_[i];
+                std::lock_guard lock(victim.mutex);
+                const size_t at = untouched_level(victim);
+                if (victim.task == nullptr || at == victim.stack.size()) {
+                    continue;
+                }
+                Place place = place_at(victim, at, static_cast<uint32_t>(victim.stack[at].next));
+                if (best == workers_.size() || place < best_place) {
+                    best = i;
+                    best_place = std::move(place);
+                }
+            }
+            if (best == workers_.size()) {
+                return nullptr;
+            }
+            // Taken only if it is still what was found first; the victim may have moved on.
+            Worker& victim = *workers_[best];
+            std::lock_guard lock(victim.mutex);
+            const size_t at = untouched_level(victim);
+            if (victim.task != nullptr && at < victim.stack.size() &&
+                place_at(victim, at, static_cast<uint32_t>(victim.stack[at].next)) == best_place) {
+                return take(victim, at);
+            }
+        }
+        return nullptr;
+    }
+
+    // Makes a task of the next untouched siblings at a level of the victim's stack, whose lock
+    // the caller holds: at the deepest level half of them and at most steal_most, above it one,
+    // as there each sibling is a subtree of its own, perhaps large.
+    static TaskPtr take(Worker& victim, size_t at) {
+        Frame& frame = victim.stack[at];
+        const size_t left = frame.subdirs.size() - frame.next;
+        const size_t count =
+            at + 1 == victim.stack.size() ? std::min((left + 1) / 2, steal_most) : 1;
+        auto task = std::make_shared<Task>();
+        if (victim.task != nullptr) {
+            Place place = place_at(victim, at, static_cast<uint32_t>(frame.next));
+            task->first = place.back();
+            place.pop_back();
+            task->above = std::move(place);
+        }
+        task->roots.given.reserve(count);
+        for (size_t i = frame.next; i < frame.next + count; ++i) {
+            task->roots.given.push_back(frame.subdirs.make(i));
+        }
+        frame.next += count;
+        frame.taken.push_back(task);
+        return task;
     }
 
     void work(size_t index, const TaskPtr& first) {
@@ -514,6 +656,7 @@ class ParallelWalk {
         std::deque<Reading> stack;
         stack.push_back(Reading{root, {}});
         Entry entry;
+        Paths paths;
         while (!stack.empty()) {
             Reading& top = stack.back();
             if (!next_entry(*top.task, top.entries, entry)) {
@@ -531,8 +674,9 @@ class ParallelWalk {
             if (entry.failure != 0) {
                 return entry.failure;
             }
+            paths.enter(entry);
             sink_.directory(WalkedDirectory{
-                entry.dos_path, entry.attr, entry.own_bytes, entry.files, &entry.relative_path,
+                paths.dos(), entry.attr, entry.own_bytes, entry.files, &paths.relative(),
                 base_.recording != nullptr ? &entry.own : nullptr, entry.may_be_refused});
         }
         return 0;
@@ -548,6 +692,7 @@ class ParallelWalk {
     std::condition_variable readable_;      // a task's output grew or ended
     std::atomic<int64_t> ahead_{0};
     std::atomic<int64_t> ahead_entries_{0};
+    const int64_t max_ahead_entries_;
     std::atomic<bool> reader_waits_{false}; // the walking thread waits for the frontier
     std::mutex idle_mutex_;                 // guards set_aside_
     std::vector<TaskPtr> set_aside_;
@@ -576,7 +721,8 @@ int walk_thread_count(int walk_threads) {
 }
 
 void walk_directories(const std::string& start_dos_dir, const std::string& start_native_dir,
-                      uint8_t start_attr, WalkSink& sink, int threads, RecordingFilter* recording) {
+                      uint8_t start_attr, WalkSink& sink, int threads, RecordingFilter* recording,
+                      int64_t ahead) {
     threads = threads_within_file_limit(threads);
     const int fd = open(start_native_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     // The start directory's figures, which for every other directory its parent's listing
@@ -599,7 +745,7 @@ void walk_directories(const std::string& start_dos_dir, const std::string& start
     if (threads <= 1) {
         walk_on_this_thread(start, base, sink, failure);
     } else {
-        failure = ParallelWalk(sink, threads, base).run(start);
+        failure = ParallelWalk(sink, threads, base, ahead).run(start);
     }
     if (fd >= 0) {
         close(fd);

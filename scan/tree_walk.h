@@ -39,7 +39,8 @@ class WalkSink {
 /// the start is opened relative to its parent, never through a symbolic link, with a bounded
 /// number of descriptors whatever the depth. threads of 0 or 1 list on the calling thread;
 /// otherwise that many worker threads list ahead, and the sink still sees the same calls in the
-/// same order. start_attr is reported for the start directory.
+/// same order; they list at most about `ahead` directories ahead of the sink before they keep
+/// to those it takes next. start_attr is reported for the start directory.
 ///
 /// A directory whose listing fails for a reason that says nothing about what it holds
 /// (listing_failure_code: no descriptors, no memory, an I/O error) is not taken for an empty
@@ -47,7 +48,7 @@ class WalkSink {
 /// walk closed, the program ends with the run time's error report for that code.
 void walk_directories(const std::string& start_dos_dir, const std::string& start_native_dir,
                       uint8_t start_attr, WalkSink& sink, int threads,
-                      RecordingFilter* recording = nullptr);
+                      RecordingFilter* recording = nullptr, int64_t ahead = 48 << 10);
 
 /// The most listing threads a walk starts when it picks the number itself.
 constexpr int max_walk_threads = 64;

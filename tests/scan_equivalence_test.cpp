@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,13 +47,19 @@ TEST_P(ScanEquivalence, RandomTreesGiveTheLiteralBytes) {
         const std::string literal = drive.tree_bytes();
         ASSERT_EQ(literal, sequential)
             << "seed " << seed << ": " << first_difference(literal, sequential);
-        for (int threads : {4, 16}) {
+        // Listing threads held to one directory ahead set their work aside and take the next
+        // directories from each other all the time.
+        const int64_t ahead = ScanOptions{}.walk_ahead;
+        for (auto [threads, listed_ahead] : {std::pair{4, ahead}, {16, ahead}, {16, int64_t{1}}}) {
             test_scan_options().walk_threads = threads;
+            test_scan_options().walk_ahead = listed_ahead;
             scan_drive('C', test_scan_options());
             const std::string parallel = drive.tree_bytes();
-            ASSERT_EQ(literal, parallel) << "seed " << seed << " (" << threads
-                                         << " threads): " << first_difference(literal, parallel);
+            ASSERT_EQ(literal, parallel)
+                << "seed " << seed << " (" << threads << " threads, " << listed_ahead
+                << " ahead): " << first_difference(literal, parallel);
         }
+        test_scan_options() = ScanOptions{};
         test_scan_options().walk_threads = 0;
     }
 }
@@ -93,6 +100,32 @@ TEST(ScanEquivalenceNames, FilesThatTakeASubdirectorysDosNameGiveTheLiteralBytes
         }
         test_scan_options().walk_threads = 0;
     }
+}
+
+// A tree whose subtrees outgrow what the listing threads may list ahead: a thread whose
+// output is not read next sets the rest of its work aside, to be taken up when it is.
+TEST(ScanEquivalenceNames, ListingThreadsHeldCloseGiveTheSameBytes) {
+    ScanDrive drive(true);
+    const std::function<void(const std::string&, int)> grow = [&](const std::string& dir,
+                                                                  int levels) {
+        drive.file(dir + "/f", levels);
+        for (int i = 0; levels > 0 && i < 9; ++i) {
+            grow(dir + "/d" + std::to_string(i), levels - 1);
+        }
+    };
+    grow("TOP", 4);                       // 7,381 directories
+    scan_drive('C', test_scan_options()); // one thread, as the random trees check it
+    const std::string sequential = drive.tree_bytes();
+    for (const int64_t ahead : {1, 100, 1000}) {
+        test_scan_options().walk_threads = 16;
+        test_scan_options().walk_ahead = ahead;
+        scan_drive('C', test_scan_options());
+        const std::string scanned = drive.tree_bytes();
+        EXPECT_EQ(sequential, scanned)
+            << ahead << " ahead: " << first_difference(sequential, scanned);
+    }
+    test_scan_options() = ScanOptions{};
+    test_scan_options().walk_threads = 0;
 }
 
 TEST(ScanEquivalenceNames, AWideDirectoryGivesTheLiteralBytes) {

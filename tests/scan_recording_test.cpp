@@ -340,11 +340,16 @@ TEST_F(RecordedDrive, RowsAndTreeFileAreTheSameWithAnyThreadsAndWithoutRecording
     const std::vector<Row> one_thread = newest_rows().second;
     // Where a file of several names counts follows the walk's pre-order, however many threads
     // list the directories.
-    for (const int threads : {1, 4, 16}) {
+    // Held to one directory ahead, the listing threads set their work aside and take the next
+    // directories from each other all the time.
+    const int64_t ahead = options.walk_ahead;
+    for (auto [threads, listed_ahead] :
+         {std::pair{1, ahead}, {4, ahead}, {16, ahead}, {16, int64_t{1}}}) {
         options.walk_threads = threads;
+        options.walk_ahead = listed_ahead;
         scan_drive('C', options);
-        EXPECT_EQ(drive.tree_bytes(), unrecorded) << threads << " threads";
-        EXPECT_EQ(newest_rows().second, one_thread) << threads << " threads";
+        EXPECT_EQ(drive.tree_bytes(), unrecorded) << threads << " threads, " << listed_ahead;
+        EXPECT_EQ(newest_rows().second, one_thread) << threads << " threads, " << listed_ahead;
     }
     chmod((drive / "U").c_str(), 0755);
 }
