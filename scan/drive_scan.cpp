@@ -253,10 +253,9 @@ void scan_drive(char letter, const ScanOptions& options) {
 
     const int64_t n = file.count();
     report(options.listener, ScanStage::formatting, "Formatting Tree...", n);
-    format_tree(file, n);
-
-    report(options.listener, ScanStage::sizing, "Calculating Sizes...", n);
-    calc_sizes(file, letter, n, scan);
+    format_and_calc_sizes(file, letter, n, scan, [&] {
+        report(options.listener, ScanStage::sizing, "Calculating Sizes...", n);
+    });
     if (int renamed = replacement.commit(); renamed != io::ok) {
         run_time_error(renamed);
     }

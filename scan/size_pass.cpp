@@ -6,11 +6,14 @@
 #include "scan/dir_totals.h"
 #include "scan/scan_pump.h"
 #include "scan/tree_dir_figures.h"
+#include "scan/tree_format.h"
 #include "treefile/formatting.h"
 #include "treefile/record_blocks.h"
 #include "treefile/shared_tree_file.h"
 #include "treefile/tree_paths.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -57,44 +60,43 @@ SubtreeTotal subtree_total(int64_t k) {
     return subtree_total(shared_tree_file(), k);
 }
 
-void calc_sizes(TreeFile& file, char drive_letter, int64_t n, ScanResult& scan) {
-    const std::string tree_dir = tree_dir_path(drive_letter);
+namespace {
 
-    // One pass from the end: in pre-order a directory's subtree is the run of deeper records
-    // that follows it, so the totals of the directories below each depth can be gathered per
-    // depth and handed to the parent when it is reached.
+// The size pass's work on each record, handed records n − 1 down to 0: in pre-order a
+// directory's subtree is the run of deeper records that follows it, so the totals of the
+// directories below each depth can be gathered per depth and handed to the parent when it is
+// reached.
+class SizeGatherer {
+  public:
     struct Gathered {
         int64_t bytes = 0;
         int64_t count = 0;
     };
-    std::vector<Gathered> below(2);
-    size_t deepest = 0; // no depth beyond this holds anything gathered
-    int64_t tree_dir_index = 0;
-    Gathered tree_dir_totals;
-    int64_t tree_dir_own = 0;
-    Gathered root_totals;
-    rewrite_backwards(file, 0, n, [&](int64_t k, TreeRecord& record) {
-        scan_pump();
-        const int64_t own = scan.own_size(k, record);
+
+    SizeGatherer(const ScanResult& scan, std::string tree_dir)
+        : scan_(scan), tree_dir_(std::move(tree_dir)) {}
+
+    void operator()(int64_t k, TreeRecord& record) {
+        const int64_t own = scan_.own_size(k, record);
         const size_t depth = k == 0 ? 0 : static_cast<size_t>(path_depth(record.path.view()));
         Gathered mine{own, 1};
-        for (size_t m = depth + 1; m <= deepest; ++m) {
-            mine.bytes = add_saturated(mine.bytes, below[m].bytes);
-            mine.count += below[m].count;
-            below[m] = Gathered{};
+        for (size_t m = depth + 1; m <= deepest_; ++m) {
+            mine.bytes = add_saturated(mine.bytes, below_[m].bytes);
+            mine.count += below_[m].count;
+            below_[m] = Gathered{};
         }
-        deepest = std::min(deepest, depth);
+        deepest_ = std::min(deepest_, depth);
         if (k > 0) {
-            if (below.size() <= depth) {
-                below.resize(depth + 1);
+            if (below_.size() <= depth) {
+                below_.resize(depth + 1);
             }
-            below[depth].bytes = add_saturated(below[depth].bytes, mine.bytes);
-            below[depth].count += mine.count;
-            deepest = std::max(deepest, depth);
+            below_[depth].bytes = add_saturated(below_[depth].bytes, mine.bytes);
+            below_[depth].count += mine.count;
+            deepest_ = std::max(deepest_, depth);
         }
         record.cum_size_text.set(cum_size_text_of(mine.bytes, own));
         record.subtree_count.set(saturate_count(mine.count));
-        if (record.path.view() == tree_dir) {
+        if (record.path.view() == tree_dir_) {
             tree_dir_index = k;
             tree_dir_totals = mine;
             tree_dir_own = own;
@@ -106,7 +108,25 @@ void calc_sizes(TreeFile& file, char drive_letter, int64_t n, ScanResult& scan) 
                 tree_dir_own = own;
             }
         }
-    });
+    }
+
+    // The record of the tree file's directory (0 when there is none) and what it held.
+    int64_t tree_dir_index = 0;
+    Gathered tree_dir_totals;
+    int64_t tree_dir_own = 0;
+    Gathered root_totals;
+
+  private:
+    const ScanResult& scan_;
+    std::string tree_dir_;
+    std::vector<Gathered> below_ = std::vector<Gathered>(2);
+    size_t deepest_ = 0; // no depth beyond this holds anything gathered
+};
+
+// What calc_sizes does after its pass: the tree file's directory listed again, and the file
+// closed.
+void finish_sizes(TreeFile& file, char drive_letter, int64_t n, ScanResult& scan,
+                  const SizeGatherer& gathered) {
     if (!brim_is_on_drive(drive_letter)) {
         check(file.close());
         return; // the tree file lies outside the drive: nothing the walk listed has grown
@@ -115,6 +135,7 @@ void calc_sizes(TreeFile& file, char drive_letter, int64_t n, ScanResult& scan) 
     // The tree file grew while it was written: list its directory again, as it will be once
     // the new file has replaced the old one. Its cumulative size is brought up to date with
     // it, and so is the root's.
+    const int64_t tree_dir_index = gathered.tree_dir_index;
     TreeRecord record;
     check(file.read(tree_dir_index, record));
     int64_t fresh_own = 0;
@@ -133,17 +154,46 @@ void calc_sizes(TreeFile& file, char drive_letter, int64_t n, ScanResult& scan) 
     }
     scan.set_own_size(tree_dir_index, record, fresh_own);
     record.file_count.set(saturate_count(fresh_files));
-    const int64_t growth = fresh_own - tree_dir_own;
+    const int64_t growth = fresh_own - gathered.tree_dir_own;
     if (tree_dir_index != 0) {
         record.cum_size_text.set(
-            cum_size_text_of(add_saturated(tree_dir_totals.bytes, growth), fresh_own));
+            cum_size_text_of(add_saturated(gathered.tree_dir_totals.bytes, growth), fresh_own));
     }
     check(file.write(tree_dir_index, record));
 
     check(file.read(0, record));
     const int64_t root_own = scan.own_size(0, record);
-    record.cum_size_text.set(cum_size_text_of(add_saturated(root_totals.bytes, growth), root_own));
-    record.subtree_count.set(saturate_count(root_totals.count));
+    record.cum_size_text.set(
+        cum_size_text_of(add_saturated(gathered.root_totals.bytes, growth), root_own));
+    record.subtree_count.set(saturate_count(gathered.root_totals.count));
     check(file.write(0, record));
     check(file.close());
+}
+
+} // namespace
+
+void calc_sizes(TreeFile& file, char drive_letter, int64_t n, ScanResult& scan) {
+    SizeGatherer gather(scan, tree_dir_path(drive_letter));
+    rewrite_backwards(file, 0, n, [&](int64_t k, TreeRecord& record) {
+        scan_pump();
+        gather(k, record);
+    });
+    finish_sizes(file, drive_letter, n, scan, gather);
+}
+
+void format_and_calc_sizes(TreeFile& file, char drive_letter, int64_t n, ScanResult& scan,
+                           const std::function<void()>& sized) {
+    TreeLineFinisher finish_line;
+    SizeGatherer gather(scan, tree_dir_path(drive_letter));
+    rewrite_backwards(file, 0, n, [&](int64_t k, TreeRecord& record) {
+        scan_pump();
+        if (k > 0) {
+            finish_line(record);
+        }
+        gather(k, record);
+    });
+    if (sized) {
+        sized();
+    }
+    finish_sizes(file, drive_letter, n, scan, gather);
 }

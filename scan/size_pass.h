@@ -4,6 +4,7 @@
 #include "treefile/tree_file.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 /// The largest cumulative size that the 15-character field shows ("999,999,999,999"); larger
@@ -40,3 +41,8 @@ SubtreeTotal subtree_total(int64_t k);
 /// above 32,767 are stored as 32,767. Any failure of the file ends the program with the run
 /// time's error report.
 void calc_sizes(TreeFile& file, char drive_letter, int64_t n, ScanResult& scan);
+
+/// format_tree and calc_sizes in one pass from the end, which reads and writes every record
+/// once instead of twice; sized is called between that pass and the last listing.
+void format_and_calc_sizes(TreeFile& file, char drive_letter, int64_t n, ScanResult& scan,
+                           const std::function<void()>& sized);

@@ -578,12 +578,12 @@ SubtreeUpdate update(char letter, const DrivePlace& target, bool must_be_gone,
         options.listener->scan_progress(
             ScanProgress{ScanStage::formatting, "Formatting Tree...", next});
     }
-    format_tree(out, next);
-    if (options.listener != nullptr) {
-        options.listener->scan_progress(
-            ScanProgress{ScanStage::sizing, "Calculating Sizes...", next});
-    }
-    calc_sizes(out, letter, next, scan);
+    format_and_calc_sizes(out, letter, next, scan, [&] {
+        if (options.listener != nullptr) {
+            options.listener->scan_progress(
+                ScanProgress{ScanStage::sizing, "Calculating Sizes...", next});
+        }
+    });
     if (const int code = replacement.commit(); code != io::ok) {
         result.message = "cannot replace the tree file " + replacement.native_path() + ": " +
                          replacement.failure_reason();

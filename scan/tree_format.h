@@ -3,6 +3,7 @@
 #include "treefile/tree_file.h"
 
 #include <cstdint>
+#include <vector>
 
 /// Box-drawing bytes (code page 437) of the tree lines.
 namespace tree_glyph {
@@ -25,3 +26,16 @@ void format_tree(TreeFile& file, int64_t n);
 
 /// The same on the shared tree file handle.
 void format_tree(int64_t n);
+
+/// What format_tree does to one record, for a pass that changes other fields of the records
+/// at the same time: hand it records n − 1 down to 1, in that order.
+class TreeLineFinisher {
+  public:
+    void operator()(TreeRecord& record);
+
+  private:
+    // Going backwards, later_at_depth_[m] tells whether a record of depth m has been met since
+    // the last record shallower than m: exactly whether the directory of depth m above (or at)
+    // the current record has a later sibling.
+    std::vector<bool> later_at_depth_ = std::vector<bool>(2, false);
+};
