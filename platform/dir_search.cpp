@@ -248,7 +248,7 @@ SubdirList::Item item_of(const DirEntry& entry) {
     SubdirList::Item item;
     item.attr = entry.attr;
     item.mount_point = entry.mount_point;
-    item.mode = entry.mode;
+    item.mode = static_cast<uint16_t>(entry.mode);
     item.disk = entry.disk;
     item.mtime = entry.mtime;
     item.inode = entry.inode;
@@ -264,7 +264,7 @@ void add_subdir(SubdirList& subdirs, std::string_view raw, const struct stat& st
     item.dos_length = item.native_length;
     item.attr = attribute_of(raw, st);
     item.mount_point = st.st_dev != own_device;
-    item.mode = static_cast<uint32_t>(st.st_mode);
+    item.mode = static_cast<uint16_t>(st.st_mode);
     item.disk = static_cast<int64_t>(st.st_blocks) * 512;
     item.mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
     item.inode = static_cast<uint64_t>(st.st_ino);

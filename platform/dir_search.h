@@ -96,9 +96,11 @@ struct SubdirList {
         uint32_t dos_at = 0;    ///< where the DOS name starts in names
         uint16_t native_length = 0;
         uint16_t dos_length = 0;
+        /// st_mode, whose type and permission bits all fit in 16 bits: an item takes 40 bytes,
+        /// which for 500,000 subdirectories is 4 MB less than with 32 bits.
+        uint16_t mode = 0;
         uint8_t attr = 0;         ///< as DirEntry::attr
         bool mount_point = false; ///< as DirEntry::mount_point
-        uint32_t mode = 0;        ///< st_mode
         int64_t disk = 0;         ///< st_blocks × 512
         int64_t mtime = 0;        ///< seconds since 1970
         uint64_t inode = 0;
