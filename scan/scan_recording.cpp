@@ -161,7 +161,7 @@ void ScanRecording::hand_over() {
     // Items in the queue at most: enough to ride out a slow commit, and for the walk to hand
     // over its last directories without waiting, the writing thread catching up while the
     // tree file is finished; bounded however far the walk runs ahead of the database.
-    constexpr size_t max_batches = 256;
+    constexpr size_t max_batches = 128;
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return queue_.size() < max_batches || failed_; });
     if (!failed_) {
