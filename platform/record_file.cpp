@@ -256,6 +256,13 @@ bool RecordFile::eof() const {
     return fd_ < 0 || position_ >= size();
 }
 
+void RecordFile::start_writeback(int64_t first, int64_t count) {
+    if (fd_ >= 0 && first >= 0 && count > 0) {
+        const auto size = static_cast<off64_t>(record_size_);
+        (void)sync_file_range(fd_, first * size, count * size, SYNC_FILE_RANGE_WRITE);
+    }
+}
+
 int RecordFile::close() {
     if (fd_ < 0) {
         return io::not_open;

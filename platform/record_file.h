@@ -47,6 +47,10 @@ class RecordFile {
     int64_t position() const { return position_; }
     bool is_open() const { return fd_ >= 0; }
     size_t record_size() const { return record_size_; }
+    /// Starts writing records first to first + count − 1 out to the disk without waiting for
+    /// them, so that a later fsync has less left to wait for. Only a hint: where the system
+    /// cannot, nothing happens, and the fsync still does it all.
+    void start_writeback(int64_t first, int64_t count);
     int close();
 
     /// Takes over fd, an open descriptor of a regular file made elsewhere

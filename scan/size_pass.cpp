@@ -185,8 +185,18 @@ void format_and_calc_sizes(TreeFile& file, char drive_letter, int64_t n, ScanRes
                            const std::function<void()>& sized) {
     TreeLineFinisher finish_line;
     SizeGatherer gather(scan, tree_dir_path(drive_letter));
+    // The records after the block of k are final and written: they start on their way to the
+    // disk a few blocks at a time while the pass goes on, so that the fsync before the rename
+    // waits for little more than the last of them.
+    constexpr int64_t writeback_records = 16 * int64_t{records_per_block};
+    int64_t unsent = n; // records from here on have not been sent on their way
     rewrite_backwards(file, 0, n, [&](int64_t k, TreeRecord& record) {
         scan_pump();
+        const int64_t written = n - int64_t{records_per_block} * ((n - 1 - k) / records_per_block);
+        if (unsent - written >= writeback_records) {
+            file.records().start_writeback(written, unsent - written);
+            unsent = written;
+        }
         if (k > 0) {
             finish_line(record);
         }
