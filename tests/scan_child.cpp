@@ -5,7 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-ChildEnd run_in_child(const std::function<void()>& body, bool as_nobody) {
+StartedChild start_child(const std::function<void()>& body, bool as_nobody) {
     int pipe_ends[2];
     if (pipe(pipe_ends) != 0) {
         return {};
@@ -28,15 +28,30 @@ ChildEnd run_in_child(const std::function<void()>& body, bool as_nobody) {
         _exit(99);
     }
     close(pipe_ends[1]);
+    if (child < 0) {
+        close(pipe_ends[0]);
+        return {};
+    }
+    return StartedChild{child, pipe_ends[0]};
+}
+
+ChildEnd finish_child(StartedChild child) {
     ChildEnd end;
+    if (child.pid < 0) {
+        return end;
+    }
     char buffer[4096];
     ssize_t n;
-    while ((n = read(pipe_ends[0], buffer, sizeof buffer)) > 0) {
+    while ((n = read(child.error_output, buffer, sizeof buffer)) > 0) {
         end.error_output.append(buffer, static_cast<size_t>(n));
     }
-    close(pipe_ends[0]);
+    close(child.error_output);
     int status = 0;
-    waitpid(child, &status, 0);
+    waitpid(child.pid, &status, 0);
     end.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return end;
+}
+
+ChildEnd run_in_child(const std::function<void()>& body, bool as_nobody) {
+    return finish_child(start_child(body, as_nobody));
 }

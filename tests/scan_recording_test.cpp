@@ -415,20 +415,18 @@ TEST_F(RecordedDrive, TwoScansOfOneDriveAtOnceBothEndCompleteAndWhole) {
     ASSERT_NE(first, 0);
     const std::string tree_file = drive.tree_bytes();
 
+    const auto scan = [] {
+        ScanOptions options = test_scan_options();
+        options.walk_threads = 4;
+        options.database_problem = [](const std::string& line) { fputs(line.c_str(), stderr); };
+        scan_drive('C', options);
+    };
+    // Both started from this thread alone (see start_child), then collected side by side.
+    const StartedChild started[2] = {start_child(scan), start_child(scan)};
     ChildEnd ends[2];
     {
-        const auto scan = [](ChildEnd& end) {
-            end = run_in_child([] {
-                ScanOptions options = test_scan_options();
-                options.walk_threads = 4;
-                options.database_problem = [](const std::string& line) {
-                    fputs(line.c_str(), stderr);
-                };
-                scan_drive('C', options);
-            });
-        };
-        std::thread one(scan, std::ref(ends[0]));
-        std::thread two(scan, std::ref(ends[1]));
+        std::thread one([&] { ends[0] = finish_child(started[0]); });
+        std::thread two([&] { ends[1] = finish_child(started[1]); });
         one.join();
         two.join();
     }
