@@ -6,6 +6,10 @@
 #include <functional>
 #include <string>
 
+/// The directories that the listing threads of a scan list ahead of its records at most, unless
+/// the caller says otherwise (ScanOptions::walk_ahead).
+constexpr int64_t default_walk_ahead = 48 << 10;
+
 /// What a scan needs from the program around it, passed to every scan by its caller. The
 /// defaults do nothing: no listener, no wait dialog, one listing thread per processor.
 struct ScanOptions {
@@ -21,7 +25,7 @@ struct ScanOptions {
     /// Directories that the listing threads may list ahead of the records written before they
     /// keep to those written next: memory traded for speed. At least 1; the records are the
     /// same whatever the number.
-    int64_t walk_ahead = 48 << 10;
+    int64_t walk_ahead = default_walk_ahead;
     /// Called with one line that names the path and the system's reason when the scan fails
     /// ("cannot create /srv/data/BRIM: Permission denied"), after the failure's own report and
     /// before the program ends. Empty: nothing (brimscan writes the line to standard error).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scan/dir_totals.h"
+#include "scan/scan_options.h"
 
 #include <cstdint>
 #include <string>
@@ -48,7 +49,7 @@ class WalkSink {
 /// walk closed, the program ends with the run time's error report for that code.
 void walk_directories(const std::string& start_dos_dir, const std::string& start_native_dir,
                       uint8_t start_attr, WalkSink& sink, int threads,
-                      RecordingFilter* recording = nullptr, int64_t ahead = 48 << 10);
+                      RecordingFilter* recording = nullptr, int64_t ahead = default_walk_ahead);
 
 /// The most listing threads a walk starts when it picks the number itself.
 constexpr int max_walk_threads = 64;
