@@ -80,8 +80,8 @@ class RecordAppender final : public WalkSink {
             record.tree_line.set("\\ (ROOT)");
             record.attr.set(" ");
         } else {
-            record.tree_line.set(
-                provisional_tree_line(path_depth(found.dos_path), last_component(found.dos_path)));
+            set_provisional_tree_line(record, path_depth(found.dos_path),
+                                      last_component(found.dos_path));
             record.attr.set(std::string(1, static_cast<char>(found.attr)));
         }
         record.path.set(found.dos_path);

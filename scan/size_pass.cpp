@@ -191,7 +191,10 @@ void format_and_calc_sizes(TreeFile& file, char drive_letter, int64_t n, ScanRes
     constexpr int64_t writeback_records = 16 * int64_t{records_per_block};
     int64_t unsent = n; // records from here on have not been sent on their way
     rewrite_backwards(file, 0, n, [&](int64_t k, TreeRecord& record) {
-        scan_pump();
+        // Every 64th record asks for the clock: reading it would cost more than the record.
+        if (k % 64 == 0) {
+            scan_pump();
+        }
         const int64_t written = n - int64_t{records_per_block} * ((n - 1 - k) / records_per_block);
         if (unsent - written >= writeback_records) {
             file.records().start_writeback(written, unsent - written);

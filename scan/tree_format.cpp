@@ -8,20 +8,40 @@
 #include <algorithm>
 #include <vector>
 
+namespace {
+
+constexpr size_t line_capacity = decltype(TreeRecord::tree_line)::capacity;
+
+// Writes the provisional line into `line`, which has room for line_capacity characters; its
+// length.
+size_t write_provisional_line(int depth, std::string_view name, char* line) {
+    size_t n = 0;
+    const auto put = [&](char c) {
+        if (n < line_capacity) {
+            line[n++] = c;
+        }
+    };
+    for (int m = 1; m < depth && n < line_capacity; ++m) {
+        put(tree_glyph::vertical);
+        put(' ');
+    }
+    put(tree_glyph::branch);
+    put(tree_glyph::horizontal);
+    const size_t shown = std::min(name.size(), line_capacity - n);
+    std::copy_n(name.data(), shown, line + n);
+    return n + shown;
+}
+
+} // namespace
+
 std::string provisional_tree_line(int depth, std::string_view name) {
-    std::string line;
-    line.reserve(static_cast<size_t>(2 * depth) + name.size());
-    for (int m = 1; m < depth; ++m) {
-        line += tree_glyph::vertical;
-        line += ' ';
-    }
-    line += tree_glyph::branch;
-    line += tree_glyph::horizontal;
-    line += name;
-    if (line.size() > decltype(TreeRecord::tree_line)::capacity) {
-        line.resize(decltype(TreeRecord::tree_line)::capacity);
-    }
-    return line;
+    char line[line_capacity];
+    return std::string(line, write_provisional_line(depth, name, line));
+}
+
+void set_provisional_tree_line(TreeRecord& record, int depth, std::string_view name) {
+    char line[line_capacity];
+    record.tree_line.set(std::string_view(line, write_provisional_line(depth, name, line)));
 }
 
 void TreeLineFinisher::operator()(TreeRecord& record) {

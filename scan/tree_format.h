@@ -17,6 +17,9 @@ constexpr char horizontal = '\xC4';  ///< ─ second byte of a connector
 /// space, the connector ├─, the name; cut to 63 characters. format_tree makes it final.
 std::string provisional_tree_line(int depth, std::string_view name);
 
+/// The same line, set as the record's own without a string in between.
+void set_provisional_tree_line(TreeRecord& record, int depth, std::string_view name);
+
 /// Gives records 1 to n − 1 of the open file their final tree lines, in one pass from the end:
 /// a connector becomes └─ when its directory has no later sibling, and an ancestor group
 /// becomes two spaces when that ancestor has none. Only the prefix and connector columns

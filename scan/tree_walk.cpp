@@ -318,11 +318,17 @@ class ParallelWalk {
     static constexpr size_t publish_every = 64;
 
     void publish(Task& task, std::vector<Entry>& batch, bool done) {
+        // Counted once per batch, before the walking thread can read it: every worker and the
+        // walking thread share these.
+        int64_t bytes = 0;
+        for (const Entry& entry : batch) {
+            bytes += weight(entry);
+        }
+        ahead_.fetch_add(bytes, std::memory_order_relaxed);
+        ahead_entries_.fetch_add(static_cast<int64_t>(batch.size()), std::memory_order_relaxed);
         {
             std::lock_guard lock(out_mutex_);
             for (Entry& entry : batch) {
-                ahead_ += weight(entry);
-                ahead_entries_.fetch_add(1, std::memory_order_relaxed);
                 task.out.push_back(std::move(entry));
             }
             task.done = done;
@@ -374,6 +380,7 @@ class ParallelWalk {
         {
             std::lock_guard lock(idle_mutex_);
             set_aside_.push_back(rest);
+            set_aside_count_.store(set_aside_.size(), std::memory_order_relaxed);
         }
         publish(task, batch, true);
         return true;
@@ -388,6 +395,7 @@ class ParallelWalk {
             if (it->get() == read || !far_ahead()) {
                 TaskPtr task = std::move(*it);
                 set_aside_.erase(it);
+                set_aside_count_.store(set_aside_.size(), std::memory_order_relaxed);
                 return task;
             }
         }
@@ -627,10 +635,14 @@ class ParallelWalk {
                 return false;
             }
             reading.swap(task.out);
+            lock.unlock();
+            int64_t bytes = 0;
             for (const Entry& entry : reading) {
-                ahead_ -= weight(entry);
-                ahead_entries_.fetch_sub(1, std::memory_order_relaxed);
+                bytes += weight(entry);
             }
+            ahead_.fetch_sub(bytes, std::memory_order_relaxed);
+            ahead_entries_.fetch_sub(static_cast<int64_t>(reading.size()),
+                                     std::memory_order_relaxed);
         }
         into = std::move(reading.front());
         reading.pop_front();
@@ -641,7 +653,8 @@ class ParallelWalk {
         frontier_.store(task);
         frontier_owner_.store(task->owner.load(std::memory_order_relaxed),
                               std::memory_order_relaxed);
-        if (idle_count_.load(std::memory_order_relaxed) > 0) {
+        if (set_aside_count_.load(std::memory_order_relaxed) > 0 &&
+            idle_count_.load(std::memory_order_relaxed) > 0) {
             idle_.notify_one(); // it may have been set aside
         }
     }
@@ -696,6 +709,7 @@ class ParallelWalk {
     std::atomic<bool> reader_waits_{false}; // the walking thread waits for the frontier
     std::mutex idle_mutex_;                 // guards set_aside_
     std::vector<TaskPtr> set_aside_;
+    std::atomic<size_t> set_aside_count_{0}; // set_aside_.size(), for a look without the lock
     std::condition_variable idle_;
     std::atomic<int> idle_count_{0};
     Helpers helpers_{*this};
