@@ -13,6 +13,14 @@ constexpr int columns_per_row = 15;
 constexpr size_t rows_per_insert = 16;
 // Rows of other scans that a scan removes at its end at least (see ScanWriter).
 constexpr int64_t leftovers_removed_at_end = 1000;
+// Rows of other scans removed at a time while the writer waits for the walk: a few
+// milliseconds' work, so that the next rows of the walk wait little.
+constexpr int64_t leftovers_removed_when_idle = 5000;
+// Frames of the write-ahead log (pages) past which the checkpointer is asked to copy it into
+// the database, as SQLite itself does by default; and past which the writer copies it itself,
+// as the checkpointer has not kept up.
+constexpr int checkpoint_frames = 1000;
+constexpr int writer_checkpoint_frames = 16000;
 
 std::string insert_directory_sql(size_t rows) {
     std::string sql =
@@ -46,6 +54,14 @@ ScanWriter::ScanWriter(ScanDatabase& database, int keep, int64_t batch_rows)
 ScanWriter::~ScanWriter() {
     if (state_ == State::scanning || state_ == State::failed) {
         abandon();
+    }
+    stop_checkpointer();
+}
+
+void ScanWriter::stop_checkpointer() {
+    if (checkpointer_ != nullptr) {
+        checkpointer_.reset();
+        database_.connection().on_commit({});
     }
 }
 
@@ -86,7 +102,9 @@ bool ScanWriter::begin_scan(const ScanStart& start) {
         state_ = State::scanning;
         insert_.emplace(connection, insert_directory_sql(1));
         insert_many_.emplace(connection, insert_directory_sql(rows_per_insert));
-        find_leftovers();
+        // The log is copied into the database beside the writing, not in its commits.
+        checkpointer_ = std::make_unique<WalCheckpointer>(database_.path());
+        connection.on_commit([this](int frames) { wal_frames_ = frames; });
         return true;
     } catch (const sql::Failure& failure) {
         return fail(failure.what());
@@ -134,11 +152,46 @@ void ScanWriter::write_closed() {
     sql::Transaction transaction(database_.connection());
     const auto rows = static_cast<int64_t>(closed_.size());
     write_rows();
-    remove_leftovers(rows);
+    remove_due_leftovers(rows);
     transaction.commit();
+    after_commit();
+}
+
+void ScanWriter::after_commit() {
+    if (checkpointer_ == nullptr) {
+        return; // SQLite's own checkpoints run
+    }
+    if (wal_frames_ >= writer_checkpoint_frames) {
+        database_.connection().exec("PRAGMA wal_checkpoint(PASSIVE)");
+    } else if (wal_frames_ >= checkpoint_frames) {
+        checkpointer_->request();
+    }
+}
+
+bool ScanWriter::use_idle_time() {
+    if (state_ != State::scanning || walk_ended_) {
+        return false;
+    }
+    try {
+        find_leftovers();
+        if (leftovers_.empty()) {
+            return false;
+        }
+        sql::Transaction transaction(database_.connection());
+        removed_ahead_ += remove_leftovers(leftovers_removed_when_idle);
+        transaction.commit();
+        after_commit();
+        return true;
+    } catch (const sql::Failure& failure) {
+        return fail(failure.what());
+    }
 }
 
 void ScanWriter::find_leftovers() {
+    if (leftovers_found_) {
+        return;
+    }
+    leftovers_found_ = true;
     sql::Connection& connection = database_.connection();
     sql::Statement stale(
         connection, "SELECT id, writer_pid FROM scan WHERE complete = 0 AND id != ? ORDER BY id");
@@ -156,25 +209,34 @@ void ScanWriter::find_leftovers() {
     }
 }
 
-void ScanWriter::remove_leftovers(int64_t rows) {
+int64_t ScanWriter::remove_leftovers(int64_t rows) {
+    find_leftovers();
     sql::Connection& connection = database_.connection();
+    int64_t removed = 0;
     while (!leftovers_.empty()) {
         Leftover& leftover = leftovers_.front();
         if (leftover.next < leftover.end) {
-            if (rows <= 0) {
-                return;
+            if (removed >= rows) {
+                break;
             }
-            const int64_t end = std::min(leftover.end, leftover.next + rows);
+            const int64_t end = std::min(leftover.end, leftover.next + (rows - removed));
             sql::Statement range(connection,
                                  "DELETE FROM directory WHERE scan = ? AND idx >= ? AND idx < ?");
             range.bind(1, leftover.id).bind(2, leftover.next).bind(3, end).run();
-            rows -= end - leftover.next;
+            removed += end - leftover.next;
             leftover.next = end;
             continue;
         }
         remove_scan(leftover.id);
         leftovers_.erase(leftovers_.begin());
     }
+    return removed;
+}
+
+void ScanWriter::remove_due_leftovers(int64_t rows) {
+    const int64_t ahead = std::min(removed_ahead_, rows);
+    removed_ahead_ -= ahead;
+    remove_leftovers(rows - ahead);
 }
 
 // Sums of sizes stop at the largest 64-bit value (two 8 EiB sparse files) instead of
@@ -377,7 +439,7 @@ void ScanWriter::write_rest() {
     close_deeper(0);
     const auto rows = static_cast<int64_t>(closed_.size());
     write_rows();
-    remove_leftovers(std::max(rows, leftovers_removed_at_end));
+    remove_due_leftovers(std::max(rows, leftovers_removed_at_end));
     std::sort(largest_.begin(), largest_.end(), [](const Candidate& a, const Candidate& b) {
         return ranks_above(a.path, a.apparent, b.path, b.apparent);
     });
@@ -417,7 +479,11 @@ bool ScanWriter::end_walk() {
         }
         // Copies the rows into the database file now, while the scan finishes its tree file,
         // rather than when the scan's connection closes.
-        connection.exec("PRAGMA wal_checkpoint(PASSIVE)");
+        if (checkpointer_ != nullptr) {
+            checkpointer_->request();
+        } else {
+            connection.exec("PRAGMA wal_checkpoint(PASSIVE)");
+        }
         return true;
     } catch (const sql::Failure& failure) {
         return fail(failure.what());

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "db/scan_database.h"
+#include "db/wal_checkpointer.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -103,6 +105,11 @@ class ScanWriter {
     /// difference. The directory that holds the tree file changes while the scan writes it.
     bool refresh_directory(int64_t index, int64_t own_apparent, int64_t own_disk, int64_t files,
                            int64_t newest_mtime);
+    /// Work that waits for a moment when the walk gives the writer nothing to write: removes a
+    /// batch of the rows that other scans left, which then count toward those due with later
+    /// batches of this scan's own. True when it did some; false when none is left or the walk
+    /// has ended.
+    bool use_idle_time();
     /// Once the last directory is added: writes every row and the largest files, so that
     /// finish_scan has only to mark the scan complete. The rows stay invisible to readers till
     /// then; only refresh_directory and finish_scan (or abandon) may follow.
@@ -150,10 +157,18 @@ class ScanWriter {
     void write_rows();
     void write_closed();
     void remove_scan(int64_t id);
-    // Finds the scans whose rows are left for removal.
+    // Finds the scans whose rows are left for removal, once.
     void find_leftovers();
-    // Removes up to rows of their directory rows, and each scan once it has none.
-    void remove_leftovers(int64_t rows);
+    // Removes up to rows of their directory rows, and each scan once it has none; how many
+    // directory rows it removed.
+    int64_t remove_leftovers(int64_t rows);
+    // Removes the leftover rows due with `rows` of this scan's own, less those removed ahead.
+    void remove_due_leftovers(int64_t rows);
+    // Ends the checkpointer, SQLite's own checkpoints taking over again.
+    void stop_checkpointer();
+    // After a commit of the scan: the write-ahead log is copied into the database by the
+    // checkpointer, or here when it has fallen far behind or there is none.
+    void after_commit();
     void apply_refresh(const Refresh& refresh);
     // What end_walk writes, inside a transaction.
     void write_rest();
@@ -183,6 +198,13 @@ class ScanWriter {
         int64_t end = 0;
     };
     std::vector<Leftover> leftovers_;
+    bool leftovers_found_ = false;
+    /// Leftover rows removed in idle time beyond those due so far.
+    int64_t removed_ahead_ = 0;
+    /// Copies the log into the database while the scan writes; nullptr before and after.
+    std::unique_ptr<WalCheckpointer> checkpointer_;
+    /// Frames in the write-ahead log after the last commit.
+    int wal_frames_ = 0;
     /// The directories whose subtrees are still open, the root at the bottom.
     std::vector<Pending> open_;
     /// Directories whose figures are final, waiting to be written.

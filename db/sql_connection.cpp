@@ -1,6 +1,7 @@
 #include "db/sql_connection.h"
 
 #include <sqlite3.h>
+#include <utility>
 
 namespace sql {
 
@@ -38,6 +39,22 @@ void Connection::exec(const std::string& sql) {
     if (rc != SQLITE_OK) {
         fail(rc);
     }
+}
+
+void Connection::on_commit(std::function<void(int frames)> committed) {
+    committed_ = std::move(committed);
+    if (!committed_) {
+        constexpr int sqlite_default_frames = 1000;
+        sqlite3_wal_autocheckpoint(db_, sqlite_default_frames);
+        return;
+    }
+    sqlite3_wal_hook(
+        db_,
+        [](void* self, sqlite3*, const char*, int frames) {
+            static_cast<Connection*>(self)->committed_(frames);
+            return SQLITE_OK;
+        },
+        this);
 }
 
 bool Connection::is_read_only() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -53,10 +54,15 @@ class Connection {
     [[noreturn]] void fail(int rc) const;
     /// Throws a Failure with our own reason.
     [[noreturn]] void fail(const std::string& reason) const;
+    /// Hands the number of frames in the write-ahead log to `committed` after each commit, in
+    /// place of the checkpoint that SQLite itself starts once the log is long; an empty
+    /// function gives that back.
+    void on_commit(std::function<void(int frames)> committed);
 
   private:
     std::string path_;
     sqlite3* db_ = nullptr;
+    std::function<void(int)> committed_;
 };
 
 /// A prepared statement of one connection. Binds count from 1, columns from 0, as in SQLite.

@@ -149,7 +149,7 @@ void ScanRecording::directory(const WalkedDirectory& found) {
         item.attr = found.attr;
     }
     item.rows = std::move(*found.own);
-    if (batch_.size() == 256) {
+    if (batch_.size() == items_per_batch) {
         hand_over();
     }
 }
@@ -169,6 +169,7 @@ void ScanRecording::hand_over() {
         changed_.notify_all();
     }
     batch_.clear();
+    batch_.reserve(items_per_batch);
 }
 
 void ScanRecording::write_items() {
@@ -179,10 +180,21 @@ void ScanRecording::write_items() {
         queue_.clear();
         changed_.notify_all();
     };
+    bool idle_work_left = true;
     while (true) {
         std::vector<Item> items;
         {
             std::unique_lock lock(mutex_);
+            if (idle_work_left && queue_.empty() && !closing_ && !walk_over_) {
+                // Nothing from the walk for now: the time goes to work that can wait.
+                lock.unlock();
+                idle_work_left = writer_->use_idle_time();
+                if (!writer_->error().empty()) {
+                    failed();
+                    return;
+                }
+                continue;
+            }
             changed_.wait(lock, [this] { return !queue_.empty() || closing_ || walk_over_; });
             if (queue_.empty()) {
                 const bool walk_over = walk_over_;

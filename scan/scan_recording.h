@@ -113,7 +113,8 @@ class ScanRecording {
     std::unordered_set<FileKey, FileKeyHash> directories_met_;
     std::unordered_set<FileKey, FileKeyHash> linked_met_;
 
-    /// Items gathered on the walking thread, handed over in batches.
+    /// Items gathered on the walking thread, handed over in batches of items_per_batch.
+    static constexpr size_t items_per_batch = 256;
     std::vector<Item> batch_;
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -311,20 +311,26 @@ TEST_F(ScanDatabaseTest, TheHistoryKeepsTheNewestScansOfEachDrive) {
         0);
 }
 
-TEST_F(ScanDatabaseTest, ALargeScanLeftForRemovalGoesBatchByBatch) {
-    // A killed scan of 95 rows, then scans of 20 rows in batches of 10: each batch removes as
-    // many rows as it writes, its end at least a thousand.
+// A scan of a root and its subdirectories, `directories` in all, killed before its end: the
+// rows of its full batches stay behind.
+void kill_a_scan(const std::string& path, int directories, int64_t batch_rows) {
     const ChildEnd end = run_in_child([&] {
         std::string error;
         auto database = ScanDatabase::open_for_writing(path, error);
-        ScanWriter writer(*database, 20, 5);
+        ScanWriter writer(*database, 20, batch_rows);
         writer.begin_scan({'C', "/srv/drive", 1, "{}"});
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < directories; ++i) {
             writer.add_directory({i == 0 ? 0 : 1, "x", 0, 1, 1, 1, 1, 0});
         }
         raise(SIGKILL);
     });
     ASSERT_EQ(end.exit_code, -1);
+}
+
+TEST_F(ScanDatabaseTest, ALargeScanLeftForRemovalGoesBatchByBatch) {
+    // A killed scan of 95 rows, then scans of 20 rows in batches of 10: each batch removes as
+    // many rows as it writes, its end at least a thousand.
+    kill_a_scan(path, 100, 5);
     ASSERT_EQ(count_rows(path, "SELECT count(*) FROM directory"), 95);
     std::string error;
     auto database = ScanDatabase::open_for_writing(path, error);
@@ -346,6 +352,58 @@ TEST_F(ScanDatabaseTest, ALargeScanLeftForRemovalGoesBatchByBatch) {
     const std::vector<ScanSummary> scans = complete_scans(*reading, 'C', error);
     ASSERT_EQ(scans.size(), 1u) << error;
     EXPECT_EQ(scans[0].directories, 31);
+}
+
+TEST_F(ScanDatabaseTest, IdleTimeRemovesLeftoverRowsAheadOfTheBatchesThatOweThem) {
+    kill_a_scan(path, 6002, 1000); // 6,000 rows written, indexes 1 to 6,000
+    const std::string killed = "SELECT count(*) FROM directory WHERE scan = 1";
+    ASSERT_EQ(count_rows(path, killed), 6000);
+    std::string error;
+    auto database = ScanDatabase::open_for_writing(path, error);
+    ASSERT_TRUE(database) << error;
+    ScanWriter writer(*database, 20, 1000);
+    ASSERT_TRUE(writer.begin_scan({'C', "/srv/drive", 2, "{}"}));
+    // One stretch of idle time takes the first 5,000 indexes.
+    ASSERT_TRUE(writer.use_idle_time()) << writer.error();
+    EXPECT_EQ(count_rows(path, killed), 1001);
+    // The two batches written next owe 2,000 rows, which are already gone.
+    for (int i = 0; i < 2001; ++i) {
+        ASSERT_TRUE(writer.add_directory({i == 0 ? 0 : 1, "y", 0, 1, 1, 1, 1, 0}));
+    }
+    EXPECT_EQ(count_rows(path, killed), 1001);
+    // The next takes the rest and the scan itself; then there is nothing left to do.
+    ASSERT_TRUE(writer.use_idle_time()) << writer.error();
+    EXPECT_EQ(count_rows(path, killed), 0);
+    EXPECT_EQ(count_rows(path, "SELECT count(*) FROM scan"), 1);
+    EXPECT_FALSE(writer.use_idle_time());
+    ASSERT_TRUE(writer.end_walk()) << writer.error();
+    EXPECT_FALSE(writer.use_idle_time());
+    ASSERT_TRUE(writer.finish_scan(3)) << writer.error();
+    EXPECT_EQ(count_rows(path, "SELECT count(*) FROM directory"), 2001);
+}
+
+TEST_F(ScanDatabaseTest, TheLogReachesTheDatabaseFileWhileTheConnectionStaysOpen) {
+    std::string error;
+    auto database = ScanDatabase::open_for_writing(path, error);
+    ASSERT_TRUE(database) << error;
+    const auto file_size = [&] { return std::filesystem::file_size(path); };
+    const uintmax_t empty = file_size();
+    {
+        ScanWriter writer(*database, 20, 10000);
+        ASSERT_TRUE(writer.begin_scan({'C', "/srv/drive", 1, "{}"}));
+        // About 5 MB of rows: past SQLite's own threshold for copying the log.
+        const std::string name(40, 'n');
+        for (int i = 0; i < 80'000; ++i) {
+            ASSERT_TRUE(writer.add_directory({i == 0 ? 0 : 1, name, 0, 1, 1, 1, 1, 0}));
+        }
+        // Written into the log, and only part of it copied so far.
+        ASSERT_TRUE(writer.end_walk()) << writer.error();
+        ASSERT_TRUE(writer.finish_scan(2)) << writer.error();
+    }
+    // Once the writer is gone, everything but its last commit is in the database file, though
+    // the connection that wrote it is still open.
+    EXPECT_GT(file_size(), empty + 80'000 * 40);
+    EXPECT_EQ(count_rows(path, "SELECT count(*) FROM directory"), 80'000);
 }
 
 TEST_F(ScanDatabaseTest, TheThousandLargestFilesAreKeptInOrder) {
