@@ -474,19 +474,28 @@ class ParallelWalk {
     }
 
     // Takes the next untouched siblings of another worker's stack: at its deepest level half of
-    // them and at most steal_most, above it one. Far ahead of the walking thread, the siblings
-    // that come first in the walk's order, of whichever worker; otherwise the worker whose
-    // output the walking thread reads comes first, and of its stack the deepest level, whose
-    // output is read soonest; of the others, the shallowest level, which holds the most work.
-    // nullptr when nobody has any.
+    // them and at most steal_most, above it one. Far ahead of the walking thread, the deepest
+    // untouched siblings of the worker whose output the walking thread reads, which come next
+    // in the walk's order, or else the siblings that come first of whichever worker; otherwise
+    // that worker comes first, and of its stack the deepest level, whose output is read
+    // soonest; of the others, the shallowest level, which holds the most work. nullptr when
+    // nobody has any.
     static constexpr size_t steal_most = 256;
     TaskPtr steal(size_t thief) {
-        if (far_ahead()) {
-            return steal_first(thief);
-        }
         // Only the walking thread may look into the task it reads (it holds it; the task goes
         // when it is read to the end): the others go by the owner it noted.
         const size_t first = frontier_owner_.load(std::memory_order_relaxed) % workers_.size();
+        if (far_ahead()) {
+            if (first != thief) {
+                Worker& victim = *workers_[first];
+                std::lock_guard lock(victim.mutex);
+                const size_t at = untouched_level(victim);
+                if (victim.task != nullptr && at < victim.stack.size()) {
+                    return take(victim, at);
+                }
+            }
+            return steal_first(thief);
+        }
         for (size_t k = 0; k < workers_.size(); ++k) {
             const size_t victim_index = (first + k) % workers_.size();
             if (victim_index == thief) {
@@ -525,7 +534,9 @@ class ParallelWalk {
         return place;
     }
 
-    // Takes the untouched siblings that come first in the walk's order.
+    // Takes the untouched siblings that come first in the walk's order. The search passes over
+    // a worker whose stack is locked at the moment: with every idle worker searching, waiting
+    // for each lock in turn cost more than the search found.
     TaskPtr steal_first(size_t thief) {
         for (int attempt = 0; attempt < 2; ++attempt) {
             size_t best = workers_.size();
@@ -535,7 +546,10 @@ class ParallelWalk {
                     continue;
                 }
                 Worker& victim = *workers_[i];
-                std::lock_guard lock(victim.mutex);
+                std::unique_lock lock(victim.mutex, std::try_to_lock);
+                if (!lock.owns_lock()) {
+                    continue;
+                }
                 const size_t at = untouched_level(victim);
                 if (victim.task == nullptr || at == victim.stack.size()) {
                     continue;
