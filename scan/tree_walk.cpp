@@ -380,7 +380,6 @@ class ParallelWalk {
         {
             std::lock_guard lock(idle_mutex_);
             set_aside_.push_back(rest);
-            set_aside_count_.store(set_aside_.size(), std::memory_order_relaxed);
         }
         publish(task, batch, true);
         return true;
@@ -395,7 +394,6 @@ class ParallelWalk {
             if (it->get() == read || !far_ahead()) {
                 TaskPtr task = std::move(*it);
                 set_aside_.erase(it);
-                set_aside_count_.store(set_aside_.size(), std::memory_order_relaxed);
                 return task;
             }
         }
@@ -535,19 +533,25 @@ class ParallelWalk {
     }
 
     // Takes the untouched siblings that come first in the walk's order. The search passes over
-    // a worker whose stack is locked at the moment: with every idle worker searching, waiting
-    // for each lock in turn cost more than the search found.
+    // a worker whose stack is locked at the moment, and waits for the locks only when that
+    // left it nothing: with every idle worker searching, waiting for each lock in turn cost
+    // more than the search found.
     TaskPtr steal_first(size_t thief) {
-        for (int attempt = 0; attempt < 2; ++attempt) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const bool wait_for_locks = attempt > 0;
             size_t best = workers_.size();
             Place best_place;
+            bool passed_over = false;
             for (size_t i = 0; i < workers_.size(); ++i) {
                 if (i == thief) {
                     continue;
                 }
                 Worker& victim = *workers_[i];
-                std::unique_lock lock(victim.mutex, std::try_to_lock);
-                if (!lock.owns_lock()) {
+                std::unique_lock lock(victim.mutex, std::defer_lock);
+                if (wait_for_locks) {
+                    lock.lock();
+                } else if (!lock.try_lock()) {
+                    passed_over = true;
                     continue;
                 }
                 const size_t at = untouched_level(victim);
@@ -561,6 +565,9 @@ class ParallelWalk {
                 }
             }
             if (best == workers_.size()) {
+                if (passed_over) {
+                    continue; // the stacks passed over may hold some
+                }
                 return nullptr;
             }
             // Taken only if it is still what was found first; the victim may have moved on.
@@ -667,9 +674,10 @@ class ParallelWalk {
         frontier_.store(task);
         frontier_owner_.store(task->owner.load(std::memory_order_relaxed),
                               std::memory_order_relaxed);
-        if (set_aside_count_.load(std::memory_order_relaxed) > 0 &&
-            idle_count_.load(std::memory_order_relaxed) > 0) {
-            idle_.notify_one(); // it may have been set aside
+        // An idle worker looks again: the task may have been set aside, and the worker now
+        // read is the one to help.
+        if (idle_count_.load(std::memory_order_relaxed) > 0) {
+            idle_.notify_one();
         }
     }
 
@@ -723,7 +731,6 @@ class ParallelWalk {
     std::atomic<bool> reader_waits_{false}; // the walking thread waits for the frontier
     std::mutex idle_mutex_;                 // guards set_aside_
     std::vector<TaskPtr> set_aside_;
-    std::atomic<size_t> set_aside_count_{0}; // set_aside_.size(), for a look without the lock
     std::condition_variable idle_;
     std::atomic<int> idle_count_{0};
     Helpers helpers_{*this};
