@@ -64,8 +64,9 @@ struct DirectoryFigures {
 /// scan. finish_scan also retires the drive's complete scans beyond the newest `keep`: they are
 /// no longer complete, so no reader sees them again, and their rows are left for removal. The
 /// rows of retired scans, and of incomplete scans that no running program is still writing,
-/// are removed by the next scan as it writes, a batch of them with each batch of its own rows,
-/// so that no scan ends waiting for the removal of another as large as itself.
+/// are removed by the next scan as it writes, a batch of them with each batch of its own rows
+/// unless idle time removed them already, so that no scan ends waiting for the removal of
+/// another as large as itself.
 ///
 /// Every call returns false once anything has failed; error() then says what, naming the
 /// database's path. Not thread-safe: one walk thread feeds it.
