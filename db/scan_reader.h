@@ -78,7 +78,7 @@ struct ScannedDirectory {
     int64_t cum_dirs = 0;
     /// The newest modification time in the subtree, seconds since 1970.
     int64_t newest_mtime = 0;
-    /// directory_flags (db/scan_writer.h).
+    /// directory_flags (platform/directory_vocabulary.h).
     int64_t flags = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "db/scan_database.h"
 #include "db/wal_checkpointer.h"
+#include "platform/directory_vocabulary.h"
 
 #include <cstdint>
 #include <memory>
@@ -9,13 +10,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-/// Flags of a directory row.
-namespace directory_flags {
-constexpr int64_t unreadable = 1;  ///< its listing could not be read
-constexpr int64_t vanished = 2;    ///< it went away during the walk
-constexpr int64_t mount_point = 4; ///< another file system is mounted on it
-} // namespace directory_flags
 
 /// What a scan row says of the scan before its first directory.
 struct ScanStart {

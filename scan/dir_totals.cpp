@@ -46,9 +46,9 @@ int64_t failure_flag(int error) {
     case ENOENT:
     case ENOTDIR:
     case ELOOP:
-        return own_flags::vanished;
+        return directory_flags::vanished;
     default:
-        return own_flags::unreadable;
+        return directory_flags::unreadable;
     }
 }
 
@@ -201,7 +201,7 @@ std::vector<DeepSubdir> add_listing(int fd, DirectorySummary& into, RecordingFil
 void add_unlisted_own(DirectorySummary& into, int depth, const DeepSubdir& dir, int64_t flags) {
     OwnFigures& own = begin_own(into, depth, dir.name, dir.self.attr, ListedDir{});
     own.flags = flags;
-    if ((flags & own_flags::mount_point) == 0) {
+    if ((flags & directory_flags::mount_point) == 0) {
         own.disk = dir.self.disk;
     }
 }
@@ -213,7 +213,7 @@ void add_unrecorded_subtree(DirCursor& cursor, const DeepSubdir& dir, DirectoryS
                             RecordingFilter* recording, StatSplitter* splitter) {
     const size_t start_depth = cursor.depth();
     if (dir.self.mount_point) {
-        add_unlisted_own(into, 1, dir, own_flags::mount_point);
+        add_unlisted_own(into, 1, dir, directory_flags::mount_point);
         return;
     }
     const int top = cursor.enter(dir.name);
@@ -238,7 +238,7 @@ void add_unrecorded_subtree(DirCursor& cursor, const DeepSubdir& dir, DirectoryS
         level.pop_back();
         const int depth = static_cast<int>(pending.size()) + 1;
         if (next.self.mount_point) {
-            add_unlisted_own(into, depth, next, own_flags::mount_point);
+            add_unlisted_own(into, depth, next, directory_flags::mount_point);
             continue;
         }
         const int fd = cursor.enter(next.name);

@@ -2,6 +2,7 @@
 
 #include "platform/dir_cursor.h"
 #include "platform/dir_search.h"
+#include "platform/directory_vocabulary.h"
 
 #include <atomic>
 #include <cstdint>
@@ -90,13 +91,6 @@ struct FileCandidate {
     uint64_t inode = 0;
 };
 
-/// Flags of OwnFigures, as the scan database stores them.
-namespace own_flags {
-constexpr int64_t unreadable = 1;
-constexpr int64_t vanished = 2;
-constexpr int64_t mount_point = 4;
-} // namespace own_flags
-
 /// What few rows of the scan database need: a name below the summarized directory, files of
 /// several links, files that may be among the largest of the scan.
 struct OwnExtras {
@@ -118,6 +112,7 @@ struct OwnFigures {
     int64_t files = 0;
     /// The newest modification time of the directory and its entries.
     int64_t newest_mtime = 0;
+    /// directory_flags.
     int64_t flags = 0;
     /// The directory's own device and inode (0 when it could not be examined).
     uint64_t device = 0;

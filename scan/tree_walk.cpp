@@ -57,7 +57,7 @@ DirectorySummary summarize(const RecordedSubdir& dir, DirCursor& cursor, const W
         DirectorySummary summary;
         summary.may_be_refused = true; // not listed: the watch looks itself
         if (base.recording != nullptr) {
-            summary.own.emplace_back().flags = own_flags::mount_point;
+            summary.own.emplace_back().flags = directory_flags::mount_point;
         }
         return summary;
     }
