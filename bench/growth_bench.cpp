@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     for (int run = 0; run < 5; ++run) {
         const auto start = Clock::now();
         std::optional<ScanComparison> comparison =
-            compare_scans(*database, scans[1].id, scans[0].id, GrowthMeasure::apparent, error);
+            compare_scans(*database, scans[1].id, scans[0].id, Measure::apparent, error);
         if (!comparison) {
             fail(error);
         }

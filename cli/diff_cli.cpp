@@ -107,9 +107,9 @@ int run(const std::vector<std::string>& given) {
     const DiffFormat format = !format_text || *format_text == "text" ? DiffFormat::text
                               : *format_text == "csv"                ? DiffFormat::csv
                                                                      : DiffFormat::json;
-    GrowthMeasure measure = GrowthMeasure::apparent;
+    Measure measure = Measure::apparent;
     if (const auto flag = std::find(args.begin(), args.end(), "--disk-usage"); flag != args.end()) {
-        measure = GrowthMeasure::disk;
+        measure = Measure::disk;
         args.erase(flag);
     }
     if (args.size() != 1) {

@@ -40,7 +40,7 @@ void write_text(const ScanComparison& comparison, const std::optional<GrowthRate
                 size_t shown, std::ostream& out) {
     const ScanSummary& older = comparison.older();
     const ScanSummary& newer = comparison.newer();
-    const bool disk = comparison.measure() == GrowthMeasure::disk;
+    const bool disk = comparison.measure() == Measure::disk;
     const char* unit = disk ? "bytes on disk" : "bytes";
     out << "Drive " << newer.drive << ": " << terminal_safe(shown_name(newer.root))
         << ", growth since " << utc_time_text(older.finished_ns) << " (scan " << older.id << ") to "
@@ -125,7 +125,7 @@ void write_json(const ScanComparison& comparison, const std::optional<GrowthRate
     const ScanSummary& older = comparison.older();
     const ScanSummary& newer = comparison.newer();
     out << R"({"drive":")" << newer.drive << R"(","root":)" << json_string(shown_name(newer.root))
-        << R"(,"measure":")" << (comparison.measure() == GrowthMeasure::disk ? "disk" : "apparent")
+        << R"(,"measure":")" << (comparison.measure() == Measure::disk ? "disk" : "apparent")
         << R"(",)" << '\n'
         << R"("older":{"id":)" << older.id << R"(,"finished":")" << utc_time_text(older.finished_ns)
         << R"("},"newer":{"id":)" << newer.id << R"(,"finished":")"

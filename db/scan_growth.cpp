@@ -148,12 +148,12 @@ GrowthFigures ScanComparison::change_of(const DirectoryChange& change) const {
 
 int64_t ScanComparison::cumulative_change(const DirectoryChange& change) const {
     const GrowthFigures figures = change_of(change);
-    return measure_ == GrowthMeasure::disk ? figures.cum_disk : figures.cum_apparent;
+    return measure_ == Measure::disk ? figures.cum_disk : figures.cum_apparent;
 }
 
 int64_t ScanComparison::own_change(const DirectoryChange& change) const {
     const GrowthFigures figures = change_of(change);
-    return measure_ == GrowthMeasure::disk ? figures.own_disk : figures.own_apparent;
+    return measure_ == Measure::disk ? figures.own_disk : figures.own_apparent;
 }
 
 std::string ScanComparison::path_of(const DirectoryChange& change) const {
@@ -241,7 +241,7 @@ std::string drive_text(const ScanSummary& scan) {
 } // namespace
 
 std::optional<ScanComparison> compare_scans(ScanDatabase& database, int64_t older, int64_t newer,
-                                            GrowthMeasure measure, std::string& error) {
+                                            Measure measure, std::string& error) {
     error.clear();
     ScanComparison comparison;
     comparison.measure_ = measure;

@@ -2,6 +2,7 @@
 
 #include "db/scan_database.h"
 #include "db/scan_reader.h"
+#include "platform/directory_vocabulary.h"
 
 #include <cstdint>
 #include <optional>
@@ -23,9 +24,6 @@ struct GrowthFigures {
 
     bool operator==(const GrowthFigures&) const = default;
 };
-
-/// Which bytes a comparison ranks and shows by: the file sizes (st_size) or the blocks on disk.
-enum class GrowthMeasure { apparent, disk };
 
 /// How a directory differs between the older and the newer scan.
 enum class GrowthKind {
@@ -54,7 +52,7 @@ class ScanComparison {
   public:
     const ScanSummary& older() const { return older_; }
     const ScanSummary& newer() const { return newer_; }
-    GrowthMeasure measure() const { return measure_; }
+    Measure measure() const { return measure_; }
 
     /// The directories that differ, largest absolute change of the measure's cumulative bytes
     /// first; equal changes with growth before shrinkage, then in the newer scan's pre-order,
@@ -97,8 +95,8 @@ class ScanComparison {
     }
 
   private:
-    friend std::optional<ScanComparison> compare_scans(ScanDatabase&, int64_t, int64_t,
-                                                       GrowthMeasure, std::string&);
+    friend std::optional<ScanComparison> compare_scans(ScanDatabase&, int64_t, int64_t, Measure,
+                                                       std::string&);
 
     /// One scan's directories in pre-order, as much as the comparison needs of them.
     struct Tree {
@@ -118,7 +116,7 @@ class ScanComparison {
 
     ScanSummary older_;
     ScanSummary newer_;
-    GrowthMeasure measure_ = GrowthMeasure::apparent;
+    Measure measure_ = Measure::apparent;
     Tree older_tree_;
     Tree newer_tree_;
     std::vector<DirectoryChange> changes_;
@@ -133,7 +131,7 @@ class ScanComparison {
 /// before newer, or when the database cannot be read. Holds both scans in memory while it
 /// lives (about 100 bytes per directory of each, names included).
 std::optional<ScanComparison> compare_scans(ScanDatabase& database, int64_t older, int64_t newer,
-                                            GrowthMeasure measure, std::string& error);
+                                            Measure measure, std::string& error);
 
 /// The growth of a drive over the scans the database keeps of it.
 struct GrowthRate {

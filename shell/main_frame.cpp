@@ -151,9 +151,7 @@ MainFrame::MainFrame()
         open_view(make_disk_gauges(this, "Free Space by Drive", printer_.get()));
     });
     on_guarded_command(cmd::growth, [this] {
-        open_view(make_growth_view(this, printer_.get(), shared_state().drive(),
-                                   measure_ == Measure::disk ? GrowthMeasure::disk
-                                                             : GrowthMeasure::apparent));
+        open_view(make_growth_view(this, printer_.get(), shared_state().drive(), measure_));
     });
     on_guarded_command(cmd::change_column, [this] { toggle_change_column(); });
     if (QAction* item = menu_action(menu(), cmd::change_column)) {

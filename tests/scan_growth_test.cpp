@@ -59,7 +59,7 @@ TEST_F(Comparison, NamesAreMatchedByTheirExactBytesBelowTheirParents) {
                                            {1, std::string("\xE9t\xE8", 3), 5, 0, 1, 0}},
                                           2 * day_ns);
     std::optional<ScanComparison> comparison =
-        compare_scans(*database, older, newer, GrowthMeasure::apparent, error);
+        compare_scans(*database, older, newer, Measure::apparent, error);
     ASSERT_TRUE(comparison) << error;
     // A different number of listing threads records the same.
     EXPECT_EQ(comparison->options_note(), "");
@@ -94,17 +94,17 @@ TEST_F(Comparison, DifferentDrivesAndWrongOrderAreRefusedAndOptionsAreNamed) {
     const int64_t c4 = write_scan_with(*database, 'C', "/srv", R"({"threads":2,"measure":"disk"})",
                                        root, 4 * day_ns);
     for (const int64_t other : {d2, c3}) {
-        EXPECT_FALSE(compare_scans(*database, c1, other, GrowthMeasure::apparent, error));
+        EXPECT_FALSE(compare_scans(*database, c1, other, Measure::apparent, error));
         EXPECT_NE(error.find("scans of different drives are never compared"), std::string::npos)
             << error;
     }
-    EXPECT_FALSE(compare_scans(*database, c4, c1, GrowthMeasure::apparent, error));
+    EXPECT_FALSE(compare_scans(*database, c4, c1, Measure::apparent, error));
     EXPECT_NE(error.find("did not end before"), std::string::npos) << error;
-    EXPECT_FALSE(compare_scans(*database, c1, 99, GrowthMeasure::apparent, error));
+    EXPECT_FALSE(compare_scans(*database, c1, 99, Measure::apparent, error));
     EXPECT_NE(error.find("no complete scan 99"), std::string::npos) << error;
 
     std::optional<ScanComparison> comparison =
-        compare_scans(*database, c1, c4, GrowthMeasure::disk, error);
+        compare_scans(*database, c1, c4, Measure::disk, error);
     ASSERT_TRUE(comparison) << error;
     EXPECT_EQ(comparison->options_note(),
               "The scans were made with different options (measure none then disk); they are "

@@ -402,7 +402,7 @@ std::vector<Listed> listed_changes(const std::string& db, const std::vector<int3
         EXPECT_TRUE(writer.finish_scan(at++)) << writer.error();
     }
     std::optional<ScanComparison> comparison =
-        compare_scans(*database, ids[0], ids[1], GrowthMeasure::apparent, error);
+        compare_scans(*database, ids[0], ids[1], Measure::apparent, error);
     EXPECT_TRUE(comparison) << error;
     if (!comparison) {
         return {};

@@ -1,14 +1,11 @@
 #pragma once
 
+#include "platform/directory_vocabulary.h"
 #include "treefile/tree_record.h"
 
 #include <cstdint>
 #include <functional>
 #include <string_view>
-
-/// What a view weighs a directory by: the bytes its files hold (st_size, the system's own
-/// measure) or the blocks they take on the disk (st_blocks × 512, as du counts).
-enum class Measure { apparent, disk };
 
 /// How the names of a source are written.
 enum class NameEncoding {

@@ -44,7 +44,7 @@ GrowthGraph make_growth_graph(const ScanComparison& comparison,
     GrowthGraph graph;
     const ScanSummary& older = comparison.older();
     const ScanSummary& newer = comparison.newer();
-    const bool disk = comparison.measure() == GrowthMeasure::disk;
+    const bool disk = comparison.measure() == Measure::disk;
     const char* unit = disk ? "bytes on disk" : "bytes";
     graph.older_time = local_time_text(older.finished_ns);
     graph.newer_time = local_time_text(newer.finished_ns);

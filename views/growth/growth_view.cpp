@@ -78,8 +78,7 @@ std::optional<ChosenScans> choose_earlier_scan(MdiFrame* frame, char drive_lette
     return chosen;
 }
 
-MdiChild* make_growth_view(MdiFrame* frame, Printer* printer, char drive_letter,
-                           GrowthMeasure measure) {
+MdiChild* make_growth_view(MdiFrame* frame, Printer* printer, char drive_letter, Measure measure) {
     std::optional<ChosenScans> chosen = choose_earlier_scan(frame, drive_letter);
     if (!chosen) {
         return nullptr;
@@ -95,6 +94,6 @@ MdiChild* make_growth_view(MdiFrame* frame, Printer* printer, char drive_letter,
         growth_rate(chosen->scans, disk_free(drive_letter - 'A' + 1), now_ns());
     GrowthGraph graph = make_growth_graph(*comparison, rate);
     const std::string title = "Drive " + std::string(1, drive_letter) + " Growth since " +
-                              graph.older_time + (measure == GrowthMeasure::disk ? " on disk" : "");
+                              graph.older_time + (measure == Measure::disk ? " on disk" : "");
     return new GrowthWindow(frame, cp437_from_utf8(title), printer, std::move(graph));
 }

@@ -16,8 +16,7 @@ class Printer;
 /// since <date time>", constructed but not yet created. Returns nullptr after Cancel, and after
 /// a message box ("INFO") when the database cannot be read, holds no scan of the drive or only
 /// one, or the comparison fails. The measure is the one the views show.
-MdiChild* make_growth_view(MdiFrame* frame, Printer* printer, char drive_letter,
-                           GrowthMeasure measure);
+MdiChild* make_growth_view(MdiFrame* frame, Printer* printer, char drive_letter, Measure measure);
 
 /// Two scans of a drive the user chose to compare.
 struct ChosenScans {

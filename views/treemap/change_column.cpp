@@ -24,8 +24,8 @@ std::string change_text(const RowChange& change) {
 
 namespace {
 
-int64_t cumulative_of(const GrowthFigures& figures, GrowthMeasure measure) {
-    return measure == GrowthMeasure::disk ? figures.cum_disk : figures.cum_apparent;
+int64_t cumulative_of(const GrowthFigures& figures, Measure measure) {
+    return measure == Measure::disk ? figures.cum_disk : figures.cum_apparent;
 }
 
 uint64_t magnitude(int64_t value) {
@@ -50,7 +50,7 @@ void widen(std::vector<RowChange>& widest, const RowChange& change) {
 ChangeRows ChangeRows::from(const ScanComparison& comparison, std::vector<int32_t> order) {
     ChangeRows rows;
     rows.order_ = std::move(order);
-    const GrowthMeasure measure = comparison.measure();
+    const Measure measure = comparison.measure();
     const int32_t n = comparison.newer_count();
     const int32_t m = comparison.older_count();
     rows.newer_count_ = n;
@@ -214,17 +214,15 @@ ChangeColumn::ChangeColumn(std::string database_path, int64_t older, int64_t new
                            std::vector<int32_t> order, QObject* context,
                            std::function<void()> on_ready)
     : path_(std::move(database_path)), older_(older) {
-    const GrowthMeasure weigh =
-        measure == Measure::disk ? GrowthMeasure::disk : GrowthMeasure::apparent;
     // The comparison reads both scans whole (about a second at 1,000,000 directories): a thread
     // and a connection of its own keep the window painting meanwhile.
-    worker_ = std::thread([this, older, newer, weigh, order = std::move(order), context,
+    worker_ = std::thread([this, older, newer, measure, order = std::move(order), context,
                            alive = std::weak_ptr<int>(alive_), on_ready = std::move(on_ready)] {
         std::optional<ChangeRows> rows;
         std::string error;
         if (std::unique_ptr<ScanDatabase> database = ScanDatabase::open_for_reading(path_, error)) {
             if (std::optional<ScanComparison> comparison =
-                    compare_scans(*database, older, newer, weigh, error)) {
+                    compare_scans(*database, older, newer, measure, error)) {
                 rows = ChangeRows::from(*comparison, order);
             }
         }
