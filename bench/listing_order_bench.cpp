@@ -10,8 +10,9 @@
 #include "platform/drives.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/scroller.h"
-#include "scan/database_view.h"
+#include "scan/recorded_scan_source.h"
 #include "scan/scan_options.h"
+#include "scan/tree_file_drive_source.h"
 #include "treefile/tree_record.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/find_bar.h"
@@ -166,18 +167,21 @@ int main(int argc, char** argv) {
     bool within = true;
     {
         std::string problem;
-        ListingSource listing('C', records, database_view('C', -1, problem), Measure::apparent);
-        if (!listing.from_database()) {
+        std::unique_ptr<RecordedScanSource> scan =
+            open_recorded_scan('C', -1, Measure::apparent, problem);
+        if (!scan) {
             std::fprintf(stderr, "no database scan: %s\n", problem.c_str());
             return 2;
         }
+        ListingSource listing(std::move(scan));
         const Timing t = timed([&] { listing.set_ordering(ListingOrdering::largest_first); });
         std::printf("largest first from the database: median %.0f ms, slowest %.0f ms over %d\n",
                     t.median, t.slowest, runs);
         within = within && t.median <= limit_ms;
     }
     {
-        ListingSource listing('C', records, std::nullopt, Measure::apparent);
+        ListingSource listing(
+            std::make_unique<TreeFileDriveSource>('C', Measure::apparent, records, -1));
         const Timing t = timed([&] { listing.set_ordering(ListingOrdering::largest_first); });
         std::printf("largest first from the tree file: median %.0f ms, slowest %.0f ms over %d\n",
                     t.median, t.slowest, runs);

@@ -154,9 +154,9 @@ int main(int argc, char** argv) {
             window->viewport()->repaint();
             times.push_back(ms_since(from));
             if (auto* pie = dynamic_cast<PieWindow*>(window)) {
-                from_database = pie->from_database();
+                from_database = (pie->source().recorded_scan() != nullptr);
             } else if (auto* bar = dynamic_cast<BarWindow*>(window)) {
-                from_database = bar->from_database();
+                from_database = (bar->source().recorded_scan() != nullptr);
             }
             window->close_window();
             QApplication::processEvents();

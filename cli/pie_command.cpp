@@ -4,10 +4,9 @@
 #include "cli/terminal_text.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
-#include "scan/tree_access.h"
-#include "treefile/shared_tree_file.h"
 
 #include <cstdio>
+#include <memory>
 #include <ostream>
 
 namespace {
@@ -17,8 +16,7 @@ namespace {
 // in full once the slots are chosen.
 constexpr char index_mark = '\x01';
 
-PieSelection select_from_database(ScanDirectories& directories, Weighing weighing,
-                                  Measure measure) {
+PieSelection select_whole_names(DriveSource& directories, Weighing weighing, Measure measure) {
     SizeTable table;
     PieSelection selection =
         select_largest(directories, weighing, measure, table,
@@ -40,19 +38,26 @@ int pie_command(std::ostream& out, char drive_letter, bool cumulative, const Sca
     const Weighing weighing = cumulative ? Weighing::cumulative : Weighing::own_size;
     PieSelection selection;
     {
-        TreeFile& file = shared_tree_file();
-        std::optional<DatabaseView> view =
-            open_view_source("pie", drive_letter, options, choice, file, err);
-        if (view) {
-            selection = select_from_database(*view->directories, weighing, choice.measure);
+        std::unique_ptr<DriveSource> source =
+            open_view_source("pie", drive_letter, options, choice, err);
+        // The selection opens a tree file once.
+        if (int code = source->hold_open(); code != io::ok) {
+            run_time_error(code);
+        }
+        if (source->name_encoding() == NameEncoding::utf8) {
+            selection = select_whole_names(*source, weighing, source->measure());
         } else {
+            // Code page 437 names, cut to the legend's length as the chart shows them.
             SizeTable table;
-            selection = select_largest(file, weighing, table);
+            selection = select_largest(
+                *source, weighing, Measure::apparent, table,
+                [&](int32_t record) { return source->chart_name(record); },
+                PieNaming{NameEncoding::cp437, false});
             for (std::string& name : selection.names) {
                 name = terminal_safe_utf8_from_cp437(name);
             }
         }
-        if (int code = file.close(); code != io::ok) {
+        if (int code = source->release(); code != io::ok) {
             run_time_error(code);
         }
     }

@@ -7,6 +7,7 @@
 #include "cli/tree_listing.h"
 #include "cli/view_source.h"
 #include "platform/io_codes.h"
+#include "platform/run_time.h"
 
 #include <cerrno>
 #include <iostream>
@@ -28,29 +29,25 @@ int run(const std::vector<std::string>& given) {
         return usage_exit_code;
     }
     const ScanOptions options = prepare_scan_for_terminal();
-    TreeFile file;
-    std::optional<DatabaseView> view =
-        open_view_source("tree", *letter, options, choice, file, std::cerr);
-    if (!view) {
-        write_tree_listing(file, std::cout);
-        file.close();
-        return 0;
+    std::unique_ptr<DriveSource> source =
+        open_view_source("tree", *letter, options, choice, std::cerr);
+    // The listing reads a tree file twice through one opening.
+    if (const int code = source->hold_open(); code != io::ok) {
+        run_time_error(code);
     }
-    file.close();
-    const int code = write_tree_listing(*view->directories, choice.measure, std::cout);
+    const int code = write_tree_listing(*source, source->measure(), std::cout);
     if (code != io::ok) {
-        const std::string& error = view->directories->error();
-        std::cerr << "brimscan tree: "
-                  << terminal_safe(error.empty() ? view->database->path() +
-                                                       ": the scan holds fewer directories "
-                                                       "than its row says"
-                                                 : error)
-                  << '\n';
+        const std::string problem = source->read_problem();
+        if (problem.empty()) {
+            run_time_error(code);
+        }
+        std::cerr << "brimscan tree: " << terminal_safe(problem) << '\n';
     }
-    // Closing the database may set errno; the error of a failed write to standard output is
+    // Closing the source may set errno; the error of a failed write to standard output is
     // what main reports.
     const int write_error = errno;
-    view.reset();
+    source->release();
+    source.reset();
     errno = write_error;
     return code == io::ok ? 0 : scan_failure_exit_code;
 }

@@ -1,7 +1,6 @@
 #include "cli/view_source.h"
 
 #include "cli/terminal_text.h"
-#include "scan/tree_access.h"
 
 #include <algorithm>
 #include <ostream>
@@ -25,25 +24,22 @@ ViewChoice take_view_choice(std::vector<std::string>& args) {
     return choice;
 }
 
-std::optional<DatabaseView> open_view_source(const std::string& command, char drive_letter,
-                                             const ScanOptions& options, const ViewChoice& choice,
-                                             TreeFile& file, std::ostream& err) {
-    open_or_scan(file, drive_letter, options);
-    if (!choice.tree_file_only) {
-        std::string problem;
-        std::optional<DatabaseView> view = database_view(drive_letter, file.modified_ns(), problem);
-        if (view) {
-            return view;
-        }
-        if (!problem.empty()) {
-            err << "brimscan " << command
-                << ": the scan database cannot be read, showing the tree file: "
-                << terminal_safe(problem) << '\n';
-        }
+std::unique_ptr<DriveSource> open_view_source(const std::string& command, char drive_letter,
+                                              const ScanOptions& options, const ViewChoice& choice,
+                                              std::ostream& err) {
+    std::unique_ptr<DriveSource> source =
+        open_drive_source(drive_letter, options,
+                          SourceRequest{.measure = choice.measure,
+                                        .tree_file_only = choice.tree_file_only,
+                                        .tells_database_problem = false});
+    if (!source->fallback_reason().empty()) {
+        err << "brimscan " << command
+            << ": the scan database cannot be read, showing the tree file: "
+            << terminal_safe(source->fallback_reason()) << '\n';
     }
-    if (choice.measure == Measure::disk) {
+    if (choice.measure == Measure::disk && !source->has_disk_usage()) {
         err << "brimscan " << command
             << ": the tree file holds apparent sizes only; showing apparent sizes\n";
     }
-    return std::nullopt;
+    return source;
 }

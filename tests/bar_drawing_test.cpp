@@ -7,6 +7,7 @@
 #include "chart_pixels.h"
 #include "pie_tree_fixture.h"
 #include "platform/gui/device_context.h"
+#include "scan/drive_source.h"
 #include "views/bar/label_glyphs.h"
 #include "views/common/chart_colours.h"
 
@@ -44,7 +45,11 @@ struct Graph {
         dc.set_viewport_org(static_cast<int>(-8 * scroll_x), 0);
         BarGraphView view;
         view.bars = &bars;
-        view.drive_letter = 'C';
+        const std::unique_ptr<DriveSource> source =
+            open_drive_source('C', ScanOptions{},
+                              SourceRequest{.without_tree_file = WithoutTreeFile::show_recorded,
+                                            .tree_file_only = true});
+        view.source = source.get();
         view.text_colour = black;
         view.font = bar_font();
         view.scroll_x = scroll_x;

@@ -78,7 +78,7 @@ TEST_F(ChartDatabase, PiesShowSizesBeyond2GiBInFullAndCutLongNamesWithDots) {
     Printer printer;
     for (Weighing weighing : {Weighing::own_size, Weighing::cumulative}) {
         PieWindow* w = open_pie(weighing, Measure::apparent, &printer);
-        EXPECT_TRUE(w->from_database());
+        EXPECT_TRUE(w->source().recorded_scan() != nullptr);
         EXPECT_EQ(w->windowTitle().toStdString(), "Drive C Largest 16 Directories");
         EXPECT_EQ(w->rows().names[0], "FIVE");
         EXPECT_EQ(w->rows().names[1], "THREE");
@@ -121,7 +121,7 @@ TEST_F(ChartDatabase, DiskUsageWeighsBlocksAndSaysSoInTitleAndPrint) {
 
     BarWindow* bar = open_bar(Measure::disk);
     EXPECT_EQ(bar->windowTitle().toStdString(), "Drive C All Directories on disk");
-    EXPECT_TRUE(bar->from_database());
+    EXPECT_TRUE(bar->source().recorded_scan() != nullptr);
     EXPECT_GE(bar->bar_table()[0].size, 64 * 4096);
     EXPECT_LT(bar->bar_table()[0].size, 1'000'000);
 }
@@ -133,7 +133,7 @@ TEST_F(ChartDatabase, BarGraphDrawsFullSizesAndWholeCharactersOfItsLabels) {
     drive.file(deep + "/f", 2'000'000'000);
     scan_drive('C', test_scan_options());
     BarWindow* w = open_bar(Measure::apparent);
-    ASSERT_TRUE(w->from_database());
+    ASSERT_TRUE(w->source().recorded_scan() != nullptr);
     EXPECT_EQ(w->windowTitle().toStdString(), "Drive C All Directories");
     ASSERT_GE(w->bar_count(), 3);
     EXPECT_EQ(w->bar_table()[0].size, 5'000'000'000);
@@ -178,7 +178,7 @@ TEST_F(ChartDatabase, ATreeFileAloneIsShownInApparentSizesAndSaysSo) {
     unrecorded.record_in_database = false;
     scan_drive('C', unrecorded);
     PieWindow* pie = open_pie(Weighing::own_size, Measure::disk);
-    EXPECT_FALSE(pie->from_database());
+    EXPECT_FALSE(pie->source().recorded_scan() != nullptr);
     EXPECT_EQ(pie->shown_measure(), Measure::apparent);
     EXPECT_EQ(pie->windowTitle().toStdString(),
               "Drive C Largest 16 Directories (apparent sizes: the tree file holds no disk usage)");
@@ -186,7 +186,7 @@ TEST_F(ChartDatabase, ATreeFileAloneIsShownInApparentSizesAndSaysSo) {
     EXPECT_EQ(pie->rows().byte_counts[0], 4000);
     EXPECT_EQ(pie->rows().names[1], std::string(27, 'L') + "...");
     BarWindow* bar = open_bar(Measure::disk);
-    EXPECT_FALSE(bar->from_database());
+    EXPECT_FALSE(bar->source().recorded_scan() != nullptr);
     EXPECT_EQ(bar->windowTitle().toStdString(),
               "Drive C All Directories (apparent sizes: the tree file holds no disk usage)");
     EXPECT_EQ(bar->bar_table()[0].size, 4000);

@@ -466,7 +466,7 @@ TEST_F(TreeFileOnly, TheTreeFilesDirectoriesAreSelectedChartedAndCopiedByTheirNa
     OpenView tree(shell.frame(), 1023);
     auto* window = dynamic_cast<TreeMapWindow*>(tree.window());
     ASSERT_NE(window, nullptr);
-    ASSERT_FALSE(window->data_area()->listing().from_database());
+    ASSERT_FALSE(window->data_area()->listing().source().recorded_scan() != nullptr);
     window->data_area()->select(1);
     ASSERT_TRUE(window->selected_directory());
     EXPECT_EQ(window->selected_directory()->native_path, root() + "/A");
@@ -478,7 +478,7 @@ TEST_F(TreeFileOnly, TheTreeFilesDirectoriesAreSelectedChartedAndCopiedByTheirNa
     OpenView chart(shell.frame(), chart_command);
     auto* pie = dynamic_cast<PieWindow*>(chart.window());
     ASSERT_NE(pie, nullptr);
-    EXPECT_FALSE(pie->from_database());
+    EXPECT_FALSE(pie->source().recorded_scan() != nullptr);
     EXPECT_EQ(pie->windowTitle(), "Drive C Largest Cumulative Directories in A");
     const PieSelection& rows = pie->rows();
     EXPECT_EQ((std::vector<std::string>{rows.names[0], rows.names[1], rows.names[2]}),

@@ -12,7 +12,7 @@
 #include "platform/gui/list_box.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/scroller.h"
-#include "scan/database_view.h"
+#include "scan/recorded_scan_source.h"
 #include "shell_fixture.h"
 #include "view_test_app.h"
 #include "views/growth/growth_dialog.h"
@@ -183,7 +183,7 @@ TEST_F(TreeMapChangeTest, ShowsSignedChangesNewAndRemovedRowsOnScreenAndOnPaper)
     TreeMapWindow* map = open_tree_map();
     ASSERT_NE(map, nullptr);
     DataArea& area = *map->data_area();
-    ASSERT_TRUE(area.listing().from_database());
+    ASSERT_TRUE(area.listing().source().recorded_scan() != nullptr);
     const int64_t directories = area.count();
     ASSERT_NE(item(), nullptr);
     EXPECT_FALSE(item()->isChecked());
@@ -212,13 +212,10 @@ TEST_F(TreeMapChangeTest, ShowsSignedChangesNewAndRemovedRowsOnScreenAndOnPaper)
     std::vector<std::string> older_order;
     {
         std::string problem;
-        std::unique_ptr<ScanDatabase> db = ScanDatabase::open_for_reading(database, problem);
-        ASSERT_TRUE(db) << problem;
-        std::optional<ScanSummary> older =
-            complete_scan(*db, area.shown_changes()->older_scan(), problem);
-        ASSERT_TRUE(older) << problem;
-        ScanDirectories directories_before(*db, *older);
-        directories_before.read(0, directories_before.count(), [&](int64_t, const Directory& d) {
+        std::unique_ptr<RecordedScanSource> directories_before = open_recorded_scan(
+            database, area.shown_changes()->older_scan(), Measure::apparent, problem);
+        ASSERT_TRUE(directories_before) << problem;
+        directories_before->read(0, directories_before->count(), [&](int64_t, const Directory& d) {
             if (d.level > 0 && d.name() != "BRIM") {
                 older_order.emplace_back(d.name());
             }
@@ -358,7 +355,7 @@ TEST_F(TreeMapChangeTest, ATreeFileAloneHoldsNoHistoryAndNoTreeMapSaysWhatToOpen
     setenv("BRIMVIEW_DB", (temp / "none.sqlite").c_str(), 1);
     TreeMapWindow* map = open_tree_map();
     ASSERT_NE(map, nullptr);
-    ASSERT_FALSE(map->data_area()->listing().from_database());
+    ASSERT_FALSE(map->data_area()->listing().source().recorded_scan() != nullptr);
     item()->trigger();
     settle();
     ASSERT_EQ(told.size(), 2u);

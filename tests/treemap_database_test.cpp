@@ -8,8 +8,9 @@
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/printer.h"
 #include "platform/gui/scroller.h"
-#include "scan/database_view.h"
 #include "scan/drive_scan.h"
+#include "scan/recorded_scan_source.h"
+#include "scan/tree_file_drive_source.h"
 #include "scan_fixture.h"
 #include "treefile/tree_file.h"
 #include "treemap_fixture.h"
@@ -146,7 +147,7 @@ TEST_F(DatabaseTreeMap, EveryDirectoryOfADeepTreeHasItsRowAndUtf8NamesShowWhole)
     scan_drive('C', test_scan_options());
 
     ListedArea area;
-    ASSERT_TRUE(area.listing().from_database());
+    ASSERT_TRUE(area.listing().source().recorded_scan() != nullptr);
     EXPECT_EQ(area.count(), 9); // the root, BRIM, the UTF-8 one, deep and its chain of 5
     EXPECT_LT(tree_file_records(), 9);
     const std::map<std::string, Row> rows = rows_of(area.listing());
@@ -181,7 +182,7 @@ TEST_F(DatabaseTreeMap, SizesBeyond32BitsShowInFullOnScreenAndOnPaper) {
     scan_drive('C', test_scan_options());
 
     ListedArea area;
-    ASSERT_TRUE(area.listing().from_database());
+    ASSERT_TRUE(area.listing().source().recorded_scan() != nullptr);
     const std::map<std::string, Row> rows = rows_of(area.listing());
     const Row& big = rows.at("BIG");
     EXPECT_EQ(big.own, 3'000'000'000);
@@ -305,7 +306,7 @@ TEST_F(DatabaseTreeMap, WithoutADatabaseScanTheTreeFileIsListedInApparentSizes) 
     EXPECT_EQ(window->windowTitle().toStdString(),
               "Tree Map (C) (apparent sizes: the tree file holds no disk usage)");
     DataArea* area = window->data_area();
-    EXPECT_FALSE(area->listing().from_database());
+    EXPECT_FALSE(area->listing().source().recorded_scan() != nullptr);
     EXPECT_EQ(area->count(), tree_file_records());
     // The tree file's code page 437 name is clipped too, and its DOS path is the tooltip.
     const std::map<std::string, Row> rows = rows_of(area->listing());
@@ -423,21 +424,23 @@ TEST_F(DatabaseTreeMap, WidestFiguresFoundInTheBackgroundAreThoseFoundAtOnce) {
     for (bool database : {true, false}) {
         SCOPED_TRACE(database ? "database" : "tree file");
         std::string problem;
-        const auto view = [&] {
-            return database ? database_view('C', written, problem) : std::nullopt;
+        const auto view = [&]() -> std::unique_ptr<DriveSource> {
+            if (database) {
+                return open_recorded_scan('C', written, Measure::apparent, problem);
+            }
+            return std::make_unique<TreeFileDriveSource>('C', Measure::apparent, records, written);
         };
-        ListingSource at_once('C', records, view(), Measure::apparent);
-        ListingSource later('C', records, view(), Measure::apparent, 0);
-        ASSERT_EQ(later.from_database(), database);
+        ListingSource at_once(view());
+        ListingSource later(view(), 0);
+        ASSERT_EQ(later.source().recorded_scan() != nullptr, database);
         ASSERT_TRUE(at_once.ready());
         ASSERT_FALSE(later.ready());
         // Until then only the root's figures are in.
         EXPECT_EQ(later.figures().own, 0);
         EXPECT_EQ(later.figures().cumulative, at_once.figures().cumulative);
 
-        QObject context;
         bool called = false;
-        later.find_figures(&context, [&] { called = true; });
+        later.find_figures([&] { called = true; });
         for (int i = 0; i < 500 && !called; ++i) {
             QApplication::processEvents();
             QThread::msleep(2);

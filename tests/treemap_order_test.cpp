@@ -7,6 +7,8 @@
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/printer.h"
 #include "scan/drive_scan.h"
+#include "scan/recorded_scan_source.h"
+#include "scan/tree_file_drive_source.h"
 #include "scan_fixture.h"
 #include "treemap_fixture.h"
 #include "views/treemap/data_area.h"
@@ -49,8 +51,8 @@ TEST(LargestFirst, TreeFileRowsFollowTheirRunsCumulativeSizes) {
     const std::string file = install_tree_file(root, rows);
     const std::string before = bytes_of(file);
 
-    ListingSource plain('C', 6, std::nullopt, Measure::apparent);
-    ListingSource sorted('C', 6, std::nullopt, Measure::apparent);
+    ListingSource plain(std::make_unique<TreeFileDriveSource>('C', Measure::apparent, 6, -1));
+    ListingSource sorted(std::make_unique<TreeFileDriveSource>('C', Measure::apparent, 6, -1));
     sorted.set_ordering(ListingOrdering::largest_first);
     EXPECT_EQ(plain.ordering(), ListingOrdering::file_system);
     EXPECT_EQ(sorted.ordering(), ListingOrdering::largest_first);
@@ -78,7 +80,8 @@ TEST(LargestFirst, EqualSizesKeepTheFileSystemsOrderAndAShortFileStillLists) {
     std::vector<FixtureRow> rows = example_drive();
     rows[1].own_size = 11000; // DOS as large as BRIM: DOS stays first
     install_tree_file(root, rows);
-    ListingSource sorted('C', 9, std::nullopt, Measure::apparent); // 3 more than the file has
+    // 3 more than the file has
+    ListingSource sorted(std::make_unique<TreeFileDriveSource>('C', Measure::apparent, 9, -1));
     sorted.set_ordering(ListingOrdering::largest_first);
     std::vector<std::string> lines;
     const int code = sorted.read(0, 9, [&](int64_t, const Directory& d) {
@@ -95,7 +98,7 @@ TEST(LargestFirst, AWholeReversedListingReadsAndPrintsInItsNewOrder) {
     // rows are neighbours in the file.
     TempDir root;
     install_tree_file(root, flat_drive(200));
-    ListingSource sorted('C', 200, std::nullopt, Measure::apparent);
+    ListingSource sorted(std::make_unique<TreeFileDriveSource>('C', Measure::apparent, 200, -1));
     sorted.set_ordering(ListingOrdering::largest_first);
     std::vector<std::string> lines;
     ASSERT_EQ(sorted.read(0, 200,
@@ -165,7 +168,7 @@ TEST_F(LargestFirstDatabase, ScanRowsAreSortedBySubtreeBytesInTheMeasureAndPrint
     auto* window = new TreeMapWindow(&frame, "Tree Map (C)", nullptr, 'C', ScanOptions{},
                                      Measure::apparent, ListingOrdering::largest_first);
     ListingSource& listing = window->data_area()->listing();
-    ASSERT_TRUE(listing.from_database());
+    ASSERT_TRUE(listing.source().recorded_scan() != nullptr);
     std::vector<std::string> names;
     listing.read(0, listing.count(), [&](int64_t, const Directory& d) {
         names.emplace_back(d.tree_line);
@@ -208,7 +211,7 @@ TEST_F(LargestFirstDatabase, ScanRowsAreSortedBySubtreeBytesInTheMeasureAndPrint
     // On the disk the sparse y weighs next to nothing: x, whose bytes are all written, comes
     // first below beta.
     std::string problem;
-    ListingSource disk('C', 0, database_view('C', -1, problem), Measure::disk);
+    ListingSource disk(open_recorded_scan('C', -1, Measure::disk, problem));
     disk.set_ordering(ListingOrdering::largest_first);
     std::vector<std::string> disk_lines;
     disk.read(0, disk.count(), [&](int64_t, const Directory& d) {

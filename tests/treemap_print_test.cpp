@@ -5,8 +5,10 @@
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/printer.h"
 #include "scan/scan_options.h"
+#include "scan/tree_file_drive_source.h"
 #include "treemap_fixture.h"
 #include "views/treemap/data_area.h"
+#include "views/treemap/listing_source.h"
 #include "views/treemap/tree_map_window.h"
 #include "views/treemap/tree_printout.h"
 
@@ -41,9 +43,15 @@ std::string row_name_of(int i) {
     return name;
 }
 
+/// The listing of drive C's tree file, counted as holding count records.
+std::unique_ptr<ListingSource> tree_file_listing(int64_t count) {
+    return std::make_unique<ListingSource>(
+        std::make_unique<TreeFileDriveSource>('C', Measure::apparent, count, -1));
+}
+
 /// The printer's lines per page, from a printout of a one-record tree.
 int lines_per_page(Printer& printer, QWidget* parent) {
-    TreePrintout probe("BRIM Print", 'C', 1);
+    TreePrintout probe("BRIM Print", tree_file_listing(1));
     EXPECT_TRUE(printer.print(parent, probe));
     return probe.lines_per_page();
 }
@@ -130,7 +138,7 @@ TEST_F(PrintToPdf, ExactMultipleOfLinesPerPageOffersOneMorePageThanItPrints) {
     install_tree_file(root, flat_drive(2 * lpp));
     std::remove(pdf.c_str());
 
-    TreePrintout printout("BRIM Print", 'C', 2 * lpp);
+    TreePrintout printout("BRIM Print", tree_file_listing(2 * lpp));
     ASSERT_TRUE(printer.print(frame, printout));
     EXPECT_EQ(printout.page_count(), 3);
     EXPECT_EQ(pdf_pages(pdf), 2);
@@ -146,7 +154,8 @@ TEST_F(PrintToPdf, TreeFileShorterThanCountedPrintsWhatItHasAndEnds) {
     install_tree_file(root, flat_drive(5));
     std::remove(pdf.c_str());
 
-    TreePrintout printout("BRIM Print", 'C', 2 * lpp + 7); // counted before the file shrank
+    TreePrintout printout("BRIM Print",
+                          tree_file_listing(2 * lpp + 7)); // counted before the file shrank
     ASSERT_TRUE(printer.print(frame, printout));
     EXPECT_EQ(pdf_pages(pdf), 1);
     EXPECT_EQ(row_names(pdf_text(pdf, 1)),

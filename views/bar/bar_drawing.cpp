@@ -3,10 +3,8 @@
 #include "charts/name_cut.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
-#include "scan/database_view.h"
+#include "scan/drive_source.h"
 #include "treefile/formatting.h"
-#include "treefile/tree_file.h"
-#include "treefile/tree_file_source.h"
 #include "views/bar/label_glyphs.h"
 #include "views/common/chart_colours.h"
 #include "views/common/selection.h"
@@ -66,18 +64,13 @@ int64_t draw_bar_graph(DeviceContext& dc, const BarGraphView& view, const Rect& 
     const int kept_mode = dc.set_map_mode(MM_TEXT);
     const Font kept_font = dc.select_object(Font::from_logfont(view.font));
 
-    TreeFile file;
-    std::optional<TreeFileSource> tree;
-    int64_t records = 0;
-    if (view.database != nullptr) {
-        records = view.database->count();
-    } else {
-        if (int code = file.open(view.drive_letter, true); code != io::ok) {
-            run_time_error(code);
-        }
-        tree.emplace(file);
-        records = tree->count();
+    DriveSource& source = *view.source;
+    // One paint opens a tree file once.
+    if (int code = source.hold_open(); code != io::ok) {
+        run_time_error(code);
     }
+    const int64_t records = source.count();
+    const bool utf8 = source.name_encoding() == NameEncoding::utf8;
 
     const int64_t reference_index = view.scroll_x / 3;
     const int64_t reference =
@@ -114,10 +107,10 @@ int64_t draw_bar_graph(DeviceContext& dc, const BarGraphView& view, const Rect& 
             continue;
         }
         std::string label;
-        if (view.database != nullptr) {
-            label = bar_label_utf8(bar.record, view.database->chart_name(bar.record));
+        if (utf8) {
+            label = bar_label_utf8(bar.record, source.chart_name(bar.record));
         } else {
-            const int code = tree->read_one(
+            const int code = source.read_one(
                 bar.record, [&](const Directory& d) { label = bar_label(std::string(d.path)); });
             if (code != io::ok) {
                 run_time_error(code);
@@ -128,7 +121,7 @@ int64_t draw_bar_graph(DeviceContext& dc, const BarGraphView& view, const Rect& 
         size_t at = 0;
         for (int j = 1; at < label.size(); ++j) {
             size_t length = 1;
-            if (view.database != nullptr) {
+            if (utf8) {
                 while (at + length < label.size() &&
                        (static_cast<unsigned char>(label[at + length]) & 0xC0) == 0x80) {
                     ++length;
@@ -143,8 +136,7 @@ int64_t draw_bar_graph(DeviceContext& dc, const BarGraphView& view, const Rect& 
             if (top + metrics.tmHeight <= update.top) {
                 continue;
             }
-            if (length == 1 &&
-                (view.database == nullptr || static_cast<unsigned char>(character[0]) < 0x80)) {
+            if (length == 1 && (!utf8 || static_cast<unsigned char>(character[0]) < 0x80)) {
                 glyphs.draw(left + 5, top, static_cast<unsigned char>(character[0]));
             } else {
                 dc.text_out_utf8(left + 5, top, character);
@@ -166,10 +158,8 @@ int64_t draw_bar_graph(DeviceContext& dc, const BarGraphView& view, const Rect& 
         dc.fill_rect({left + 18, top, left + 18 + f, bar_baseline + f}, mark);
     }
 
-    if (tree) {
-        if (int code = file.close(); code != io::ok) {
-            run_time_error(code);
-        }
+    if (int code = source.release(); code != io::ok) {
+        run_time_error(code);
     }
     dc.select_object(kept_font);
     dc.set_map_mode(kept_mode);

@@ -7,17 +7,16 @@
 #include <cstdint>
 #include <string>
 
-class ScanDirectories;
+class DriveSource;
 
 /// What one paint of the bar graph needs: the bars sorted largest first, the
-/// drive whose tree file holds their labels (or the database scan that does),
-/// the colours and font the window chose at construction, and the horizontal
-/// scroll position in 8-pixel units.
+/// source of the drive that holds their labels, the colours and font the window
+/// chose at construction, and the horizontal scroll position in 8-pixel units.
 struct BarGraphView {
     const SizeTable* bars = nullptr;
-    char drive_letter = 'C';
-    /// When set, the labels are the scan's names in UTF-8 and the tree file is not read.
-    ScanDirectories* database = nullptr;
+    /// The labels: its chart names in UTF-8, or its code page 437 paths. A source that cannot
+    /// be opened or read ends the program with the run time's error report.
+    DriveSource* source = nullptr;
     ColorRef text_colour = 0;
     LogFont font;
     long scroll_x = 0;

@@ -5,9 +5,6 @@
 #include "platform/gui/scroller.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
-#include "scan/tree_access.h"
-#include "treefile/tree_file.h"
-#include "treefile/tree_file_source.h"
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>
@@ -35,26 +32,13 @@ BarWindow::BarWindow(MdiFrame* frame, std::string_view cp437_title, Printer*, ch
 }
 
 void BarWindow::load(const ScanOptions& scan_options) {
-    TreeFile file;
-    open_or_scan(file, drive_letter_, scan_options);
-    // A database that cannot be read leaves the tree file to show.
-    database_.reset();
-    database_ = database_view(drive_letter_, file.modified_ns(), scan_options);
+    source_.reset();
+    source_ = open_drive_source(drive_letter_, scan_options, SourceRequest{.measure = measure_});
     bars_.clear();
-    if (database_) {
-        fill_size_table(*database_->directories, Weighing::own_size, bars_, measure_);
-        shown_measure_ = measure_;
-    } else {
-        TreeFileSource source(file);
-        fill_size_table(source, Weighing::own_size, bars_);
-        shown_measure_ = Measure::apparent;
-    }
+    fill_size_table(*source_, Weighing::own_size, bars_, source_->measure());
     const auto n = static_cast<int64_t>(bars_.size());
-    if (int code = file.close(); code != io::ok) {
-        run_time_error(code);
-    }
     setWindowTitle(base_title_ +
-                   QString::fromUtf8(measure_title_suffix(measure_, from_database())));
+                   QString::fromUtf8(measure_title_suffix(measure_, source_->has_disk_usage())));
     if (scroller() == nullptr) {
         create_scroller(8, 15, static_cast<long>(n / 6 + 2 * n), 30);
     } else {
@@ -89,8 +73,7 @@ void BarWindow::setup_window() {
 void BarWindow::paint(DeviceContext& dc, const Rect& update) {
     BarGraphView view;
     view.bars = &bars_;
-    view.drive_letter = drive_letter_;
-    view.database = database_ ? database_->directories.get() : nullptr;
+    view.source = source_.get();
     view.text_colour = text_colour_;
     view.font = bar_font_;
     view.scroll_x = scroller() ? scroller()->x_pos() : 0;
@@ -113,9 +96,7 @@ int64_t BarWindow::bar_at(int x, int y) const {
 void BarWindow::select_bar(int64_t i) {
     std::optional<SelectedDirectory> directory;
     if (i >= 0 && i < bar_count()) {
-        directory = read_selected_directory(drive_letter_,
-                                            database_ ? database_->directories.get() : nullptr,
-                                            bars_[static_cast<size_t>(i)].record, shown_measure_);
+        directory = read_selected_directory(*source_, bars_[static_cast<size_t>(i)].record);
     }
     selected_bar_ = directory ? i : -1;
     selection_.set(std::move(directory));
@@ -140,8 +121,7 @@ std::string BarWindow::tooltip_at(int x, int y) {
         return {};
     }
     const std::optional<SelectedDirectory> directory =
-        read_selected_directory(drive_letter_, database_ ? database_->directories.get() : nullptr,
-                                bars_[static_cast<size_t>(i)].record, shown_measure_);
+        read_selected_directory(*source_, bars_[static_cast<size_t>(i)].record);
     return directory ? directory_tooltip(*directory) : std::string();
 }
 

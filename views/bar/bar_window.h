@@ -2,7 +2,7 @@
 
 #include "charts/size_table.h"
 #include "platform/gui/mdi_child.h"
-#include "scan/database_view.h"
+#include "scan/drive_source.h"
 #include "views/bar/bar_drawing.h"
 #include "views/common/selection.h"
 
@@ -46,9 +46,10 @@ class BarWindow : public MdiChild, public SelectingView {
     /// The own size drawn at full height by the last paint.
     int64_t reference_size() const { return reference_size_; }
     const LogFont& bar_font() const { return bar_font_; }
-    bool from_database() const { return database_.has_value(); }
-    /// The measure of the bars: apparent whenever they came from a tree file.
-    Measure shown_measure() const { return shown_measure_; }
+    /// The source the bars were read from.
+    const DriveSource& source() const { return *source_; }
+    /// The measure of the bars: apparent whenever the source has no disk usage.
+    Measure shown_measure() const { return source_->measure(); }
 
     const std::optional<SelectedDirectory>& selected_directory() const override {
         return selection_.current();
@@ -82,8 +83,7 @@ class BarWindow : public MdiChild, public SelectingView {
     int point_size_ = 7;
     SizeTable bars_;
     char drive_letter_;
-    std::optional<DatabaseView> database_;
-    Measure shown_measure_ = Measure::apparent;
+    std::unique_ptr<DriveSource> source_;
     int64_t reference_size_ = 0;
     int64_t selected_bar_ = -1;
     DirectorySelection selection_;

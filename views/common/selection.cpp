@@ -6,10 +6,8 @@
 #include "platform/gui/application.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/io_codes.h"
-#include "scan/database_view.h"
+#include "scan/drive_source.h"
 #include "treefile/formatting.h"
-#include "treefile/tree_file.h"
-#include "treefile/tree_file_source.h"
 #include "treefile/tree_paths.h"
 #include "views/common/view_protocol.h"
 
@@ -22,6 +20,7 @@
 #include <QPoint>
 #include <QToolTip>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -45,14 +44,14 @@ std::string last_name(const std::string& path) {
 
 } // namespace
 
-SelectedDirectory describe_directory(const Directory& directory, int64_t k, char drive_letter,
-                                     Measure measure, std::string shown_path) {
+SelectedDirectory describe_directory(DriveSource& source, const Directory& directory, int64_t k,
+                                     std::string shown_path) {
     SelectedDirectory s;
     s.index = k;
-    s.drive_letter = drive_letter;
+    s.drive_letter = source.drive();
     s.from_database = directory.exact;
     s.root = k == 0 || directory.level == 0;
-    s.measure = directory.has_disk_usage ? measure : Measure::apparent;
+    s.measure = directory.has_disk_usage ? source.chosen_measure() : Measure::apparent;
     s.level = directory.level;
     s.own = directory.own(s.measure);
     if (directory.exact) {
@@ -65,53 +64,29 @@ SelectedDirectory describe_directory(const Directory& directory, int64_t k, char
     s.files = directory.file_count;
     s.subdirectories = directory.subtree_count > 0 ? directory.subtree_count - 1 : 0;
     s.mount_point = (directory.flags & directory_flags::mount_point) != 0;
-    // A database path is shown in UTF-8: a name that is not UTF-8 shows U+FFFD there and the
-    // native path is not known (a rescan of the shown path would take the directory out).
-    constexpr std::string_view replacement = "\xEF\xBF\xBD";
-    if (!directory.exact) {
-        s.native_path = native_path(directory.path);
-    } else if (shown_path.find(replacement) == std::string::npos) {
-        s.native_path = shown_path;
-    }
+    s.native_path = source.native_path_of(directory, shown_path);
     s.name = s.root ? shown_path : last_name(shown_path);
     s.brim = directory.level == 1 && last_name(shown_path) == "BRIM";
     s.shown_path = std::move(shown_path);
     return s;
 }
 
-std::optional<SelectedDirectory> read_selected_directory(char drive_letter, ScanDirectories* scan,
-                                                         int64_t k, Measure measure) {
+std::optional<SelectedDirectory> read_selected_directory(DriveSource& source, int64_t k) {
     std::optional<SelectedDirectory> found;
     if (k < 0) {
         return found;
     }
-    if (scan != nullptr) {
-        scan->read_one(k, [&](const Directory& d) {
-            found = describe_directory(d, k, drive_letter, measure, scan->shown_path(k));
-        });
-        return found;
-    }
-    TreeFile file;
-    if (file.open(drive_letter, true) != io::ok) {
-        return found;
-    }
-    TreeFileSource source(file);
     source.read_one(k, [&](const Directory& d) {
-        found = describe_directory(d, k, drive_letter, measure, utf8_from_cp437(d.path));
+        found = describe_directory(source, d, k, source.shown_path_of(k, d));
     });
-    file.close();
     return found;
 }
 
-int64_t find_directory(DirectorySource& source, ScanDirectories* scan,
-                       const SelectedDirectory& wanted) {
-    const auto path_of = [&](int64_t k, const Directory& d) {
-        return scan != nullptr ? scan->shown_path(k) : utf8_from_cp437(d.path);
-    };
+int64_t find_directory(DriveSource& source, const SelectedDirectory& wanted) {
     if (wanted.index >= 0) {
         std::string there;
         source.read_one(wanted.index,
-                        [&](const Directory& d) { there = path_of(wanted.index, d); });
+                        [&](const Directory& d) { there = source.shown_path_of(wanted.index, d); });
         if (!there.empty() && there == wanted.shown_path) {
             return wanted.index;
         }
@@ -123,8 +98,10 @@ int64_t find_directory(DirectorySource& source, ScanDirectories* scan,
     int64_t found = -1;
     std::vector<int64_t> candidates;
     source.read(0, source.count(), [&](int64_t k, const Directory& d) {
-        if (scan == nullptr) {
-            if (utf8_from_cp437(d.path) == wanted.shown_path) {
+        // A directory that carries its path is compared at once; one whose path is looked up
+        // is a candidate when its level and name agree.
+        if (!d.path.empty()) {
+            if (source.shown_path_of(k, d) == wanted.shown_path) {
                 found = k;
                 return false;
             }
@@ -134,7 +111,7 @@ int64_t find_directory(DirectorySource& source, ScanDirectories* scan,
         return true;
     });
     for (int64_t k : candidates) {
-        if (found < 0 && scan->shown_path(k) == wanted.shown_path) {
+        if (found < 0 && source.shown_path(k) == wanted.shown_path) {
             found = k;
         }
     }
@@ -161,23 +138,16 @@ int64_t subtree_file_count(DirectorySource& source, int64_t k) {
 }
 
 int64_t files_below(const SelectedDirectory& directory) {
-    TreeFile file;
-    if (file.open(directory.drive_letter, true) != io::ok) {
+    const std::unique_ptr<DriveSource> source =
+        open_drive_source(directory.drive_letter, ScanOptions{},
+                          SourceRequest{.measure = directory.measure,
+                                        .without_tree_file = WithoutTreeFile::show_recorded,
+                                        .tells_database_problem = false});
+    if (source->count() < 0) {
         return -1;
     }
-    std::string problem;
-    std::optional<DatabaseView> view =
-        database_view(directory.drive_letter, file.modified_ns(), problem);
-    if (view) {
-        file.close();
-        const int64_t k = find_directory(*view->directories, view->directories.get(), directory);
-        return k < 0 ? -1 : subtree_file_count(*view->directories, k);
-    }
-    TreeFileSource source(file);
-    const int64_t k = find_directory(source, nullptr, directory);
-    const int64_t files = k < 0 ? -1 : subtree_file_count(source, k);
-    file.close();
-    return files;
+    const int64_t k = find_directory(*source, directory);
+    return k < 0 ? -1 : subtree_file_count(*source, k);
 }
 
 std::string directory_tooltip(const SelectedDirectory& d) {

@@ -12,7 +12,7 @@ class QEvent;
 class QMenu;
 class QPoint;
 struct ScanOptions;
-class ScanDirectories;
+class DriveSource;
 class QWidget;
 struct Directory;
 
@@ -51,22 +51,18 @@ struct SelectedDirectory {
     bool from_database = false;
 };
 
-/// Directory k of a view's source as a selection. shown_path is the path the view shows
-/// (UTF-8); from a tree file the native path is found through the drive map.
-SelectedDirectory describe_directory(const Directory& directory, int64_t k, char drive_letter,
-                                     Measure measure, std::string shown_path);
+/// Directory k of a view's source, just read as `directory`, as a selection in the source's
+/// measure. shown_path is the path the view shows (UTF-8).
+SelectedDirectory describe_directory(DriveSource& source, const Directory& directory, int64_t k,
+                                     std::string shown_path);
 
-/// Directory k as a selection, read from the database scan when `scan` is given, else from the
-/// drive's tree file (opened for the read and closed again). Nothing when k cannot be read.
-std::optional<SelectedDirectory> read_selected_directory(char drive_letter, ScanDirectories* scan,
-                                                         int64_t k, Measure measure);
+/// Directory k of a view's source as a selection. Nothing when k cannot be read.
+std::optional<SelectedDirectory> read_selected_directory(DriveSource& source, int64_t k);
 
 /// Where the selected directory is in a source now (the drive may have been scanned since it
 /// was selected): its index when the directory there still has its shown path, else the
-/// directory of its level and name that has it; −1 when there is none. `scan` is the source
-/// when it is a database scan (its paths are looked up), null for a tree file.
-int64_t find_directory(DirectorySource& source, ScanDirectories* scan,
-                       const SelectedDirectory& directory);
+/// directory of its level and name that has it; −1 when there is none.
+int64_t find_directory(DriveSource& source, const SelectedDirectory& directory);
 
 /// The files of the whole subtree of directory k of a source (its own and every directory's
 /// below it); −1 when the source cannot be read.

@@ -1,21 +1,28 @@
 #include "views/largest_files/file_table.h"
 
-#include "db/scan_reader.h"
 #include "db/shown_name.h"
-#include "scan/database_view.h"
+#include "scan/drive_source.h"
 
 #include <algorithm>
 #include <ctime>
+#include <memory>
 #include <optional>
 
 FileTable read_file_table(char drive_letter, Measure measure) {
     FileTable table;
     table.drive = drive_letter;
     const std::string drive = std::string("drive ") + drive_letter;
-    std::string problem;
     // The newest complete scan whenever it was made: the tree file holds no files to prefer.
-    std::optional<DatabaseView> view = database_view(drive_letter, -1, problem);
-    if (!view) {
+    const std::unique_ptr<DriveSource> source =
+        open_drive_source(drive_letter, ScanOptions{},
+                          SourceRequest{.measure = measure,
+                                        .without_tree_file = WithoutTreeFile::show_recorded,
+                                        .newest_recorded = true,
+                                        .tells_database_problem = false});
+    std::string error;
+    const std::optional<std::vector<LargeFile>> kept = source->largest_files(error);
+    if (!kept) {
+        const std::string& problem = source->fallback_reason();
         table.message =
             problem.empty()
                 ? "No scan of " + drive +
@@ -23,13 +30,11 @@ FileTable read_file_table(char drive_letter, Measure measure) {
                 : "The scan database cannot be read: " + problem;
         return table;
     }
-    std::string error;
-    const std::vector<LargeFile> files =
-        largest_files(*view->database, view->directories->scan().id, error);
     if (!error.empty()) {
         table.message = "The scan database cannot be read: " + error;
         return table;
     }
+    const std::vector<LargeFile>& files = *kept;
     table.from_database = true;
     table.measure = measure;
     table.rows.reserve(files.size());

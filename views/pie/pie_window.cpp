@@ -10,10 +10,7 @@
 #include "platform/gui/scroller.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
-#include "scan/database_view.h"
-#include "scan/tree_access.h"
-#include "treefile/shared_tree_file.h"
-#include "treefile/tree_file_source.h"
+#include "scan/drive_source.h"
 #include "views/pie/pie_printout.h"
 
 #include <QContextMenuEvent>
@@ -60,22 +57,19 @@ PieWindow::PieWindow(MdiFrame* frame, std::string_view cp437_title, Printer* pri
 }
 
 void PieWindow::load(const ScanOptions& scan_options) {
-    // The size table is taken before the tree file is opened, which may scan
-    // the drive first, and dropped as soon as the selection is copied. A database
-    // that cannot be read leaves the tree file to show.
+    // The size table is taken before the source is opened, which may scan the drive first, and
+    // dropped as soon as the selection is copied.
     SizeTable table;
-    TreeFile& file = shared_tree_file();
-    open_or_scan(file, drive_letter_, scan_options);
-    database_.reset();
-    database_ = database_view(drive_letter_, file.modified_ns(), scan_options);
-    from_database_ = database_.has_value();
-    shown_measure_ = from_database_ ? measure_ : Measure::apparent;
+    source_.reset();
+    source_ = open_drive_source(drive_letter_, scan_options, SourceRequest{.measure = measure_});
+    DriveSource& source = *source_;
+    // The load opens a tree file once.
+    if (int code = source.hold_open(); code != io::ok) {
+        run_time_error(code);
+    }
     top_ = 0;
     if (top_directory_ && !top_directory_->root) {
-        TreeFileSource tree(file);
-        const int64_t k = database_ ? find_directory(*database_->directories,
-                                                     database_->directories.get(), *top_directory_)
-                                    : find_directory(tree, nullptr, *top_directory_);
+        const int64_t k = find_directory(source, *top_directory_);
         if (k > 0) {
             top_ = k;
             top_directory_->index = k;
@@ -88,49 +82,33 @@ void PieWindow::load(const ScanOptions& scan_options) {
         }
     }
     const std::string top_name = top_ > 0 ? top_directory_->name : std::string();
-    if (database_) {
-        if (int code = file.close(); code != io::ok) {
-            run_time_error(code);
-        }
-        ScanDirectories& source = *database_->directories;
-        const PieNaming naming{NameEncoding::utf8, true};
-        if (top_ > 0) {
-            const std::string top_chart_name = source.chart_name(top_);
-            rows_ = select_largest_below(
-                source, top_, measure_, table,
-                [&](int32_t record) {
-                    return record == top_ ? "(" + top_name + ")"
-                                          : below(source.chart_name(record), top_chart_name, '/');
-                },
-                naming);
-        } else {
-            rows_ = select_largest(
-                source, weighing_, measure_, table,
-                [&source](int32_t record) { return source.chart_name(record); }, naming);
-        }
+    const NameEncoding encoding = source.name_encoding();
+    const PieNaming naming{encoding, true};
+    if (top_ > 0) {
+        const std::string top_chart_name = source.chart_name(top_);
+        const std::string shown_top =
+            "(" + (encoding == NameEncoding::cp437 ? cp437_from_utf8(top_name) : top_name) + ")";
+        rows_ = select_largest_below(
+            source, top_, source.measure(), table,
+            [&](int32_t record) {
+                return record == top_
+                           ? shown_top
+                           : below(source.chart_name(record), top_chart_name, source.separator());
+            },
+            naming);
     } else {
-        if (top_ > 0) {
-            TreeFileSource source(file);
-            const std::string top_dir_name = get_dir_name(file, top_);
-            rows_ = select_largest_below(
-                source, top_, Measure::apparent, table,
-                [&](int32_t record) {
-                    return record == top_ ? "(" + cp437_from_utf8(top_name) + ")"
-                                          : below(get_dir_name(file, record), top_dir_name, '\\');
-                },
-                PieNaming{NameEncoding::cp437, true});
-        } else {
-            rows_ = select_largest(file, weighing_, table, true);
-        }
-        if (int code = file.close(); code != io::ok) {
-            run_time_error(code);
-        }
+        rows_ = select_largest(
+            source, weighing_, source.measure(), table,
+            [&source](int32_t record) { return source.chart_name(record); }, naming);
+    }
+    if (int code = source.release(); code != io::ok) {
+        run_time_error(code);
     }
     QString title = base_title_;
     if (top_ > 0) {
         title += QStringLiteral(" in ") + QString::fromStdString(top_name);
     }
-    title += QString::fromUtf8(measure_title_suffix(measure_, from_database_));
+    title += QString::fromUtf8(measure_title_suffix(measure_, source.has_disk_usage()));
     setWindowTitle(title);
 }
 
@@ -166,9 +144,7 @@ int PieWindow::row_at(int x, int y) const {
 void PieWindow::select_row(int row) {
     std::optional<SelectedDirectory> directory;
     if (row >= 0 && row < PieSelection::slot_count) {
-        directory = read_selected_directory(drive_letter_,
-                                            database_ ? database_->directories.get() : nullptr,
-                                            rows_.records[static_cast<size_t>(row)], measure_);
+        directory = read_selected_directory(*source_, rows_.records[static_cast<size_t>(row)]);
     }
     selected_row_ = directory ? row : -1;
     selection_.set(std::move(directory));
@@ -181,8 +157,7 @@ std::string PieWindow::tooltip_at(int x, int y) {
         return {};
     }
     const std::optional<SelectedDirectory> directory =
-        read_selected_directory(drive_letter_, database_ ? database_->directories.get() : nullptr,
-                                rows_.records[static_cast<size_t>(row)], measure_);
+        read_selected_directory(*source_, rows_.records[static_cast<size_t>(row)]);
     return directory ? directory_tooltip(*directory) : std::string();
 }
 

@@ -3,7 +3,7 @@
 #include "charts/pie_selection.h"
 #include "charts/size_table_fill.h"
 #include "platform/gui/mdi_child.h"
-#include "scan/database_view.h"
+#include "scan/drive_source.h"
 #include "views/common/selection.h"
 #include "views/common/view_protocol.h"
 #include "views/pie/pie_drawing.h"
@@ -66,10 +66,10 @@ class PieWindow : public MdiChild, public SelectingView {
     int64_t total_bytes() const { return total_bytes_; }
     char drive_letter() const { return drive_letter_; }
     Weighing weighing() const { return weighing_; }
-    /// True when the selection came from a database scan.
-    bool from_database() const { return from_database_; }
-    /// The measure the sizes are in: apparent whenever the selection came from a tree file.
-    Measure shown_measure() const { return shown_measure_; }
+    /// The source the selection was read from.
+    const DriveSource& source() const { return *source_; }
+    /// The measure the sizes are in: apparent whenever the source has no disk usage.
+    Measure shown_measure() const { return source_->measure(); }
     /// The directory whose subtree the pie charts: 0 for the whole drive.
     int64_t top() const { return top_; }
 
@@ -108,10 +108,8 @@ class PieWindow : public MdiChild, public SelectingView {
     PieGeometry geometry_;
     char drive_letter_;
     Weighing weighing_;
-    bool from_database_ = false;
-    Measure shown_measure_ = Measure::apparent;
     Printer* printer_ = nullptr;
-    std::optional<DatabaseView> database_; // kept for the selection's figures
+    std::unique_ptr<DriveSource> source_; // kept for the selection's figures
     Measure measure_ = Measure::apparent;
     int64_t top_ = 0;
     std::optional<SelectedDirectory> top_directory_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charts/space_layout.h"
+#include "scan/drive_source.h"
 #include "treefile/directory_source.h"
 #include "views/common/selection.h"
 
@@ -10,7 +11,6 @@
 #include <string>
 #include <vector>
 
-struct DatabaseView;
 struct ScanOptions;
 
 /// What one directory of the map holds, for its tooltip.
@@ -22,11 +22,10 @@ struct SpaceFigures {
     int64_t files = 0;
 };
 
-/// The directories of one drive for the space map, in one measure: the scan a view of the
-/// drive shows from the scan database (database_view: the newest complete scan of the drive's
-/// present root, no older than its tree file), otherwise the drive's tree file, which has
-/// apparent sizes only. When there is neither, the drive is scanned first (open_or_scan, under
-/// the wait dialog), and the scan it makes is read.
+/// The directories of one drive for the space map, in one measure: the drive's source
+/// (scan/drive_source.h), which has apparent sizes only when it is a tree file. When the drive
+/// has neither a tree file nor a recorded scan, it is scanned first (under the wait dialog), and
+/// the scan it makes is read.
 class SpaceMapSource {
   public:
     SpaceMapSource(char drive_letter, const ScanOptions& scan_options, Measure measure);
@@ -34,17 +33,16 @@ class SpaceMapSource {
     SpaceMapSource(const SpaceMapSource&) = delete;
     SpaceMapSource& operator=(const SpaceMapSource&) = delete;
 
-    char drive_letter() const { return drive_; }
+    char drive_letter() const { return source_->drive(); }
     /// The measure of the sizes: apparent for a tree file whatever was asked.
-    Measure measure() const { return measure_; }
-    /// True when the directories come from the scan database.
-    bool from_database() const { return view_ != nullptr; }
+    Measure measure() const { return source_->measure(); }
+    const DriveSource& source() const { return *source_; }
     /// When the scan was made, as seconds since 1970: the end of the database scan, or the
     /// tree file's modification time (0 when unknown).
     int64_t scan_time() const { return scan_time_; }
 
     /// The directories in pre-order, each with its parent, depth, cumulative and own size, once:
-    /// the rows of a database scan are read now (nothing when they cannot be read), those of a
+    /// the rows of a recorded scan are read now (nothing when they cannot be read), those of a
     /// tree file were read by the constructor. It may be called on another thread, provided
     /// nothing else of the source is used meanwhile.
     std::vector<SpaceNode> take_nodes();
@@ -60,15 +58,13 @@ class SpaceMapSource {
     int32_t find(const SelectedDirectory& directory);
 
   private:
-    /// The tree file's directories; a failed read ends the program with the run time's report.
-    void read_nodes(DirectorySource& source);
-    void read_scan_rows();
+    /// Reads every directory; a tree file that cannot be read ends the program with the run
+    /// time's report.
+    void read_nodes();
 
-    char drive_;
-    Measure measure_;
+    std::unique_ptr<DriveSource> source_;
     int64_t scan_time_ = 0;
     std::vector<SpaceNode> nodes_;
-    std::unique_ptr<DatabaseView> view_;
 };
 
 /// The local date and time of seconds since 1970, "2026-12-18 21:05"; "unknown" for 0.

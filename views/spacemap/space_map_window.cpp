@@ -51,11 +51,9 @@ SpaceMapWindow::SpaceMapWindow(MdiFrame* frame, std::string_view cp437_title, Pr
     commands().on_command(space_map_command::zoom_in, [this] { zoom_in(selected_); });
 }
 
+// The job goes first of the members that it reads: it is waited for before the source goes.
 SpaceMapWindow::~SpaceMapWindow() {
-    // The thread only computes; it is waited for so that it never outlives what it reads.
-    if (worker_.joinable()) {
-        worker_.join();
-    }
+    job_.cancel();
 }
 
 void SpaceMapWindow::setup_window() {
@@ -80,51 +78,30 @@ void SpaceMapWindow::ask_for_map() {
 }
 
 void SpaceMapWindow::start_job() {
-    if (worker_.joinable()) {
-        worker_.join();
-    }
     working_ = true;
-    auto result = std::make_shared<Result>();
-    result->request = wanted_;
-    result->tree = tree_;
     // The first job reads the directories too: until its result is taken, the window leaves
     // the source to it (every use of the source waits for a map).
     SpaceMapSource* source = tree_ ? nullptr : source_.get();
-    worker_ = std::thread([this, result, source] {
-        if (!result->tree) {
-            result->tree = std::make_shared<const SpaceTree>(source->take_nodes());
-        }
-        auto layout = std::make_shared<SpaceLayout>(lay_out_space(
-            *result->tree, result->request.root, result->request.width, result->request.height));
-        shade_space_map(*layout, result->image);
-        result->layout = std::move(layout);
-        {
-            const std::lock_guard<std::mutex> lock(finished_mutex_);
-            finished_ = result;
-        }
-        // The window waits for this thread before it goes, so it is still there to post to.
-        QMetaObject::invokeMethod(
-            this, [this] { take_result(); }, Qt::QueuedConnection);
-    });
+    job_.start(
+        [request = wanted_, tree = tree_, source](std::stop_token) {
+            Result result;
+            result.request = request;
+            result.tree = tree ? tree : std::make_shared<const SpaceTree>(source->take_nodes());
+            auto layout = std::make_shared<SpaceLayout>(lay_out_space(
+                *result.tree, result.request.root, result.request.width, result.request.height));
+            shade_space_map(*layout, result.image);
+            result.layout = std::move(layout);
+            return result;
+        },
+        [this](Result result) { take_result(std::move(result)); });
 }
 
-void SpaceMapWindow::take_result() {
-    std::shared_ptr<Result> result;
-    {
-        const std::lock_guard<std::mutex> lock(finished_mutex_);
-        result = std::move(finished_);
-    }
-    if (!result) {
-        return; // taken already, by a print that could not wait for the event loop
-    }
-    if (worker_.joinable()) {
-        worker_.join();
-    }
+void SpaceMapWindow::take_result(Result result) {
     working_ = false;
-    tree_ = result->tree;
-    layout_ = result->layout;
-    shown_ = result->request;
-    bitmap_ = space_map_bitmap(result->image);
+    tree_ = result.tree;
+    layout_ = result.layout;
+    shown_ = result.request;
+    bitmap_ = space_map_bitmap(result.image);
     viewport()->update();
     if (!(shown_ == wanted_)) {
         start_job();
@@ -133,13 +110,7 @@ void SpaceMapWindow::take_result() {
 
 void SpaceMapWindow::reload(const ScanOptions& scan_options) {
     // The running job reads the old source: it is let finish and its map is not taken.
-    if (worker_.joinable()) {
-        worker_.join();
-    }
-    {
-        const std::lock_guard<std::mutex> lock(finished_mutex_);
-        finished_.reset();
-    }
+    job_.cancel();
     working_ = false;
     std::optional<SelectedDirectory> zoomed;
     if (tree_ && root_ != 0) {
@@ -188,7 +159,7 @@ std::string SpaceMapWindow::measure_words() const {
 
 void SpaceMapWindow::update_title() {
     std::string title =
-        base_title_ + measure_title_suffix(asked_measure_, source_->from_database());
+        base_title_ + measure_title_suffix(asked_measure_, source_->source().has_disk_usage());
     if (root_ != 0) {
         title += " - " + source_->figures_of(root_).path;
     }
@@ -267,10 +238,9 @@ void SpaceMapWindow::print() {
     if (printer_ == nullptr) {
         return;
     }
-    if (!tree_ && worker_.joinable()) {
+    if (!tree_ && job_.started()) {
         // Printed at once after opening: the first map is waited for here.
-        worker_.join();
-        take_result();
+        job_.wait();
     }
     if (!tree_) {
         return;

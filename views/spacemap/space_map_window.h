@@ -4,6 +4,7 @@
 #include "charts/space_layout.h"
 #include "platform/gui/drawing_objects.h"
 #include "platform/gui/mdi_child.h"
+#include "views/common/background_job.h"
 #include "views/common/selection.h"
 #include "views/common/view_protocol.h"
 #include "views/spacemap/space_map_source.h"
@@ -13,7 +14,6 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 
 class Printer;
 struct ScanOptions;
@@ -105,8 +105,8 @@ class SpaceMapWindow : public MdiChild, public SelectingView {
     /// Asks for the map of the present size and zoom; starts the thread when it is idle.
     void ask_for_map();
     void start_job();
-    /// Takes the finished map from the thread, if it has not been taken yet.
-    void take_result();
+    /// Shows the map the job made, and asks for the next when the window has changed since.
+    void take_result(Result result);
     void update_title();
     void show_menu(const QPoint& global_pos);
     void print();
@@ -122,11 +122,10 @@ class SpaceMapWindow : public MdiChild, public SelectingView {
     Request shown_;
     Request wanted_;
     bool working_ = false;
-    std::thread worker_;
-    std::mutex finished_mutex_;
-    std::shared_ptr<Result> finished_; // made by the thread, not yet taken
     int32_t root_ = 0;
     int32_t selected_ = -1;
     DirectorySelection selection_;
     Printer* printer_ = nullptr;
+    /// Last, so that it goes first: the work it runs reads source_.
+    BackgroundJob job_;
 };

@@ -4,9 +4,6 @@
 #include "views/treemap/listing_source.h"
 #include "views/treemap/tree_row.h"
 
-#include <QMetaObject>
-#include <QObject>
-
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -211,87 +208,51 @@ RowChange ChangeRows::removed_change(int64_t row) const {
 }
 
 ChangeColumn::ChangeColumn(std::string database_path, int64_t older, int64_t newer, Measure measure,
-                           std::vector<int32_t> order, QObject* context,
-                           std::function<void()> on_ready)
+                           std::vector<int32_t> order, std::function<void()> on_ready)
     : path_(std::move(database_path)), older_(older) {
     // The comparison reads both scans whole (about a second at 1,000,000 directories): a thread
     // and a connection of its own keep the window painting meanwhile.
-    worker_ = std::thread([this, older, newer, measure, order = std::move(order), context,
-                           alive = std::weak_ptr<int>(alive_), on_ready = std::move(on_ready)] {
-        std::optional<ChangeRows> rows;
-        std::string error;
-        if (std::unique_ptr<ScanDatabase> database = ScanDatabase::open_for_reading(path_, error)) {
-            if (std::optional<ScanComparison> comparison =
-                    compare_scans(*database, older, newer, measure, error)) {
-                rows = ChangeRows::from(*comparison, order);
+    job_.start(
+        [path = path_, older, newer, measure, order = std::move(order)](std::stop_token) {
+            Comparison found;
+            std::string error;
+            if (std::unique_ptr<ScanDatabase> database =
+                    ScanDatabase::open_for_reading(path, error)) {
+                if (std::optional<ScanComparison> comparison =
+                        compare_scans(*database, older, newer, measure, error)) {
+                    found.rows = ChangeRows::from(*comparison, order);
+                }
             }
-        }
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            found_ = std::move(rows);
-            found_error_ = error.empty() ? "the scans cannot be compared" : error;
-            done_ = true;
-        }
-        // The column joins the thread before it goes; the call is dropped if the context or
-        // the column goes before it runs (both go on the context's thread).
-        QMetaObject::invokeMethod(
-            context,
-            [this, alive, on_ready] {
-                if (alive.expired()) {
-                    return;
-                }
-                take_result();
-                if (on_ready) {
-                    on_ready();
-                }
-            },
-            Qt::QueuedConnection);
-    });
+            found.error = error.empty() ? "the scans cannot be compared" : error;
+            return found;
+        },
+        [this, on_ready = std::move(on_ready)](Comparison found) {
+            take_result(std::move(found));
+            if (on_ready) {
+                on_ready();
+            }
+        });
 }
 
-ChangeColumn::~ChangeColumn() {
-    if (worker_.joinable()) {
-        worker_.join();
-    }
-}
+ChangeColumn::~ChangeColumn() = default;
 
 void ChangeColumn::wait() {
-    if (worker_.joinable()) {
-        worker_.join();
-    }
-    take_result();
+    job_.wait();
 }
 
-void ChangeColumn::take_result() {
-    if (rows_ || !error_.empty()) {
+void ChangeColumn::take_result(Comparison found) {
+    if (!found.rows) {
+        error_ = found.error;
         return;
-    }
-    std::optional<ChangeRows> rows;
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        if (!done_) {
-            return;
-        }
-        rows = std::move(found_);
-        if (!rows) {
-            error_ = found_error_;
-            return;
-        }
     }
     // The removed directories' rows are read from the older scan for the column's life.
     std::string problem;
-    older_database_ = ScanDatabase::open_for_reading(path_, problem);
-    std::optional<ScanSummary> scan;
-    if (older_database_) {
-        scan = complete_scan(*older_database_, older_, problem);
-    }
-    if (!scan) {
+    older_directories_ = open_recorded_scan(path_, older_, Measure::apparent, problem);
+    if (!older_directories_) {
         error_ = problem.empty() ? "the older scan cannot be read" : problem;
-        older_database_.reset();
         return;
     }
-    older_directories_ = std::make_unique<ScanDirectories>(*older_database_, std::move(*scan));
-    rows_ = std::move(rows);
+    rows_ = std::move(found.rows);
 }
 
 int ChangeColumn::read(int64_t first, int64_t end, ListingSource& listing, const Visit& visit) {

@@ -1,17 +1,15 @@
 #pragma once
 
 #include "db/scan_growth.h"
-#include "scan/database_view.h"
+#include "scan/recorded_scan_source.h"
 #include "treefile/directory_source.h"
+#include "views/common/background_job.h"
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 class DeviceContext;
@@ -98,10 +96,10 @@ class ChangeColumn {
   public:
     /// Compares scan older with scan newer of the database at database_path in the measure (the
     /// listing shows newer in order: row → directory, empty for its own pre-order);
-    /// on_ready runs on context's thread once the result (or the error) is in, never after
-    /// context or the column is gone. context owns the column.
+    /// on_ready runs on this thread once the result (or the error) is in, never after the column
+    /// is gone.
     ChangeColumn(std::string database_path, int64_t older, int64_t newer, Measure measure,
-                 std::vector<int32_t> order, QObject* context, std::function<void()> on_ready);
+                 std::vector<int32_t> order, std::function<void()> on_ready);
     ~ChangeColumn();
     ChangeColumn(const ChangeColumn&) = delete;
     ChangeColumn& operator=(const ChangeColumn&) = delete;
@@ -133,21 +131,19 @@ class ChangeColumn {
     int room(const DeviceContext& dc, int char_width) const;
 
   private:
-    void take_result();
+    /// What the comparison found: the rows, or why there are none.
+    struct Comparison {
+        std::optional<ChangeRows> rows;
+        std::string error;
+    };
+    void take_result(Comparison found);
 
     std::string path_;
     int64_t older_;
     std::optional<ChangeRows> rows_;
     std::string error_;
-    std::unique_ptr<ScanDatabase> older_database_;
-    std::unique_ptr<ScanDirectories> older_directories_;
-    std::thread worker_;
-    std::mutex mutex_;
-    std::optional<ChangeRows> found_;
-    std::string found_error_;
-    bool done_ = false;
-    /// Expires with the column: a result handed over after it has gone is dropped.
-    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+    std::unique_ptr<RecordedScanSource> older_directories_;
+    BackgroundJob job_;
 };
 
 /// The caption of the column.

@@ -1,9 +1,7 @@
 #include "views/treemap/data_area.h"
 
 #include "platform/gui/scroller.h"
-#include "scan/database_view.h"
-#include "scan/tree_access.h"
-#include "treefile/tree_file.h"
+#include "scan/drive_source.h"
 #include "views/treemap/change_column.h"
 #include "views/treemap/heading_area.h"
 #include "views/treemap/listing_source.h"
@@ -46,21 +44,14 @@ DataArea::DataArea(QWidget* parent, std::string_view cp437_title, char drive_let
     lay_out();
     create_scroller(screen_cell_width, screen_row_height, listing_columns() - 40,
                     scroll_rows(count()));
-    listing_->find_figures(listing_context_.get(), [this] { lay_out(); });
+    listing_->find_figures([this] { lay_out(); });
 }
 
 void DataArea::open_listing(char drive_letter, const ScanOptions& scan_options, Measure measure) {
-    TreeFile file;
-    open_or_scan(file, drive_letter, scan_options);
-    const int64_t records = std::max<int64_t>(file.count(), 0);
-    const int64_t written_ns = file.modified_ns();
-    file.close();
-    // The old listing's thread is joined first; then its context goes with whatever it posted.
+    // The old listing's search is cancelled first.
     listing_.reset();
-    listing_context_ = std::make_unique<QObject>();
-    // A database that cannot be read is no reason not to show the tree file.
     listing_ = std::make_unique<ListingSource>(
-        drive_letter, records, database_view(drive_letter, written_ns, scan_options), measure);
+        open_drive_source(drive_letter, scan_options, SourceRequest{.measure = measure}));
 }
 
 void DataArea::reload(const ScanOptions& scan_options) {
@@ -69,14 +60,13 @@ void DataArea::reload(const ScanOptions& scan_options) {
     change_.reset();
     open_listing(listing_->drive(), scan_options, listing_->chosen_measure());
     lay_out();
-    listing_->find_figures(listing_context_.get(), [this] { lay_out(); });
+    listing_->find_figures([this] { lay_out(); });
     viewport()->update();
 }
 
 DataArea::~DataArea() {
     change_.reset();
     listing_.reset();
-    listing_context_.reset();
     release_scroller();
 }
 
@@ -199,12 +189,12 @@ int64_t DataArea::listed_row(int64_t row) const {
 }
 
 void DataArea::show_changes(int64_t older, std::function<void(const std::string& error)> on_done) {
-    if (!listing_->from_database() || change_) {
+    if (listing_->scan_id() == 0 || change_) {
         return;
     }
     change_ = std::make_unique<ChangeColumn>(
         listing_->database_path(), older, listing_->scan_id(), listing_->measure(),
-        listing_->row_order(), this, [this, on_done = std::move(on_done)] {
+        listing_->row_order(), [this, on_done = std::move(on_done)] {
             const std::string error = change_->error();
             if (!error.empty()) {
                 change_.reset();
@@ -257,8 +247,7 @@ void DataArea::select(int64_t k) {
     if (k >= 0 && k < count()) {
         std::string shown = listing_->shown_path(k);
         listing_->read(k, k + 1, [&](int64_t, const Directory& d) {
-            directory = describe_directory(d, listing_->directory_at(k), drive(),
-                                           listing_->measure(), shown);
+            directory = describe_directory(listing_->source(), d, listing_->directory_at(k), shown);
             return true;
         });
     }
@@ -287,7 +276,7 @@ std::string DataArea::tooltip_at(int x, int y) {
     std::optional<SelectedDirectory> directory;
     const std::string shown = listing_->shown_path(k);
     listing_->read(k, k + 1, [&](int64_t, const Directory& d) {
-        directory = describe_directory(d, k, drive(), listing_->measure(), shown);
+        directory = describe_directory(listing_->source(), d, k, shown);
         return true;
     });
     return directory ? directory_tooltip(*directory) : std::string();

@@ -116,7 +116,6 @@ class DataArea : public ChildWindow {
     HeadingArea* heading_ = nullptr;
     std::unique_ptr<ListingSource> listing_;
     // What the listing's background search reports to: it goes with the listing it served.
-    std::unique_ptr<QObject> listing_context_;
     RowLayout layout_;
     std::unique_ptr<ChangeColumn> change_;
     DirectorySelection selection_;

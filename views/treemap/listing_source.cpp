@@ -3,13 +3,12 @@
 #include "platform/cp437.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
-#include "treefile/tree_file.h"
-#include "treefile/tree_file_source.h"
 
 #include <QMetaObject>
 #include <QObject>
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 void ListingFigures::add(const Directory& directory, Measure measure, int prefix) {
@@ -37,7 +36,7 @@ ListingFigures root_figures(DirectorySource& source, Measure measure) {
     return figures;
 }
 
-ListingFigures with_widest(ListingFigures figures, const ScanWidest& widest, Measure measure) {
+ListingFigures with_widest(ListingFigures figures, const WidestFigures& widest, Measure measure) {
     figures.own =
         std::max(figures.own, measure == Measure::disk ? widest.own_disk : widest.own_apparent);
     figures.files = std::max(figures.files, widest.files);
@@ -46,45 +45,39 @@ ListingFigures with_widest(ListingFigures figures, const ScanWidest& widest, Mea
     return figures;
 }
 
+/// The widest figures of every directory: what the source knows of them at once, or one read of
+/// each directory (stopped early, with what was read, when stop says so).
+ListingFigures widest_of(DriveSource& source, int64_t count, const ListingFigures& root,
+                         const std::stop_token& stop = {}) {
+    std::string problem;
+    if (const std::optional<WidestFigures> widest = source.widest_figures(problem)) {
+        return with_widest(root, *widest, source.measure());
+    }
+    if (source.exact()) {
+        return root; // the figures cannot be read: the root's are the best known
+    }
+    ListingFigures figures = root;
+    source.read(0, count, [&](int64_t, const Directory& directory) {
+        figures.add(directory, source.measure(), shown_prefix(directory));
+        return !stop.stop_requested();
+    });
+    return figures;
+}
+
 } // namespace
 
-ListingSource::ListingSource(char drive_letter, int64_t count, std::optional<DatabaseView> view,
-                             Measure measure, int64_t found_at_once)
-    : drive_(drive_letter), count_(count), view_(std::move(view)), measure_(measure) {
-    if (view_) {
-        count_ = view_->directories->count();
-        figures_ = root_figures(*view_->directories, this->measure());
-        if (count_ <= found_at_once) {
-            std::string problem;
-            if (const std::optional<ScanWidest> widest = widest_directory_figures(
-                    *view_->database, view_->directories->scan().id, problem)) {
-                figures_ = with_widest(figures_, *widest, this->measure());
-            }
-            ready_ = true;
-        }
-        return;
+ListingSource::ListingSource(std::unique_ptr<DriveSource> source, int64_t found_at_once)
+    : source_(std::move(source)), count_(std::max<int64_t>(source_->count(), 0)) {
+    if (source_->exact() || count_ > found_at_once) {
+        figures_ = root_figures(*source_, measure());
     }
     if (count_ <= found_at_once) {
-        read(0, count_, [&](int64_t, const Directory& directory) {
-            figures_.add(directory, Measure::apparent, shown_prefix(directory));
-            return true;
-        });
+        figures_ = widest_of(*source_, count_, figures_);
         ready_ = true;
-    } else {
-        TreeFile file;
-        if (file.open(drive_, true) == io::ok) {
-            TreeFileSource source(file);
-            figures_ = root_figures(source, Measure::apparent);
-        }
     }
 }
 
-ListingSource::~ListingSource() {
-    stop_ = true;
-    if (finder_.joinable()) {
-        finder_.join();
-    }
-}
+ListingSource::~ListingSource() = default;
 
 int ListingSource::read(int64_t first, int64_t end, const DirectorySource::Visit& visit) {
     if (order_) {
@@ -103,39 +96,22 @@ void ListingSource::set_ordering(ListingOrdering ordering) {
     if (ordering != ListingOrdering::largest_first) {
         return;
     }
-    if (view_) {
-        // The scan's rows as stored: no listing lines are drawn for them.
-        ScanDirectorySource rows(*view_->database, view_->directories->scan().id);
-        ListingOrder::Builder builder(count_);
-        const bool disk = measure() == Measure::disk;
-        rows.read(0, count_, [&](int64_t, const ScannedDirectory& row) {
-            builder.add(row.depth, disk ? row.cum_disk : row.cum_apparent, true);
+    ListingOrder::Builder builder(count_);
+    if (count_ > 0 && count_ <= std::numeric_limits<int32_t>::max()) {
+        source_->read_outline(0, count_, [&](int64_t, const DirectoryOutline& d) {
+            builder.add(d.level, d.exact ? d.subtree : d.own, d.exact);
             return true;
         });
-        order_ = builder.finish();
-        return;
     }
-    TreeFile file;
-    if (file.open(drive_, true) == io::ok) {
-        TreeFileSource source(file);
-        order_ = ListingOrder::largest_first(source, count_, Measure::apparent);
-        file.close();
-    }
+    order_ = builder.finish();
 }
 
 int ListingSource::read_stored(int64_t first, int64_t end, const DirectorySource::Visit& visit) {
-    if (view_) {
-        return view_->directories->read(first, end, visit);
+    const int code = source_->read(first, end, visit);
+    if (const int failure = source_->open_failure(); failure != io::ok) {
+        run_time_error(failure);
     }
-    TreeFile file;
-    const int code = file.open(drive_, true);
-    if (code != io::ok) {
-        run_time_error(code);
-    }
-    TreeFileSource source(file);
-    const int read = source.read(first, end, visit);
-    file.close();
-    return read;
+    return code;
 }
 
 std::vector<int64_t> ListingSource::rows_where(const std::function<bool(const Directory&)>& keep) {
@@ -161,92 +137,32 @@ std::string ListingSource::shown_path(int64_t k) {
     if (order_) {
         k = order_->at(k);
     }
-    if (view_) {
-        return view_->directories->shown_path(k);
-    }
-    std::string path;
-    read_stored(k, k + 1, [&](int64_t, const Directory& directory) {
-        path = utf8_from_cp437(directory.path);
-        return true;
-    });
-    return path;
+    return source_->shown_path(k);
 }
 
-void ListingSource::find_figures(QObject* context, std::function<void()> on_ready) {
-    if (ready_ || finder_.joinable()) {
+void ListingSource::find_figures(std::function<void()> on_ready) {
+    if (ready_ || finder_.started()) {
         return;
     }
-    // The thread reads through a connection of its own: a connection serves one thread at a
-    // time, and the window's goes on reading rows meanwhile.
-    const std::string path = view_ ? view_->database->path() : std::string();
-    const int64_t scan = view_ ? view_->directories->scan().id : 0;
-    const Measure measure = this->measure();
-    const ListingFigures root = figures_;
-    // The tree file is opened here, where the drive map is read, and only read on the thread.
-    std::shared_ptr<TreeFile> tree;
-    if (!view_) {
-        tree = std::make_shared<TreeFile>();
-        if (tree->open(drive_, true) != io::ok) {
-            tree.reset();
-        }
-    }
-    finder_ = std::thread(
-        [this, path, scan, measure, root, tree, context, on_ready = std::move(on_ready)]() mutable {
-            ListingFigures figures = root;
-            if (!path.empty()) {
-                std::string problem;
-                if (std::unique_ptr<ScanDatabase> database =
-                        ScanDatabase::open_for_reading(path, problem)) {
-                    if (const std::optional<ScanWidest> widest =
-                            widest_directory_figures(*database, scan, problem)) {
-                        figures = with_widest(root, *widest, measure);
-                    }
-                }
-            } else if (tree) {
-                TreeFileSource source(*tree);
-                source.read(0, count_, [&](int64_t, const Directory& directory) {
-                    figures.add(directory, Measure::apparent, shown_prefix(directory));
-                    return !stop_;
-                });
-                tree->close();
+    // The search reads through a copy of the source: a database connection serves one thread at
+    // a time, and the window's goes on reading rows meanwhile.
+    // When it cannot be opened again, the root's figures are the widest known.
+    std::shared_ptr<DriveSource> copy = source_->open_copy();
+    finder_.start(
+        [copy, count = count_, root = figures_](std::stop_token stop) {
+            return copy ? widest_of(*copy, count, root, stop) : root;
+        },
+        [this, on_ready = std::move(on_ready)](ListingFigures figures) {
+            figures_ = figures;
+            ready_ = true;
+            if (on_ready) {
+                on_ready();
             }
-            if (stop_) {
-                return;
-            }
-            {
-                const std::lock_guard<std::mutex> lock(found_mutex_);
-                found_ = figures;
-            }
-            // The context owns this source and joins the thread before it goes, so it is alive
-            // here; the call is dropped if it goes before the call runs.
-            QMetaObject::invokeMethod(
-                context,
-                [this, on_ready = std::move(on_ready)] {
-                    take_found();
-                    if (on_ready) {
-                        on_ready();
-                    }
-                },
-                Qt::QueuedConnection);
         });
 }
 
-void ListingSource::take_found() {
-    if (ready_) {
-        return;
-    }
-    const std::lock_guard<std::mutex> lock(found_mutex_);
-    if (found_) {
-        figures_ = *found_;
-        ready_ = true;
-    }
-}
-
 void ListingSource::wait_for_figures() {
-    if (finder_.joinable()) {
-        finder_.join();
-    }
-    take_found();
+    finder_.wait();
 }
 
 std::vector<int32_t> ListingSource::row_order() const {

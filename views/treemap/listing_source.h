@@ -1,20 +1,17 @@
 #pragma once
 
-#include "scan/database_view.h"
+#include "scan/drive_source.h"
 #include "treefile/directory_source.h"
+#include "views/common/background_job.h"
 #include "views/treemap/listing_order.h"
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
-
-class QObject;
 
 /// The widest figures of a listing, which the column widths are made from: the largest own size,
 /// cumulative size, file count and subtree count in the listing's measure, and the most glyph
@@ -37,41 +34,41 @@ struct ListingFigures {
 /// begins with a byte above 0xB2 loses it to the prefix), the exact glyph count for UTF-8 lines.
 int shown_prefix(const Directory& directory);
 
-/// What the tree map lists: the drive's newest complete database scan when the view found one,
-/// kept open for the listing's life, otherwise the drive's tree file, reopened for every read.
+/// What the tree map lists: the drive's source (scan/drive_source.h), in its pre-order or
+/// largest first.
 ///
 /// The widest figures are known once the whole listing has been read. A listing of up to
 /// background_threshold directories is read at construction; a larger one on a thread of its
-/// own (with its own tree file or database connection) while the window already shows the rows
+/// own (through a copy of the source) while the window already shows the rows
 /// it needs: figures() then holds the root's figures only and ready() is false until the result
-/// is in. The thread stops early when the source goes (a database query runs to its end).
+/// is in. The search stops early when the listing goes (a database query runs to its end).
 class ListingSource {
   public:
     static constexpr int64_t background_threshold = 100000;
 
-    /// The tree file of drive_letter, `count` records (counted by the caller); or the scan of
-    /// `view` when it holds one. measure is what the user chose; a tree file has apparent sizes
-    /// only. found_at_once: the most directories whose widest figures are found during
-    /// construction; a larger listing has them found in the background.
-    ListingSource(char drive_letter, int64_t count, std::optional<DatabaseView> view,
-                  Measure measure, int64_t found_at_once = background_threshold);
+    /// The directories of `source`. found_at_once: the most directories whose widest figures
+    /// are found during construction; a larger listing has them found in the background.
+    explicit ListingSource(std::unique_ptr<DriveSource> source,
+                           int64_t found_at_once = background_threshold);
     ~ListingSource();
     ListingSource(const ListingSource&) = delete;
     ListingSource& operator=(const ListingSource&) = delete;
 
-    char drive() const { return drive_; }
+    char drive() const { return source_->drive(); }
     int64_t count() const { return count_; }
-    bool from_database() const { return view_.has_value(); }
-    /// The database scan listed and its database's path; 0 and empty from a tree file.
-    int64_t scan_id() const { return view_ ? view_->directories->scan().id : 0; }
-    std::string database_path() const { return view_ ? view_->database->path() : std::string(); }
+    DriveSource& source() { return *source_; }
+    const DriveSource& source() const { return *source_; }
+    bool has_disk_usage() const { return source_->has_disk_usage(); }
+    /// The recorded scan listed and its database's path; 0 and empty when there is none.
+    int64_t scan_id() const { return source_->recorded_scan() ? source_->recorded_scan()->id : 0; }
+    std::string database_path() const { return source_->database_path(); }
     /// The directory on each row when the listing has an order of its own (row → directory);
     /// empty when the rows are the directories' own pre-order.
     std::vector<int32_t> row_order() const;
     /// The measure the user chose.
-    Measure chosen_measure() const { return measure_; }
-    /// The measure the figures are in: disk only from a database scan.
-    Measure measure() const { return from_database() ? measure_ : Measure::apparent; }
+    Measure chosen_measure() const { return source_->chosen_measure(); }
+    /// The measure the figures are in: disk only from a source that has disk usage.
+    Measure measure() const { return source_->measure(); }
 
     /// Hands directories first to end − 1 to visit; the codes of DirectorySource::read. A tree
     /// file that cannot be opened ends the program with the run time's error report.
@@ -100,24 +97,18 @@ class ListingSource {
     const ListingFigures& figures() const { return figures_; }
     bool ready() const { return ready_; }
     /// Starts finding the figures in the background when they are not known yet; on_ready
-    /// runs on context's thread once they are (never after context is gone).
-    void find_figures(QObject* context, std::function<void()> on_ready);
+    /// runs on this thread once they are (never after the listing is gone).
+    void find_figures(std::function<void()> on_ready);
     /// Waits for the background search, if any, and takes its result.
     void wait_for_figures();
 
   private:
-    void take_found();
     int read_stored(int64_t first, int64_t end, const DirectorySource::Visit& visit);
 
-    char drive_;
+    std::unique_ptr<DriveSource> source_;
     int64_t count_;
-    std::optional<DatabaseView> view_;
-    Measure measure_;
     ListingFigures figures_;
     bool ready_ = false;
-    std::thread finder_;
-    std::atomic<bool> stop_{false};
-    std::mutex found_mutex_;
-    std::optional<ListingFigures> found_;
+    BackgroundJob finder_;
     std::optional<ListingOrder> order_;
 };

@@ -32,7 +32,7 @@ TreeMapWindow::TreeMapWindow(MdiFrame* frame, std::string_view cp437_title, Prin
     if (measure != Measure::apparent) {
         setWindowTitle(QString::fromStdString(
             utf8_from_cp437(std::string(cp437_title) +
-                            measure_title_suffix(measure, data_->listing().from_database()))));
+                            measure_title_suffix(measure, data_->listing().has_disk_usage()))));
     }
     heading_ = new HeadingArea(viewport(), "Heading Area", data_, drive_letter);
     setFocusProxy(data_); // the keys move the selection in the listing

@@ -16,8 +16,8 @@ std::string page_heading(const ListingSource& listing) {
     std::string heading = "Brimview for Windows";
     if (listing.chosen_measure() == Measure::disk) {
         // As the pie's page says it; a tree file alone says what every view's title says.
-        heading += listing.from_database() ? " - sizes on disk"
-                                           : measure_title_suffix(Measure::disk, false);
+        heading += listing.has_disk_usage() ? " - sizes on disk"
+                                            : measure_title_suffix(Measure::disk, false);
     }
     return heading;
 }
@@ -33,10 +33,9 @@ TreePrintout::TreePrintout(std::string_view cp437_title, const DataArea& data)
     : Printout(cp437_title), listing_(&data.listing()), change_(data.shown_changes()),
       count_(data.rows()) {}
 
-TreePrintout::TreePrintout(std::string_view cp437_title, char drive_letter, int64_t count)
-    : Printout(cp437_title), own_listing_(std::make_unique<ListingSource>(
-                                 drive_letter, count, std::nullopt, Measure::apparent)),
-      listing_(own_listing_.get()), count_(count) {}
+TreePrintout::TreePrintout(std::string_view cp437_title, std::unique_ptr<ListingSource> listing)
+    : Printout(cp437_title), own_listing_(std::move(listing)), listing_(own_listing_.get()),
+      count_(listing_->count()) {}
 
 TreePrintout::~TreePrintout() = default;
 

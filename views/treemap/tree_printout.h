@@ -21,7 +21,7 @@ class ListingSource;
 /// record count div lines per page + 1, which is one more than is printed when the count is a
 /// multiple of the lines per page: has_next_page ends the job after the last record.
 ///
-/// The rows come from what the data area lists: its database scan, or its tree file, reopened for
+/// The rows come from what the data area lists: its recorded scan, or its tree file, reopened for
 /// every page (one that cannot be opened ends the program with the run time's error report; a
 /// file that has become shorter prints the records it still has). The columns are as wide as the
 /// listing's widest figures need in the printer's font (print_layout), the captions move with
@@ -31,10 +31,10 @@ class ListingSource;
 /// rows in grey.
 class TreePrintout : public Printout {
   public:
-    /// Prints the tree file of the data area's drive, as many records as the area counted.
+    /// Prints what the data area lists, as many rows as it counted.
     TreePrintout(std::string_view cp437_title, const DataArea& data);
-    /// The same for the tree file of a drive and a record count given directly.
-    TreePrintout(std::string_view cp437_title, char drive_letter, int64_t count);
+    /// The same for a listing of its own, all its rows.
+    TreePrintout(std::string_view cp437_title, std::unique_ptr<ListingSource> listing);
     ~TreePrintout() override;
 
     void set_print_params(DeviceContext* dc, Size page_size) override;

@@ -1,4 +1,4 @@
-#include "scan/database_view.h"
+#include "scan/recorded_scan_source.h"
 
 #include "platform/drives.h"
 #include "platform/io_codes.h"
@@ -8,14 +8,18 @@
 #include <sys/stat.h>
 #include <utility>
 
-ScanDirectories::ScanDirectories(ScanDatabase& database, ScanSummary scan)
-    : scan_(std::move(scan)), rows_(database, scan_.id) {}
+RecordedScanSource::RecordedScanSource(std::unique_ptr<ScanDatabase> database, ScanSummary scan,
+                                       Measure chosen)
+    : DriveSource(scan.drive, chosen), database_(std::move(database)), scan_(std::move(scan)),
+      rows_(*database_, scan_.id) {}
 
-int64_t ScanDirectories::count() {
+RecordedScanSource::~RecordedScanSource() = default;
+
+int64_t RecordedScanSource::count() {
     return rows_.count();
 }
 
-bool ScanDirectories::load_ancestors(int64_t k) {
+bool RecordedScanSource::load_ancestors(int64_t k) {
     // Bottom up: each directory above k with the end of its subtree.
     std::vector<int64_t> ends;
     int64_t at = k;
@@ -43,7 +47,7 @@ bool ScanDirectories::load_ancestors(int64_t k) {
     return true;
 }
 
-int ScanDirectories::read(int64_t first, int64_t end, const Visit& visit) {
+int RecordedScanSource::read(int64_t first, int64_t end, const Visit& visit) {
     if (first >= end) {
         return io::ok;
     }
@@ -102,11 +106,11 @@ int ScanDirectories::read(int64_t first, int64_t end, const Visit& visit) {
     });
 }
 
-std::string ScanDirectories::shown_path(int64_t k) {
+std::string RecordedScanSource::shown_path(int64_t k) {
     return rows_.path_of(k).value_or(std::string());
 }
 
-std::string ScanDirectories::chart_name(int64_t k) {
+std::string RecordedScanSource::chart_name(int64_t k) {
     if (k == 0) {
         return "(ROOT)";
     }
@@ -122,15 +126,15 @@ std::string ScanDirectories::chart_name(int64_t k) {
     return name;
 }
 
-std::optional<ScanWidest> widest_directory_figures(ScanDatabase& database, int64_t scan,
-                                                   std::string& problem) {
+std::optional<WidestFigures> widest_directory_figures(ScanDatabase& database, int64_t scan,
+                                                      std::string& problem) {
     problem.clear();
     try {
         sql::Statement query(database.connection(),
                              "SELECT MAX(own_apparent), MAX(own_disk), MAX(files), MAX(depth) "
                              "FROM directory WHERE scan = ?");
         query.bind(1, scan);
-        ScanWidest widest;
+        WidestFigures widest;
         if (query.step() && !query.column_is_null(0)) {
             widest.own_apparent = query.column_int64(0);
             widest.own_disk = query.column_int64(1);
@@ -144,41 +148,90 @@ std::optional<ScanWidest> widest_directory_figures(ScanDatabase& database, int64
     }
 }
 
-std::optional<DatabaseView> database_view(char drive_letter, int64_t not_before_ns,
-                                          std::string& problem) {
+std::string RecordedScanSource::native_path_of(const Directory&, const std::string& shown_path) {
+    // A name that is not UTF-8 shows U+FFFD in the shown path, and the native path is not known
+    // (a rescan of the shown path would take the directory out).
+    constexpr std::string_view replacement = "\xEF\xBF\xBD";
+    return shown_path.find(replacement) == std::string::npos ? shown_path : std::string();
+}
+
+int RecordedScanSource::read_outline(int64_t first, int64_t end, const OutlineVisit& visit) {
+    const bool disk = measure() == Measure::disk;
+    return rows_.read(first, end, [&](int64_t k, const ScannedDirectory& row) {
+        DirectoryOutline outline;
+        outline.parent = row.parent;
+        outline.level = row.depth;
+        outline.own = disk ? row.own_disk : row.own_apparent;
+        outline.subtree = disk ? row.cum_disk : row.cum_apparent;
+        outline.cumulative = outline.subtree == outline.own ? 0 : outline.subtree;
+        outline.exact = true;
+        return visit(k, outline);
+    });
+}
+
+std::optional<WidestFigures> RecordedScanSource::widest_figures(std::string& problem) {
+    return widest_directory_figures(*database_, scan_.id, problem);
+}
+
+std::optional<std::vector<LargeFile>> RecordedScanSource::largest_files(std::string& error) {
+    return ::largest_files(*database_, scan_.id, error);
+}
+
+std::string RecordedScanSource::read_problem() const {
+    return error().empty()
+               ? database_->path() + ": the scan holds fewer directories than its row says"
+               : error();
+}
+
+std::unique_ptr<DriveSource> RecordedScanSource::open_copy() const {
+    std::string problem;
+    std::unique_ptr<ScanDatabase> database =
+        ScanDatabase::open_for_reading(database_->path(), problem);
+    if (!database) {
+        return nullptr;
+    }
+    return std::make_unique<RecordedScanSource>(std::move(database), scan_, chosen_measure());
+}
+
+std::unique_ptr<RecordedScanSource> open_recorded_scan(char drive_letter, int64_t not_before_ns,
+                                                       Measure chosen, std::string& problem) {
     problem.clear();
     const std::optional<std::string> root = drive_root(drive_letter);
     const std::string path = scan_database_path();
     struct stat st {};
     if (!root || path.empty() || stat(path.c_str(), &st) != 0) {
-        return std::nullopt; // no database yet: nothing to say
+        return nullptr; // no database yet: nothing to say
     }
-    DatabaseView view;
-    view.database = ScanDatabase::open_for_reading(path, problem);
-    if (!view.database) {
-        return std::nullopt;
+    std::unique_ptr<ScanDatabase> database = ScanDatabase::open_for_reading(path, problem);
+    if (!database) {
+        return nullptr;
     }
     // Newest first; a scan of another root under the same letter is another drive.
-    std::vector<ScanSummary> scans = complete_scans(*view.database, drive_letter, problem);
+    std::vector<ScanSummary> scans = complete_scans(*database, drive_letter, problem);
     auto scan = std::find_if(scans.begin(), scans.end(),
                              [&](const ScanSummary& s) { return s.root == *root; });
     if (scan == scans.end() || scan->finished_ns < not_before_ns) {
-        return std::nullopt;
+        return nullptr;
     }
-    view.directories = std::make_unique<ScanDirectories>(*view.database, std::move(*scan));
-    if (view.directories->count() < 0) {
-        problem = view.directories->error();
-        return std::nullopt;
+    auto source =
+        std::make_unique<RecordedScanSource>(std::move(database), std::move(*scan), chosen);
+    if (source->count() < 0) {
+        problem = source->error();
+        return nullptr;
     }
-    return view;
+    return source;
 }
 
-std::optional<DatabaseView> database_view(char drive_letter, int64_t not_before_ns,
-                                          const ScanOptions& options) {
-    std::string problem;
-    std::optional<DatabaseView> view = database_view(drive_letter, not_before_ns, problem);
-    if (!problem.empty() && options.database_problem) {
-        options.database_problem(problem);
+std::unique_ptr<RecordedScanSource> open_recorded_scan(const std::string& database_path, int64_t id,
+                                                       Measure chosen, std::string& problem) {
+    problem.clear();
+    std::unique_ptr<ScanDatabase> database = ScanDatabase::open_for_reading(database_path, problem);
+    if (!database) {
+        return nullptr;
     }
-    return view;
+    std::optional<ScanSummary> scan = complete_scan(*database, id, problem);
+    if (!scan) {
+        return nullptr;
+    }
+    return std::make_unique<RecordedScanSource>(std::move(database), std::move(*scan), chosen);
 }

@@ -1,7 +1,7 @@
-// The views' reading of a database scan: the same lines and figures as the tree file where the
-// tree file can hold them, every directory where it cannot, and the tree file's own when it is
-// the newer.
-#include "scan/database_view.h"
+// The source a view of a drive reads: a recorded scan with the same lines and figures as the
+// tree file where the tree file can hold them, every directory where it cannot, and the tree
+// file's own when it is the newer or the database cannot be read.
+#include "scan/drive_source.h"
 
 #include "charts/select_largest.h"
 #include "platform/drives.h"
@@ -14,8 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -53,10 +57,14 @@ class ViewedDatabase : public ::testing::Test {
     void TearDown() override {
         given_db ? setenv("BRIMVIEW_DB", given_db->c_str(), 1) : unsetenv("BRIMVIEW_DB");
     }
-    int64_t tree_file_time() {
-        TreeFile file;
-        EXPECT_EQ(file.open('C', true), io::ok);
-        return file.modified_ns();
+    std::unique_ptr<DriveSource> open(SourceRequest request = {}) {
+        return open_drive_source('C', test_scan_options(), request);
+    }
+    /// True when the drive shows a recorded scan; problem then holds the fallback's reason.
+    bool shows_recorded(std::string& problem, SourceRequest request = {}) {
+        const std::unique_ptr<DriveSource> source = open(request);
+        problem = source->fallback_reason();
+        return source->recorded_scan() != nullptr;
     }
 
     ScanDrive drive;
@@ -76,16 +84,15 @@ TEST_F(ViewedDatabase, ShowsTheTreeFilesLinesAndFiguresWhereTheFileCanHoldThem) 
     scan_drive('C', test_scan_options()); // BRIM exists from here on
     scan_drive('C', test_scan_options());
 
-    std::string problem;
-    std::optional<DatabaseView> view = database_view('C', tree_file_time(), problem);
-    ASSERT_TRUE(view) << problem;
+    const std::unique_ptr<DriveSource> view = open();
+    ASSERT_TRUE(view->recorded_scan()) << view->fallback_reason();
     TreeFile file;
     ASSERT_EQ(file.open('C', true), io::ok);
     TreeFileSource tree(file);
     const int64_t n = tree.count();
-    ASSERT_EQ(view->directories->count(), n);
+    ASSERT_EQ(view->count(), n);
     std::vector<Shown> from_file = shown(tree, 0, n);
-    std::vector<Shown> from_database = shown(*view->directories, 0, n);
+    std::vector<Shown> from_database = shown(*view, 0, n);
     // BRIM holds the tree file being written while it is listed; the size pass refreshes its
     // record afterwards.
     for (std::vector<Shown>* rows : {&from_file, &from_database}) {
@@ -95,14 +102,14 @@ TEST_F(ViewedDatabase, ShowsTheTreeFilesLinesAndFiguresWhereTheFileCanHoldThem) 
 
     // A range read from the middle draws the same lines as the whole read.
     for (int64_t first = 1; first < n; ++first) {
-        const std::vector<Shown> whole = shown(*view->directories, 0, n);
-        const std::vector<Shown> tail = shown(*view->directories, first, n);
+        const std::vector<Shown> whole = shown(*view, 0, n);
+        const std::vector<Shown> tail = shown(*view, first, n);
         EXPECT_EQ(tail, std::vector<Shown>(whole.begin() + first, whole.end())) << first;
     }
-    EXPECT_EQ(view->directories->chart_name(0), "(ROOT)");
+    EXPECT_EQ(view->chart_name(0), "(ROOT)");
     std::vector<std::string> names;
     for (int64_t k = 1; k < n; ++k) {
-        names.push_back(view->directories->chart_name(k));
+        names.push_back(view->chart_name(k));
     }
     EXPECT_EQ(names, (std::vector<std::string>{"A", "A/B", "A/C", "A/C/D", "A/E", "BRIM", "F", "G",
                                                "G/H", "G/I"}));
@@ -117,10 +124,9 @@ TEST_F(ViewedDatabase, EveryDirectoryOfADeepTreeHasItsRowAndItsWholeName) {
     drive.file("last/x", 1);
     scan_drive('C', test_scan_options());
 
-    std::string problem;
-    std::optional<DatabaseView> view = database_view('C', tree_file_time(), problem);
-    ASSERT_TRUE(view) << problem;
-    const std::vector<Shown> rows = shown(*view->directories, 0, view->directories->count());
+    const std::unique_ptr<DriveSource> view = open();
+    ASSERT_TRUE(view->recorded_scan()) << view->fallback_reason();
+    const std::vector<Shown> rows = shown(*view, 0, view->count());
     ASSERT_EQ(rows.size(), 10u); // the root, the chain of 7, BRIM, "last"
     // The top-level directory has later siblings, so its vertical line runs down the whole
     // chain; the levels below it have none. Each name follows the glyphs whole.
@@ -134,18 +140,18 @@ TEST_F(ViewedDatabase, ATreeFileNewerThanTheScanOrAnotherRootUnderTheLetterIsNot
     drive.file("A/one", 100);
     scan_drive('C', test_scan_options());
     std::string problem;
-    EXPECT_TRUE(database_view('C', tree_file_time(), problem)) << problem;
+    EXPECT_TRUE(shows_recorded(problem)) << problem;
 
     ScanOptions unrecorded = test_scan_options();
     unrecorded.record_in_database = false;
     scan_drive('C', unrecorded);
-    EXPECT_FALSE(database_view('C', tree_file_time(), problem));
+    EXPECT_FALSE(shows_recorded(problem));
     EXPECT_EQ(problem, "");
 
     scan_drive('C', test_scan_options());
-    EXPECT_TRUE(database_view('C', tree_file_time(), problem));
+    EXPECT_TRUE(shows_recorded(problem));
     set_drive_map(DriveMap{{'C', drive.root() + "/A"}});
-    EXPECT_FALSE(database_view('C', -1, problem));
+    EXPECT_FALSE(shows_recorded(problem, {.without_tree_file = WithoutTreeFile::show_recorded}));
     EXPECT_EQ(problem, "");
 }
 
@@ -153,10 +159,9 @@ TEST_F(ViewedDatabase, PiesOfTheDatabaseWeighSizesBeyond2GiBInFull) {
     drive.file("THREE/sparse", 3'000'000'000);
     drive.file("FIVE/sparse", 5'000'000'000);
     scan_drive('C', test_scan_options());
-    std::string problem;
-    std::optional<DatabaseView> view = database_view('C', tree_file_time(), problem);
-    ASSERT_TRUE(view) << problem;
-    ScanDirectories& source = *view->directories;
+    const std::unique_ptr<DriveSource> view = open();
+    ASSERT_TRUE(view->recorded_scan()) << view->fallback_reason();
+    DriveSource& source = *view;
     for (Weighing weighing : {Weighing::own_size, Weighing::cumulative}) {
         SizeTable table;
         const PieSelection pie =
@@ -175,4 +180,75 @@ TEST_F(ViewedDatabase, PiesOfTheDatabaseWeighSizesBeyond2GiBInFull) {
         select_largest(source, Weighing::own_size, Measure::disk, table,
                        [&](int32_t record) { return source.chart_name(record); });
     EXPECT_LT(on_disk.byte_counts[0], 1'000'000);
+}
+
+TEST_F(ViewedDatabase, TheSourceIsChosenOnceAndSaysWhyItFellBack) {
+    drive.file("A/one", 100);
+    scan_drive('C', test_scan_options());
+    std::string problem;
+    // Asked for the tree file, or for no more directories than the scan holds: no reason given.
+    EXPECT_FALSE(shows_recorded(problem, {.tree_file_only = true}));
+    EXPECT_EQ(problem, "");
+    EXPECT_FALSE(shows_recorded(problem, {.most_directories = 2}));
+    EXPECT_EQ(problem, "");
+
+    // A database that cannot be read leaves the tree file, and the reason names its path.
+    const std::string database = drive.root() + ".scans.sqlite";
+    std::filesystem::remove(database + "-wal");
+    std::filesystem::remove(database + "-shm");
+    {
+        std::ofstream damaged(database, std::ios::binary | std::ios::trunc);
+        damaged << std::string(4096, 'x');
+    }
+    std::string told;
+    ScanOptions options = test_scan_options();
+    options.database_problem = [&](const std::string& line) { told = line; };
+    for (bool tells : {false, true}) {
+        told.clear();
+        const std::unique_ptr<DriveSource> source =
+            open_drive_source('C', options, {.tells_database_problem = tells});
+        EXPECT_EQ(source->recorded_scan(), nullptr);
+        EXPECT_FALSE(source->exact());
+        EXPECT_NE(source->fallback_reason().find(database), std::string::npos)
+            << source->fallback_reason();
+        EXPECT_EQ(told, tells ? source->fallback_reason() : "");
+        EXPECT_EQ(source->count(), 3); // the root, A and BRIM
+    }
+}
+
+TEST_F(ViewedDatabase, ACopyReadsTheSameDirectoriesOnAnotherThread) {
+    drive.file("A/B/one", 100);
+    drive.file("C/two", 200);
+    scan_drive('C', test_scan_options());
+    for (bool recorded : {true, false}) {
+        SCOPED_TRACE(recorded ? "recorded scan" : "tree file");
+        const std::unique_ptr<DriveSource> source = open({.tree_file_only = !recorded});
+        ASSERT_EQ(source->recorded_scan() != nullptr, recorded);
+        const std::vector<Shown> here = shown(*source, 0, source->count());
+        std::shared_ptr<DriveSource> copy = source->open_copy();
+        ASSERT_TRUE(copy);
+        std::vector<Shown> there;
+        std::thread([&] { there = shown(*copy, 0, copy->count()); }).join();
+        EXPECT_EQ(there, here);
+        EXPECT_EQ(copy->shown_path(2), source->shown_path(2));
+    }
+}
+
+TEST_F(ViewedDatabase, ListenersLearnOfEveryChangeUntilTheyAreRemoved) {
+    drive.file("A/one", 100);
+    scan_drive('C', test_scan_options());
+    const std::unique_ptr<DriveSource> source = open();
+    std::vector<std::string> heard;
+    const int first = source->add_change_listener([&] { heard.push_back("first"); });
+    int second = -1;
+    second = source->add_change_listener([&] {
+        heard.push_back("second");
+        source->remove_change_listener(second); // once only
+    });
+    source->tell_changed();
+    source->tell_changed();
+    source->remove_change_listener(first);
+    source->tell_changed();
+    EXPECT_EQ(heard, (std::vector<std::string>{"first", "second", "first"}));
+    EXPECT_EQ(source->revision(), 3u);
 }

@@ -1,0 +1,97 @@
+#include "scan/drive_source.h"
+
+#include "platform/io_codes.h"
+#include "platform/run_time.h"
+#include "scan/recorded_scan_source.h"
+#include "scan/tree_access.h"
+#include "scan/tree_file_drive_source.h"
+#include "treefile/tree_file.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+int DriveSource::read_outline(int64_t first, int64_t end, const OutlineVisit& visit) {
+    const Measure in = measure();
+    return read(first, end, [&](int64_t k, const Directory& d) {
+        DirectoryOutline outline;
+        outline.parent = d.parent;
+        outline.level = d.level;
+        outline.own = d.own(in);
+        outline.cumulative = d.cumulative(in);
+        outline.subtree = d.subtree(in);
+        outline.exact = d.exact;
+        return visit(k, outline);
+    });
+}
+
+int DriveSource::add_change_listener(ChangeListener listener) {
+    const int key = next_key_++;
+    listeners_.emplace(key, std::move(listener));
+    return key;
+}
+
+void DriveSource::remove_change_listener(int key) {
+    listeners_.erase(key);
+}
+
+void DriveSource::tell_changed() {
+    ++revision_;
+    // A listener may remove itself (or another) while it runs.
+    std::vector<int> keys;
+    keys.reserve(listeners_.size());
+    for (const auto& [key, listener] : listeners_) {
+        keys.push_back(key);
+    }
+    for (int key : keys) {
+        if (auto found = listeners_.find(key); found != listeners_.end()) {
+            ChangeListener listener = found->second;
+            listener();
+        }
+    }
+}
+
+std::unique_ptr<DriveSource> open_drive_source(char drive_letter, const ScanOptions& options,
+                                               const SourceRequest& request) {
+    TreeFile file;
+    bool has_tree_file = file.open(drive_letter, true) == io::ok;
+    std::string problem;
+    const auto recorded = [&](int64_t not_before_ns) -> std::unique_ptr<DriveSource> {
+        if (request.tree_file_only) {
+            return nullptr;
+        }
+        std::unique_ptr<RecordedScanSource> scan = open_recorded_scan(
+            drive_letter, request.newest_recorded ? -1 : not_before_ns, request.measure, problem);
+        if (scan && scan->count() > request.most_directories) {
+            scan.reset();
+        }
+        return scan;
+    };
+    std::unique_ptr<DriveSource> source;
+    if (!has_tree_file && request.without_tree_file != WithoutTreeFile::scan) {
+        source = recorded(-1);
+    }
+    if (!source && !has_tree_file && request.without_tree_file != WithoutTreeFile::show_recorded) {
+        // A scan now, which writes the tree file and records the drive in the database when it
+        // can; a tree file that cannot be opened after it ends the program.
+        open_or_scan(file, drive_letter, options);
+        has_tree_file = true;
+    }
+    const int64_t records = has_tree_file ? std::max<int64_t>(file.count(), 0) : -1;
+    const int64_t written_ns = file.modified_ns();
+    if (has_tree_file) {
+        if (const int code = file.close(); code != io::ok) {
+            run_time_error(code);
+        }
+        source = recorded(written_ns);
+    }
+    if (!problem.empty() && request.tells_database_problem && options.database_problem) {
+        options.database_problem(problem);
+    }
+    if (!source) {
+        source = std::make_unique<TreeFileDriveSource>(drive_letter, request.measure, records,
+                                                       written_ns);
+    }
+    source->set_fallback_reason(std::move(problem));
+    return source;
+}
