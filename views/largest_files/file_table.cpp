@@ -8,17 +8,18 @@
 #include <memory>
 #include <optional>
 
-FileTable read_file_table(char drive_letter, Measure measure) {
+FileTable read_file_table(char drive_letter, Measure measure, const ScanOptions* scan_first) {
     FileTable table;
     table.drive = drive_letter;
     const std::string drive = std::string("drive ") + drive_letter;
     // The newest complete scan whenever it was made: the tree file holds no files to prefer.
-    const std::unique_ptr<DriveSource> source =
-        open_drive_source(drive_letter, ScanOptions{},
-                          SourceRequest{.measure = measure,
-                                        .without_tree_file = WithoutTreeFile::show_recorded,
-                                        .newest_recorded = true,
-                                        .tells_database_problem = false});
+    const std::unique_ptr<DriveSource> source = open_drive_source(
+        drive_letter, scan_first != nullptr ? *scan_first : ScanOptions{},
+        SourceRequest{.measure = measure,
+                      .without_tree_file = scan_first != nullptr ? WithoutTreeFile::scan
+                                                                 : WithoutTreeFile::show_recorded,
+                      .newest_recorded = true,
+                      .tells_database_problem = false});
     std::string error;
     const std::optional<std::vector<LargeFile>> kept = source->largest_files(error);
     if (!kept) {

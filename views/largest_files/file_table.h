@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+struct ScanOptions;
+
 /// One of the largest files as the Largest Files view shows it.
 struct FileRow {
     /// The whole path in UTF-8 as names are shown (U+FFFD for each part that is not UTF-8).
@@ -42,9 +44,11 @@ struct FileTable {
     int64_t widest() const { return rows.empty() ? 0 : rows.front().size; }
 };
 
-/// Reads the table of the drive. No scan in the database, or a database that cannot be read,
-/// gives a table without rows whose message says so.
-FileTable read_file_table(char drive_letter, Measure measure);
+/// Reads the table of the drive's newest recorded scan, however old. No scan in the database,
+/// or a database that cannot be read, gives a table without rows whose message says so. With
+/// scan_first, a drive without a tree file is scanned first, as for every view.
+FileTable read_file_table(char drive_letter, Measure measure,
+                          const ScanOptions* scan_first = nullptr);
 
 /// A modification time as the view shows it, in local time: "2026-12-18 23:08".
 std::string modified_text(int64_t mtime);

@@ -3,8 +3,6 @@
 #include "charts/measure_text.h"
 #include "platform/cp437.h"
 #include "platform/gui/printer.h"
-#include "scan/tree_access.h"
-#include "treefile/tree_file.h"
 #include "views/largest_files/files_area.h"
 #include "views/largest_files/files_heading.h"
 #include "views/largest_files/files_printout.h"
@@ -18,15 +16,6 @@ namespace {
 
 constexpr int heading_height = 20;
 
-FileTable opened_table(char drive_letter, const ScanOptions& scan_options, Measure measure) {
-    // The tree file is opened (and made when missing) as for every view, so that the drive has
-    // been scanned once before its files are asked for.
-    TreeFile file;
-    open_or_scan(file, drive_letter, scan_options);
-    file.close();
-    return read_file_table(drive_letter, measure);
-}
-
 } // namespace
 
 LargestFilesWindow::LargestFilesWindow(MdiFrame* frame, std::string_view cp437_title,
@@ -36,7 +25,7 @@ LargestFilesWindow::LargestFilesWindow(MdiFrame* frame, std::string_view cp437_t
     setObjectName(QStringLiteral("BRVFILES"));
     set_icon(1104);
     set_initial_size(560, 300);
-    area_ = new FilesArea(viewport(), opened_table(drive_letter, scan_options, measure));
+    area_ = new FilesArea(viewport(), read_file_table(drive_letter, measure, &scan_options));
     if (measure != Measure::apparent && area_->table().from_database) {
         setWindowTitle(QString::fromStdString(utf8_from_cp437(std::string(cp437_title))) +
                        QString::fromStdString(measure_title_suffix(measure, true)));
