@@ -14,8 +14,8 @@
 #include "scan/scan_options.h"
 #include "scan/tree_file_drive_source.h"
 #include "treefile/tree_record.h"
+#include "views/common/find_bar.h"
 #include "views/treemap/data_area.h"
-#include "views/treemap/find_bar.h"
 #include "views/treemap/listing_source.h"
 #include "views/treemap/tree_map_window.h"
 

@@ -2,8 +2,8 @@
 // column's text compared with the same text drawn alone where that column belongs.
 #include "platform/gui/device_context.h"
 #include "treemap_fixture.h"
+#include "views/common/visible_records.h"
 #include "views/treemap/tree_row.h"
-#include "views/treemap/visible_records.h"
 
 #include <QImage>
 

@@ -4,10 +4,10 @@
 #include "platform/gui/drawing_objects.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/scroller.h"
+#include "views/common/row_metrics.h"
 #include "views/common/selection.h"
+#include "views/common/visible_records.h"
 #include "views/largest_files/files_heading.h"
-#include "views/treemap/tree_row.h"
-#include "views/treemap/visible_records.h"
 
 #include <QAction>
 #include <QClipboard>

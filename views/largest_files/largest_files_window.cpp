@@ -3,10 +3,10 @@
 #include "charts/measure_text.h"
 #include "platform/cp437.h"
 #include "platform/gui/printer.h"
+#include "views/common/find_bar.h"
 #include "views/largest_files/files_area.h"
 #include "views/largest_files/files_heading.h"
 #include "views/largest_files/files_printout.h"
-#include "views/treemap/find_bar.h"
 
 #include <QString>
 

@@ -2,10 +2,10 @@
 
 #include "platform/gui/scroller.h"
 #include "scan/drive_source.h"
+#include "views/common/visible_records.h"
 #include "views/treemap/change_column.h"
 #include "views/treemap/heading_area.h"
 #include "views/treemap/listing_source.h"
-#include "views/treemap/visible_records.h"
 
 #include <QContextMenuEvent>
 #include <QEvent>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "treefile/directory_source.h"
+#include "views/common/row_metrics.h"
 
 #include <cstdint>
 #include <string>
@@ -11,13 +12,10 @@ struct ListingFigures;
 
 /// One row of the tree listing: the tree lines of a directory's prefix, its name with the
 /// attribute suffix, own size, cumulative size, file count and subtree count. The data area draws
-/// rows in screen pixels (8 × 15 cells); the printout draws them in the printer font's character
-/// width and line height. The directories come from a DirectorySource, which has already read every
-/// damaged field within its record.
+/// rows in screen pixels (the 8 × 15 grid of row_metrics.h); the printout draws them in the
+/// printer font's character width and line height. The directories come from a DirectorySource,
+/// which has already read every damaged field within its record.
 
-/// Screen geometry of a row: the data area's scroll units.
-constexpr int screen_cell_width = 8;
-constexpr int screen_row_height = 15;
 /// Left edges of the screen columns, in pixels, where every figure fits.
 constexpr int screen_own_size_x = 190;
 constexpr int screen_cum_size_x = 285;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/treemap/find_rows.h"
+#include "views/common/find_rows.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "views/treemap/visible_records.h"
+#include "views/common/visible_records.h"
 
-#include "views/treemap/tree_row.h"
+#include "views/common/row_metrics.h"
 
 #include <algorithm>
 

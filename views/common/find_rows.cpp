@@ -1,4 +1,4 @@
-#include "views/treemap/find_rows.h"
+#include "views/common/find_rows.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "views/treemap/find_bar.h"
+#include "views/common/find_bar.h"
 
 #include <QHBoxLayout>
 #include <QKeySequence>

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-/// The records a paint of the data area has to draw: record k is the row whose top is
+/// The records a paint of a listing's data area has to draw: record k is the row whose top is
 /// y = 15 × (k + 1) and whose drawing covers y to y + extent − 1 (extent is the larger of the
 /// row height and the text height, since text drawn with an opaque background may hang over
 /// into the next row). Drawing exactly these records, in order, gives the same pixels inside the
