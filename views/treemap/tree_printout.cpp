@@ -1,6 +1,5 @@
 #include "views/treemap/tree_printout.h"
 
-#include "charts/measure_text.h"
 #include "platform/io_codes.h"
 #include "views/treemap/change_column.h"
 #include "views/treemap/data_area.h"
@@ -11,17 +10,6 @@
 
 namespace {
 
-/// The heading of every page, and the character it starts at.
-std::string page_heading(const ListingSource& listing) {
-    std::string heading = "Brimview for Windows";
-    if (listing.chosen_measure() == Measure::disk) {
-        // As the pie's page says it; a tree file alone says what every view's title says.
-        heading += listing.has_disk_usage() ? " - sizes on disk"
-                                            : measure_title_suffix(Measure::disk, false);
-    }
-    return heading;
-}
-
 int heading_column(const std::string& heading) {
     // The usual heading starts at 28; a longer one is centred on the same middle.
     return heading.size() <= 20 ? 28 : std::max(1, 38 - static_cast<int>(heading.size()) / 2);
@@ -30,40 +18,29 @@ int heading_column(const std::string& heading) {
 } // namespace
 
 TreePrintout::TreePrintout(std::string_view cp437_title, const DataArea& data)
-    : Printout(cp437_title), listing_(&data.listing()), change_(data.shown_changes()),
+    : ListingPrintout(cp437_title), listing_(&data.listing()), change_(data.shown_changes()),
       count_(data.rows()) {}
 
 TreePrintout::TreePrintout(std::string_view cp437_title, std::unique_ptr<ListingSource> listing)
-    : Printout(cp437_title), own_listing_(std::move(listing)), listing_(own_listing_.get()),
+    : ListingPrintout(cp437_title), own_listing_(std::move(listing)), listing_(own_listing_.get()),
       count_(listing_->count()) {}
 
 TreePrintout::~TreePrintout() = default;
 
 void TreePrintout::set_print_params(DeviceContext* device, Size size) {
-    Printout::set_print_params(device, size);
-    const TextMetrics tm = device->get_text_metrics();
-    line_height_ = tm.tmHeight;
-    char_width_ = tm.tmAveCharWidth;
-    const int lines = line_height_ > 0 ? size.cy / line_height_ - 5 : 0;
-    lines_per_page_ = std::max(lines, 1);
+    ListingPrintout::set_print_params(device, size);
     listing_->wait_for_figures();
     layout_ =
-        print_layout(*device, listing_->figures(), listing_->measure(), char_width_, line_height_,
-                     size.cx, change_ != nullptr ? change_->room(*device, char_width_) : 0);
+        print_layout(*device, listing_->figures(), listing_->measure(), char_width(), line_height(),
+                     size.cx, change_ != nullptr ? change_->room(*device, char_width()) : 0);
     if (change_ != nullptr) {
         change_->lay_out(*device, layout_);
     }
 }
 
 int TreePrintout::page_count() const {
-    const int64_t pages = count_ / lines_per_page_ + 1;
+    const int64_t pages = count_ / lines_per_page() + 1;
     return static_cast<int>(std::min<int64_t>(pages, INT_MAX));
-}
-
-bool TreePrintout::get_dialog_info(int& min_page, int& max_page, int& from_page, int& to_page) {
-    min_page = from_page = 1;
-    max_page = to_page = page_count();
-    return true;
 }
 
 bool TreePrintout::has_next_page(int page) {
@@ -72,25 +49,25 @@ bool TreePrintout::has_next_page(int page) {
 }
 
 void TreePrintout::print_page(int page) {
-    const int w = char_width_;
-    const int h = line_height_;
-    const std::string heading = page_heading(*listing_);
+    const int w = char_width();
+    const std::string heading =
+        page_heading({}, listing_->chosen_measure(), listing_->has_disk_usage());
     dc->text_out(heading_column(heading) * w, 0, heading);
     // Each caption moves with its column.
-    const int caption_y = 2 * h - 6;
-    dc->text_out(6, caption_y, "Directory");
-    dc->text_out(layout_.own_x + 5 * w, caption_y, "Size");
-    dc->text_out(layout_.cum_x + 2 * w, caption_y, "Cum. Size");
-    dc->text_out(layout_.files_x - 2 * w, caption_y, "Files");
-    dc->text_out(layout_.subdirs_x - 3 * w, caption_y, "Subdirs");
+    const int captions = caption_y();
+    dc->text_out(6, captions, "Directory");
+    dc->text_out(layout_.own_x + 5 * w, captions, "Size");
+    dc->text_out(layout_.cum_x + 2 * w, captions, "Cum. Size");
+    dc->text_out(layout_.files_x - 2 * w, captions, "Files");
+    dc->text_out(layout_.subdirs_x - 3 * w, captions, "Subdirs");
     if (change_ != nullptr) {
-        dc->text_out(layout_.change_right - dc->get_text_extent(change_caption).cx, caption_y,
+        dc->text_out(layout_.change_right - dc->get_text_extent(change_caption).cx, captions,
                      change_caption);
     }
 
-    first_row_ = static_cast<int64_t>(page - 1) * lines_per_page_;
-    last_row_ = std::min(static_cast<int64_t>(page) * lines_per_page_ - 1, count_ - 1);
-    const auto y_of = [&](int64_t k) { return 3 * h + static_cast<int>((k - first_row_) * h); };
+    first_row_ = static_cast<int64_t>(page - 1) * lines_per_page();
+    last_row_ = std::min(static_cast<int64_t>(page) * lines_per_page() - 1, count_ - 1);
+    const auto y_of = [&](int64_t k) { return row_y(k - first_row_); };
     const int read =
         change_ != nullptr
             ? change_->read(first_row_, last_row_ + 1, *listing_,

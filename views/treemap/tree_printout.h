@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/gui/printout.h"
+#include "views/common/listing_printout.h"
 #include "views/treemap/tree_row.h"
 
 #include <cstdint>
@@ -29,7 +29,7 @@ class ListingSource;
 /// says whether the sizes are on disk or, from a tree file alone, still apparent. While the
 /// data area shows its Change column, the printout prints it too, with the removed directories'
 /// rows in grey.
-class TreePrintout : public Printout {
+class TreePrintout : public ListingPrintout {
   public:
     /// Prints what the data area lists, as many rows as it counted.
     TreePrintout(std::string_view cp437_title, const DataArea& data);
@@ -38,15 +38,10 @@ class TreePrintout : public Printout {
     ~TreePrintout() override;
 
     void set_print_params(DeviceContext* dc, Size page_size) override;
-    bool get_dialog_info(int& min_page, int& max_page, int& from_page, int& to_page) override;
     void print_page(int page) override;
     bool has_next_page(int page) override;
 
-    int char_width() const { return char_width_; }
-    int line_height() const { return line_height_; }
-    int lines_per_page() const { return lines_per_page_; }
-    /// The number of pages the print dialog offers.
-    int page_count() const;
+    int page_count() const override;
     int64_t first_row() const { return first_row_; }
     int64_t last_row() const { return last_row_; }
 
@@ -58,9 +53,6 @@ class TreePrintout : public Printout {
     ChangeColumn* change_ = nullptr; ///< the data area's Change column when it is shown
     int64_t count_;
     RowLayout layout_;
-    int char_width_ = 0;
-    int line_height_ = 0;
-    int lines_per_page_ = 1;
     int64_t first_row_ = 0;
     int64_t last_row_ = -1;
 };
