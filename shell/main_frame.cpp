@@ -107,52 +107,7 @@ MainFrame::MainFrame()
 
     commands().on_command(cmd::exit, [this] { close(); });
 
-    on_guarded_command(cmd::pie_chart, [this] {
-        const std::string title =
-            "Drive " + shared_state().current_drive_letter + " Largest 16 Directories";
-        open_view(make_pie_chart(this, title, printer_.get(), shared_state().drive(), scan_options_,
-                                 Weighing::own_size, measure_));
-        close_wait_dialog();
-    });
-    on_guarded_command(cmd::cum_pie_chart, [this] {
-        const std::string title =
-            "Drive " + shared_state().current_drive_letter + " Largest Cumulative Directories";
-        open_view(make_pie_chart(this, title, printer_.get(), shared_state().drive(), scan_options_,
-                                 Weighing::cumulative, measure_));
-        close_wait_dialog();
-    });
-    on_guarded_command(cmd::tree_map, [this] {
-        const std::string title = "Tree Map (" + shared_state().current_drive_letter + ")";
-        close_wait_dialog();
-        open_view(make_tree_map(this, title, printer_.get(), shared_state().drive(), scan_options_,
-                                measure_, ordering_));
-        close_wait_dialog();
-    });
-    on_guarded_command(cmd::bar_graph, [this] {
-        const std::string title =
-            "Drive " + shared_state().current_drive_letter + " All Directories";
-        open_view(make_bar_graph(this, title, printer_.get(), shared_state().drive(), scan_options_,
-                                 measure_));
-        close_wait_dialog();
-    });
-    on_guarded_command(cmd::space_map, [this] {
-        const std::string title = "Drive " + shared_state().current_drive_letter + " Space Map";
-        open_view(make_space_map(this, title, printer_.get(), shared_state().drive(), scan_options_,
-                                 measure_));
-        close_wait_dialog();
-    });
-    on_guarded_command(cmd::largest_files, [this] {
-        const std::string title = "Drive " + shared_state().current_drive_letter + " Largest Files";
-        open_view(make_largest_files(this, title, printer_.get(), shared_state().drive(),
-                                     scan_options_, measure_));
-        close_wait_dialog();
-    });
-    on_guarded_command(cmd::disk_gauges, [this] {
-        open_view(make_disk_gauges(this, "Free Space by Drive", printer_.get()));
-    });
-    on_guarded_command(cmd::growth, [this] {
-        open_view(make_growth_view(this, printer_.get(), shared_state().drive(), measure_));
-    });
+    add_view_commands();
     on_guarded_command(cmd::change_column, [this] { toggle_change_column(); });
     if (QAction* item = menu_action(menu(), cmd::change_column)) {
         item->setCheckable(true);
@@ -213,6 +168,74 @@ const SelectedDirectory* active_selection(MdiFrame& frame) {
 }
 
 } // namespace
+
+void MainFrame::add_view_commands() {
+    // What the wait dialog, shown by a scan the view starts, does around the view's opening.
+    enum class Wait { left, closed_after, closed_before_and_after };
+    struct ViewCommand {
+        int id;
+        Wait wait;
+        /// The view of the current drive, whose letter is given.
+        MdiChild* (*make)(MainFrame& frame, const std::string& drive);
+    };
+    static constexpr ViewCommand view_commands[] = {
+        {cmd::pie_chart, Wait::closed_after,
+         [](MainFrame& frame, const std::string& drive) {
+             return make_pie_chart(&frame, "Drive " + drive + " Largest 16 Directories",
+                                   frame.printer_.get(), shared_state().drive(),
+                                   frame.scan_options_, Weighing::own_size, frame.measure_);
+         }},
+        {cmd::cum_pie_chart, Wait::closed_after,
+         [](MainFrame& frame, const std::string& drive) {
+             return make_pie_chart(&frame, "Drive " + drive + " Largest Cumulative Directories",
+                                   frame.printer_.get(), shared_state().drive(),
+                                   frame.scan_options_, Weighing::cumulative, frame.measure_);
+         }},
+        {cmd::tree_map, Wait::closed_before_and_after,
+         [](MainFrame& frame, const std::string& drive) {
+             return make_tree_map(&frame, "Tree Map (" + drive + ")", frame.printer_.get(),
+                                  shared_state().drive(), frame.scan_options_, frame.measure_,
+                                  frame.ordering_);
+         }},
+        {cmd::bar_graph, Wait::closed_after,
+         [](MainFrame& frame, const std::string& drive) {
+             return make_bar_graph(&frame, "Drive " + drive + " All Directories",
+                                   frame.printer_.get(), shared_state().drive(),
+                                   frame.scan_options_, frame.measure_);
+         }},
+        {cmd::space_map, Wait::closed_after,
+         [](MainFrame& frame, const std::string& drive) {
+             return make_space_map(&frame, "Drive " + drive + " Space Map", frame.printer_.get(),
+                                   shared_state().drive(), frame.scan_options_, frame.measure_);
+         }},
+        {cmd::largest_files, Wait::closed_after,
+         [](MainFrame& frame, const std::string& drive) {
+             return make_largest_files(&frame, "Drive " + drive + " Largest Files",
+                                       frame.printer_.get(), shared_state().drive(),
+                                       frame.scan_options_, frame.measure_);
+         }},
+        {cmd::disk_gauges, Wait::left,
+         [](MainFrame& frame, const std::string&) {
+             return make_disk_gauges(&frame, "Free Space by Drive", frame.printer_.get());
+         }},
+        {cmd::growth, Wait::left,
+         [](MainFrame& frame, const std::string&) {
+             return make_growth_view(&frame, frame.printer_.get(), shared_state().drive(),
+                                     frame.measure_);
+         }},
+    };
+    for (const ViewCommand& view : view_commands) {
+        on_guarded_command(view.id, [this, view] {
+            if (view.wait == Wait::closed_before_and_after) {
+                close_wait_dialog();
+            }
+            open_view(view.make(*this, shared_state().current_drive_letter));
+            if (view.wait != Wait::left) {
+                close_wait_dialog();
+            }
+        });
+    }
+}
 
 void MainFrame::add_directory_commands() {
     activation_ = QObject::connect(mdi_client(), &QMdiArea::subWindowActivated, this,

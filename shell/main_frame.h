@@ -22,10 +22,9 @@ class WaitProgress;
 /// ribbon across the top of its client area and the MDI client below it. Every command of the
 /// menu and the ribbon arrives here by number and is carried out before send_command returns.
 ///
-/// - View commands (1021 to 1025, 1041) build the title from the current drive letter, construct
-/// the
-///   view through view_factory.h, have the framework create it as an MDI child and close the
-///   wait dialog where the command calls for it.
+/// - View commands (1021 to 1025, 1040, 1045, 1046) build the title from the current drive
+///   letter, construct the view through view_factory.h, have the framework create it as an MDI
+///   child and close the wait dialog where the command calls for it.
 /// - 1102 shows the modeless wait dialog "Patience !!!!!", whose control 2099 receives the
 ///   scan's progress; 1104 keeps pri&Nt and the ribbon's print button slot in step with the
 ///   printable view count.
@@ -134,6 +133,10 @@ class MainFrame : public MdiFrame {
     void update_change_item();
     /// Makes the two measure items a group of radio items, the chosen one checked.
     void make_measure_items();
+    /// The view commands, one row of a table each: each opens its view of the current drive in
+    /// the frame's measure (the disk gauges: every drive's free space) and, where the command
+    /// calls for it, closes the wait dialog that a scan for the view showed.
+    void add_view_commands();
     /// The Directory commands.
     void add_directory_commands();
     void open_in_file_manager(const SelectedDirectory& directory);
