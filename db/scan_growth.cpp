@@ -1,5 +1,6 @@
 #include "db/scan_growth.h"
 
+#include "db/directory_row.h"
 #include "db/shown_name.h"
 
 #include <algorithm>
@@ -173,6 +174,18 @@ GrowthFigures ScanComparison::total_change() const {
 
 namespace {
 
+// A row's figures, its cumulative file count its own files until the subtree's are added.
+GrowthFigures growth_figures_of(const ScannedDirectory& row) {
+    return GrowthFigures{.own_apparent = row.own_apparent,
+                         .own_disk = row.own_disk,
+                         .files = row.files,
+                         .subdirs = row.subdirs,
+                         .cum_apparent = row.cum_apparent,
+                         .cum_disk = row.cum_disk,
+                         .cum_files = row.files,
+                         .cum_dirs = row.cum_dirs};
+}
+
 // Reads every directory of a complete scan into tree, the cumulative file counts added up from
 // the pre-order. Returns false and sets error for a scan that cannot be read or is damaged.
 template <typename Tree>
@@ -189,34 +202,25 @@ bool load_tree(ScanDatabase& database, const ScanSummary& scan, Tree& tree, std:
     tree.figures.reserve(count);
     tree.name_at.push_back(0);
     try {
-        sql::Statement rows(database.connection(),
-                            "SELECT idx, parent, name, own_apparent, own_disk, files, subdirs, "
-                            "cum_apparent, cum_disk, cum_dirs FROM directory WHERE scan = ? "
-                            "ORDER BY idx");
+        sql::Statement rows(
+            database.connection(),
+            directory_row_query(DirectoryColumns::figures, "WHERE scan = ? ORDER BY idx"));
         rows.bind(1, scan.id);
         while (rows.step()) {
             const auto k = static_cast<int64_t>(tree.parent.size());
-            const int64_t parent = rows.column_int64(1);
+            const ScannedDirectory row = directory_of_row(rows, DirectoryColumns::figures);
             // The pre-order puts every parent before its children; anything else is a
             // damaged scan, and a walk up its parents might never end.
-            if (rows.column_int64(0) != k || k >= scan.directories ||
-                (k == 0 ? parent != -1 : parent < 0 || parent >= k)) {
+            if (row.index != k || k >= scan.directories ||
+                (k == 0 ? row.parent != -1 : row.parent < 0 || row.parent >= k)) {
                 error = database.path() + ": scan " + std::to_string(scan.id) +
                         " is damaged (directory " + std::to_string(k) + " out of order)";
                 return false;
             }
-            tree.parent.push_back(static_cast<int32_t>(parent));
-            tree.names += rows.column_bytes(2);
+            tree.parent.push_back(static_cast<int32_t>(row.parent));
+            tree.names += row.native_name;
             tree.name_at.push_back(tree.names.size());
-            GrowthFigures& figures = tree.figures.emplace_back();
-            figures.own_apparent = rows.column_int64(3);
-            figures.own_disk = rows.column_int64(4);
-            figures.files = rows.column_int64(5);
-            figures.subdirs = rows.column_int64(6);
-            figures.cum_apparent = rows.column_int64(7);
-            figures.cum_disk = rows.column_int64(8);
-            figures.cum_dirs = rows.column_int64(9);
-            figures.cum_files = figures.files;
+            tree.figures.push_back(growth_figures_of(row));
         }
     } catch (const sql::Failure& failure) {
         error = failure.what();

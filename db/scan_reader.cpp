@@ -1,12 +1,11 @@
 #include "db/scan_reader.h"
 
+#include "db/directory_row.h"
 #include "db/shown_name.h"
 #include "platform/io_codes.h"
 
-const std::string_view directory_range_sql =
-    "SELECT idx, parent, depth, name, attr, own_apparent, own_disk, files, subdirs, "
-    "cum_apparent, cum_disk, cum_dirs, newest_mtime, flags FROM directory "
-    "WHERE scan = ? AND idx >= ? AND idx < ? ORDER BY idx";
+const std::string directory_range_sql = directory_row_query(
+    DirectoryColumns::all, "WHERE scan = ? AND idx >= ? AND idx < ? ORDER BY idx");
 
 namespace {
 
@@ -166,26 +165,12 @@ int ScanDirectorySource::read(int64_t first, int64_t end, const Visit& visit) {
         int64_t expected = first;
         std::string name;
         while (range.step()) {
-            ScannedDirectory directory;
-            directory.index = range.column_int64(0);
+            ScannedDirectory directory = directory_of_row(range);
             if (directory.index != expected) {
                 break;
             }
-            directory.parent = range.column_int64(1);
-            directory.depth = static_cast<int>(range.column_int64(2));
-            directory.native_name = range.column_bytes(3);
             name = shown_name(directory.native_name);
             directory.name = name;
-            directory.attr = static_cast<uint8_t>(range.column_int64(4));
-            directory.own_apparent = range.column_int64(5);
-            directory.own_disk = range.column_int64(6);
-            directory.files = range.column_int64(7);
-            directory.subdirs = range.column_int64(8);
-            directory.cum_apparent = range.column_int64(9);
-            directory.cum_disk = range.column_int64(10);
-            directory.cum_dirs = range.column_int64(11);
-            directory.newest_mtime = range.column_int64(12);
-            directory.flags = range.column_int64(13);
             ++expected;
             if (!visit(directory.index, directory)) {
                 range.reset();

@@ -121,4 +121,4 @@ class ScanDirectorySource {
 
 /// The query that reads a range of a scan's directories (scan, first, end bound in that order),
 /// for the checks of its plan.
-extern const std::string_view directory_range_sql;
+extern const std::string directory_range_sql;

@@ -1,5 +1,7 @@
 #include "db/scan_writer.h"
 
+#include "db/directory_row.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -379,19 +381,19 @@ bool ScanWriter::refresh_directory(int64_t index, int64_t own_apparent, int64_t 
 void ScanWriter::apply_refresh(const Refresh& fresh) {
     sql::Connection& connection = database_.connection();
     sql::Statement read(connection,
-                        "SELECT parent, own_apparent, own_disk, files, cum_apparent, cum_disk, "
-                        "newest_mtime FROM directory WHERE scan = ? AND idx = ?");
+                        directory_row_query(DirectoryColumns::all, "WHERE scan = ? AND idx = ?"));
     read.bind(1, scan_id_).bind(2, fresh.index);
     if (!read.step()) {
         connection.fail("directory " + std::to_string(fresh.index) + " to refresh is missing");
     }
-    int64_t parent = read.column_int64(0);
-    const int64_t apparent_change = fresh.own_apparent - read.column_int64(1);
-    const int64_t disk_change = fresh.own_disk - read.column_int64(2);
-    const int64_t files_change = fresh.files - read.column_int64(3);
-    int64_t cum_apparent = read.column_int64(4);
-    int64_t cum_disk = read.column_int64(5);
-    int64_t newest_mtime = read.column_int64(6);
+    const ScannedDirectory stored = directory_of_row(read);
+    int64_t parent = stored.parent;
+    const int64_t apparent_change = fresh.own_apparent - stored.own_apparent;
+    const int64_t disk_change = fresh.own_disk - stored.own_disk;
+    const int64_t files_change = fresh.files - stored.files;
+    int64_t cum_apparent = stored.cum_apparent;
+    int64_t cum_disk = stored.cum_disk;
+    int64_t newest_mtime = stored.newest_mtime;
     read.reset();
     sql::Statement own(connection, "UPDATE directory SET own_apparent = ?, own_disk = ?, files = ? "
                                    "WHERE scan = ? AND idx = ?");
@@ -423,10 +425,11 @@ void ScanWriter::apply_refresh(const Refresh& fresh) {
             connection.fail("directory " + std::to_string(index) +
                             " above a refreshed one is missing");
         }
-        parent = read.column_int64(0);
-        cum_apparent = read.column_int64(4);
-        cum_disk = read.column_int64(5);
-        newest_mtime = read.column_int64(6);
+        const ScannedDirectory above = directory_of_row(read);
+        parent = above.parent;
+        cum_apparent = above.cum_apparent;
+        cum_disk = above.cum_disk;
+        newest_mtime = above.newest_mtime;
         read.reset();
     }
     root_apparent_ = cum_apparent;
