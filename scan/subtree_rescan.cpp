@@ -132,24 +132,113 @@ std::string dos_path_of_levels(char letter, const std::vector<Level>& levels, si
     return path;
 }
 
-// The true own sizes of the saturated records of the tree file, worked out from the
-// cumulative sizes around them: total = own + the totals of the children. False when one
-// outside [skip_first, skip_end) cannot be (its own and cumulative fields both hide it).
-bool true_own_sizes(TreeFile& file, int64_t n, int64_t skip_first, int64_t skip_end,
-                    std::map<int64_t, int64_t>& sizes) {
+// Where the subtree lies in the present tree file: the records [first, end) that the update
+// replaces and, unless they are only taken out, the directory walked in their place.
+struct SubtreeRecords {
+    int64_t first = 0;
+    int64_t end = 0;
+    // The directory is gone and had a record of its own: its records go without a walk.
+    bool taken_out = false;
+    // The names of the path down to the directory whose records these are.
+    size_t levels = 0;
+    // The walked directory's DOS path and attribute byte; unset when taken_out.
+    std::string dos_path;
+    uint8_t attr = 0;
+};
+
+// Locates the records to replace: those of the directory that is gone when it is the only
+// level of the path missing and has a record, otherwise those of the deepest directory of the
+// path that exists and has a record of its own. Nothing when only the root has one.
+std::optional<SubtreeRecords> locate_subtree(TreeFile& old, char letter,
+                                             const std::vector<std::string>& names,
+                                             const Reached& reached) {
+    const int64_t n = old.count();
+    // The DOS paths whose records could be replaced, from the root down, and the path that is
+    // gone when it was the only level missing.
+    std::vector<std::string> candidates;
+    for (size_t i = 1; i <= reached.levels.size(); ++i) {
+        candidates.push_back(dos_path_of_levels(letter, reached.levels, i));
+    }
+    std::optional<std::string> removed;
+    if (reached.levels.size() + 1 == names.size()) {
+        const std::string dos_name = cp437_from_utf8(names.back());
+        bool collides = false;
+        for (const DirEntry& entry : reached.last_listing) {
+            collides = collides || cp437_from_utf8(entry.native_name) == dos_name;
+        }
+        if (!collides) {
+            removed = dos_path_of_levels(letter, reached.levels, reached.levels.size()) +
+                      (reached.levels.empty() ? "" : "\\") + dos_name;
+        }
+    }
+    std::vector<int64_t> found(candidates.size(), -1);
+    int64_t removed_at = -1;
+    check_io(for_each_record(old, 0, n,
+                             [&](int64_t k, const TreeRecord& record) {
+                                 const std::string_view path = record.path.view();
+                                 for (size_t i = 0; i < candidates.size(); ++i) {
+                                     if (path.size() <= max_record_path && path == candidates[i]) {
+                                         found[i] = k;
+                                     }
+                                 }
+                                 if (removed && path == *removed) {
+                                     removed_at = k;
+                                 }
+                             }),
+             0, "read ");
+
+    SubtreeRecords subtree;
+    if (removed_at >= 0) {
+        subtree.first = removed_at;
+        subtree.taken_out = true;
+        subtree.levels = names.size();
+    } else {
+        for (size_t i = candidates.size(); i > 0 && subtree.levels == 0; --i) {
+            if (found[i - 1] > 0 && candidates[i - 1].size() <= max_record_path) {
+                subtree.first = found[i - 1];
+                subtree.levels = i;
+                subtree.dos_path = candidates[i - 1];
+                subtree.attr = reached.levels[i - 1].attr;
+            }
+        }
+        if (subtree.levels == 0) {
+            return std::nullopt;
+        }
+    }
+    TreeRecord head;
+    check_io(old.read(subtree.first, head), subtree.first, "read ");
+    const std::string prefix = head.path.str();
+    subtree.end = subtree.first + 1;
+    check_io(for_each_record(old, subtree.first + 1, n,
+                             [&](int64_t k, const TreeRecord& record) {
+                                 if (!in_subtree(prefix, record.path.view())) {
+                                     return false;
+                                 }
+                                 subtree.end = k + 1;
+                                 return true;
+                             }),
+             0, "read ");
+    return subtree;
+}
+
+// True own sizes of records whose 32-bit field is saturated, by their index in the tree file.
+using OwnSizes = std::map<int64_t, int64_t>;
+
+// Plans the records kept around the subtree: the true own sizes of the saturated ones, worked
+// out from the cumulative sizes around them (total = own + the totals of the children).
+// Nothing when one outside the subtree cannot be worked out (its
+// own and cumulative fields both hide it).
+std::optional<OwnSizes> plan_kept_own_sizes(TreeFile& file, const SubtreeRecords& subtree) {
     struct Sum {
         int64_t bytes = 0;
         bool known = true;
     };
+    OwnSizes sizes;
     std::vector<Sum> below(2);
     size_t deepest = 0;
     bool exact = true;
-    std::vector<TreeRecord> block;
-    for (int64_t end = n; end > 0 && exact;) {
-        const int64_t begin = std::max<int64_t>(0, end - int64_t{records_per_block});
-        read_block(file, begin, static_cast<size_t>(end - begin), block);
-        for (int64_t k = end - 1; k >= begin; --k) {
-            const TreeRecord& record = block[static_cast<size_t>(k - begin)];
+    const int code =
+        for_each_record_backwards(file, 0, file.count(), [&](int64_t k, const TreeRecord& record) {
             const size_t depth = k == 0 ? 0 : static_cast<size_t>(path_depth(record.path.view()));
             Sum children;
             for (size_t m = depth + 1; m <= deepest; ++m) {
@@ -165,21 +254,21 @@ bool true_own_sizes(TreeFile& file, int64_t n, int64_t skip_first, int64_t skip_
                     digits += c;
                 }
             }
-            const bool blank = digits.empty();
             const bool shown =
-                !blank && digits.size() <= 12 && std::stoll(digits) < max_cum_size_shown;
+                !digits.empty() && digits.size() <= 12 && std::stoll(digits) < max_cum_size_shown;
+            const int64_t total = shown ? std::stoll(digits) : 0;
             Sum mine;
             if (field < max_field_size) {
                 mine = Sum{add_saturated(field, children.bytes), children.known};
                 if (!children.known && shown) {
-                    mine = Sum{std::stoll(digits), true};
+                    mine = Sum{total, true};
                 }
             } else if (shown && children.known) {
-                sizes[k] = std::stoll(digits) - children.bytes;
-                mine = Sum{std::stoll(digits), true};
+                sizes[k] = total - children.bytes;
+                mine = Sum{total, true};
             } else {
                 mine.known = false;
-                if (k < skip_first || k >= skip_end) {
+                if (k < subtree.first || k >= subtree.end) {
                     exact = false;
                 }
             }
@@ -191,42 +280,55 @@ bool true_own_sizes(TreeFile& file, int64_t n, int64_t skip_first, int64_t skip_
                 below[depth].known = below[depth].known && mine.known;
                 deepest = std::max(deepest, depth);
             }
-        }
-        end = begin;
+            return exact;
+        });
+    if (code != io::ok) {
+        run_time_error(code);
     }
-    return exact;
+    if (!exact) {
+        return std::nullopt;
+    }
+    return sizes;
 }
 
 // The records of a tree file taken over into the new one: the provisional line a walk would
 // give each (format_tree makes it final again), the own size above 32 bits noted.
 class RecordCopier {
   public:
-    RecordCopier(TreeFile& from, TreeFile& to, ScanResult& scan,
-                 const std::map<int64_t, int64_t>& sizes)
+    RecordCopier(TreeFile& from, TreeFile& to, ScanResult& scan, const OwnSizes& sizes)
         : from_(from), to_(to), scan_(scan), sizes_(sizes) {}
 
+    // Copies records [first, end) of the old file to the new one from record next on, which it
+    // moves past them.
     void copy(int64_t first, int64_t end, int64_t& next) {
         std::vector<TreeRecord> block;
-        for (int64_t begin = first; begin < end;) {
-            scan_pump();
-            const auto count =
-                static_cast<size_t>(std::min<int64_t>(end - begin, records_per_block));
-            read_block(from_, begin, count, block);
-            for (size_t i = 0; i < block.size(); ++i) {
-                TreeRecord& record = block[i];
-                const int64_t k = begin + static_cast<int64_t>(i);
-                if (k > 0) {
-                    const std::string_view path = record.path.view();
-                    record.tree_line.set(
-                        provisional_tree_line(path_depth(path), last_component(path)));
-                }
-                if (const auto found = sizes_.find(k); found != sizes_.end()) {
-                    scan_.set_own_size(next + static_cast<int64_t>(i), record, found->second);
-                }
-            }
+        const auto write_out = [&] {
             write_block(to_, next, block);
             next += static_cast<int64_t>(block.size());
-            begin += static_cast<int64_t>(count);
+            block.clear();
+        };
+        const int code = for_each_record(from_, first, end, [&](int64_t k, const TreeRecord& kept) {
+            if (block.empty()) {
+                scan_pump();
+            }
+            TreeRecord& record = block.emplace_back(kept);
+            if (k > 0) {
+                const std::string_view path = record.path.view();
+                record.tree_line.set(provisional_tree_line(path_depth(path), last_component(path)));
+            }
+            if (const auto found = sizes_.find(k); found != sizes_.end()) {
+                scan_.set_own_size(next + static_cast<int64_t>(block.size()) - 1, record,
+                                   found->second);
+            }
+            if (block.size() == records_per_block) {
+                write_out();
+            }
+        });
+        if (code != io::ok) {
+            run_time_error(code);
+        }
+        if (!block.empty()) {
+            write_out();
         }
     }
 
@@ -234,7 +336,7 @@ class RecordCopier {
     TreeFile& from_;
     TreeFile& to_;
     ScanResult& scan_;
-    const std::map<int64_t, int64_t>& sizes_;
+    const OwnSizes& sizes_;
 };
 
 // Appends the walk of the subtree to the new tree file as the scan's walk would, and hands
@@ -372,13 +474,171 @@ void record_row(ScanRecording& recording, const ScannedDirectory& row, const std
     recording.directory(walked);
 }
 
+// The record of an update in the database: a new complete scan of the drive made from its newest
+// one, the rows before and after the subtree copied from it (the ancestors' newest times listed
+// again, the largest files outside the subtree kept with the root row), the walk's rows between
+// them. A row that cannot be copied stops the recording, options.database_problem hearing why.
+class RescanRecord {
+  public:
+    RescanRecord(BaseScan base, std::unique_ptr<ScanRecording> recording,
+                 std::vector<FileCandidate> kept_files, std::vector<int64_t> newest_above,
+                 const ScanOptions& options)
+        : base_(std::move(base)), rows_(*base_.source), kept_files_(std::move(kept_files)),
+          newest_above_(std::move(newest_above)), options_(options),
+          recording_(std::move(recording)) {}
+
+    // The rows before the subtree's, and those after it.
+    void record_rows_before() { record_rows(0, base_.place.index); }
+    void record_rows_after() { record_rows(base_.place.end, base_.source->count()); }
+    // What hears the walk's directories between them; nullptr once the recording has stopped.
+    ScanRecording* recording() { return recording_.get(); }
+    // Marks the new scan complete: once the tree file is in place.
+    void finish() {
+        if (recording_) {
+            recording_->finish();
+        }
+    }
+
+  private:
+    void record_rows(int64_t from, int64_t to) {
+        if (!recording_) {
+            return;
+        }
+        const int64_t place = base_.place.index;
+        const bool copied =
+            rows_.copy(from, to, [&](const ScannedDirectory& row, const std::string& relative) {
+                ScannedDirectory copied_row = row;
+                const auto depth = static_cast<size_t>(row.depth);
+                if (row.index < place && row.index + row.cum_dirs > place &&
+                    depth < newest_above_.size()) {
+                    copied_row.newest_mtime = newest_above_[depth];
+                }
+                record_row(*recording_, copied_row, relative,
+                           row.index == 0 ? std::move(kept_files_) : std::vector<FileCandidate>());
+                return true;
+            });
+        if (!copied) {
+            if (options_.database_problem) {
+                options_.database_problem(rows_.error());
+            }
+            recording_.reset();
+        }
+    }
+
+    BaseScan base_;
+    ScanRowCopier rows_;
+    std::vector<FileCandidate> kept_files_;
+    std::vector<int64_t> newest_above_;
+    const ScanOptions& options_;
+    std::unique_ptr<ScanRecording> recording_;
+};
+
+// Plans the record of an update of the directory that the first `levels` names lead to, from
+// the drive's newest complete scan; nothing when there is none to make it from (a scan of
+// another root, one older than the tree file written at tree_file_ns, one without the
+// directory, a database that cannot be read), options.database_problem then hearing why.
+std::unique_ptr<RescanRecord> plan_rescan_record(char letter, const std::string& root,
+                                                 const std::vector<std::string>& names,
+                                                 size_t levels, int64_t tree_file_ns,
+                                                 const ScanOptions& options) {
+    const std::vector<std::string> db_names(names.begin(),
+                                            names.begin() + static_cast<long>(levels));
+    std::string problem;
+    std::optional<BaseScan> base = find_base_scan(letter, root, db_names, tree_file_ns, problem);
+    if (!base) {
+        if (options.database_problem) {
+            options.database_problem(problem);
+        }
+        return nullptr;
+    }
+    auto recording = std::make_unique<ScanRecording>(letter, root, options);
+
+    // The largest files outside the subtree go with the root row, by their path below it.
+    std::vector<FileCandidate> kept_files;
+    std::string error;
+    const std::string inside = join_names(db_names, db_names.size(), '/') + "/";
+    for (const LargeFile& file : largest_files(*base->database, base->scan.id, error)) {
+        std::string relative = file.path.substr(std::min(file.path.size(), root.size()));
+        relative.erase(0, relative.find_first_not_of('/'));
+        if (!relative.starts_with(inside)) {
+            kept_files.push_back(
+                FileCandidate{relative, file.apparent, file.disk, file.mtime, false, 0, 0});
+        }
+    }
+    // The directories above the subtree have their own newest times listed again: the old
+    // rows hold the subtree's in theirs, and the parent of a directory taken out has changed.
+    std::vector<int64_t> newest_above =
+        newest_along(root, db_names, db_names.empty() ? 0 : db_names.size() - 1);
+    return std::make_unique<RescanRecord>(std::move(*base), std::move(recording),
+                                          std::move(kept_files), std::move(newest_above), options);
+}
+
+// Rewrites the tree file: the records before the subtree, the walk of the directory in place
+// of its records (none when they are taken out), the records after it, then the format and
+// size passes, and the new file put in place of the old one, which is closed. record, when
+// there is one, hears the rows in the same order. Returns the records of the new file; nothing
+// when it cannot be written or put in place (result.message then says why).
+std::optional<int64_t> rewrite_tree_file(char letter, const DrivePlace& target, TreeFile& old,
+                                         const SubtreeRecords& subtree, const OwnSizes& sizes,
+                                         RescanRecord* record, const ScanOptions& options,
+                                         SubtreeUpdate& result) {
+    TreeFile out;
+    FileReplacement replacement;
+    if (const int code = replacement.begin(tree_file_path(letter), out.records()); code != io::ok) {
+        result.message = "cannot write the tree file " + replacement.native_path() + ": " +
+                         replacement.failure_reason();
+        return std::nullopt;
+    }
+    ScanResult scan;
+    RecordCopier copier(old, out, scan, sizes);
+    int64_t next = 0;
+    if (record) {
+        record->record_rows_before();
+    }
+    copier.copy(0, subtree.first, next);
+    if (!subtree.taken_out) {
+        const std::string relative = join_names(target.names, subtree.levels, '/');
+        const std::string native_dir = target.root + (target.root == "/" ? "" : "/") + relative;
+        ScanRecording* recording = record ? record->recording() : nullptr;
+        SubtreeAppender sink(out, next, scan, relative, recording, options);
+        walk_directories(subtree.dos_path, native_dir, subtree.attr, sink,
+                         walk_thread_count(options.walk_threads),
+                         recording ? recording->filter() : nullptr);
+        next = sink.next();
+        result.walked = native_dir;
+        result.directories = sink.walked();
+    }
+    copier.copy(subtree.end, old.count(), next);
+    if (record) {
+        record->record_rows_after();
+    }
+    old.close();
+    if (options.listener != nullptr) {
+        options.listener->scan_progress(
+            ScanProgress{ScanStage::formatting, "Formatting Tree...", next});
+    }
+    format_and_calc_sizes(out, letter, next, scan, [&] {
+        if (options.listener != nullptr) {
+            options.listener->scan_progress(
+                ScanProgress{ScanStage::sizing, "Calculating Sizes...", next});
+        }
+    });
+    if (const int code = replacement.commit(); code != io::ok) {
+        result.message = "cannot replace the tree file " + replacement.native_path() + ": " +
+                         replacement.failure_reason();
+        return std::nullopt;
+    }
+    return next;
+}
+
+// Brings the subtree at target up to date: locates its records, plans the records kept around
+// it and the database's record, rewrites the tree file and completes the record.
 SubtreeUpdate update(char letter, const DrivePlace& target, bool must_be_gone,
                      const ScanOptions& options) {
     SubtreeUpdate result;
     const std::vector<std::string>& names = target.names;
-    const std::string shown = join_names(names, names.size(), '/');
-    const std::string native =
-        target.root + (target.root == "/" || names.empty() ? "" : "/") + shown;
+    const std::string native = target.root + (target.root == "/" || names.empty() ? "" : "/") +
+                               join_names(names, names.size(), '/');
     const auto full_scan = [&]() {
         scan_drive(letter, options);
         result.done = true;
@@ -395,8 +655,7 @@ SubtreeUpdate update(char letter, const DrivePlace& target, bool must_be_gone,
     }
 
     const Reached reached = reach(target.root, names);
-    const bool exists = reached.levels.size() == names.size();
-    if (exists && must_be_gone) {
+    if (reached.levels.size() == names.size() && must_be_gone) {
         result.message = native + ": still there";
         return result;
     }
@@ -408,192 +667,33 @@ SubtreeUpdate update(char letter, const DrivePlace& target, bool must_be_gone,
                          "); scan the drive first";
         return result;
     }
-    const int64_t n = old.count();
-    if (n <= 0) {
+    if (old.count() <= 0) {
         result.message = "the tree file of drive " + std::string(1, letter) + ": is empty";
         return result;
     }
 
-    // The DOS paths whose records could be replaced, from the root down; the last one is the
-    // path that is gone when it was the only level missing.
-    std::vector<std::string> candidates;
-    for (size_t i = 1; i <= reached.levels.size(); ++i) {
-        candidates.push_back(dos_path_of_levels(letter, reached.levels, i));
+    const std::optional<SubtreeRecords> subtree = locate_subtree(old, letter, names, reached);
+    if (!subtree) {
+        return full_scan(); // nothing below the root to walk on its own
     }
-    std::optional<std::string> removed;
-    if (!exists && reached.levels.size() + 1 == names.size()) {
-        const std::string dos_name = cp437_from_utf8(names.back());
-        bool collides = false;
-        for (const DirEntry& entry : reached.last_listing) {
-            collides = collides || cp437_from_utf8(entry.native_name) == dos_name;
-        }
-        if (!collides) {
-            removed = dos_path_of_levels(letter, reached.levels, reached.levels.size()) +
-                      (reached.levels.empty() ? "" : "\\") + dos_name;
-        }
-    }
-    std::vector<int64_t> found(candidates.size(), -1);
-    int64_t removed_at = -1;
-    check_io(for_each_record(old, 0, n,
-                             [&](int64_t k, const TreeRecord& record) {
-                                 const std::string_view path = record.path.view();
-                                 for (size_t i = 0; i < candidates.size(); ++i) {
-                                     if (path.size() <= max_record_path && path == candidates[i]) {
-                                         found[i] = k;
-                                     }
-                                 }
-                                 if (removed && path == *removed) {
-                                     removed_at = k;
-                                 }
-                             }),
-             0, "read ");
-
-    // What is replaced: the records [first, end) and, unless only taken out, the walk of the
-    // directory at `level` in their place.
-    int64_t first = removed_at;
-    size_t level = 0; // levels above the walked directory, plus one
-    if (first < 0) {
-        for (size_t i = candidates.size(); i > 0 && first < 0; --i) {
-            if (found[i - 1] > 0 && candidates[i - 1].size() <= max_record_path) {
-                first = found[i - 1];
-                level = i;
-            }
-        }
-        if (first < 0) {
-            return full_scan(); // nothing below the root to walk on its own
-        }
-    }
-    TreeRecord head;
-    check_io(old.read(first, head), first, "read ");
-    const std::string prefix = head.path.str();
-    int64_t end = first + 1;
-    check_io(for_each_record(old, first + 1, n,
-                             [&](int64_t k, const TreeRecord& record) {
-                                 end = k;
-                                 if (!in_subtree(prefix, record.path.view())) {
-                                     return false;
-                                 }
-                                 end = k + 1;
-                                 return true;
-                             }),
-             0, "read ");
-
-    std::map<int64_t, int64_t> sizes;
-    if (!true_own_sizes(old, n, first, end, sizes)) {
+    const std::optional<OwnSizes> sizes = plan_kept_own_sizes(old, *subtree);
+    if (!sizes) {
         return full_scan();
     }
-
-    // The database's side: the same subtree in the newest scan.
-    const std::vector<std::string> db_names(
-        names.begin(), names.begin() + static_cast<long>(removed_at >= 0 ? names.size() : level));
-    std::string problem;
-    std::optional<BaseScan> base;
-    std::unique_ptr<ScanRecording> recording;
-    if (options.record_in_database) {
-        base = find_base_scan(letter, target.root, db_names, old.modified_ns(), problem);
-        if (base) {
-            recording = std::make_unique<ScanRecording>(letter, target.root, options);
-        } else if (options.database_problem) {
-            options.database_problem(problem);
-        }
-    }
-
-    // The largest files outside the subtree go with the root row, by their path below it.
-    std::vector<FileCandidate> kept_files;
-    std::unique_ptr<ScanRowCopier> rows;
-    if (recording && base) {
-        rows = std::make_unique<ScanRowCopier>(*base->source);
-        std::string error;
-        const std::string inside = join_names(db_names, db_names.size(), '/') + "/";
-        for (const LargeFile& file : largest_files(*base->database, base->scan.id, error)) {
-            std::string relative = file.path.substr(std::min(file.path.size(), target.root.size()));
-            relative.erase(0, relative.find_first_not_of('/'));
-            if (!relative.starts_with(inside)) {
-                kept_files.push_back(
-                    FileCandidate{relative, file.apparent, file.disk, file.mtime, false, 0, 0});
-            }
-        }
-    }
-    // The directories above the subtree have their own newest times listed again: the old
-    // rows hold the subtree's in theirs, and the parent of a directory taken out has changed.
-    const std::vector<int64_t> newest_above =
-        recording ? newest_along(target.root, db_names, db_names.empty() ? 0 : db_names.size() - 1)
-                  : std::vector<int64_t>();
-    const auto copy_rows = [&](int64_t from, int64_t to) {
-        if (!recording || !rows) {
-            return;
-        }
-        const int64_t place = base->place.index;
-        const bool copied =
-            rows->copy(from, to, [&](const ScannedDirectory& row, const std::string& relative) {
-                ScannedDirectory copied_row = row;
-                const auto depth = static_cast<size_t>(row.depth);
-                if (row.index < place && row.index + row.cum_dirs > place &&
-                    depth < newest_above.size()) {
-                    copied_row.newest_mtime = newest_above[depth];
-                }
-                record_row(*recording, copied_row, relative,
-                           row.index == 0 ? std::move(kept_files) : std::vector<FileCandidate>());
-                return true;
-            });
-        if (!copied) {
-            if (options.database_problem) {
-                options.database_problem(rows->error());
-            }
-            recording.reset();
-        }
-    };
-
-    TreeFile out;
-    FileReplacement replacement;
-    if (const int code = replacement.begin(tree_file_path(letter), out.records()); code != io::ok) {
-        result.message = "cannot write the tree file " + replacement.native_path() + ": " +
-                         replacement.failure_reason();
+    const std::unique_ptr<RescanRecord> record =
+        options.record_in_database ? plan_rescan_record(letter, target.root, names, subtree->levels,
+                                                        old.modified_ns(), options)
+                                   : nullptr;
+    const std::optional<int64_t> written =
+        rewrite_tree_file(letter, target, old, *subtree, *sizes, record.get(), options, result);
+    if (!written) {
         return result;
     }
-    ScanResult scan;
-    RecordCopier copier(old, out, scan, sizes);
-    int64_t next = 0;
-    if (base) {
-        copy_rows(0, base->place.index);
-    }
-    copier.copy(0, first, next);
-    if (removed_at < 0) {
-        const std::string relative = join_names(names, level, '/');
-        const std::string native_dir = target.root + (target.root == "/" ? "" : "/") + relative;
-        SubtreeAppender sink(out, next, scan, relative, recording.get(), options);
-        walk_directories(candidates[level - 1], native_dir, reached.levels[level - 1].attr, sink,
-                         walk_thread_count(options.walk_threads),
-                         recording ? recording->filter() : nullptr);
-        next = sink.next();
-        result.walked = native_dir;
-        result.directories = sink.walked();
-    }
-    copier.copy(end, n, next);
-    if (base) {
-        copy_rows(base->place.end, base->source->count());
-    }
-    old.close();
-    if (options.listener != nullptr) {
-        options.listener->scan_progress(
-            ScanProgress{ScanStage::formatting, "Formatting Tree...", next});
-    }
-    format_and_calc_sizes(out, letter, next, scan, [&] {
-        if (options.listener != nullptr) {
-            options.listener->scan_progress(
-                ScanProgress{ScanStage::sizing, "Calculating Sizes...", next});
-        }
-    });
-    if (const int code = replacement.commit(); code != io::ok) {
-        result.message = "cannot replace the tree file " + replacement.native_path() + ": " +
-                         replacement.failure_reason();
-        return result;
-    }
-    if (recording) {
-        recording->finish();
+    if (record) {
+        record->finish();
     }
     if (options.listener != nullptr) {
-        options.listener->scan_progress(ScanProgress{ScanStage::finished, "", next});
+        options.listener->scan_progress(ScanProgress{ScanStage::finished, "", *written});
     }
     result.done = true;
     return result;

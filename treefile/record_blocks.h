@@ -47,6 +47,33 @@ int for_each_record(TreeFile& file, int64_t first, int64_t end, Visit&& visit) {
     return io::ok;
 }
 
+/// Hands records end − 1 down to first to visit(k, record), last first, reading a block at a
+/// time. visit returns nothing, or false to stop early. Returns io::ok when every record was
+/// handed over or visit stopped; otherwise the code of the failed read, and no record of the
+/// block that failed, nor any before it, is handed over.
+template <typename Visit>
+int for_each_record_backwards(TreeFile& file, int64_t first, int64_t end, Visit&& visit) {
+    std::vector<TreeRecord> block;
+    for (int64_t stop = end; stop > first;) {
+        const int64_t begin = std::max<int64_t>(first, stop - int64_t{records_per_block});
+        if (const int code = read_records(file, begin, static_cast<size_t>(stop - begin), block);
+            code != io::ok) {
+            return code;
+        }
+        for (int64_t k = stop - 1; k >= begin; --k) {
+            const TreeRecord& record = block[static_cast<size_t>(k - begin)];
+            if constexpr (std::is_void_v<
+                              std::invoke_result_t<Visit&, int64_t, const TreeRecord&>>) {
+                visit(k, record);
+            } else if (!visit(k, record)) {
+                return io::ok;
+            }
+        }
+        stop = begin;
+    }
+    return io::ok;
+}
+
 /// Reads count records from record first on into block; any failure, a short read included,
 /// ends the program with the run time's error report.
 void read_block(TreeFile& file, int64_t first, size_t count, std::vector<TreeRecord>& block);
