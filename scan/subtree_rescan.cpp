@@ -19,6 +19,7 @@
 #include "scan/tree_format.h"
 #include "scan/tree_walk.h"
 #include "scan/unreadable_watch.h"
+#include "treefile/directory_source.h"
 #include "treefile/record_blocks.h"
 #include "treefile/tree_paths.h"
 
@@ -225,8 +226,8 @@ std::optional<SubtreeRecords> locate_subtree(TreeFile& old, char letter,
 using OwnSizes = std::map<int64_t, int64_t>;
 
 // Plans the records kept around the subtree: the true own sizes of the saturated ones, worked
-// out from the cumulative sizes around them (total = own + the totals of the children).
-// Nothing when one outside the subtree cannot be worked out (its
+// out from the cumulative sizes around them (total = own + the totals of the children), read
+// as the tree map reads them. Nothing when one outside the subtree cannot be worked out (its
 // own and cumulative fields both hide it).
 std::optional<OwnSizes> plan_kept_own_sizes(TreeFile& file, const SubtreeRecords& subtree) {
     struct Sum {
@@ -248,15 +249,10 @@ std::optional<OwnSizes> plan_kept_own_sizes(TreeFile& file, const SubtreeRecords
             }
             deepest = std::min(deepest, depth);
             const int64_t field = record.own_size.get();
-            std::string digits;
-            for (const char c : record.cum_size_text.view()) {
-                if (c >= '0' && c <= '9') {
-                    digits += c;
-                }
-            }
-            const bool shown =
-                !digits.empty() && digits.size() <= 12 && std::stoll(digits) < max_cum_size_shown;
-            const int64_t total = shown ? std::stoll(digits) : 0;
+            const int64_t total = cumulative_size_of(record.cum_size_text.view());
+            // A blank field (nothing below holds a byte), a damaged one and one capped at the
+            // largest total it shows tell nothing of the subtree's bytes.
+            const bool shown = total > 0 && total < max_cum_size_shown;
             Sum mine;
             if (field < max_field_size) {
                 mine = Sum{add_saturated(field, children.bytes), children.known};

@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -145,6 +147,23 @@ class Rescan : public ::testing::TestWithParam<int> {
         }
     }
 
+    // Puts text in the cumulative-size field of the record at dos_path as damage on the disk
+    // would, the tree file keeping its modification time.
+    void damage_cumulative_size(const std::string& dos_path, const std::string& text) {
+        const std::string tree_file = drive / "BRIM/BRV32.TRE";
+        const auto written = std::filesystem::last_write_time(tree_file);
+        std::vector<TreeRecord> records = drive.records();
+        const auto record = std::find_if(records.begin(), records.end(), [&](const TreeRecord& r) {
+            return r.path.view() == dos_path;
+        });
+        ASSERT_NE(record, records.end()) << dos_path;
+        record->cum_size_text.set(text);
+        std::ofstream(tree_file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(records.data()),
+                   static_cast<std::streamsize>(records.size() * sizeof(TreeRecord)));
+        std::filesystem::last_write_time(tree_file, written);
+    }
+
     ScanDrive drive;
     std::string db_path;
     std::optional<std::string> given_db;
@@ -202,6 +221,33 @@ TEST_P(Rescan, AnOwnSizeTheTreeFileHidesFallsBackToAFullScan) {
     // Three gigabytes with nothing below: the cumulative field is blank, the own one full.
     drive.file("Q/big", int64_t{3} << 30);
     expect_as_full_scan([&] { drive.file("M/X/x1", 99); }, [&] { return rescan("M/X"); }, true);
+}
+
+TEST_P(Rescan, ADamagedCumulativeSizeTellsNothingAsInTheTreeMap) {
+    make_tree();
+    drive.file("A/big", int64_t{5} << 30);
+    drive.file("P/big", int64_t{5} << 30);
+    drive.file("P/A/AA/big", int64_t{3} << 30); // AA's own field full, its cumulative one blank
+    // "      12x" reads as 0 in the tree map, as if blank: it tells nothing of the subtree's
+    // bytes. Where a true own size above 32 bits rests on it, the drive is scanned whole.
+    struct Case {
+        std::string damaged;
+        bool full_scan;
+    };
+    int64_t grown = 0;
+    for (const Case& c : std::vector<Case>{
+             {"C:\\A", true},    // A's own size would be its total less AA's
+             {"C:\\P\\A", true}, // P's own size, its total less A's, which AA hides
+             {"C:\\M", false},   // M's own and its children's sizes tell its total
+         }) {
+        SCOPED_TRACE(c.damaged);
+        expect_as_full_scan(
+            [&] {
+                damage_cumulative_size(c.damaged, "      12x");
+                drive.file("P/A/AA/big", (int64_t{3} << 30) + ++grown);
+            },
+            [&] { return rescan("P/A/AA"); }, c.full_scan);
+    }
 }
 
 TEST_P(Rescan, AGoneDirectoryIsTakenOut) {
