@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     std::string error;
     auto database = ScanDatabase::open_for_reading(path, error);
     const std::optional<ScanSummary> scan = newest_complete_scan(*database, 'C', error);
-    ScanDirectorySource source(*database, scan->id);
+    ScanRows source(*database, scan->id);
     for (const int64_t first : {int64_t{0}, count / 2, count - 60}) {
         std::vector<double> times;
         for (int run = 0; run < 101; ++run) {

@@ -37,7 +37,7 @@ std::vector<SpaceNode> scanned_tree(char drive) {
         std::fprintf(stderr, "no complete scan of drive %c: %s\n", drive, error.c_str());
         std::exit(1);
     }
-    ScanDirectorySource source(*database, scan->id);
+    ScanRows source(*database, scan->id);
     std::vector<SpaceNode> nodes;
     nodes.reserve(static_cast<size_t>(std::max<int64_t>(source.count(), 0)));
     source.read(0, source.count(), [&](int64_t, const ScannedDirectory& d) {

@@ -105,7 +105,7 @@ bool write_scan_export(ScanDatabase& database, const ScanSummary& scan, ExportFo
     // and as the file system gave it.
     std::vector<std::string> paths;
     std::vector<std::string> natives;
-    ScanDirectorySource source(database, scan.id);
+    ScanRows source(database, scan.id);
     const int code = source.read(0, scan.directories, [&](int64_t k, const ScannedDirectory& d) {
         const auto depth = static_cast<size_t>(d.depth);
         paths.resize(depth + 1);

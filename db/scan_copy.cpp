@@ -15,9 +15,8 @@ struct HeldRow {
 
 } // namespace
 
-std::optional<ScanPlace> find_scan_directory(ScanDirectorySource& source,
-                                             const std::vector<std::string>& names,
-                                             std::string& error) {
+std::optional<ScanPlace>
+find_scan_directory(ScanRows& source, const std::vector<std::string>& names, std::string& error) {
     int64_t index = 0;
     int64_t end = source.count();
     if (end <= 0) {

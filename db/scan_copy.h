@@ -22,9 +22,8 @@ struct ScanPlace {
 /// The directory reached from the root through the native names (exact bytes; none for the
 /// root itself), found by following the pre-order from child to next sibling. Nothing when the
 /// scan has no such directory; error is then set when the scan could not be read.
-std::optional<ScanPlace> find_scan_directory(ScanDirectorySource& source,
-                                             const std::vector<std::string>& names,
-                                             std::string& error);
+std::optional<ScanPlace>
+find_scan_directory(ScanRows& source, const std::vector<std::string>& names, std::string& error);
 
 /// Hands rows of a scan over in pre-order with the native path of each below the root ("" for
 /// the root, "usr/share" below it). Ranges are taken in increasing order and may leave out
@@ -33,7 +32,7 @@ class ScanRowCopier {
   public:
     using Visit = std::function<bool(const ScannedDirectory& row, const std::string& relative)>;
 
-    explicit ScanRowCopier(ScanDirectorySource& source) : source_(source) {}
+    explicit ScanRowCopier(ScanRows& source) : source_(source) {}
 
     /// Rows first to end − 1; false when the scan could not be read (error()) or visit said
     /// stop.
@@ -41,7 +40,7 @@ class ScanRowCopier {
     const std::string& error() const { return error_; }
 
   private:
-    ScanDirectorySource& source_;
+    ScanRows& source_;
     std::vector<std::string> names_;
     std::string error_;
 };

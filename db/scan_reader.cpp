@@ -96,12 +96,11 @@ std::vector<LargeFile> largest_files(ScanDatabase& database, int64_t scan, std::
     return files;
 }
 
-ScanDirectorySource::ScanDirectorySource(ScanDatabase& database, int64_t scan)
-    : database_(database), scan_(scan) {}
+ScanRows::ScanRows(ScanDatabase& database, int64_t scan) : database_(database), scan_(scan) {}
 
-ScanDirectorySource::~ScanDirectorySource() = default;
+ScanRows::~ScanRows() = default;
 
-int64_t ScanDirectorySource::count() {
+int64_t ScanRows::count() {
     if (count_ != -2) {
         return count_;
     }
@@ -118,7 +117,7 @@ int64_t ScanDirectorySource::count() {
     return count_;
 }
 
-std::optional<std::string> ScanDirectorySource::path_of(int64_t k) {
+std::optional<std::string> ScanRows::path_of(int64_t k) {
     if (count() < 0 || k < 0 || k >= count_) {
         return std::nullopt;
     }
@@ -151,7 +150,7 @@ std::optional<std::string> ScanDirectorySource::path_of(int64_t k) {
     }
 }
 
-int ScanDirectorySource::read(int64_t first, int64_t end, const Visit& visit) {
+int ScanRows::read(int64_t first, int64_t end, const Visit& visit) {
     if (first >= end) {
         return io::ok;
     }
@@ -186,8 +185,7 @@ int ScanDirectorySource::read(int64_t first, int64_t end, const Visit& visit) {
     }
 }
 
-int ScanDirectorySource::read_one(int64_t k,
-                                  const std::function<void(const ScannedDirectory&)>& use) {
+int ScanRows::read_one(int64_t k, const std::function<void(const ScannedDirectory&)>& use) {
     return read(k, k + 1, [&](int64_t, const ScannedDirectory& directory) {
         use(directory);
         return true;

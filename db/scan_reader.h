@@ -85,13 +85,13 @@ struct ScannedDirectory {
 /// The directories of one complete scan, in pre-order, read the way the views read a tree file
 /// (count, then ranges); every range is one indexed query, so a paint reads only the rows it
 /// shows. The database must stay open while the source lives.
-class ScanDirectorySource {
+class ScanRows {
   public:
     /// Receives directory k; returns false to stop the reading early.
     using Visit = std::function<bool(int64_t k, const ScannedDirectory& directory)>;
 
-    ScanDirectorySource(ScanDatabase& database, int64_t scan);
-    ~ScanDirectorySource();
+    ScanRows(ScanDatabase& database, int64_t scan);
+    ~ScanRows();
 
     /// The number of directories; −1 when the scan cannot be read.
     int64_t count();

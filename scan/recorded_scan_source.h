@@ -59,7 +59,7 @@ class RecordedScanSource final : public DriveSource {
 
     std::unique_ptr<ScanDatabase> database_;
     ScanSummary scan_;
-    ScanDirectorySource rows_;
+    ScanRows rows_;
     std::vector<Above> above_;
     std::string line_;
     std::string attr_;

@@ -408,7 +408,7 @@ class SubtreeAppender final : public WalkSink {
 struct BaseScan {
     std::unique_ptr<ScanDatabase> database;
     ScanSummary scan;
-    std::unique_ptr<ScanDirectorySource> source;
+    std::unique_ptr<ScanRows> source;
     ScanPlace place;
 };
 
@@ -436,7 +436,7 @@ std::optional<BaseScan> find_base_scan(char letter, const std::string& root,
         return std::nullopt;
     }
     base.scan = *scan;
-    base.source = std::make_unique<ScanDirectorySource>(*base.database, scan->id);
+    base.source = std::make_unique<ScanRows>(*base.database, scan->id);
     const std::optional<ScanPlace> place = find_scan_directory(*base.source, names, problem);
     if (!place) {
         if (problem.empty()) {

@@ -133,7 +133,7 @@ TEST(ScanDatabaseSchema, MigratesFromTheFirstVersionOnKeepingTheScans) {
     ASSERT_TRUE(scan) << error;
     EXPECT_EQ(scan->id, 7);
     EXPECT_EQ(scan->root, "/mnt");
-    ScanDirectorySource source(*database, 7);
+    ScanRows source(*database, 7);
     EXPECT_EQ(source.count(), 1);
     int64_t own = -1;
     EXPECT_EQ(source.read_one(0, [&](const ScannedDirectory& d) { own = d.own_apparent; }), 0);

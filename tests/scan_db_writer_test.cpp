@@ -34,7 +34,7 @@ void PrintTo(const Row& r, std::ostream* out) {
          << r.flags;
 }
 
-std::vector<Row> rows_of(ScanDirectorySource& source, int64_t first, int64_t end) {
+std::vector<Row> rows_of(ScanRows& source, int64_t first, int64_t end) {
     std::vector<Row> rows;
     const int code = source.read(first, end, [&](int64_t, const ScannedDirectory& d) {
         rows.push_back({d.index, d.parent, d.depth, std::string(d.native_name), std::string(d.name),
@@ -92,7 +92,7 @@ TEST_F(ScanDatabaseTest, AScanReadsBackWithItsExactFigures) {
     EXPECT_EQ(scan->disk_bytes, 5'368'733'696);
     EXPECT_TRUE(scan->complete);
 
-    ScanDirectorySource source(*database, id);
+    ScanRows source(*database, id);
     EXPECT_EQ(source.count(), 5);
     const std::vector<Row> expected = {
         {0, -1, 0, "", "", 0, 100, 4096, 2, 2, 8'589'934'699, 5'368'733'696, 5, 1'700'000'000, 0},
@@ -114,7 +114,7 @@ TEST_F(ScanDatabaseTest, AScanReadsBackWithItsExactFigures) {
     EXPECT_EQ(source.path_of(4), "/srv/drive/D");
     EXPECT_EQ(source.path_of(5), std::nullopt);
     // A scan that is not there cannot be counted.
-    ScanDirectorySource missing(*database, id + 1);
+    ScanRows missing(*database, id + 1);
     EXPECT_EQ(missing.count(), -1);
 }
 
@@ -138,7 +138,7 @@ TEST_F(ScanDatabaseTest, ARefreshedDirectoryMovesTheFiguresAboveIt) {
     EXPECT_EQ(scan->files, 6);
     EXPECT_EQ(scan->apparent_bytes, 8'589'935'699);
     EXPECT_EQ(scan->disk_bytes, 5'368'741'888);
-    ScanDirectorySource source(*reading, scan->id);
+    ScanRows source(*reading, scan->id);
     const std::vector<Row> rows = rows_of(source, 0, 5);
     ASSERT_EQ(rows.size(), 5u);
     const std::vector<Row> expected = {

@@ -93,7 +93,7 @@ class RecordedDrive : public ::testing::Test {
 
     static std::vector<Row> rows_of(ScanDatabase& database, int64_t id) {
         std::vector<Row> rows;
-        ScanDirectorySource source(database, id);
+        ScanRows source(database, id);
         source.read(0, source.count(), [&](int64_t, const ScannedDirectory& d) {
             rows.push_back(Row{d.depth, std::string(d.native_name), d.own_apparent, d.own_disk,
                                d.files, d.cum_apparent, d.cum_disk, d.flags});

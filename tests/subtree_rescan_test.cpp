@@ -75,7 +75,7 @@ class Rescan : public ::testing::TestWithParam<int> {
         const auto scan = newest_complete_scan(*database, 'C', error);
         EXPECT_TRUE(scan.has_value()) << error;
         std::vector<Row> rows;
-        ScanDirectorySource source(*database, scan->id);
+        ScanRows source(*database, scan->id);
         source.read(0, source.count(), [&](int64_t k, const ScannedDirectory& d) {
             if (!(d.depth == 1 && d.native_name == "BRIM")) {
                 rows.push_back(Row{d.depth, std::string(d.native_name), d.own_apparent,
