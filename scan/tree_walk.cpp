@@ -2,85 +2,40 @@
 
 #include "platform/dir_cursor.h"
 #include "platform/run_time.h"
-#include "scan/dir_totals.h"
+#include "scan/dir_listing.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <sched.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-// The start directory, which every cursor of the walk reaches the others from.
-struct WalkBase {
-    int fd;
-    int error;
-    size_t descriptors_per_cursor;
-    RecordingFilter* recording;
-};
-
-rlim_t open_file_limit() {
-    rlimit limit{};
-    return getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
-}
-
-// Each cursor keeps a share of half the limit of open files, so that the walk, however deep
-// and with however many threads, leaves the rest of the program room.
-constexpr rlim_t least_per_cursor = 4;
-size_t descriptors_per_cursor(int threads) {
-    const rlim_t share = open_file_limit() / 2 / static_cast<rlim_t>(threads + 1);
-    return static_cast<size_t>(std::clamp<rlim_t>(share, least_per_cursor, 64));
-}
-
-// No more listing threads than half the limit of open files gives cursors for.
-int threads_within_file_limit(int threads) {
-    const rlim_t cursors = open_file_limit() / 2 / least_per_cursor;
-    return static_cast<int>(
-        std::min<rlim_t>(static_cast<rlim_t>(threads), std::max<rlim_t>(cursors, 2) - 1));
-}
-
-DirectorySummary summarize(const RecordedSubdir& dir, DirCursor& cursor, const WalkBase& base,
-                           StatSplitter* splitter = nullptr) {
-    if (dir.self.mount_point) {
-        // A mount point is listed in its parent, with nothing below it.
-        DirectorySummary summary;
-        summary.may_be_refused = true; // not listed: the watch looks itself
-        if (base.recording != nullptr) {
-            summary.own.emplace_back().flags = directory_flags::mount_point;
-        }
-        return summary;
-    }
-    return summarize_directory(dir.dos_path, dir.relative_path, dir.self, cursor, base.recording,
-                               splitter);
-}
-
-WalkedDirectory walked(const RecordedSubdir& dir, DirectorySummary& found, const WalkBase& base) {
+WalkedDirectory walked(const RecordedSubdir& dir, DirectorySummary& found,
+                       const ListingBase& base) {
     return {dir.dos_path,        dir.self.attr,
             found.own_bytes,     found.files,
             &dir.relative_path,  base.recording != nullptr ? &found.own : nullptr,
             found.may_be_refused};
 }
 
-// The failure code of a walk that must stop, 0 when it goes on.
-void walk_on_this_thread(const RecordedSubdir& start, const WalkBase& base, WalkSink& sink,
+// Walks on the calling thread alone. failure gets the code of a listing that stopped the walk
+// before the sink heard of that directory, or 0 when the walk went through and the sink heard
+// finished().
+void walk_on_this_thread(const RecordedSubdir& start, const ListingBase& base, WalkSink& sink,
                          int& failure) {
     struct Frame {
         RecordedSubdirs subdirs;
         size_t next = 0;
     };
     DirCursor cursor(base.fd, base.descriptors_per_cursor, base.error);
-    DirectorySummary top = summarize(start, cursor, base);
+    DirectorySummary top = list_recorded_subdir(start, cursor, base);
     if ((failure = top.failure) != 0) {
         return;
     }
@@ -96,7 +51,7 @@ void walk_on_this_thread(const RecordedSubdir& start, const WalkBase& base, Walk
             continue;
         }
         const RecordedSubdir dir = frame.subdirs.make(frame.next++);
-        DirectorySummary found = summarize(dir, cursor, base);
+        DirectorySummary found = list_recorded_subdir(dir, cursor, base);
         if ((failure = found.failure) != 0) {
             return;
         }
@@ -109,14 +64,14 @@ void walk_on_this_thread(const RecordedSubdir& start, const WalkBase& base, Walk
 }
 
 // The parallel walk. Each worker walks a task, a run of sibling subtrees, depth first on its
-// own, with a stack of its own that only a thief ever shares: an idle worker takes the later
-// half of the untouched siblings at the shallowest level of another worker's stack as a task of
-// its own, and the victim puts the thief's output in its own output where those siblings
-// would have come. So there is no queue that every directory passes through. The walking thread
-// reads the outputs in that nested order, which is the pre-order, and hands them to the sink.
+// own, with a stack of its own that only a thief ever shares: an idle worker takes a run of the
+// untouched siblings of another worker's stack as a task of its own (steal says which), and
+// the victim puts the thief's output in its own output where those siblings would have come. So
+// there is no queue that every directory passes through. The walking thread reads the outputs in
+// that nested order, which is the pre-order, and hands them to the sink.
 class ParallelWalk {
   public:
-    ParallelWalk(WalkSink& sink, int threads, const WalkBase& base, int64_t ahead)
+    ParallelWalk(WalkSink& sink, int threads, const ListingBase& base, int64_t ahead)
         : sink_(sink), base_(base), workers_(static_cast<size_t>(threads)),
           max_ahead_entries_(std::max<int64_t>(ahead, 1)) {
         for (auto& worker : workers_) {
@@ -299,7 +254,7 @@ class ParallelWalk {
     };
 
     struct Worker {
-        explicit Worker(const WalkBase& base)
+        explicit Worker(const ListingBase& base)
             : cursor(base.fd, base.descriptors_per_cursor, base.error) {}
         std::mutex mutex; // guards stack and task, which thieves take from
         std::vector<Frame> stack;
@@ -308,13 +263,25 @@ class ParallelWalk {
     };
 
     // Entries published but not read by the walking thread yet: past max_ahead_entries_ (the
-    // caller's `ahead`), or past three times max_ahead bytes of them, a worker takes only the
-    // work that comes first in the walk's order, and at twice as many, one whose output is not
-    // being read sets the rest of its task aside, so that memory stays bounded however far it
-    // could run ahead, and turns to work that is read sooner. Counting entries keeps the same
-    // room for the walk to run ahead whether or not they carry the figures for the database;
-    // the bytes bound what unusual entries hold.
-    static constexpr int64_t max_ahead = int64_t{8} << 20;
+    // caller's `ahead`), or past far_ahead_bytes of them, a worker takes only the work that
+    // comes first in the walk's order, and at set_aside_factor times as many, one whose output
+    // is not being read sets the rest of its task aside, so that memory stays bounded however
+    // far it could run ahead, and turns to work that is read sooner. Counting entries keeps the
+    // same room for the walk to run ahead whether or not they carry the figures for the
+    // database; the bytes bound what unusual entries hold.
+    //
+    // 24 MiB: the default `ahead` (default_walk_ahead) of ordinary entries weighs about 6 MiB,
+    // or 9 MiB with the database's figures (about 130 and 200 bytes an entry), so that their
+    // number is the bound that counts; this one holds entries with long names or many file
+    // candidates to three times the 8 MiB with which a scan of 1,000,000 directories with the
+    // database peaked at about 100 MB.
+    static constexpr int64_t far_ahead_bytes = int64_t{24} << 20;
+    // Twice as far: room for the workers that keep to the first work to list it without
+    // setting it aside, while the memory stays within a small multiple of the bound.
+    static constexpr int64_t set_aside_factor = 2;
+    // Entries a worker gathers before it publishes them: one lock of out_mutex_ and one
+    // wake-up of the walking thread for 64 entries instead of each; a walking thread that
+    // waits for this very output gets each entry at once instead.
     static constexpr size_t publish_every = 64;
 
     void publish(Task& task, std::vector<Entry>& batch, bool done) {
@@ -354,7 +321,7 @@ class ParallelWalk {
 
     bool far_ahead() const {
         return ahead_entries_.load(std::memory_order_relaxed) >= max_ahead_entries_ ||
-               ahead_.load(std::memory_order_relaxed) >= 3 * max_ahead;
+               ahead_.load(std::memory_order_relaxed) >= far_ahead_bytes;
     }
 
     // Sets the rest of the task aside when this worker is too far ahead of the walking thread
@@ -362,8 +329,9 @@ class ParallelWalk {
     // rest, which whoever is free takes up once the walking thread comes to it (or earlier,
     // when it has caught up). True when it did.
     bool set_aside(Worker& worker, Task& task, std::vector<Entry>& batch) {
-        if ((ahead_entries_.load(std::memory_order_relaxed) < 2 * max_ahead_entries_ &&
-             ahead_.load(std::memory_order_relaxed) < 6 * max_ahead) ||
+        if ((ahead_entries_.load(std::memory_order_relaxed) <
+                 set_aside_factor * max_ahead_entries_ &&
+             ahead_.load(std::memory_order_relaxed) < set_aside_factor * far_ahead_bytes) ||
             frontier_.load(std::memory_order_relaxed) == &task) {
             return false;
         }
@@ -439,7 +407,7 @@ class ParallelWalk {
             frame.walking = frame.next;
             RecordedSubdir dir = frame.subdirs.make(frame.next++);
             lock.unlock();
-            DirectorySummary found = summarize(dir, worker.cursor, base_, &helpers_);
+            DirectorySummary found = list_recorded_subdir(dir, worker.cursor, base_, &helpers_);
             name_entry(entry, dir);
             entry.attr = dir.self.attr;
             entry.own_bytes = found.own_bytes;
@@ -478,6 +446,10 @@ class ParallelWalk {
     // that worker comes first, and of its stack the deepest level, whose output is read
     // soonest; of the others, the shallowest level, which holds the most work. nullptr when
     // nobody has any.
+    //
+    // At most 256 siblings at a time: half of a wide directory's subdirectories would be a
+    // task too long to be read soon, which the walking thread then waits behind; 256 keep what
+    // a thief lists near the front, and a thief comes back for more.
     static constexpr size_t steal_most = 256;
     TaskPtr steal(size_t thief) {
         // Only the walking thread may look into the task it reads (it holds it; the task goes
@@ -536,8 +508,14 @@ class ParallelWalk {
     // a worker whose stack is locked at the moment, and waits for the locks only when that
     // left it nothing: with every idle worker searching, waiting for each lock in turn cost
     // more than the search found.
+    //
+    // Three searches at most: one that passes over locked stacks, then two that wait for
+    // them, as the owners hold their locks much of the time on a tree of small directories;
+    // a victim that moved on between the search and the take is given one more chance, and
+    // then the thief goes idle and looks again later.
+    static constexpr int steal_first_searches = 3;
     TaskPtr steal_first(size_t thief) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        for (int attempt = 0; attempt < steal_first_searches; ++attempt) {
             const bool wait_for_locks = attempt > 0;
             size_t best = workers_.size();
             Place best_place;
@@ -606,6 +584,14 @@ class ParallelWalk {
         return task;
     }
 
+    // An idle worker waits 100 µs before it looks for work again, twice as long each time it
+    // found none, up to 6.4 ms: a wake-up comes at once when there is something to take, so
+    // the looks are only for what no wake-up announces (a set-aside task the walking thread
+    // reached, a wide directory's examination), and a long chain walked by one worker does not
+    // keep the others waking the machine.
+    static constexpr std::chrono::microseconds first_idle_wait{100};
+    static constexpr int idle_doublings = 6;
+
     void work(size_t index, const TaskPtr& first) {
         Worker& worker = *workers_[index];
         if (first != nullptr) {
@@ -631,10 +617,14 @@ class ParallelWalk {
             // longer nothing comes (a long chain is walked by one worker alone).
             std::unique_lock lock(idle_mutex_);
             ++idle_count_;
-            idle_.wait_for(lock, std::chrono::microseconds(100 << std::min(idle_rounds++, 6)));
+            idle_.wait_for(lock, first_idle_wait * (1 << std::min(idle_rounds++, idle_doublings)));
             --idle_count_;
         }
     }
+
+    // How often the waiting walking thread calls the sink's waiting(): the scan pumps the
+    // window messages at most every 10 ms (scan_pump.h), so this keeps the program answering.
+    static constexpr std::chrono::milliseconds sink_waiting_every{10};
 
     // Reads the next entry of a task's output into `into`; false when the task has no more.
     bool next_entry(Task& task, std::deque<Entry>& reading, Entry& into) {
@@ -642,9 +632,8 @@ class ParallelWalk {
             std::unique_lock lock(out_mutex_);
             while (task.out.empty() && !task.done) {
                 reader_waits_.store(true, std::memory_order_relaxed);
-                const bool woken = readable_.wait_for(lock, std::chrono::milliseconds(10), [&] {
-                    return !task.out.empty() || task.done;
-                });
+                const bool woken = readable_.wait_for(
+                    lock, sink_waiting_every, [&] { return !task.out.empty() || task.done; });
                 reader_waits_.store(false, std::memory_order_relaxed);
                 if (!woken) {
                     lock.unlock();
@@ -718,7 +707,7 @@ class ParallelWalk {
     }
 
     WalkSink& sink_;
-    WalkBase base_;
+    ListingBase base_;
     std::vector<std::unique_ptr<Worker>> workers_;
     std::atomic<bool> stopping_{false};
     std::atomic<Task*> frontier_{nullptr};  // the task whose output the walking thread reads
@@ -759,21 +748,9 @@ void walk_directories(const std::string& start_dos_dir, const std::string& start
                       uint8_t start_attr, WalkSink& sink, int threads, RecordingFilter* recording,
                       int64_t ahead) {
     threads = threads_within_file_limit(threads);
-    const int fd = open(start_native_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    // The start directory's figures, which for every other directory its parent's listing
-    // gives.
     RecordedSubdir start{start_dos_dir, "", ListedDir{}};
     start.self.attr = start_attr;
-    struct stat st {};
-    if (fd >= 0 && fstat(fd, &st) == 0) {
-        start.self.mode = static_cast<uint32_t>(st.st_mode);
-        start.self.disk = static_cast<int64_t>(st.st_blocks) * 512;
-        start.self.mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
-        start.self.device = static_cast<uint64_t>(st.st_dev);
-        start.self.inode = static_cast<uint64_t>(st.st_ino);
-    }
-    const WalkBase base{fd, fd < 0 ? errno : 0, descriptors_per_cursor(std::max(threads, 0)),
-                        recording};
+    const ListingBase base = open_listing_base(start_native_dir, threads, recording, start.self);
     int failure = 0;
     // One listing thread beside the calling one would only hand it every directory: the
     // calling thread lists them itself.
@@ -782,9 +759,7 @@ void walk_directories(const std::string& start_dos_dir, const std::string& start
     } else {
         failure = ParallelWalk(sink, threads, base, ahead).run(start);
     }
-    if (fd >= 0) {
-        close(fd);
-    }
+    close_listing_base(base);
     // Reported once the walk's descriptors are closed, so that the report has room, even when
     // they ran out.
     if (failure != 0) {
