@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: once in a plain build, once
-# under AddressSanitizer and UndefinedBehaviorSanitizer (any report fails the run), then the
-# fuzz targets of the tree file's readers for a few seconds each, after replaying their saved
-# crashing inputs.
+# under AddressSanitizer and UndefinedBehaviorSanitizer (any report fails the run), the tests
+# of the code that runs on several threads under ThreadSanitizer, then the fuzz targets of the
+# tree file's readers for a few seconds each, after replaying their saved crashing inputs.
 # GUI tests run on Qt's offscreen platform; no display is needed.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -28,6 +28,21 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -D
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 cmake --build build-asan --parallel "$jobs"
 ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 1200
+
+# ThreadSanitizer over the tests whose code runs on several threads (docs/concurrency.md): the
+# scan's listing workers and database writer, the database's checkpointer and comparison, and
+# the views' background work (the tree map's figures, the Change column, the space map's
+# layout). Only their programs are built. Any report fails the run. Qt is not instrumented:
+# tests/tsan.supp ignores what its own libraries do inside; the programs that QProcess and the
+# brimscan tests start exec at once, so starting threads after a fork is let through.
+export TSAN_OPTIONS="halt_on_error=1:die_after_fork=0:suppressions=$PWD/tests/tsan.supp:print_suppressions=0"
+tsan_tests=(scan_tests scan_db_tests scan_db_brimscan_tests growth_tests treemap_tests
+            treemap_change_tests space_map_window_tests)
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DBRIM_TSAN=ON \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+cmake --build build-tsan --parallel "$jobs" --target "${tsan_tests[@]}"
+# The programs not built are listed as <program>_NOT_BUILT.
+ctest --test-dir build-tsan --output-on-failure --parallel "$jobs" --timeout 1200 -E '_NOT_BUILT$'
 
 # Fuzzing with libFuzzer (clang): each target replays tests/fuzz/corpus/<target>/ and then
 # fuzzes for BRIM_FUZZ_SECONDS (bench/fuzz_long.sh runs them for longer).
