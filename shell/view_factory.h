@@ -14,13 +14,15 @@ struct ScanOptions;
 struct SelectedDirectory;
 
 /// The constructions behind the view commands. Each builds its view with the main frame
-/// window as parent, the title (code page 437) and the frame's printer object, and returns
-/// it constructed but not yet created: the frame has the framework create it as an MDI child.
-/// A view that reads the tree file opens it during construction, scanning the drive with the
-/// frame's scan options (under the wait dialog) when it has none. The tree map, the pie chart, the
-/// space map and the disk gauges count as printable views while they exist (view_protocol.h); the
-/// bar graph does not. The tree map, the pies, the bar graph and the space map weigh directories
-/// in the measure when they read a database scan.
+/// window as parent, the title (code page 437) and the frame's printer object, and returns it
+/// constructed but not yet in the frame: the frame's open_view puts it into a sub-window of the
+/// MDI client (MdiFrame::add_child, which shows it and runs its setup_window), or deletes it
+/// when that fails. A view that reads the tree file opens it during construction, scanning the
+/// drive with the frame's scan options (under the wait dialog) when it has none. The tree map,
+/// the pie charts, the space map, Largest Files and the disk gauges count as printable views
+/// from their construction to their destruction (view_protocol.h), as does the growth view
+/// (made by views/growth/growth_view.h); the bar graph does not. The tree map, the pies, the bar
+/// graph and the space map weigh directories in the measure when they read a database scan.
 
 /// The tree map window of the drive (command 1023), its directories in the ordering.
 MdiChild* make_tree_map(MdiFrame* frame, const std::string& title, Printer* printer,

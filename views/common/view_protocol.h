@@ -15,9 +15,10 @@ constexpr int print_state_update = 1104;
 constexpr int selection_changed = 1111;
 } // namespace view_command
 
-/// How many printable views (tree map, pie charts, space maps, disk gauges) exist now. Raised and
-/// lowered by PrintableViewMark; the frame reads it on every print state update and pulls a count
-/// below 0 back to 0. Touched only on the user-interface thread.
+/// How many printable views exist now: each view that holds a PrintableViewMark (the tree maps,
+/// the pie charts, the space maps, Largest Files, the growth views and the disk gauges; the bar
+/// graph holds none). Raised and lowered by PrintableViewMark; the frame reads it on every print
+/// state update and pulls a count below 0 back to 0. Touched only on the user-interface thread.
 int16_t& printable_view_count();
 
 /// The mark of a printable view, held as a member: while it lives its view counts as
