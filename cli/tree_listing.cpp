@@ -3,9 +3,7 @@
 #include "cli/terminal_text.h"
 #include "platform/cp437.h"
 #include "platform/io_codes.h"
-#include "platform/run_time.h"
 #include "treefile/formatting.h"
-#include "treefile/tree_file_source.h"
 
 #include <algorithm>
 #include <ostream>
@@ -118,12 +116,4 @@ int write_tree_listing(DirectorySource& source, Measure measure, std::ostream& o
     });
     out.flush();
     return code;
-}
-
-void write_tree_listing(TreeFile& file, std::ostream& out) {
-    TreeFileSource source(file);
-    const int code = write_tree_listing(source, Measure::apparent, out);
-    if (code != io::ok) {
-        run_time_error(code);
-    }
 }

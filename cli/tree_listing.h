@@ -1,7 +1,6 @@
 #pragma once
 
 #include "treefile/directory_source.h"
-#include "treefile/tree_file.h"
 
 #include <cstddef>
 #include <iosfwd>
@@ -37,7 +36,3 @@ std::string tree_listing_caption(const ListingWidths& widths);
 /// (once for the widths). Returns io::ok, or the source's I/O code when a read fails (the rows
 /// before the failure may have been written).
 int write_tree_listing(DirectorySource& source, Measure measure, std::ostream& out);
-
-/// The same for an open tree file in apparent sizes; a failed read ends the program with the
-/// run time's error report.
-void write_tree_listing(TreeFile& file, std::ostream& out);
