@@ -2,9 +2,11 @@
 // listing onto an offscreen image, and the printout prints every page onto another. The input
 // is the whole tree file.
 #include "platform/gui/device_context.h"
+#include "scan/drive_source.h"
 #include "tests/fuzz/fuzz_drive.h"
 #include "tests/paintable_data_area.h"
 #include "views/treemap/data_area.h"
+#include "views/treemap/listing_source.h"
 #include "views/treemap/tree_printout.h"
 #include "views/treemap/tree_row.h"
 
@@ -14,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -40,7 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         area.paint(dc, Rect{0, 0, 640, band_height});
     }
 
-    TreePrintout printout("BRIM Print", drive.letter(), static_cast<int64_t>(size / 157));
+    TreePrintout printout("BRIM Print",
+                          std::make_unique<ListingSource>(open_drive_source(
+                              drive.letter(), ScanOptions{},
+                              SourceRequest{.without_tree_file = WithoutTreeFile::show_recorded,
+                                            .tree_file_only = true})));
     QImage page(850, 1100, QImage::Format_RGB32);
     DeviceContext dc(page);
     printout.set_print_params(&dc, Size{850, 1100});
