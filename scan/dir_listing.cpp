@@ -38,7 +38,11 @@ int threads_within_file_limit(int threads) {
 ListingBase open_listing_base(const std::string& native_dir, int threads,
                               RecordingFilter* recording, ListedDir& self) {
     const int fd = open(native_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const int error = fd < 0 ? errno : 0;
+    return listing_base_at(fd, fd < 0 ? errno : 0, threads, recording, self);
+}
+
+ListingBase listing_base_at(int fd, int error, int threads, RecordingFilter* recording,
+                            ListedDir& self) {
     struct stat st {};
     if (fd >= 0 && fstat(fd, &st) == 0) {
         self.mode = static_cast<uint32_t>(st.st_mode);

@@ -30,6 +30,13 @@ ListingBase open_listing_base(const std::string& native_dir, int threads,
                               RecordingFilter* recording, ListedDir& self);
 void close_listing_base(const ListingBase& base);
 
+/// Same for a start directory that the caller has open already (dir_fd, freshly opened and not
+/// read; −1 with error its errno when it could not be opened): the base takes dir_fd as it
+/// is; it stays the caller's, to close once every cursor is gone (never with
+/// close_listing_base).
+ListingBase listing_base_at(int dir_fd, int error, int threads, RecordingFilter* recording,
+                            ListedDir& self);
+
 /// Lists one directory that gets a record, as summarize_directory does, through the cursor; a
 /// mount point is not listed (it is recorded in its parent's listing, with nothing below it).
 /// A splitter examines the entries of wide directories on its threads too. Runs on any listing

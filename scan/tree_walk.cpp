@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -744,13 +745,12 @@ int walk_thread_count(int walk_threads) {
     return std::clamp(processors, 1, max_walk_threads);
 }
 
-void walk_directories(const std::string& start_dos_dir, const std::string& start_native_dir,
-                      uint8_t start_attr, WalkSink& sink, int threads, RecordingFilter* recording,
-                      int64_t ahead) {
-    threads = threads_within_file_limit(threads);
-    RecordedSubdir start{start_dos_dir, "", ListedDir{}};
-    start.self.attr = start_attr;
-    const ListingBase base = open_listing_base(start_native_dir, threads, recording, start.self);
+namespace {
+
+// Walks from base, whose start directory is start, closes base when close_base, and then ends
+// the program on a listing's failure as walk_directories says.
+void walk_from_base(const RecordedSubdir& start, const ListingBase& base, WalkSink& sink,
+                    int threads, int64_t ahead, bool close_base) {
     int failure = 0;
     // One listing thread beside the calling one would only hand it every directory: the
     // calling thread lists them itself.
@@ -759,10 +759,34 @@ void walk_directories(const std::string& start_dos_dir, const std::string& start
     } else {
         failure = ParallelWalk(sink, threads, base, ahead).run(start);
     }
-    close_listing_base(base);
+    if (close_base) {
+        close_listing_base(base);
+    }
     // Reported once the walk's descriptors are closed, so that the report has room, even when
     // they ran out.
     if (failure != 0) {
         run_time_error(failure);
     }
+}
+
+} // namespace
+
+void walk_directories(const std::string& start_dos_dir, const std::string& start_native_dir,
+                      uint8_t start_attr, WalkSink& sink, int threads, RecordingFilter* recording,
+                      int64_t ahead) {
+    threads = threads_within_file_limit(threads);
+    RecordedSubdir start{start_dos_dir, "", ListedDir{}};
+    start.self.attr = start_attr;
+    const ListingBase base = open_listing_base(start_native_dir, threads, recording, start.self);
+    walk_from_base(start, base, sink, threads, ahead, true);
+}
+
+void walk_directories_at(const std::string& start_dos_dir, int start_fd, uint8_t start_attr,
+                         WalkSink& sink, int threads, RecordingFilter* recording, int64_t ahead) {
+    threads = threads_within_file_limit(threads);
+    RecordedSubdir start{start_dos_dir, "", ListedDir{}};
+    start.self.attr = start_attr;
+    const ListingBase base =
+        listing_base_at(start_fd, start_fd < 0 ? EBADF : 0, threads, recording, start.self);
+    walk_from_base(start, base, sink, threads, ahead, false);
 }

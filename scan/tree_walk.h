@@ -51,6 +51,13 @@ void walk_directories(const std::string& start_dos_dir, const std::string& start
                       uint8_t start_attr, WalkSink& sink, int threads,
                       RecordingFilter* recording = nullptr, int64_t ahead = default_walk_ahead);
 
+/// Same, from a start directory that the caller opened and checked: start_fd, freshly opened
+/// (not read) and still the caller's, who closes it after the call; the walk never opens the
+/// start by name, so nothing renamed meanwhile can put another directory in its place.
+void walk_directories_at(const std::string& start_dos_dir, int start_fd, uint8_t start_attr,
+                         WalkSink& sink, int threads, RecordingFilter* recording = nullptr,
+                         int64_t ahead = default_walk_ahead);
+
 /// The most listing threads a walk starts when it picks the number itself.
 constexpr int max_walk_threads = 64;
 
