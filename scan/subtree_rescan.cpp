@@ -29,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -45,17 +46,31 @@ std::string join_names(const std::vector<std::string>& names, size_t count, char
     return joined;
 }
 
-// One directory of the path below the root, as its parent's listing shows it now.
+// The native path of the first count names below the drive's root.
+std::string native_of(const std::string& root, const std::vector<std::string>& names,
+                      size_t count) {
+    return root + (root == "/" || count == 0 ? "" : "/") + join_names(names, count, '/');
+}
+
+// One directory of the path below the root, as its parent's listing shows it now: its device
+// is the root's, since a mount point ends the levels.
 struct Level {
     std::string dos_name;
     uint8_t attr = 0;
+    uint64_t device = 0;
+    uint64_t inode = 0;
 };
 
 // How much of the path exists now, from the root down, each level reached without following
 // a link; the listing of the deepest directory reached comes with it.
 struct Reached {
+    uint64_t root_device = 0;
+    uint64_t root_inode = 0;
     std::vector<Level> levels;
     std::vector<DirEntry> last_listing;
+    // The index of the name that is a symbolic link in its parent's listing, which ends the
+    // levels; unset when none is.
+    std::optional<size_t> link;
 };
 
 Reached reach(const std::string& root, const std::vector<std::string>& names) {
@@ -63,6 +78,11 @@ Reached reach(const std::string& root, const std::vector<std::string>& names) {
     const int root_fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (root_fd < 0) {
         return reached;
+    }
+    struct stat root_st {};
+    if (fstat(root_fd, &root_st) == 0) {
+        reached.root_device = static_cast<uint64_t>(root_st.st_dev);
+        reached.root_inode = static_cast<uint64_t>(root_st.st_ino);
     }
     {
         DirCursor cursor(root_fd, 64);
@@ -81,9 +101,12 @@ Reached reach(const std::string& root, const std::vector<std::string>& names) {
             }
             // A link, a file or another file system ends what the walk would reach.
             if (entry == nullptr || !is_recorded_directory(entry->attr) || entry->mount_point) {
+                if (entry != nullptr && S_ISLNK(entry->mode)) {
+                    reached.link = i;
+                }
                 break;
             }
-            reached.levels.push_back(Level{entry->name, entry->attr});
+            reached.levels.push_back(Level{entry->name, entry->attr, entry->device, entry->inode});
             if (i + 1 < names.size() && cursor.enter(names[i]) < 0) {
                 reached.last_listing.clear();
                 break;
@@ -92,6 +115,85 @@ Reached reach(const std::string& root, const std::vector<std::string>& names) {
     }
     close(root_fd);
     return reached;
+}
+
+// A directory open as a descriptor of its own, closed when the object goes.
+class OpenDirectory {
+  public:
+    explicit OpenDirectory(int fd) : fd_(fd) {}
+    ~OpenDirectory() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    OpenDirectory(const OpenDirectory&) = delete;
+    OpenDirectory& operator=(const OpenDirectory&) = delete;
+    int fd() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+// Why a directory of the path could not be opened without following a link, by the errno.
+std::string why_not_opened(int error) {
+    if (error == ELOOP || error == ENOTDIR) {
+        return "is no longer a directory (a symbolic link or a file took its place, and a "
+               "rescan never follows a link)";
+    }
+    return std::string("cannot be opened: ") + std::strerror(error);
+}
+
+// Opens the directory that the first count names lead to from the drive's root, level by
+// level relative to the one above (O_NOFOLLOW, so that no symbolic link is followed whatever
+// is renamed meanwhile), and checks each level to be the directory that reached lists there
+// (its device, which is the drive's, and inode). The descriptor, which the caller closes;
+// −1 with problem set (the path of the level and why) when a level cannot be opened or is
+// another directory now.
+int open_levels(const std::string& root, const std::vector<std::string>& names,
+                const Reached& reached, size_t count, std::string& problem) {
+    int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        problem = root + " cannot be opened: " + std::strerror(error);
+        return -1;
+    }
+    uint64_t device = reached.root_device;
+    uint64_t inode = reached.root_inode;
+    for (size_t level = 0;; ++level) {
+        struct stat st {};
+        if (fstat(fd, &st) != 0) {
+            const int error = errno;
+            problem =
+                native_of(root, names, level) + " cannot be examined: " + std::strerror(error);
+            close(fd);
+            return -1;
+        }
+        if (static_cast<uint64_t>(st.st_dev) != device) {
+            problem = native_of(root, names, level) + " is on another file system than it was";
+            close(fd);
+            return -1;
+        }
+        if (static_cast<uint64_t>(st.st_ino) != inode) {
+            problem = native_of(root, names, level) + " was replaced by another directory";
+            close(fd);
+            return -1;
+        }
+        if (level == count) {
+            return fd;
+        }
+        const int below =
+            openat(fd, names[level].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (below < 0) {
+            const int error = errno;
+            problem = native_of(root, names, level + 1) + " " + why_not_opened(error);
+            close(fd);
+            return -1;
+        }
+        close(fd);
+        fd = below;
+        device = reached.levels[level].device;
+        inode = reached.levels[level].inode;
+    }
 }
 
 // The newest modification time of each directory from the root down along names (count of
@@ -571,13 +673,15 @@ std::unique_ptr<RescanRecord> plan_rescan_record(char letter, const std::string&
 
 // Rewrites the tree file: the records before the subtree, the walk of the directory in place
 // of its records (none when they are taken out), the records after it, then the format and
-// size passes, and the new file put in place of the old one, which is closed. record, when
-// there is one, hears the rows in the same order. Returns the records of the new file; nothing
-// when it cannot be written or put in place (result.message then says why).
+// size passes, and the new file put in place of the old one, which is closed. The walk starts
+// from start_fd, the directory open_levels opened and checked (−1 when the records are taken
+// out). record, when there is one, hears the rows in the same order. Returns the records of
+// the new file; nothing when it cannot be written or put in place (result.message then says
+// why).
 std::optional<int64_t> rewrite_tree_file(char letter, const DrivePlace& target, TreeFile& old,
-                                         const SubtreeRecords& subtree, const OwnSizes& sizes,
-                                         RescanRecord* record, const ScanOptions& options,
-                                         SubtreeUpdate& result) {
+                                         const SubtreeRecords& subtree, int start_fd,
+                                         const OwnSizes& sizes, RescanRecord* record,
+                                         const ScanOptions& options, SubtreeUpdate& result) {
     TreeFile out;
     FileReplacement replacement;
     if (const int code = replacement.begin(tree_file_path(letter), out.records()); code != io::ok) {
@@ -594,12 +698,12 @@ std::optional<int64_t> rewrite_tree_file(char letter, const DrivePlace& target, 
     copier.copy(0, subtree.first, next);
     if (!subtree.taken_out) {
         const std::string relative = join_names(target.names, subtree.levels, '/');
-        const std::string native_dir = target.root + (target.root == "/" ? "" : "/") + relative;
+        const std::string native_dir = native_of(target.root, target.names, subtree.levels);
         ScanRecording* recording = record ? record->recording() : nullptr;
         SubtreeAppender sink(out, next, scan, relative, recording, options);
-        walk_directories(subtree.dos_path, native_dir, subtree.attr, sink,
-                         walk_thread_count(options.walk_threads),
-                         recording ? recording->filter() : nullptr);
+        walk_directories_at(subtree.dos_path, start_fd, subtree.attr, sink,
+                            walk_thread_count(options.walk_threads),
+                            recording ? recording->filter() : nullptr);
         next = sink.next();
         result.walked = native_dir;
         result.directories = sink.walked();
@@ -633,8 +737,7 @@ SubtreeUpdate update(char letter, const DrivePlace& target, bool must_be_gone,
                      const ScanOptions& options) {
     SubtreeUpdate result;
     const std::vector<std::string>& names = target.names;
-    const std::string native = target.root + (target.root == "/" || names.empty() ? "" : "/") +
-                               join_names(names, names.size(), '/');
+    const std::string native = native_of(target.root, names, names.size());
     const auto full_scan = [&]() {
         scan_drive(letter, options);
         result.done = true;
@@ -651,6 +754,11 @@ SubtreeUpdate update(char letter, const DrivePlace& target, bool must_be_gone,
     }
 
     const Reached reached = reach(target.root, names);
+    if (reached.link) {
+        result.message = native + ": " + native_of(target.root, names, *reached.link + 1) +
+                         " is a symbolic link, which a rescan never follows";
+        return result;
+    }
     if (reached.levels.size() == names.size() && must_be_gone) {
         result.message = native + ": still there";
         return result;
@@ -676,12 +784,22 @@ SubtreeUpdate update(char letter, const DrivePlace& target, bool must_be_gone,
     if (!sizes) {
         return full_scan();
     }
+    // The directory walked is the one checked, level by level, before anything is written:
+    // never one that a name reaches again once a link may have taken its place.
+    std::string problem;
+    const OpenDirectory start(
+        subtree->taken_out ? -1
+                           : open_levels(target.root, names, reached, subtree->levels, problem));
+    if (!subtree->taken_out && start.fd() < 0) {
+        result.message = native + ": " + problem;
+        return result;
+    }
     const std::unique_ptr<RescanRecord> record =
         options.record_in_database ? plan_rescan_record(letter, target.root, names, subtree->levels,
                                                         old.modified_ns(), options)
                                    : nullptr;
-    const std::optional<int64_t> written =
-        rewrite_tree_file(letter, target, old, *subtree, *sizes, record.get(), options, result);
+    const std::optional<int64_t> written = rewrite_tree_file(
+        letter, target, old, *subtree, start.fd(), *sizes, record.get(), options, result);
     if (!written) {
         return result;
     }

@@ -51,14 +51,20 @@ struct SubtreeUpdate {
     int64_t directories = 0;
 };
 
-/// Walks the directory at native_path (an absolute path on the drive, never followed through a
-/// symbolic link) again and puts its subtree in place of the old one; a path that no longer
-/// exists is taken out as remove_subtree does. The drive's root is scanned whole.
+/// Walks the directory at native_path (an absolute path on the drive) again and puts its
+/// subtree in place of the old one; a path that no longer exists is taken out as remove_subtree
+/// does. The drive's root is scanned whole. No symbolic link is ever followed: the directory
+/// walked is opened from the drive's root level by level (O_NOFOLLOW), each level checked to be
+/// the directory its parent's listing showed (same device, same inode), and the walk starts
+/// from that descriptor, so that a name swapped for a link meanwhile brings nothing of the
+/// link's target in. A path with a component that is a symbolic link is refused, and so is one
+/// whose levels change while they are opened; the message names the path and why, and the
+/// tree file and the database stay as they were.
 SubtreeUpdate rescan_subtree(char drive_letter, const std::string& native_path,
                              const ScanOptions& options = ScanOptions{});
 
 /// Takes the subtree of native_path, which must no longer exist, out of the tree file and out of
-/// the newest scan.
+/// the newest scan; a path through a symbolic link is refused as by rescan_subtree.
 SubtreeUpdate remove_subtree(char drive_letter, const std::string& native_path,
                              const ScanOptions& options = ScanOptions{});
 

@@ -59,6 +59,7 @@ TEST_F(RescanCommand, WritesTheTreeFileAFullScanWritesAndANewScan) {
 }
 
 TEST_F(RescanCommand, WrongArgumentsSayWhy) {
+    std::filesystem::create_directory_symlink(root + "/src", root + "/link");
     struct Case {
         std::vector<std::string> args;
         int exit_code;
@@ -67,6 +68,9 @@ TEST_F(RescanCommand, WrongArgumentsSayWhy) {
     for (const Case& c : std::vector<Case>{
              {{"rescan", root}, 2, "give a drive and a directory"},
              {{"rescan", root, "/"}, 1, "not on drive C:"},
+             {{"rescan", root, root + "/link/lib"},
+              1,
+              root + "/link/lib: " + root + "/link is a symbolic link"},
              {{"files", "--top", "0", root}, 2, "--top takes a number"},
              {{"files", "--top", "x", root}, 2, "--top takes a number"},
          }) {
@@ -76,6 +80,7 @@ TEST_F(RescanCommand, WrongArgumentsSayWhy) {
     }
     const std::string before = bytes_of(root + "/BRIM/BRV32.TRE");
     EXPECT_EQ(brimscan({"rescan", root, "/"}).exit_code, 1);
+    EXPECT_EQ(brimscan({"rescan", root, root + "/link"}).exit_code, 1);
     EXPECT_EQ(bytes_of(root + "/BRIM/BRV32.TRE"), before);
 }
 

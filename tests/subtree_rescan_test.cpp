@@ -272,37 +272,45 @@ TEST_P(Rescan, AGoneDirectoryTooDeepForARecordIsTakenOutByWalkingItsAncestor) {
 
 INSTANTIATE_TEST_SUITE_P(WalkThreads, Rescan, ::testing::Values(0, 4));
 
-TEST(RescanRefusal, PathsOffTheDriveOrStillThereChangeNothing) {
+TEST(RescanRefusal, PathsOffTheDriveStillThereOrThroughALinkChangeNothing) {
     ScanDrive drive;
     const std::string db = drive.root() + ".scans.sqlite";
     setenv("BRIMVIEW_DB", db.c_str(), 1);
     drive.file("A/a", 10);
+    drive.file("A/S/s", 10);
     drive.file("B/b", 10);
+    std::filesystem::create_directory_symlink(drive / "A", drive / "L");
     scan_drive('C', test_scan_options());
     const std::string before = drive.tree_bytes();
-    std::filesystem::create_directory_symlink(drive / "A", drive / "L");
+    drive.file("A/a", 20); // what a rescan through the link would bring in
+    drive.file("A/S/s", 20);
     struct Case {
         std::string path;
         bool remove;
         std::string message;
     };
+    // A link is never followed, whether the path ends with it or goes on below it.
+    const std::string link = drive / "L is a symbolic link, which a rescan never follows";
     for (const Case& c : std::vector<Case>{
              {"/", false, "not on drive C:"},
              {drive / "A/../B", false, "\"..\""},
              {"A", false, "not an absolute path"},
              {drive / "A", true, "still there"},
              {drive.root(), true, "the drive's root"},
+             {drive / "L", false, drive / "L: " + link},
+             {drive / "L/S", false, drive / "L/S: " + link},
+             {drive / "L", true, drive / "L: " + link},
          }) {
         const SubtreeUpdate update = c.remove ? remove_subtree('C', c.path, test_scan_options())
                                               : rescan_subtree('C', c.path, test_scan_options());
         EXPECT_FALSE(update.done) << c.path;
         EXPECT_NE(update.message.find(c.message), std::string::npos) << update.message;
+        EXPECT_TRUE(drive.tree_bytes() == before) << c.path;
     }
-    // A link is never followed: its target is walked as the link's parent, the root.
-    drive.file("A/a", 20);
-    const SubtreeUpdate through_link = rescan_subtree('C', drive / "L", test_scan_options());
-    EXPECT_TRUE(through_link.full_scan);
-    EXPECT_NE(drive.tree_bytes(), before);
+    std::string error;
+    auto database = ScanDatabase::open_for_reading(db, error);
+    ASSERT_NE(database, nullptr) << error;
+    EXPECT_EQ(complete_scans(*database, 'C', error).size(), 1u);
     unsetenv("BRIMVIEW_DB");
 }
 
