@@ -4,6 +4,7 @@
 #include "platform/drive_place.h"
 #include "platform/drives.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +53,94 @@ class Fd {
   private:
     int fd_;
 };
+
+// A directory entry by what it is, not by its name.
+struct Inode {
+    dev_t device = 0;
+    ino_t number = 0;
+    bool operator==(const Inode&) const = default;
+};
+
+Inode inode_of(const struct stat& st) {
+    return Inode{st.st_dev, st.st_ino};
+}
+
+bool contains(const std::vector<Inode>& chain, const Inode& inode) {
+    return std::find(chain.begin(), chain.end(), inode) != chain.end();
+}
+
+// The open directory and every directory above it up to "/" (which is its own parent), by
+// following ".." (never a link): the directory first.
+std::vector<Inode> chain_up(int dir_fd) {
+    std::vector<Inode> chain;
+    Fd current(fcntl(dir_fd, F_DUPFD_CLOEXEC, 0));
+    constexpr int deepest = 4096;
+    for (int depth = 0; depth < deepest && current.ok(); ++depth) {
+        struct stat st {};
+        if (fstat(current.get(), &st) != 0) {
+            break;
+        }
+        const Inode here = inode_of(st);
+        if (!chain.empty() && chain.back() == here) {
+            break;
+        }
+        chain.push_back(here);
+        current.reset(openat(current.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
+    return chain;
+}
+
+// The directory above path as named ("." for a bare name, "/" for "/").
+std::string directory_of(std::string path) {
+    while (path.size() > 1 && path.back() == '/') {
+        path.pop_back();
+    }
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Where a place that must stay really is: the directories that hold it, by device and inode,
+// the place's own directory first (a directory itself, or the directory of a file; links
+// followed, as the place is named by the user's own settings). exact is false when the place
+// does not exist yet: the chain is then that of its nearest existing directory, which holds
+// where it will be made.
+struct Holders {
+    std::vector<Inode> chain;
+    bool exact = false;
+};
+
+Holders holders_of(const std::string& place) {
+    Holders holders;
+    if (place.empty()) {
+        return holders;
+    }
+    holders.exact = true;
+    std::string at = place;
+    while (true) {
+        if (char* real = realpath(at.c_str(), nullptr)) {
+            const std::string real_path = real;
+            std::free(real);
+            Fd fd(open(real_path.c_str(), O_PATH | O_CLOEXEC));
+            struct stat st {};
+            if (fd.ok() && fstat(fd.get(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+                fd.reset(open(directory_of(real_path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            }
+            if (fd.ok()) {
+                holders.chain = chain_up(fd.get());
+            }
+            return holders;
+        }
+        const std::string above = directory_of(at);
+        if (above == at) {
+            return holders;
+        }
+        at = above;
+        holders.exact = false;
+    }
+}
 
 int open_dir_at(int dir_fd, const std::string& name) {
     return openat(dir_fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -279,35 +368,59 @@ TrashOutcome move_to_trash(char letter, const std::string& native,
     if (below.empty()) {
         return refused(path + ": the drive's root is never moved to the trash");
     }
-    // What must stay: compared as places on the drive, so that a root named through a link
-    // and the same root by its real path agree.
-    const auto holds_place = [&](const std::string& other) {
-        std::string off_drive;
-        const std::optional<DrivePlace> kept_place = place_on_drive(letter, other, off_drive);
-        return kept_place && holds(below, kept_place->names);
+    // What must stay: the place, what it is, and whether what lies in it stays too.
+    struct Staying {
+        std::string place;
+        std::string what;
+        bool inside_too = false;
     };
-    for (const std::string& brim : {place->root + "/BRIM", brim_dir_for_writing(letter)}) {
-        if (holds_place(brim)) {
-            return refused(path + ": holds the tree files' directory " + brim);
-        }
+    std::vector<Staying> staying = {{place->root + "/BRIM", "the tree files' directory"},
+                                    {brim_dir_for_writing(letter), "the tree files' directory"}};
+    for (const std::string& database : kept) {
+        staying.push_back({database, "the scan database"});
     }
-    for (const std::string& other : kept) {
-        if (holds_place(other)) {
-            return refused(path + ": holds " + other);
-        }
+    // Every drive's per-user tree files lie in one directory (brimview/drives in the cache).
+    if (const std::string per_user = per_user_brim_dir("/"); !per_user.empty()) {
+        staying.push_back(
+            {directory_of(directory_of(per_user)), "the per-user tree files' directories", true});
     }
-    std::string off_drive;
-    const std::optional<DrivePlace> trash_place =
-        place_on_drive(letter, home_trash_path(), off_drive);
-    if (trash_place && (holds(below, trash_place->names) || holds(trash_place->names, below))) {
-        return refused(path + ": holds the trash or lies in it");
+    staying.push_back({home_trash_path(), "the trash", true});
+    const auto refusal = [&](const auto& holds_it, const auto& lies_in_it) {
+        for (const Staying& k : staying) {
+            if (holds_it(k.place)) {
+                return path + ": holds " + k.what + " " + k.place;
+            }
+            if (k.inside_too && lies_in_it(k.place)) {
+                return path + ": lies in " + k.what + " " + k.place;
+            }
+        }
+        return std::string();
+    };
+    // First by their names as places on the drive (so that a root named through a link and the
+    // same root by its real path agree, and a place not made yet counts)...
+    const auto names_of = [&](const std::string& other) {
+        std::string off_drive;
+        return place_on_drive(letter, other, off_drive);
+    };
+    if (const std::string why = refusal(
+            [&](const std::string& other) {
+                const std::optional<DrivePlace> kept_place = names_of(other);
+                return kept_place && holds(below, kept_place->names);
+            },
+            [&](const std::string& other) {
+                const std::optional<DrivePlace> kept_place = names_of(other);
+                return kept_place && holds(kept_place->names, below);
+            });
+        !why.empty()) {
+        return refused(why);
     }
     const std::string& root = place->root;
     std::vector<std::string> names = path_names(root);
     const size_t root_count = names.size();
     names.insert(names.end(), below.begin(), below.end());
 
-    // From the root down without following a link; every level on the root's file system.
+    // From the root down without following a link; every level on the root's file system. The
+    // directory is then what its descriptor shows, and only that directory is moved.
     Fd parent(open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!parent.ok()) {
         return refused(root + ": " + std::strerror(errno));
@@ -315,6 +428,8 @@ TrashOutcome move_to_trash(char letter, const std::string& native,
     struct stat root_st {};
     fstat(parent.get(), &root_st);
     uint64_t parent_mount = mount_id(parent.get());
+    Fd directory;
+    struct stat checked {};
     for (size_t i = root_count; i < names.size(); ++i) {
         const std::string shown = path_of_names(names, i + 1);
         struct stat st {};
@@ -329,16 +444,42 @@ TrashOutcome move_to_trash(char letter, const std::string& native,
         }
         Fd child(open_dir_at(parent.get(), names[i]));
         if (!child.ok()) {
-            return refused(shown + ": " + std::strerror(errno));
+            const int open_error = errno;
+            return refused(shown + (open_error == ELOOP || open_error == ENOTDIR
+                                        ? ": replaced while it was checked"
+                                        : ": " + std::string(std::strerror(open_error))));
+        }
+        struct stat opened {};
+        if (fstat(child.get(), &opened) != 0 || inode_of(opened) != inode_of(st)) {
+            return refused(shown + ": replaced while it was checked");
         }
         const uint64_t child_mount = mount_id(child.get());
-        if (st.st_dev != root_st.st_dev || child_mount != parent_mount) {
+        if (opened.st_dev != root_st.st_dev || child_mount != parent_mount) {
             return refused(shown + ": a mount point (another file system)");
         }
         if (i + 1 < names.size()) {
             parent = std::move(child);
             parent_mount = child_mount;
+        } else {
+            directory = std::move(child);
+            checked = opened;
         }
+    }
+    const std::string& name = names.back();
+    const Inode self = inode_of(checked);
+
+    // ...then by device and inode, whatever names lead to them: the place itself, every
+    // directory above it, and the places that must stay.
+    const std::vector<Inode> up = chain_up(directory.get());
+    if (const std::string why = refusal(
+            [&](const std::string& other) { return contains(holders_of(other).chain, self); },
+            [&](const std::string& other) {
+                const Holders holders = holders_of(other);
+                return holders.exact && !holders.chain.empty() &&
+                       contains(up, holders.chain.front());
+            });
+        !why.empty()) {
+        return refused(why);
     }
 
     std::string why;
@@ -346,21 +487,53 @@ TrashOutcome move_to_trash(char letter, const std::string& native,
     if (!trash) {
         return refused(path + ": " + why);
     }
-    const std::string chosen = write_info(*trash, names.back(), path);
+    const std::vector<Inode> trash_up = chain_up(trash->files.get());
+    if (contains(trash_up, self)) {
+        return refused(path + ": holds the trash " + trash->path);
+    }
+    if (trash_up.size() > 1 && contains(up, trash_up[1])) {
+        return refused(path + ": lies in the trash " + trash->path);
+    }
+    const std::string chosen = write_info(*trash, name, path);
     if (chosen.empty()) {
         return refused(path + ": cannot write its trash information in " + trash->path +
                        "/info: " + std::strerror(errno));
     }
-    if (renameat2(parent.get(), names.back().c_str(), trash->files.get(), chosen.c_str(),
+    const std::string info = chosen + ".trashinfo";
+    // The name is moved, so what it holds is looked at again just before, and what was moved
+    // just after: something else put there in between (a link, another directory) goes back.
+    const auto holds_checked = [&](int dir_fd, const std::string& entry) {
+        struct stat now {};
+        return fstatat(dir_fd, entry.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+               inode_of(now) == self;
+    };
+    if (!holds_checked(parent.get(), name)) {
+        unlinkat(trash->info.get(), info.c_str(), 0);
+        return refused(path + ": replaced while it was being moved to the trash; nothing moved");
+    }
+    if (renameat2(parent.get(), name.c_str(), trash->files.get(), chosen.c_str(),
                   RENAME_NOREPLACE) != 0) {
-        const int error = errno;
-        unlinkat(trash->info.get(), (chosen + ".trashinfo").c_str(), 0);
+        const int rename_error = errno;
+        unlinkat(trash->info.get(), info.c_str(), 0);
         return refused(path + ": cannot be moved to the trash " + trash->path + ": " +
-                       std::strerror(error));
+                       std::strerror(rename_error));
+    }
+    if (!holds_checked(trash->files.get(), chosen)) {
+        const std::string taken = trash->path + "/files/" + chosen;
+        if (renameat2(trash->files.get(), chosen.c_str(), parent.get(), name.c_str(),
+                      RENAME_NOREPLACE) != 0) {
+            return refused(path +
+                           ": replaced while it was being moved to the trash; what took "
+                           "its place is left in the trash as " +
+                           taken + " (" + std::strerror(errno) + ")");
+        }
+        unlinkat(trash->info.get(), info.c_str(), 0);
+        return refused(path + ": replaced while it was being moved to the trash; what took its "
+                              "place was put back and nothing moved");
     }
     TrashOutcome outcome;
     outcome.moved = true;
     outcome.trashed_path = trash->path + "/files/" + chosen;
-    outcome.info_path = trash->path + "/info/" + chosen + ".trashinfo";
+    outcome.info_path = trash->path + "/info/" + info;
     return outcome;
 }

@@ -17,9 +17,19 @@
 /// Refused, with nothing touched: a path that is not absolute or has ".." in it; anything
 /// outside the drive or the drive's root itself; a path with a symbolic link anywhere below the
 /// root (a link is never followed), or that is not a directory; a mount point, or anything on
-/// another file system than the drive's root; X:\BRIM (on the drive or the per-user one) and
-/// any directory that holds it, or that holds one of `kept` (the scan database), or the home
-/// trash, or lies in it.
+/// another file system than the drive's root. Refused too, compared both by their names and by
+/// device and inode (so that a place named through a link counts): X:\BRIM (on the drive or the
+/// per-user one) and any directory that holds it; a directory that holds one of `kept` (the scan
+/// database: the file, or its directory) or the directory of every drive's per-user tree files
+/// ($XDG_CACHE_HOME/brimview/drives, ~/.cache when unset), or lies in it; one that holds the
+/// trash or lies in it (the home trash, and the trash chosen for it). A place not made yet
+/// protects the directories that would hold it.
+///
+/// The directory moved is the one checked: it is opened level by level from the root with
+/// O_NOFOLLOW, its device and inode are taken from the descriptor, and it is renamed by its
+/// name in the parent so opened. When its name holds something else just before the rename,
+/// nothing is moved; when what was moved is not it (swapped in between), that is put back
+/// under its name and the move is refused. Every message names the path and the reason.
 struct TrashOutcome {
     bool moved = false;
     /// Why it was refused or failed, naming the path (empty once moved).
