@@ -175,9 +175,8 @@ int own_directory(int dir_fd, const std::string& name) {
     return fd;
 }
 
-// Opens the path from "/" one directory at a time, making the missing ones 0700.
-int make_path(const std::vector<std::string>& names) {
-    Fd fd(open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+// Opens the directories below dir_fd one at a time, making the missing ones 0700.
+int make_below(Fd fd, const std::vector<std::string>& names) {
     for (const std::string& name : names) {
         if (!fd.ok()) {
             return -1;
@@ -189,6 +188,28 @@ int make_path(const std::vector<std::string>& names) {
         fd.reset(next);
     }
     return fd.release();
+}
+
+// Opens the home trash, making what it lacks. The data home ($XDG_DATA_HOME, or the home
+// directory for ~/.local/share) is taken as the user names it when it exists (a home is often
+// reached through a link); below it, and from "/" when it is missing, no link is followed.
+int open_home_trash() {
+    const char* data_home = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    std::string base;
+    std::vector<std::string> below = {"Trash"};
+    if (data_home != nullptr && data_home[0] == '/') {
+        base = data_home;
+    } else if (home != nullptr && home[0] == '/') {
+        base = home;
+        below = {".local", "share", "Trash"};
+    }
+    Fd base_fd(base.empty() ? -1 : open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (base_fd.ok()) {
+        return make_below(std::move(base_fd), below);
+    }
+    return make_below(Fd(open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
+                      path_names(home_trash_path()));
 }
 
 // A trash directory with its files/ and info/ open, and what its info files' Path is relative
@@ -226,7 +247,7 @@ std::optional<TrashDirs> trash_for(const std::vector<std::string>& names, dev_t 
     TrashDirs trash;
     const std::vector<std::string> home = path_names(home_trash_path());
     if (device_of(home) == device) {
-        Fd fd(make_path(home));
+        Fd fd(open_home_trash());
         if (!fd.ok() || !open_parts(trash, fd.get())) {
             why = "cannot make the trash " + home_trash_path() + ": " + std::strerror(errno);
             return std::nullopt;

@@ -9,7 +9,9 @@
 /// rename can take it (no trash on its file system, no permission, busy), nothing changes.
 ///
 /// The trash of a directory on the file system of the user's home trash
-/// ($XDG_DATA_HOME/Trash, ~/.local/share/Trash when unset or not absolute) is that trash;
+/// ($XDG_DATA_HOME/Trash, ~/.local/share/Trash when unset or not absolute) is that trash (the
+/// data home, or the home directory, is taken as the user names it, a link included; the levels
+/// below it are made 0700 as needed and none of them may be a link);
 /// otherwise it is the trash at the top of its own file system: $top/.Trash/$uid when $top/.Trash
 /// is a real directory with the sticky bit, else $top/.Trash-$uid (made 0700 when missing, and
 /// taken only when it is the user's own real directory).

@@ -162,6 +162,38 @@ TEST_F(Trash, RefusalsAndFailuresChangeNothing) {
     EXPECT_TRUE(fs::exists(drive / "Old/Photos/Trip/p2"));
 }
 
+// A home reached through a link (as /home is on some systems) has its trash where the link
+// leads; the levels that the trash lacks are made without following a link.
+TEST_F(Trash, TheHomeTrashIsReachedThroughALinkedHome) {
+    const std::string home = data_home + "/home";
+    const std::string linked = data_home + "/linked-home";
+    fs::create_directories(home);
+    fs::create_directory_symlink(home, linked);
+    const char* given = std::getenv("HOME");
+    const std::string home_given = given != nullptr ? given : "";
+    setenv("HOME", linked.c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+    const TrashedSubtree done = trash_subtree('C', drive / "Old/Photos", test_scan_options());
+    home_given.empty() ? unsetenv("HOME") : setenv("HOME", home_given.c_str(), 1);
+    ASSERT_TRUE(done.trash.moved) << done.trash.message;
+    EXPECT_EQ(done.trash.trashed_path, linked + "/.local/share/Trash/files/Photos");
+    EXPECT_TRUE(fs::exists(home + "/.local/share/Trash/files/Photos/Trip/p2"));
+    EXPECT_TRUE(fs::exists(home + "/.local/share/Trash/info/Photos.trashinfo"));
+    EXPECT_EQ(fs::status(home + "/.local").permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_FALSE(fs::exists(drive / "Old/Photos"));
+
+    // A link planted below the home, where the trash is made, is not followed.
+    fs::rename(home + "/.local", home + "/old-local");
+    fs::create_directory_symlink(home + "/old-local", home + "/.local");
+    setenv("HOME", linked.c_str(), 1);
+    const TrashedSubtree refused = trash_subtree('C', drive / "Keep", test_scan_options());
+    home_given.empty() ? unsetenv("HOME") : setenv("HOME", home_given.c_str(), 1);
+    EXPECT_FALSE(refused.trash.moved);
+    EXPECT_NE(refused.trash.message.find("cannot make the trash"), std::string::npos)
+        << refused.trash.message;
+    EXPECT_TRUE(fs::exists(drive / "Keep/k1"));
+}
+
 // What must stay is compared by device and inode, not by the names that lead to it: the
 // database named through a linked directory, a cache holding another drive's per-user tree
 // files, and a trash named through a link.
