@@ -2,6 +2,7 @@
 // pixel, and fills with a brush.
 #include "platform/gui/device_context.h"
 #include "platform/gui/device_context_impl.h"
+#include "platform/gui/painter_state.h"
 
 #include <QPen>
 #include <QPoint>
@@ -115,16 +116,14 @@ void DeviceContext::line_to(int x, int y) {
         p->fillRect(QRect(x, y0, 1, std::abs(y - from.y)), black);
     } else if (!d_->is_printer()) {
         std::vector<QPoint> pts = line_pixels(from.x, from.y, x, y);
-        p->save();
+        const PainterStateGuard saved(*p);
         p->setPen(QPen(black, 1));
         p->drawPoints(pts.data(), static_cast<int>(pts.size()));
-        p->restore();
     } else {
         // On paper the line goes out as one stroke, not as a walk of device pixels.
-        p->save();
+        const PainterStateGuard saved(*p);
         p->setPen(outline_pen());
         p->drawLine(from.x, from.y, x, y);
-        p->restore();
     }
 }
 
@@ -154,11 +153,10 @@ void DeviceContext::pie(int l, int t, int r, int b, int x1, int y1, int x2, int 
         return;
     QRect box = ellipse_box(l, t, r, b);
     auto [start, span] = arc_angles(box, x1, y1, x2, y2);
-    p->save();
+    const PainterStateGuard saved(*p);
     p->setPen(outline_pen());
     p->setBrush(qbrush(d_->brush));
     p->drawPie(box, start, span);
-    p->restore();
 }
 
 void DeviceContext::chord(int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
@@ -170,14 +168,13 @@ void DeviceContext::chord(int l, int t, int r, int b, int x1, int y1, int x2, in
         return;
     QRect box = ellipse_box(l, t, r, b);
     auto [start, span] = arc_angles(box, x1, y1, x2, y2);
-    p->save();
+    const PainterStateGuard saved(*p);
     p->setPen(outline_pen());
     p->setBrush(qbrush(d_->brush));
     if (span >= 360 * 16)
         p->drawEllipse(box);
     else
         p->drawChord(box, start, span);
-    p->restore();
 }
 
 void DeviceContext::fill_rect(const Rect& r, const Brush& brush) {

@@ -2,6 +2,7 @@
 #include "platform/cp437.h"
 #include "platform/gui/device_context.h"
 #include "platform/gui/device_context_impl.h"
+#include "platform/gui/painter_state.h"
 
 #include <QString>
 
@@ -32,11 +33,10 @@ void draw_text(DeviceContext::Impl& d, int x, int y, const QString& s) {
     const QFontMetrics& m = d.font_metrics();
     if (d.bk_mode == OPAQUE)
         p->fillRect(QRect(x, y, m.horizontalAdvance(s), m.height()), qcolor_of(d.bk));
-    p->save();
+    const PainterStateGuard saved(*p);
     p->setFont(d.resolved_font());
     p->setPen(qcolor_of(d.text));
     p->drawText(QPoint(x, y + m.ascent()), s);
-    p->restore();
 }
 
 QString from_utf8(std::string_view text) {
