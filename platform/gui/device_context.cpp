@@ -55,7 +55,7 @@ std::unique_ptr<DeviceContext::Impl> painter_impl(QPainter& painter, QPaintDevic
     d->kind = DeviceContext::Impl::Kind::painter;
     d->device = &device;
     d->image = dynamic_cast<QImage*>(&device);
-    painter.save();
+    d->saved_state.emplace(painter);
     d->attach(&painter);
     return d;
 }
@@ -67,8 +67,7 @@ DeviceContext::DeviceContext(QPainter& painter, QPaintDevice& device)
     : DeviceContext(painter_impl(painter, device)) {}
 
 DeviceContext::~DeviceContext() {
-    if (d_->kind == Impl::Kind::painter && d_->painter)
-        d_->painter->restore();
+    d_->saved_state.reset();
     if (d_->own_painter && d_->own_painter->isActive())
         d_->own_painter->end();
 }
@@ -78,6 +77,22 @@ std::unique_ptr<DeviceContext> DeviceContext::info_for(QWidget* widget) {
     d->kind = Impl::Kind::info;
     d->device = widget;
     return std::unique_ptr<DeviceContext>(new DeviceContext(std::move(d)));
+}
+
+std::unique_ptr<DeviceContext> DeviceContext::for_parts_of(QPaintDevice& device) {
+    auto d = std::make_unique<Impl>();
+    d->kind = Impl::Kind::painter;
+    d->device = &device;
+    d->image = dynamic_cast<QImage*>(&device);
+    return std::unique_ptr<DeviceContext>(new DeviceContext(std::move(d)));
+}
+
+PainterBinding::PainterBinding(DeviceContext& dc, QPainter& painter) : dc_(dc), saved_(painter) {
+    dc_.d_->attach(&painter);
+}
+
+PainterBinding::~PainterBinding() {
+    dc_.d_->detach();
 }
 
 std::unique_ptr<DeviceContext> DeviceContext::create_compatible() const {

@@ -2,6 +2,7 @@
 
 #include "platform/gui/drawing_objects.h"
 #include "platform/gui/gdi_types.h"
+#include "platform/gui/painter_state.h"
 
 #include <cstdint>
 #include <memory>
@@ -53,7 +54,8 @@ class DeviceContext {
     /// Draws on an image (pixels exactly as on the screen, at 96 dots per inch).
     explicit DeviceContext(QImage& image);
     /// Draws through a painter that is already active on its device (a widget's paint); the
-    /// painter's state is saved now and put back when the context goes.
+    /// painter's state is saved now and put back when the context goes, so the painter must
+    /// stay active until then.
     DeviceContext(QPainter& painter, QPaintDevice& device);
     DeviceContext(const DeviceContext&) = delete;
     DeviceContext& operator=(const DeviceContext&) = delete;
@@ -61,6 +63,11 @@ class DeviceContext {
 
     /// An information context for a widget: metrics and capabilities of the screen, no drawing.
     static std::unique_ptr<DeviceContext> info_for(QWidget* widget);
+    /// A context for a paint of the device that hands a painter to each of its parts in turn
+    /// and ends it after the last (a list view painting its items): it draws only while a
+    /// PainterBinding binds it to a part's painter, and keeps its attributes and selected
+    /// objects from one part to the next, as one context of the whole paint.
+    static std::unique_ptr<DeviceContext> for_parts_of(QPaintDevice& device);
     /// A memory device context compatible with this one (same resolution and default font),
     /// with a 1 × 1 bitmap selected until another bitmap is selected into it.
     std::unique_ptr<DeviceContext> create_compatible() const;
@@ -117,5 +124,22 @@ class DeviceContext {
   private:
     explicit DeviceContext(std::unique_ptr<Impl> impl);
     friend class Printer;
+    friend class PainterBinding;
     std::unique_ptr<Impl> d_;
+};
+
+/// While it lives, a context made by DeviceContext::for_parts_of draws through the painter of
+/// one part of the paint. The painter must be active on the context's device for the binding's
+/// life, and the binding must end before the context: its state is saved when the binding
+/// begins and put back when it ends, before the painter that the part was handed can end.
+class PainterBinding {
+  public:
+    PainterBinding(DeviceContext& dc, QPainter& painter);
+    ~PainterBinding();
+    PainterBinding(const PainterBinding&) = delete;
+    PainterBinding& operator=(const PainterBinding&) = delete;
+
+  private:
+    DeviceContext& dc_;
+    PainterStateGuard saved_;
 };

@@ -4,6 +4,7 @@
 
 #include "platform/gui/device_context.h"
 #include "platform/gui/font_mapping.h"
+#include "platform/gui/painter_state.h"
 
 #include <QColor>
 #include <QFont>
@@ -23,6 +24,9 @@ struct DeviceContext::Impl {
     QPaintDevice* device = nullptr;        ///< the device metrics are taken from
     QImage* image = nullptr;               ///< the pixels (image and memory contexts)
     QTransform base_transform;             ///< the painter's transform before the context
+    /// The painter's state as it was before the context drew through it (a context made with
+    /// a painter), put back when the context goes.
+    std::optional<PainterStateGuard> saved_state;
     int dpi = 96;
 
     ColorRef text = rgb(0, 0, 0);

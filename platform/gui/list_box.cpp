@@ -214,19 +214,23 @@ void ListBox::user_select(int index) {
 }
 
 void ListBox::paintEvent(QPaintEvent* e) {
-    // Every item of this paint draws through one device context, made on the first item.
+    // Every item of this paint draws through one device context, which keeps what an item
+    // leaves selected in it for the next. The list view hands each item the painter it made
+    // for this paint and ends that painter before it returns: the context is bound to it item
+    // by item (draw_entry), so that nothing saved on it outlives it.
     painting_changed_ = std::exchange(selection_was_, -2);
+    paint_dc_ = DeviceContext::for_parts_of(*viewport());
     QListWidget::paintEvent(e);
     paint_dc_.reset();
-    paint_painter_ = nullptr;
 }
 
 void ListBox::draw_entry(QPainter& p, int index, const Rect& r) {
-    if (paint_painter_ != &p) {
-        paint_dc_ = std::make_unique<DeviceContext>(p, *viewport());
-        paint_painter_ = &p;
-    }
-    DeviceContext& dc = *paint_dc_;
+    // Painted outside the list's own paint, an item has a context of its own.
+    std::unique_ptr<DeviceContext> own;
+    if (!paint_dc_)
+        own = DeviceContext::for_parts_of(*viewport());
+    DeviceContext& dc = paint_dc_ ? *paint_dc_ : *own;
+    const PainterBinding bound(dc, p);
     const bool selected = index == sel_;
     if (style_ & LBS_OWNERDRAWFIXED) {
         DrawItem di;

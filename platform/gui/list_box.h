@@ -108,6 +108,5 @@ class ListBox : public QListWidget {
     bool selecting_ = false;    ///< the list itself is moving the current row
     int item_height_ = 16;
     bool measured_ = false;
-    QPainter* paint_painter_ = nullptr;
-    std::unique_ptr<DeviceContext> paint_dc_;
+    std::unique_ptr<DeviceContext> paint_dc_; ///< the context of the running paint's items
 };
