@@ -1,8 +1,10 @@
 #pragma once
 
 // What every GUI test program shares: settle() and answering modal windows (from the GUI
-// driving of tools/gui_driving), with a missing modal window failing the running test.
+// driving of tools/gui_driving), with a missing modal window failing the running test, and
+// Qt's painting warnings, which fail the running test unless it expects them.
 
+#include "painting_warnings.h"
 #include "tools/gui_driving/gui_driving.h"
 
 #include <gtest/gtest.h>

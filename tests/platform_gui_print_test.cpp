@@ -1,5 +1,6 @@
 // Printing through the printer object to a PDF file (BRIMVIEW_PRINT_TO), read back with
 // pdftotext and pdfinfo.
+#include "gui_test_support.h"
 #include "pdf_reading.h"
 #include "platform/gui/mdi_child.h"
 #include "platform/gui/mdi_frame.h"
@@ -155,7 +156,11 @@ TEST_F(PrintTest, AFileThatCannotBeWrittenIsReportedByThePrinter) {
            dir.filePath(QStringLiteral("missing/dir/out.pdf")).toLocal8Bit().constData(), 1);
     Printer printer;
     ListPrintout out(1, 1);
-    EXPECT_FALSE(printer.print(nullptr, out));
+    {
+        // Qt says so itself when the painter cannot begin on the file.
+        const ExpectedPaintingWarning cannot_begin("QPainter::begin(): Returned false");
+        EXPECT_FALSE(printer.print(nullptr, out));
+    }
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, "Printer Error");
     EXPECT_NE(boxes[0].text.find("BRIM Test Print"), std::string::npos);
