@@ -1,5 +1,7 @@
 #include "db/scan_database.h"
 
+#include "db/database_place.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,60 +20,6 @@ constexpr int64_t application_id = 0x42725677;
 const char* env(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != '\0' ? value : nullptr;
-}
-
-std::string parent_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Makes directory and its missing parents 0700. A directory made here is checked to be a
-// directory and not a symbolic link put in its place; one that was there already is used as
-// the user has it, unless it is a symbolic link.
-bool make_directory(const std::string& directory, const std::string& database, std::string& error) {
-    struct stat st {};
-    if (lstat(directory.c_str(), &st) == 0) {
-        if (S_ISLNK(st.st_mode) && directory == parent_of(database)) {
-            error = database + ": its directory " + directory + " is a symbolic link";
-            return false;
-        }
-        return true;
-    }
-    if (errno != ENOENT) {
-        error = database + ": " + directory + ": " + std::strerror(errno);
-        return false;
-    }
-    const std::string parent = parent_of(directory);
-    if (parent != directory && !make_directory(parent, database, error)) {
-        return false;
-    }
-    if (mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
-        error = database + ": cannot make " + directory + ": " + std::strerror(errno);
-        return false;
-    }
-    if (lstat(directory.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        error = database + ": " + directory + " is not a directory";
-        return false;
-    }
-    return true;
-}
-
-// Makes an empty file 0600 when none is there, so that SQLite (which would give it 0644 under
-// the usual umask) opens a file only its user can read. An existing file is left as it is.
-bool make_file(const std::string& path, std::string& error) {
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        if (errno == EEXIST) {
-            return true;
-        }
-        error = path + ": cannot make the database: " + std::strerror(errno);
-        return false;
-    }
-    close(fd);
-    return true;
 }
 
 int64_t pragma_value(sql::Connection& connection, const char* pragma) {
@@ -102,6 +50,15 @@ int check_schema(sql::Connection& connection) {
         connection.fail("damaged scan database (no schema version)");
     }
     return static_cast<int>(version);
+}
+
+// Looks at every page of the file: its header and schema may read while pages further on do
+// not hold together. Throws for a damaged file.
+void check_pages(sql::Connection& connection) {
+    sql::Statement check(connection, "PRAGMA quick_check(1)");
+    if (check.step() && check.column_bytes(0) != "ok") {
+        connection.fail("damaged scan database (" + std::string(check.column_bytes(0)) + ")");
+    }
 }
 
 const std::vector<std::string_view> migrations = {
@@ -201,12 +158,13 @@ void migrate_scan_schema(sql::Connection& connection, int target) {
 
 std::unique_ptr<ScanDatabase>
 ScanDatabase::open_for_writing(const std::string& path, std::string& error, int busy_timeout_ms) {
-    if (!make_directory(parent_of(path), path, error) || !make_file(path, error)) {
+    const std::string file = checked_database_path(path, true, error);
+    if (file.empty()) {
         return nullptr;
     }
     try {
         auto database =
-            std::make_unique<ScanDatabase>(path, sql::OpenMode::read_write, busy_timeout_ms);
+            std::make_unique<ScanDatabase>(path, sql::OpenMode::read_write, busy_timeout_ms, file);
         sql::Connection& connection = database->connection();
         if (connection.is_read_only()) {
             connection.fail("the database is read-only (its permissions or its directory's)");
@@ -226,14 +184,13 @@ ScanDatabase::open_for_writing(const std::string& path, std::string& error, int 
 
 std::unique_ptr<ScanDatabase>
 ScanDatabase::open_for_reading(const std::string& path, std::string& error, int busy_timeout_ms) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) {
-        error = path + ": " + std::strerror(errno);
+    const std::string file = checked_database_path(path, false, error);
+    if (file.empty()) {
         return nullptr;
     }
     try {
         auto database =
-            std::make_unique<ScanDatabase>(path, sql::OpenMode::read_only, busy_timeout_ms);
+            std::make_unique<ScanDatabase>(path, sql::OpenMode::read_only, busy_timeout_ms, file);
         const int version = check_schema(database->connection());
         if (version < scan_schema_version) {
             database->connection().fail(version == 0 ? "holds no scans yet"
@@ -247,19 +204,17 @@ ScanDatabase::open_for_reading(const std::string& path, std::string& error, int 
 }
 
 bool scan_database_cannot_be_read(const std::string& path, std::string& reason) {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    // A place that is refused (another user's file, a link, not a regular file) is not
+    // damage: it is never offered to be set aside.
+    std::string refused;
+    const std::string file = checked_database_path(path, false, refused);
+    if (file.empty()) {
         return false;
     }
     try {
-        sql::Connection connection(path, sql::OpenMode::read_only, 1000);
+        sql::Connection connection(path, sql::OpenMode::read_only, 1000, file);
         check_schema(connection);
-        // Its first pages may be whole and the rest not: only a look at every page tells.
-        sql::Statement check(connection, "PRAGMA quick_check(1)");
-        if (check.step() && check.column_bytes(0) != "ok") {
-            reason = "damaged scan database (" + std::string(check.column_bytes(0)) + ")";
-            return true;
-        }
+        check_pages(connection);
         return false;
     } catch (const sql::Failure& failure) {
         // 0 is one of our own checks: a foreign or newer schema, or none.

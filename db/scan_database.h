@@ -72,8 +72,10 @@ class ScanDatabase {
 
     /// Opens the connection alone, without the checks: use open_for_writing or
     /// open_for_reading. Throws sql::Failure.
-    explicit ScanDatabase(const std::string& path, sql::OpenMode mode, int busy_timeout_ms)
-        : connection_(path, mode, busy_timeout_ms) {}
+    /// file, when given, is the name SQLite opens (see sql::Connection).
+    explicit ScanDatabase(const std::string& path, sql::OpenMode mode, int busy_timeout_ms,
+                          const std::string& file = {})
+        : connection_(path, mode, busy_timeout_ms, file) {}
 
   private:
     sql::Connection connection_;

@@ -5,8 +5,10 @@
 
 namespace sql {
 
-Connection::Connection(const std::string& path, OpenMode mode, int busy_timeout_ms) : path_(path) {
-    int flags = SQLITE_OPEN_NOMUTEX;
+Connection::Connection(const std::string& path, OpenMode mode, int busy_timeout_ms,
+                       const std::string& file)
+    : path_(path) {
+    int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
     switch (mode) {
     case OpenMode::read_only:
         flags |= SQLITE_OPEN_READONLY;
@@ -18,7 +20,7 @@ Connection::Connection(const std::string& path, OpenMode mode, int busy_timeout_
         flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
         break;
     }
-    const int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+    const int rc = sqlite3_open_v2((file.empty() ? path : file).c_str(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         // The handle carries the reason even when the open failed; it must still be closed.
         const std::string reason = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);

@@ -35,9 +35,13 @@ enum class OpenMode {
 /// One open connection to a database file, closed when the object goes.
 class Connection {
   public:
-    /// Opens path; busy_timeout_ms is how long a statement waits for another connection's lock
-    /// before it fails with "database is locked". Throws Failure.
-    Connection(const std::string& path, OpenMode mode, int busy_timeout_ms);
+    /// Opens path, never through a symbolic link (SQLITE_OPEN_NOFOLLOW: a link anywhere in the
+    /// name fails with "unable to open database file"); busy_timeout_ms is how long a statement
+    /// waits for another connection's lock before it fails with "database is locked". file,
+    /// when given, is the name SQLite opens (path without its links, as the checks found it),
+    /// path then only the name messages give. Throws Failure.
+    Connection(const std::string& path, OpenMode mode, int busy_timeout_ms,
+               const std::string& file = {});
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;

@@ -3,14 +3,17 @@
 #include "db/scan_database.h"
 #include "db/scan_reader.h"
 #include "db/scan_writer.h"
+#include "other_user.h"
 #include "scan_child.h"
 #include "scan_db_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -286,11 +289,16 @@ TEST(ScanDatabaseFile, AReadOnlyDatabaseGivesItsPathAndReason) {
     const std::string path = temp / "db/scans.sqlite";
     ASSERT_NE(write_scan(path, 'C', fixture_drive()), 0);
     const std::string before = file_bytes(path);
-    // Neither the file nor its directory may be written by whoever opens it: the user nobody
-    // when the test runs as root, who may write anything.
+    // Neither the file nor its directory may be written by whoever opens it, who owns both:
+    // the user nobody when the test runs as root, who may write anything.
     chmod(temp.path().c_str(), 0755);
-    chmod((temp / "db").c_str(), 0555);
-    chmod(path.c_str(), 0444);
+    if (geteuid() == 0) {
+        for (const std::string& own : {temp / "db", path, path + "-wal", path + "-shm"}) {
+            lchown(own.c_str(), 65534, 65534);
+        }
+    }
+    chmod((temp / "db").c_str(), 0500);
+    chmod(path.c_str(), 0400);
     const ChildEnd end = run_in_child(
         [&] {
             std::string error;
@@ -316,6 +324,179 @@ TEST(ScanDatabaseFile, AMissingDatabaseIsNotMadeByAReader) {
     EXPECT_FALSE(ScanDatabase::open_for_reading(temp / "scans.sqlite", error));
     EXPECT_EQ(error, temp / "scans.sqlite" + ": No such file or directory");
     EXPECT_FALSE(std::filesystem::exists(temp / "scans.sqlite"));
+}
+
+// A directory shared by every user of the machine, sticky as /tmp is.
+std::string shared_directory(const TempDir& temp) {
+    const std::string shared = temp / "shared";
+    std::filesystem::create_directory(shared);
+    chmod(temp.path().c_str(), 0755);
+    chmod(shared.c_str(), 01777);
+    return shared;
+}
+
+// The bytes and mode of a file, to tell that nothing of it changed.
+std::pair<std::string, mode_t> state_of(const std::string& path) {
+    return {file_bytes(path), mode_of(path)};
+}
+
+TEST(TrustedPlace, NothingPlantedInASharedDirectoryIsUsedOrChanged) {
+    TempDir temp;
+    const std::string shared = shared_directory(temp);
+    const std::string path = shared + "/scans.sqlite";
+    // The victim's own files, which a planted name would steer the database to.
+    temp.make_dirs("victim");
+    const std::string secret = temp / "victim/private";
+    std::ofstream(secret) << "";
+    chmod(secret.c_str(), 0600);
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"a symbolic link to the victim's file",
+         [&] { std::filesystem::create_symlink(secret, path); }, path + " is a symbolic link"},
+        {"a file others may write",
+         [&] {
+             close(open(path.c_str(), O_CREAT | O_WRONLY, 0600));
+             chmod(path.c_str(), 0666);
+         },
+         path + " may be read or written by others (mode 0666)"},
+        {"a symbolic link one level above the database's directory",
+         [&] { std::filesystem::create_directory_symlink(temp / "victim", shared + "/link"); },
+         path + ": " + shared +
+             "/link is a symbolic link one level above the database's "
+             "directory"},
+        {"a symbolic link further up in a directory others may write",
+         [&] { std::filesystem::create_directory_symlink(temp / "victim", shared + "/link"); },
+         path + ": " + shared +
+             "/link is a symbolic link that others could have made or "
+             "changed"},
+        {"a directory others may write, not sticky",
+         [&] {
+             std::filesystem::create_directory(shared + "/open");
+             chmod((shared + "/open").c_str(), 0777);
+         },
+         path + ": " + shared + "/open may be written by others and is not sticky (mode 0777)"},
+    };
+    const std::string places[] = {path, path, shared + "/link/brimview/scans.sqlite",
+                                  shared + "/link/a/brimview/scans.sqlite",
+                                  shared + "/open/scans.sqlite"};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        std::filesystem::remove_all(shared);
+        shared_directory(temp);
+        cases[i].plant();
+        const std::string place = places[i];
+        const std::string error_text =
+            place == path ? cases[i].error : place + cases[i].error.substr(path.size());
+        const auto secret_before = state_of(secret);
+        const auto planted_before = state_of(place);
+        std::string error;
+        EXPECT_FALSE(ScanDatabase::open_for_writing(place, error));
+        EXPECT_EQ(error, error_text);
+        error.clear();
+        EXPECT_FALSE(ScanDatabase::open_for_reading(place, error));
+        EXPECT_EQ(error, error_text);
+        std::string reason;
+        EXPECT_FALSE(scan_database_cannot_be_read(place, reason)); // never set aside
+        EXPECT_EQ(state_of(secret), secret_before);
+        EXPECT_EQ(state_of(place), planted_before);
+        EXPECT_FALSE(std::filesystem::exists(place + "-journal"));
+        EXPECT_FALSE(std::filesystem::exists(place + "-wal"));
+        // Nothing was made where a link led.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp / "victim"),
+                                std::filesystem::directory_iterator()),
+                  1);
+    }
+}
+
+TEST(TrustedPlace, TheUsersOwnDatabaseInAStickySharedDirectoryIsUsed) {
+    TempDir temp;
+    const std::string path = shared_directory(temp) + "/scans.sqlite";
+    std::string error;
+    {
+        auto database = ScanDatabase::open_for_writing(path, error);
+        ASSERT_TRUE(database) << error;
+        EXPECT_EQ(mode_of(path), 0600u);
+        // Its log's names are taken before SQLite opens them: nobody else's file is used.
+        EXPECT_EQ(mode_of(path + "-wal"), 0600u);
+        EXPECT_EQ(mode_of(path + "-shm"), 0600u);
+    }
+    EXPECT_NE(write_scan(path, 'C', fixture_drive()), 0);
+    EXPECT_TRUE(ScanDatabase::open_for_reading(path, error)) << error;
+}
+
+TEST(TrustedPlace, AnotherUsersFilesInASharedDirectoryAreRefused) {
+    OtherUser attacker;
+    if (!attacker.exists()) {
+        GTEST_SKIP() << attacker.skip_reason();
+    }
+    TempDir temp;
+    const std::string shared = shared_directory(temp);
+    const std::string path = shared + "/scans.sqlite";
+    for (const std::string& planted : {path, path + "-wal", path + "-journal"}) {
+        SCOPED_TRACE(planted);
+        std::filesystem::remove_all(shared);
+        shared_directory(temp);
+        if (planted != path) {
+            ASSERT_NE(write_scan(path, 'C', fixture_drive()), 0);
+        }
+        // The attacker's file, open to everyone, waiting for the victim's scan.
+        ASSERT_EQ(attacker.run_as([&] {
+            const int fd = open(planted.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0666);
+            return fd >= 0 && fchmod(fd, 0666) == 0 && write(fd, "bait", 4) == 4 ? 0 : 1;
+        }),
+                  0);
+        const auto planted_before = state_of(planted);
+        const auto database_before = state_of(path);
+        std::string error;
+        EXPECT_FALSE(ScanDatabase::open_for_writing(path, error));
+        EXPECT_EQ(error, (planted == path ? path : path + ": " + planted) +
+                             " belongs to another user (uid " + std::to_string(attacker.uid()) +
+                             ")");
+        error.clear();
+        EXPECT_FALSE(ScanDatabase::open_for_reading(path, error));
+        EXPECT_NE(error.find("belongs to another user"), std::string::npos) << error;
+        EXPECT_EQ(state_of(planted), planted_before);
+        EXPECT_EQ(state_of(path), database_before);
+    }
+}
+
+TEST(TrustedPlace, AReadableLogOfAReachableDatabaseIsRefused) {
+    TempDir temp;
+    chmod(temp.path().c_str(), 0755); // others may look in, not write
+    const std::string path = temp / "scans.sqlite";
+    ASSERT_NE(write_scan(path, 'C', fixture_drive()), 0);
+    // A connection that keeps the log there, the way a scan that writes has it.
+    sql::Connection holder(path, sql::OpenMode::read_write, 1000);
+    holder.exec("PRAGMA wal_autocheckpoint = 0; DELETE FROM large_file");
+    ASSERT_TRUE(std::filesystem::exists(path + "-wal"));
+    chmod((path + "-wal").c_str(), 0644);
+    const auto log_before = state_of(path + "-wal");
+    const auto database_before = state_of(path);
+    std::string error;
+    EXPECT_FALSE(ScanDatabase::open_for_writing(path, error));
+    EXPECT_EQ(error, path + ": " + path + "-wal may be read or written by others (mode 0644)");
+    error.clear();
+    EXPECT_FALSE(ScanDatabase::open_for_reading(path, error));
+    EXPECT_EQ(error, path + ": " + path + "-wal may be read or written by others (mode 0644)");
+    EXPECT_EQ(state_of(path + "-wal"), log_before);
+    EXPECT_EQ(state_of(path), database_before);
+}
+
+TEST(TrustedPlace, ADeviceIsNeverADatabase) {
+    const auto before = state_of("/dev/null");
+    const bool journal_was_there = std::filesystem::exists("/dev/null-journal");
+    std::string error;
+    EXPECT_FALSE(ScanDatabase::open_for_writing("/dev/null", error));
+    EXPECT_EQ(error, "/dev/null is not a regular file (a character device)");
+    error.clear();
+    EXPECT_FALSE(ScanDatabase::open_for_reading("/dev/null", error));
+    EXPECT_EQ(error, "/dev/null is not a regular file (a character device)");
+    EXPECT_EQ(mode_of("/dev/null"), before.second);
+    EXPECT_EQ(std::filesystem::exists("/dev/null-journal"), journal_was_there);
 }
 
 } // namespace

@@ -555,6 +555,13 @@ TEST_F(RecordedDrive, DirectoryThatCannotBeReadIsFlaggedWithItsOwnBlocks) {
     const ChildEnd end = run_in_child([] { scan_drive('C', test_scan_options()); }, as_nobody);
     EXPECT_EQ(end.exit_code, 99) << end.error_output;
     chmod((drive / "U").c_str(), 0755);
+    if (as_nobody) {
+        // Root reads no database of another user's: it is given back to be read.
+        for (const auto& entry : std::filesystem::directory_iterator(db_dir)) {
+            lchown(entry.path().c_str(), 0, 0);
+        }
+        lchown(db_dir.c_str(), 0, 0);
+    }
     const std::vector<Row> rows = newest_rows().second;
     ASSERT_NE(row_named(rows, "U"), nullptr);
     EXPECT_EQ(row_named(rows, "U")->flags, directory_flags::unreadable);
