@@ -128,14 +128,20 @@ bool write_scan_export(ScanDatabase& database, const ScanSummary& scan, ExportFo
         }
         return true;
     });
-    if (format == ExportFormat::json) {
-        out << "\n]}\n";
-    }
     if (code != io::ok) {
         error = source.error().empty() ? database.path() + ": scan " + std::to_string(scan.id) +
                                              " holds fewer directories than its row says"
                                        : source.error();
+        // What was written must not read as a whole document: JSON stays unclosed, and CSV
+        // ends in a quoted field that never closes.
+        if (format == ExportFormat::csv) {
+            out << "\"the export stopped here: the scan could not be read";
+        }
+        out.flush();
         return false;
+    }
+    if (format == ExportFormat::json) {
+        out << "\n]}\n";
     }
     return true;
 }

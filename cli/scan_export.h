@@ -21,7 +21,8 @@ enum class ExportFormat { csv, json };
 ///
 /// Paths are the root's path, then the names below it joined with '/', in UTF-8 with U+FFFD
 /// for each ill-formed part of a name. Returns false and sets error when the scan cannot be
-/// read; what was written until then stays written.
+/// read; what was written until then stays written, and never ends as a whole document: the
+/// JSON object is left open, and CSV ends in a quoted field without its closing quote.
 bool write_scan_export(ScanDatabase& database, const ScanSummary& scan, ExportFormat format,
                        std::ostream& out, std::string& error);
 

@@ -170,6 +170,10 @@ ScanDatabase::open_for_writing(const std::string& path, std::string& error, int 
             connection.fail("the database is read-only (its permissions or its directory's)");
         }
         const int version = check_schema(connection);
+        // Before the first write of the run: a damaged file is never written to.
+        if (version > 0) {
+            check_pages(connection);
+        }
         connection.exec("PRAGMA journal_mode = WAL");
         connection.exec("PRAGMA synchronous = NORMAL");
         if (version < scan_schema_version) {

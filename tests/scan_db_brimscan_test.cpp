@@ -5,6 +5,9 @@
 #include "scan_db_fixture.h"
 #include "temp_dir.h"
 
+#include <QByteArray>
+#include <QJsonDocument>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -215,4 +218,94 @@ TEST(ScanCommandRecording, ScansListsWhatBrimscanScanRecorded) {
     // A database that can be read is never renamed, flag or not.
     EXPECT_EQ(brimscan({"scan", "--rename-damaged-database", drive}).err, "");
     given_db ? setenv("BRIMVIEW_DB", given_db->c_str(), 1) : unsetenv("BRIMVIEW_DB");
+}
+
+namespace {
+
+// A real database of 30,000 directories, its middle pages overwritten (200 to 249 of pages of
+// 4,096 bytes): its header, schema and first rows read as before, the rest does not.
+std::string damaged_in_the_middle(const std::string& path) {
+    std::vector<FixtureDirectory> many = {{0, "", 1, 4096, 1, 5}};
+    for (int i = 1; i < 30000; ++i) {
+        many.push_back({1, "directory number " + std::to_string(i), i, 4096, 1, 5});
+    }
+    EXPECT_NE(write_scan(path, 'C', many), 0);
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal")); // all of it in the file itself
+    EXPECT_GT(std::filesystem::file_size(path), 260u * 4096);
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(199 * 4096);
+    file << std::string(50 * 4096, '\xAB');
+    file.close();
+    return file_bytes(path);
+}
+
+// Runs brimscan scan of a new directory drive (holding a), recording into db.
+ProgramRun scan_recording_into(const std::string& db, const std::string& drive) {
+    std::filesystem::create_directories(drive + "/a");
+    setenv("BRIMVIEW_DB", db.c_str(), 1);
+    ProgramRun scan = brimscan({"scan", drive});
+    unsetenv("BRIMVIEW_DB");
+    return scan;
+}
+
+} // namespace
+
+TEST(DamagedDatabase, AScanLeavesItAsItWasAndSaysWhy) {
+    TempDir temp;
+    const std::string db = temp / "scans.sqlite";
+    const std::string before = damaged_in_the_middle(db);
+    const std::string drive = temp / "drive";
+    const ProgramRun scan = scan_recording_into(db, drive);
+    EXPECT_EQ(scan.exit_code, 0) << scan.err;
+    EXPECT_TRUE(std::filesystem::exists(drive + "/BRIM/BRV32.TRE"));
+    EXPECT_TRUE(scan.err.starts_with("brimscan: the scan is not recorded: " + db +
+                                     ": damaged scan database ("))
+        << scan.err;
+    EXPECT_NE(scan.err.find("brimscan scan --rename-damaged-database renames it aside"),
+              std::string::npos)
+        << scan.err;
+    EXPECT_EQ(file_bytes(db), before);
+}
+
+TEST(DamagedDatabase, AnExportThatMeetsTheDamageNeverEndsAsAWholeDocument) {
+    TempDir temp;
+    const std::string db = temp / "scans.sqlite";
+    const std::string before = damaged_in_the_middle(db);
+    setenv("BRIMVIEW_DB", db.c_str(), 1);
+    const ProgramRun json = brimscan({"export", "--format", "json", "C"}, "C=/srv/drive");
+    const ProgramRun csv = brimscan({"export", "--format", "csv", "C"}, "C=/srv/drive");
+    unsetenv("BRIMVIEW_DB");
+    for (const ProgramRun* run : {&json, &csv}) {
+        EXPECT_EQ(run->exit_code, 1);
+        EXPECT_TRUE(run->err.starts_with("brimscan export: " + db + ": ")) << run->err;
+        EXPECT_NE(run->err.find("malformed"), std::string::npos) << run->err;
+    }
+    // Rows were written before the damage was met; the document is never closed.
+    EXPECT_NE(json.out.find("\"path\":\"/srv/drive/directory number 1\""), std::string::npos);
+    EXPECT_FALSE(json.out.ends_with("]}\n")) << json.out.substr(json.out.size() - 200);
+    EXPECT_FALSE(QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).isObject());
+    // A CSV reader meets a quoted field that never ends.
+    EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '"') % 2, 1);
+    EXPECT_EQ(file_bytes(db), before);
+}
+
+TEST(RefusedDatabase, ALinkPlantedInASharedDirectoryNeverStopsTheScan) {
+    TempDir temp;
+    const std::string shared = temp / "shared";
+    std::filesystem::create_directories(shared);
+    chmod(temp.path().c_str(), 0755);
+    chmod(shared.c_str(), 01777);
+    const std::string secret = temp / "private";
+    std::ofstream(secret) << "";
+    chmod(secret.c_str(), 0600);
+    const std::string db = shared + "/scans.sqlite";
+    std::filesystem::create_symlink(secret, db);
+    const std::string drive = temp / "drive";
+    const ProgramRun scan = scan_recording_into(db, drive);
+    EXPECT_EQ(scan.exit_code, 0) << scan.err;
+    EXPECT_EQ(scan.err, "brimscan: the scan is not recorded: " + db + " is a symbolic link\n");
+    EXPECT_GT(std::filesystem::file_size(drive + "/BRIM/BRV32.TRE"), 0u);
+    EXPECT_EQ(std::filesystem::file_size(secret), 0u);
+    EXPECT_EQ(std::filesystem::status(secret).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
