@@ -3,16 +3,19 @@
 #include "platform/brim_dir.h"
 #include "platform/drives.h"
 #include "platform/io_codes.h"
+#include "platform/process_start.h"
 #include "platform/run_time.h"
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +31,78 @@ void end_program_hook(int) {
     remove_replacement_in_progress();
 }
 
+// What the name of a temporary file tells of its writer. This version writes
+// "<pid>.<start>.<tag>.<random>" after the final name and a dot: the process id and its start
+// time in decimal (0 when it was not known), the process space tag and a random number in 8
+// hexadecimal digits each. Earlier versions wrote "<pid>.<random>": no start time, no tag.
+struct WriterOfName {
+    long pid = 0;
+    bool has_start = false;
+    uint64_t start = 0;
+    uint32_t tag = 0;
+};
+
+bool all_of(std::string_view part, bool hex) {
+    for (const char c : part) {
+        if (!((c >= '0' && c <= '9') || (hex && c >= 'a' && c <= 'f'))) {
+            return false;
+        }
+    }
+    return !part.empty();
+}
+
+std::optional<WriterOfName> writer_of_name(std::string_view name, std::string_view final_name) {
+    if (!name.starts_with(final_name) || name.size() <= final_name.size() + 1 ||
+        name[final_name.size()] != '.') {
+        return std::nullopt;
+    }
+    name.remove_prefix(final_name.size() + 1);
+    std::string_view parts[4];
+    size_t count = 0;
+    while (count < 4) {
+        const size_t dot = name.find('.');
+        parts[count++] = name.substr(0, dot);
+        if (dot == std::string_view::npos) {
+            name = {};
+            break;
+        }
+        name.remove_prefix(dot + 1);
+        if (name.empty()) {
+            return std::nullopt; // a trailing dot
+        }
+    }
+    if (!name.empty() || (count != 2 && count != 4) || parts[0].size() > 18 ||
+        !all_of(parts[0], false)) {
+        return std::nullopt;
+    }
+    WriterOfName writer;
+    writer.pid = std::strtol(std::string(parts[0]).c_str(), nullptr, 10);
+    if (count == 2) {
+        return parts[1].size() == 8 && all_of(parts[1], true) ? std::optional(writer)
+                                                              : std::nullopt;
+    }
+    if (parts[1].size() > 20 || !all_of(parts[1], false) || parts[2].size() != 8 ||
+        !all_of(parts[2], true) || parts[3].size() != 8 || !all_of(parts[3], true)) {
+        return std::nullopt;
+    }
+    writer.has_start = true;
+    writer.start = std::strtoull(std::string(parts[1]).c_str(), nullptr, 10);
+    writer.tag = static_cast<uint32_t>(std::strtoul(std::string(parts[2]).c_str(), nullptr, 16));
+    return writer;
+}
+
+// This process's start time, read again in a child of a fork, which began later.
+uint64_t own_start_time() {
+    static pid_t known_for = 0;
+    static uint64_t start = 0;
+    if (known_for != getpid()) {
+        uint64_t ticks = 0;
+        start = process_start_time(getpid(), ticks) == 0 ? ticks : 0;
+        known_for = getpid();
+    }
+    return start;
+}
+
 std::string temporary_name_for(const std::string& final_name) {
     uint32_t random = 0;
     if (getrandom(&random, sizeof random, GRND_NONBLOCK) != sizeof random) {
@@ -35,14 +110,43 @@ std::string temporary_name_for(const std::string& final_name) {
         random = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&random)) ^
                  static_cast<uint32_t>(getpid()) * 2654435761u;
     }
-    char suffix[40];
-    std::snprintf(suffix, sizeof suffix, ".%ld.%08x", static_cast<long>(getpid()), random);
-    return final_name + suffix;
+    return replacement_name(final_name, getpid(), own_start_time(), random);
 }
 
-// Removes the temporary files that scans of this user left when they died (killed, the
-// machine stopped): those of processes that no longer run here and that nobody has written
-// for an hour, so that a process of another machine sharing the directory keeps its own.
+// Whether the writer of a temporary file has ended. A process id with its start time names one
+// process of this machine (platform/process_start.h): the writer is gone when no process has its
+// id, or when the process that has it began at another time (the id was given again). The id
+// of a writer under another tag, or of an earlier version that did not write its start time,
+// cannot be judged so: that file goes once nobody has written it for an hour, so that a scan of
+// another machine sharing the directory keeps its own.
+bool writer_is_gone(const WriterOfName& writer, const struct stat& st, time_t now) {
+    const bool written_lately = now - st.st_mtime < 3600;
+    const auto running = [](long pid) {
+        return kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+    };
+    if (writer.pid <= 0 || writer.pid > INT32_MAX) {
+        return !written_lately;
+    }
+    if (!writer.has_start) {
+        return !written_lately && !running(writer.pid);
+    }
+    if (writer.tag != process_space_tag()) {
+        return !written_lately;
+    }
+    uint64_t ticks = 0;
+    const int error = process_start_time(static_cast<pid_t>(writer.pid), ticks);
+    if (error == ESRCH) {
+        return true;
+    }
+    if (error == 0 && writer.start != 0) {
+        return ticks != writer.start;
+    }
+    return !running(writer.pid); // its start time cannot be told: only its id counts
+}
+
+// Removes the temporary files of the final name that this user's replacements left when their
+// writers ended without removing them (killed, the machine stopped), at once, whatever their
+// age; that of a writer still running stays.
 void remove_stale_temporaries(int dir_fd, const std::string& final_name) {
     const int list_fd = ::openat(dir_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = list_fd >= 0 ? fdopendir(list_fd) : nullptr;
@@ -54,18 +158,10 @@ void remove_stale_temporaries(int dir_fd, const std::string& final_name) {
     }
     const time_t now = time(nullptr);
     while (const dirent* entry = readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (!is_replacement_name(name, final_name)) {
-            continue;
-        }
-        const long pid = std::strtol(entry->d_name + final_name.size() + 1, nullptr, 10);
-        if (pid <= 0 || pid == getpid() || kill(static_cast<pid_t>(pid), 0) == 0 ||
-            errno != ESRCH) {
-            continue;
-        }
+        const std::optional<WriterOfName> writer = writer_of_name(entry->d_name, final_name);
         struct stat st {};
-        if (fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            st.st_uid == geteuid() && now - st.st_mtime >= 3600) {
+        if (writer && fstatat(dir_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode) && st.st_uid == geteuid() && writer_is_gone(*writer, st, now)) {
             unlinkat(dir_fd, entry->d_name, 0);
         }
     }
@@ -200,24 +296,15 @@ void FileReplacement::abandon() {
 }
 
 bool is_replacement_name(std::string_view name, std::string_view final_name) {
-    if (!name.starts_with(final_name) || name.size() <= final_name.size() + 1 ||
-        name[final_name.size()] != '.') {
-        return false;
-    }
-    name.remove_prefix(final_name.size() + 1);
-    const size_t dot = name.find('.');
-    if (dot == 0 || dot == std::string_view::npos || name.size() - dot - 1 != 8) {
-        return false;
-    }
-    for (size_t i = 0; i < name.size(); ++i) {
-        const char c = name[i];
-        const bool digit = c >= '0' && c <= '9';
-        const bool hex = digit || (c >= 'a' && c <= 'f');
-        if (i != dot && !(i < dot ? digit : hex)) {
-            return false;
-        }
-    }
-    return true;
+    return writer_of_name(name, final_name).has_value();
+}
+
+std::string replacement_name(std::string_view final_name, pid_t pid, uint64_t start_ticks,
+                             uint32_t random, uint32_t space_tag) {
+    char suffix[80];
+    std::snprintf(suffix, sizeof suffix, ".%ld.%llu.%08x.%08x", static_cast<long>(pid),
+                  static_cast<unsigned long long>(start_ticks), space_tag, random);
+    return std::string(final_name) + suffix;
 }
 
 void remove_replacement_in_progress() {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/process_start.h"
 #include "platform/record_file.h"
 
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 /// A new version of a file of records, written under a temporary name in the directory of the
 /// file and put in its place by one rename, so that the file under its final name is always a
@@ -12,13 +14,20 @@
 /// the file that bore it, so a file with other names (hard links) or of another owner keeps
 /// its bytes under them.
 ///
-/// The temporary file is "<final name>.<process id>.<8 hexadecimal digits>", created with
-/// O_CREAT | O_EXCL and without following links, mode 0600. While a replacement is in progress
-/// (from begin to commit or abandon) its temporary file is removed when the program ends
-/// through end_program (every halt and run-time error ends there) and by
-/// remove_replacement_in_progress. One replacement is in progress at a time. begin also removes
-/// the temporary files that replacements of the same file left when their processes died
-/// (those of this user, of processes that no longer run, written to more than an hour ago).
+/// The temporary file is named by replacement_name after its writer, created with O_CREAT |
+/// O_EXCL and without following links, mode 0600. While a replacement is in progress (from
+/// begin to commit or abandon) its temporary file is removed when the program ends through
+/// end_program (every halt and run-time error ends there) and by
+/// remove_replacement_in_progress. One replacement is in progress at a time.
+///
+/// begin also removes, at once, the temporary files that replacements of the same file left
+/// when their writers ended without removing them (killed, the machine stopped): those of this
+/// user whose writer no longer runs, told by the process id and start time in the name (an id
+/// that another process has since been given does not keep a file). A file whose writer still
+/// runs stays, however long ago it was written. A name whose process id cannot be judged here
+/// (written under another boot, machine or pid namespace, or by an earlier version of the
+/// program, "<final name>.<process id>.<8 hexadecimal digits>", whose process id is not running)
+/// goes once it has not been written for an hour.
 class FileReplacement {
   public:
     FileReplacement() = default;
@@ -58,8 +67,16 @@ class FileReplacement {
     std::string native_path_;
 };
 
-/// True when name is the name of the temporary file of a replacement of final_name.
+/// True when name is the name of the temporary file of a replacement of final_name, by this
+/// version of the program or an earlier one.
 bool is_replacement_name(std::string_view name, std::string_view final_name);
+
+/// The name of the temporary file that the process pid, begun at start_ticks
+/// (platform/process_start.h; 0 when not known), gives a replacement of final_name:
+/// "<final name>.<pid>.<start ticks>.<space tag>.<random>", the last two of 8 hexadecimal
+/// digits ("BRV32.TRE.24895.183211.5c1e09a2.acad28f7").
+std::string replacement_name(std::string_view final_name, pid_t pid, uint64_t start_ticks,
+                             uint32_t random, uint32_t space_tag = process_space_tag());
 
 /// Removes the temporary file of the replacement in progress, if any. Async-signal-safe, for
 /// a handler of a signal that ends the program.

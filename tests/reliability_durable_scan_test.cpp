@@ -3,6 +3,7 @@
 // directory outside every drive; and a view shows a tree file it may read but not write.
 #include "platform/drives.h"
 #include "platform/file_replacement.h"
+#include "platform/process_start.h"
 #include "reliability_tree_check.h"
 #include "scan/drive_scan.h"
 #include "scan/tree_access.h"
@@ -100,6 +101,21 @@ int wait_for(pid_t child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
+// Children still waiting when a test stops early are killed, so that none waits forever.
+struct Children {
+    std::vector<pid_t> waiting;
+    int wait_for(pid_t child) {
+        std::erase(waiting, child);
+        return ::wait_for(child);
+    }
+    ~Children() {
+        for (const pid_t child : waiting) {
+            kill(child, SIGKILL);
+            ::wait_for(child);
+        }
+    }
+};
+
 TEST(DurableScan, AViewShowsATreeFileItMayReadButNotWrite) {
     ScanDrive drive;
     drive.file("DOS/a", 100);
@@ -144,25 +160,113 @@ TEST(DurableScan, AScanKilledInTheMiddleLeavesTheOldFileExactly) {
     }
 
     EXPECT_EQ(drive.tree_bytes(), before);
-    // Beside it the killed scan left its temporary file, which the next scans do not count.
+    // Beside it the killed scan left its temporary file, which the next scan removes at once.
     std::vector<std::string> names = entries_of(drive / "BRIM");
     ASSERT_EQ(names.size(), 2u);
     const std::string stale = names[0] == "BRV32.TRE" ? names[1] : names[0];
     EXPECT_TRUE(is_replacement_name(stale, "BRV32.TRE")) << stale;
-    scan_drive('C', test_scan_options());
-    const std::string after_kill = drive.tree_bytes();
-    EXPECT_EQ(entries_of(drive / "BRIM"), names); // written to too lately to be taken for dead
+    EXPECT_NE(stale.find("." + std::to_string(child) + "."), std::string::npos) << stale;
 
-    // Once it is an hour old it goes; that of a process that still runs (1) stays.
-    const std::string alive = "BRV32.TRE.1.0badcafe";
-    drive.file("BRIM/" + alive, 157);
+    // Names of an earlier version, without the writer's start time, go only when their process
+    // id does not run and nobody has written them for an hour.
+    const std::string running = "BRV32.TRE.1.0badcafe";
+    const std::string ended_lately = "BRV32.TRE." + std::to_string(child) + ".0000cafe";
+    const std::string ended_long_ago = "BRV32.TRE." + std::to_string(child) + ".0badcafe";
     const timespec two_hours_ago[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
-    for (const std::string& name : {stale, alive}) {
-        ASSERT_EQ(utimensat(AT_FDCWD, (drive / ("BRIM/" + name)).c_str(), two_hours_ago, 0), 0);
+    for (const std::string& name : {running, ended_lately, ended_long_ago}) {
+        drive.file("BRIM/" + name, 157);
+        if (name != ended_lately) {
+            ASSERT_EQ(utimensat(AT_FDCWD, (drive / ("BRIM/" + name)).c_str(), two_hours_ago, 0), 0);
+        }
     }
     scan_drive('C', test_scan_options());
-    EXPECT_EQ(entries_of(drive / "BRIM"), (std::vector<std::string>{"BRV32.TRE", alive}));
-    EXPECT_EQ(drive.tree_bytes(), after_kill);
+    EXPECT_EQ(entries_of(drive / "BRIM"),
+              (std::vector<std::string>{"BRV32.TRE", running, ended_lately}));
+    const std::string after_kill = drive.tree_bytes();
+    for (const std::string& name : {running, ended_lately}) {
+        fs::remove(drive / ("BRIM/" + name));
+    }
+    scan_drive('C', test_scan_options());
+    EXPECT_EQ(drive.tree_bytes(), after_kill); // as if no scan had ever been killed
+}
+
+// Scans killed at several points of their walks, one scan still running, and a name that
+// gives the running scan's process id with another start time (an id given again): the next
+// scan removes every leftover of an ended writer, whatever its age, and keeps the running
+// one's, which then completes.
+TEST(DurableScan, TheNextScanRemovesEveryLeftoverOfAnEndedWriterAtOnce) {
+    ScanDrive drive;
+    many_directories(drive, 1500);
+    drive.file("BRIM/notes", 42);
+    scan_drive('C', test_scan_options());
+    const auto temporaries = [&] {
+        std::vector<std::string> found;
+        for (const std::string& name : entries_of(drive / "BRIM")) {
+            if (is_replacement_name(name, "BRV32.TRE")) {
+                found.push_back(name);
+            }
+        }
+        return found;
+    };
+    int told[2];
+    int go[2];
+    ASSERT_EQ(pipe(told), 0);
+    ASSERT_EQ(pipe(go), 0);
+    // The scans are all started before any is killed: each removes, as it begins, the
+    // leftovers of those already ended.
+    constexpr int kills = 6;
+    Children scans;
+    for (int round = 0; round <= kills; ++round) {
+        scans.waiting.push_back(start_scan(100 + 100 * round, told[1], go[0]));
+    }
+    for (int i = 0; i <= kills; ++i) {
+        char byte = 0;
+        ASSERT_EQ(read(told[0], &byte, 1), 1);
+    }
+    const pid_t live = scans.waiting.back();
+    for (const pid_t child : std::vector<pid_t>(scans.waiting.begin(), scans.waiting.end() - 1)) {
+        kill(child, SIGKILL);
+        ASSERT_EQ(scans.wait_for(child), -SIGKILL);
+    }
+    ASSERT_EQ(temporaries().size(), static_cast<size_t>(kills + 1));
+
+    std::string held;
+    for (const std::string& name : temporaries()) {
+        held = name.find("." + std::to_string(live) + ".") != std::string::npos ? name : held;
+    }
+    ASSERT_FALSE(held.empty());
+    uint64_t live_start = 0;
+    ASSERT_EQ(process_start_time(live, live_start), 0);
+    const std::string reused = replacement_name("BRV32.TRE", live, live_start + 1, 0x0badcafe);
+    drive.file("BRIM/" + reused, 157);
+    ASSERT_EQ(temporaries().size(), static_cast<size_t>(kills + 2));
+
+    scan_drive('C', test_scan_options());
+    EXPECT_EQ(temporaries(), std::vector<std::string>{held});
+    EXPECT_TRUE(tree_faults(records_of(drive / "BRIM/BRV32.TRE")).empty());
+    const char byte = 1;
+    ASSERT_EQ(write(go[1], &byte, 1), 1);
+    EXPECT_EQ(scans.wait_for(live), 99);
+    for (int fd : {told[0], told[1], go[0], go[1]}) {
+        close(fd);
+    }
+    EXPECT_EQ(entries_of(drive / "BRIM"), (std::vector<std::string>{"BRV32.TRE", "notes"}));
+}
+
+// A name written under another boot, machine or pid namespace tells nothing of its writer
+// here: it goes only once nobody has written it for an hour.
+TEST(DurableScan, ALeftoverOfAnotherMachineGoesOnlyAfterAnHour) {
+    ScanDrive drive;
+    drive.file("DOS/a", 100);
+    const uint32_t elsewhere = process_space_tag() ^ 0x5a5a5a5a;
+    const std::string lately = replacement_name("BRV32.TRE", getpid(), 1, 0x00000001, elsewhere);
+    const std::string long_ago = replacement_name("BRV32.TRE", getpid(), 1, 0x00000002, elsewhere);
+    drive.file("BRIM/" + lately, 157);
+    drive.file("BRIM/" + long_ago, 157);
+    const timespec two_hours_ago[2] = {{time(nullptr) - 7200, 0}, {time(nullptr) - 7200, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (drive / ("BRIM/" + long_ago)).c_str(), two_hours_ago, 0), 0);
+    scan_drive('C', test_scan_options());
+    EXPECT_EQ(entries_of(drive / "BRIM"), (std::vector<std::string>{"BRV32.TRE", lately}));
 }
 
 TEST(DurableScan, TwoScansOfOneDriveAtOnceEachLeaveAWholeFile) {
