@@ -446,10 +446,20 @@ void ScanWriter::write_rest() {
     std::sort(largest_.begin(), largest_.end(), [](const Candidate& a, const Candidate& b) {
         return ranks_above(a.path, a.apparent, b.path, b.apparent);
     });
-    sql::Statement file(connection, "INSERT INTO large_file (scan, rank, path, apparent, disk, "
-                                    "mtime) VALUES (?, ?, ?, ?, ?, ?)");
-    for (size_t rank = 0; rank < largest_.size(); ++rank) {
-        const Candidate& c = largest_[rank];
+    ranked_ = std::move(largest_);
+    largest_.clear();
+    write_largest();
+    insert_.reset();
+    insert_many_.reset();
+    walk_ended_ = true;
+}
+
+void ScanWriter::write_largest() {
+    sql::Statement file(database_.connection(),
+                        "INSERT INTO large_file (scan, rank, path, apparent, disk, "
+                        "mtime) VALUES (?, ?, ?, ?, ?, ?)");
+    for (size_t rank = 0; rank < ranked_.size(); ++rank) {
+        const Candidate& c = ranked_[rank];
         file.bind(1, scan_id_)
             .bind(2, static_cast<int64_t>(rank))
             .bind_blob(3, c.path)
@@ -458,10 +468,40 @@ void ScanWriter::write_rest() {
             .bind(6, c.mtime);
         file.run();
     }
-    largest_.clear();
-    insert_.reset();
-    insert_many_.reset();
-    walk_ended_ = true;
+}
+
+bool ScanWriter::refresh_file(std::string_view path, int64_t apparent, int64_t disk,
+                              int64_t mtime) {
+    if (state_ != State::scanning) {
+        return false;
+    }
+    refreshed_file_ = Candidate{std::string(path), apparent, disk, mtime};
+    return true;
+}
+
+// Runs inside finish_scan's transaction, once the largest files are written: the file takes
+// its rank by its final size, in place of what the walk saw of it, and the last gives way
+// when there are too many.
+void ScanWriter::apply_refreshed_file(const Candidate& file) {
+    const auto same = std::find_if(ranked_.begin(), ranked_.end(),
+                                   [&](const Candidate& c) { return c.path == file.path; });
+    const bool was_listed = same != ranked_.end();
+    if (was_listed) {
+        ranked_.erase(same);
+    }
+    const auto place = std::find_if(ranked_.begin(), ranked_.end(), [&](const Candidate& c) {
+        return ranks_above(file.path, file.apparent, c.path, c.apparent);
+    });
+    if (place == ranked_.end() && ranked_.size() >= largest_files_kept && !was_listed) {
+        return; // ranks below every file kept: nothing changes
+    }
+    ranked_.insert(place, file);
+    if (ranked_.size() > largest_files_kept) {
+        ranked_.pop_back();
+    }
+    sql::Statement old(database_.connection(), "DELETE FROM large_file WHERE scan = ?");
+    old.bind(1, scan_id_).run();
+    write_largest();
 }
 
 bool ScanWriter::has_root() {
@@ -505,6 +545,9 @@ bool ScanWriter::finish_scan(int64_t finished_ns) {
         }
         if (refresh_) {
             apply_refresh(*refresh_);
+        }
+        if (refreshed_file_) {
+            apply_refreshed_file(*refreshed_file_);
         }
 
         sql::Statement scan(connection,
@@ -553,6 +596,7 @@ void ScanWriter::abandon() {
     open_.clear();
     closed_.clear();
     largest_.clear();
+    ranked_.clear();
     state_ = state_ == State::failed ? State::failed : State::done;
     if (scan_id_ == 0 || removed_) {
         return;

@@ -100,6 +100,10 @@ class ScanWriter {
     /// difference. The directory that holds the tree file changes while the scan writes it.
     bool refresh_directory(int64_t index, int64_t own_apparent, int64_t own_disk, int64_t files,
                            int64_t newest_mtime);
+    /// Gives a file the figures it has at the end of the scan, for the largest files, in place
+    /// of any the walk offered under the same path: the tree file, which is replaced as the
+    /// scan ends. May follow end_walk; finish_scan ranks it with the others.
+    bool refresh_file(std::string_view path, int64_t apparent, int64_t disk, int64_t mtime);
     /// Work that waits for a moment when the walk gives the writer nothing to write: removes a
     /// batch of the rows that other scans left, which then count toward those due with later
     /// batches of this scan's own. True when it did some; false when none is left or the walk
@@ -165,6 +169,10 @@ class ScanWriter {
     // checkpointer, or here when it has fallen far behind or there is none.
     void after_commit();
     void apply_refresh(const Refresh& refresh);
+    // Writes the large_file rows of ranked_.
+    void write_largest();
+    // Ranks the refreshed file among ranked_ and writes the large_file rows again.
+    void apply_refreshed_file(const Candidate& file);
     // What end_walk writes, inside a transaction.
     void write_rest();
     // False, failing the scan, when its root directory was never added.
@@ -183,6 +191,9 @@ class ScanWriter {
     bool removed_ = false;
     bool walk_ended_ = false;
     std::optional<Refresh> refresh_;
+    std::optional<Candidate> refreshed_file_;
+    /// The largest files as written by end_walk, in rank order.
+    std::vector<Candidate> ranked_;
     std::optional<sql::Statement> insert_;
     /// Inserts rows_per_insert rows at a time.
     std::optional<sql::Statement> insert_many_;

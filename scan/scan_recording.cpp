@@ -276,9 +276,12 @@ bool ScanRecording::record(const OwnFigures& own, int depth, const std::string& 
     const FileKey self{own.device, own.inode};
     const bool met_before =
         own.inode != 0 && bind_mounted_.contains(self) && !directories_met_.insert(self).second;
+    bool tree_dir_here = false;
     if (depth == 1 && !met_before && tree_dir_index_ < 0 && !tree_dir_.empty() &&
         tree_dir_.compare(tree_dir_.rfind('/') + 1, std::string::npos, name) == 0) {
         tree_dir_index_ = writer_->directories_added();
+        tree_file_path_ = file_path(tree_name_);
+        tree_dir_here = true;
     }
     if (met_before) {
         // The same directory reached a second way (a bind mount): it counts where it was met
@@ -302,7 +305,12 @@ bool ScanRecording::record(const OwnFigures& own, int depth, const std::string& 
             const bool again =
                 file.linked && std::find(counted_before.begin(), counted_before.end(),
                                          FileKey{file.device, file.inode}) != counted_before.end();
-            if (!again && writer_->wants_file(file.apparent) &&
+            // The tree file as the walk saw it is the old one, or a temporary file of this or
+            // of another scan: the tree file is offered at its final size by finish().
+            const bool replaced =
+                tree_dir_here && (file.native_name == tree_name_ ||
+                                  is_replacement_name(file.native_name, tree_name_));
+            if (!again && !replaced && writer_->wants_file(file.apparent) &&
                 !writer_->add_file_candidate(file_path(file.native_name), file.apparent, file.disk,
                                              file.mtime)) {
                 return false;
@@ -353,6 +361,10 @@ bool ScanRecording::refresh_tree_dir() {
         apparent = add_saturated(apparent, entry.size);
         disk = add_saturated(disk, entry.disk);
         ++files;
+        if (entry.native_name == tree_name_ && S_ISREG(entry.mode) &&
+            !writer_->refresh_file(tree_file_path_, entry.size, entry.disk, entry.mtime)) {
+            return false;
+        }
     }
     return writer_->refresh_directory(tree_dir_index_, apparent, disk, files, newest_mtime);
 }

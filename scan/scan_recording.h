@@ -51,7 +51,8 @@ class ScanRecording {
     /// Marks the scan complete: call once the tree file is in place. The row of the directory
     /// that holds it gets its figures as they are now, with the tree file at its final size and
     /// without the temporary files of other scans still running, as the tree file's record
-    /// of that directory has them.
+    /// of that directory has them; and the largest files have the tree file at its final size,
+    /// never what the walk saw of it (the old file) nor a temporary file of a scan.
     void finish();
 
   private:
@@ -99,6 +100,8 @@ class ScanRecording {
     std::string tree_dir_;
     std::string tree_name_;
     int64_t tree_dir_index_ = -1;
+    /// The tree file's path as the largest files give it, once its directory is recorded.
+    std::string tree_file_path_;
     std::unique_ptr<ScanDatabase> database_;
     std::unique_ptr<ScanWriter> writer_;
     RecordingFilter filter_;

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -164,17 +165,28 @@ TEST_F(DatabaseCommands, FailuresSayWhatAndExitWithTheirCodes) {
 
 } // namespace
 
-TEST(ScanCommandRecording, ScansListsWhatBrimscanScanRecorded) {
+// A drive of one file in a directory, scanned by brimscan scan into a database of the test's own.
+class ScanCommandRecording : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::filesystem::create_directories(drive + "/a");
+        std::ofstream(drive + "/a/file") << std::string(1234, 'x');
+        if (const char* given = std::getenv("BRIMVIEW_DB")) {
+            given_db = given;
+        }
+        setenv("BRIMVIEW_DB", db.c_str(), 1);
+    }
+    void TearDown() override {
+        given_db ? setenv("BRIMVIEW_DB", given_db->c_str(), 1) : unsetenv("BRIMVIEW_DB");
+    }
+
     TempDir temp;
     const std::string drive = temp / "drive";
-    std::filesystem::create_directories(drive + "/a");
-    std::ofstream(drive + "/a/file") << std::string(1234, 'x');
     const std::string db = temp / "scans.sqlite";
-    const char* given = std::getenv("BRIMVIEW_DB");
-    const std::optional<std::string> given_db =
-        given != nullptr ? std::optional<std::string>(given) : std::nullopt;
-    setenv("BRIMVIEW_DB", db.c_str(), 1);
+    std::optional<std::string> given_db;
+};
 
+TEST_F(ScanCommandRecording, ScansListsWhatBrimscanScanRecorded) {
     EXPECT_EQ(brimscan({"scan", "--no-database", drive}).exit_code, 0);
     EXPECT_FALSE(std::filesystem::exists(db));
     const ProgramRun scan = brimscan({"scan", drive});
@@ -217,7 +229,26 @@ TEST(ScanCommandRecording, ScansListsWhatBrimscanScanRecorded) {
     EXPECT_EQ(std::count(rescanned.out.begin(), rescanned.out.end(), '\n'), 1) << rescanned.out;
     // A database that can be read is never renamed, flag or not.
     EXPECT_EQ(brimscan({"scan", "--rename-damaged-database", drive}).err, "");
-    given_db ? setenv("BRIMVIEW_DB", given_db->c_str(), 1) : unsetenv("BRIMVIEW_DB");
+}
+
+// On a small drive every file is among the largest: brimscan files lists the tree file as it is
+// on disk after the scan that replaced it, and never the temporary file that scan wrote.
+TEST_F(ScanCommandRecording, FilesListsTheNewTreeFileAndNoTemporaryFile) {
+    ASSERT_EQ(brimscan({"scan", drive}).exit_code, 0);
+    for (int i = 0; i < 30; ++i) {
+        std::filesystem::create_directories(drive + "/more/d" + std::to_string(i));
+    }
+    ASSERT_EQ(brimscan({"scan", drive}).exit_code, 0); // its walk saw the old tree file
+    const ProgramRun files = brimscan({"files", "C"}, "C=" + drive);
+    EXPECT_EQ(files.exit_code, 0) << files.err;
+    // "apparent<TAB>disk<TAB>path", larger first, as stat has each file now.
+    const auto line = [](const std::string& path) {
+        struct stat st {};
+        EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+        return std::to_string(st.st_size) + "\t" + std::to_string(st.st_blocks * 512) + "\t" +
+               path + "\n";
+    };
+    EXPECT_EQ(files.out, line(drive + "/BRIM/BRV32.TRE") + line(drive + "/a/file"));
 }
 
 namespace {

@@ -1,6 +1,8 @@
 // The scan's rows in the scan database, checked against du, stat and find on a real tree.
 #include "db/scan_reader.h"
 #include "db/scan_writer.h"
+#include "platform/file_replacement.h"
+#include "platform/process_start.h"
 #include "scan_child.h"
 #include "scan_fixture.h"
 
@@ -323,6 +325,64 @@ TEST_F(RecordedDrive, EveryRowHasTheFiguresOfItsTreeFileRecordBrimToo) {
     EXPECT_EQ(brim->files, 1);
     EXPECT_EQ(brim->own_disk, blocks_of(drive / "BRIM") + blocks_of(drive / "BRIM/BRV32.TRE"));
     EXPECT_EQ(rows[0].cum_disk, du_disk(drive));
+}
+
+// The largest files of a scan have the tree file as it is on disk once the scan has replaced
+// it, never the old file the walk saw nor a temporary file of this or of another running scan:
+// on a small drive (every file listed) and on one with more files than are kept.
+TEST_F(RecordedDrive, LargestFilesHaveTheNewTreeFileAndNoTemporaryFile) {
+    write_file(drive / "big", 100000);
+    int small_files = 0;
+    for (const int more : {3, 1200}) {
+        SCOPED_TRACE(more);
+        for (const int end = small_files + more; small_files < end; ++small_files) {
+            write_file(drive / ("F" + std::to_string(small_files)), 1);
+        }
+        scan_drive('C', test_scan_options());
+        for (int i = 0; i < 40; ++i) {
+            drive.dir("NEW" + std::to_string(small_files) + "_" + std::to_string(i));
+        }
+        // The next tree file is larger; beside it lies the temporary file of another scan
+        // still running (this process, as it began).
+        uint64_t start = 0;
+        ASSERT_EQ(process_start_time(getpid(), start), 0);
+        const std::string running = replacement_name("BRV32.TRE", getpid(), start, 0x0badcafe);
+        write_file(drive / ("BRIM/" + running), 5000);
+        scan_drive('C', test_scan_options());
+        std::filesystem::remove(drive / ("BRIM/" + running));
+
+        std::string error;
+        auto database = ScanDatabase::open_for_reading(db_path, error);
+        ASSERT_NE(database, nullptr) << error;
+        const auto scan = newest_complete_scan(*database, 'C', error);
+        ASSERT_TRUE(scan) << error;
+        const std::vector<LargeFile> files = largest_files(*database, scan->id, error);
+        ASSERT_EQ(files.size(), std::min<size_t>(small_files + 2, ScanWriter::largest_files_kept));
+        struct stat st {};
+        ASSERT_EQ(lstat((drive / "BRIM/BRV32.TRE").c_str(), &st), 0);
+        int tree_files = 0;
+        for (size_t i = 0; i < files.size(); ++i) {
+            const LargeFile& file = files[i];
+            EXPECT_EQ(file.path.find("BRV32.TRE."), std::string::npos) << file.path;
+            if (file.path == drive / "BRIM/BRV32.TRE") {
+                ++tree_files;
+                EXPECT_EQ(file.apparent, st.st_size);
+                EXPECT_EQ(file.disk, static_cast<int64_t>(st.st_blocks) * 512);
+                EXPECT_EQ(file.mtime, st.st_mtime);
+            }
+            if (i > 0) {
+                EXPECT_GE(files[i - 1].apparent, file.apparent) << file.path;
+            }
+        }
+        EXPECT_EQ(tree_files, 1);
+        EXPECT_EQ(files[0].path, drive / "big");
+        // BRIM's row counts the tree file alone, at that size.
+        const std::vector<Row> rows = rows_of(*database, scan->id);
+        const Row* brim = row_named(rows, "BRIM");
+        ASSERT_NE(brim, nullptr);
+        EXPECT_EQ(brim->own_apparent, st.st_size);
+        EXPECT_EQ(brim->files, 1);
+    }
 }
 
 TEST_F(RecordedDrive, RowsAndTreeFileAreTheSameWithAnyThreadsAndWithoutRecording) {
