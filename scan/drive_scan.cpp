@@ -241,8 +241,7 @@ void scan_drive(char letter, const ScanOptions& options) {
     const std::string native_root = drive_root(letter).value_or("");
     // The database row of the scan, from the same walk; it ends complete only once the tree
     // file is in place, and is abandoned however else the scan ends.
-    ScanRecording recording(letter, native_root, options,
-                            brim_is_on_drive(letter) ? native : std::string());
+    ScanRecording recording(letter, native_root, options, native);
     {
         RecordAppender sink(file, RecordAppender::Start::root_record, scan, options, &recording);
         walk_directories(root, native_root, ' ', sink, walk_thread_count(options.walk_threads),

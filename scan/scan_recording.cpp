@@ -30,6 +30,7 @@ ScanRecording::ScanRecording(char letter, const std::string& native_root,
     if (const size_t slash = tree_file.rfind('/'); slash != std::string::npos && slash > 0) {
         tree_dir_ = tree_file.substr(0, slash);
         tree_name_ = tree_file.substr(slash + 1);
+        tree_file_dir_ = tree_dir_;
         const size_t above = tree_dir_.rfind('/');
         const std::string parent = above == 0 ? "/" : tree_dir_.substr(0, above);
         std::string root = root_;
@@ -280,8 +281,16 @@ bool ScanRecording::record(const OwnFigures& own, int depth, const std::string& 
     if (depth == 1 && !met_before && tree_dir_index_ < 0 && !tree_dir_.empty() &&
         tree_dir_.compare(tree_dir_.rfind('/') + 1, std::string::npos, name) == 0) {
         tree_dir_index_ = writer_->directories_added();
-        tree_file_path_ = file_path(tree_name_);
         tree_dir_here = true;
+    } else if (depth > 0 && !met_before && tree_file_path_.empty() &&
+               tree_file_dir_.size() > name.size() && tree_file_dir_.ends_with(name) &&
+               tree_file_dir_[tree_file_dir_.size() - name.size() - 1] == '/') {
+        // Deeper (the user's own cache inside the drive): the directory of the tree file,
+        // when the walk reached it by the same path.
+        tree_dir_here = file_path(tree_name_) == tree_file_dir_ + "/" + tree_name_;
+    }
+    if (tree_dir_here) {
+        tree_file_path_ = file_path(tree_name_);
     }
     if (met_before) {
         // The same directory reached a second way (a bind mount): it counts where it was met
@@ -361,17 +370,29 @@ bool ScanRecording::refresh_tree_dir() {
         apparent = add_saturated(apparent, entry.size);
         disk = add_saturated(disk, entry.disk);
         ++files;
-        if (entry.native_name == tree_name_ && S_ISREG(entry.mode) &&
-            !writer_->refresh_file(tree_file_path_, entry.size, entry.disk, entry.mtime)) {
-            return false;
-        }
     }
     return writer_->refresh_directory(tree_dir_index_, apparent, disk, files, newest_mtime);
 }
 
+bool ScanRecording::offer_tree_file() {
+    if (tree_file_path_.empty()) {
+        return true; // the walk never listed its directory
+    }
+    const int fd = open(tree_file_dir_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    const bool found = fd >= 0 && fstatat(fd, tree_name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                       S_ISREG(st.st_mode);
+    if (fd >= 0) {
+        close(fd);
+    }
+    return !found || writer_->refresh_file(tree_file_path_, st.st_size,
+                                           static_cast<int64_t>(st.st_blocks) * 512, st.st_mtime);
+}
+
 void ScanRecording::finish() {
     stop_writing();
-    if (active() && (!refresh_tree_dir() || !writer_->finish_scan(now_ns()))) {
+    if (active() &&
+        (!refresh_tree_dir() || !offer_tree_file() || !writer_->finish_scan(now_ns()))) {
         fail(writer_->error());
         return;
     }

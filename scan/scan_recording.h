@@ -33,8 +33,9 @@ class ScanRecording {
   public:
     /// Opens the database and begins the scan of the drive whose root is native_root; does
     /// nothing when options.record_in_database is off. tree_file is the native path of the
-    /// tree file the scan writes when it lies in a directory directly below the root (BRIM),
-    /// otherwise empty: that directory's row is listed once more by finish().
+    /// tree file the scan writes (empty when none): when its directory lies directly below
+    /// the root (BRIM), that directory's row is listed once more by finish(); wherever the
+    /// walk meets it, the largest files have it as finish() finds it.
     ScanRecording(char drive_letter, const std::string& native_root, const ScanOptions& options,
                   const std::string& tree_file = "");
     ~ScanRecording();
@@ -92,6 +93,8 @@ class ScanRecording {
     void fail(std::string reason);
     // Lists the tree file's directory again for its row (see finish).
     bool refresh_tree_dir();
+    // Offers the tree file, as it is now, for the largest files (see finish).
+    bool offer_tree_file();
 
     std::function<void(const std::string& line)> problem_;
     std::string root_;
@@ -100,7 +103,9 @@ class ScanRecording {
     std::string tree_dir_;
     std::string tree_name_;
     int64_t tree_dir_index_ = -1;
-    /// The tree file's path as the largest files give it, once its directory is recorded.
+    /// The tree file's directory wherever it lies, and its path as the largest files give it
+    /// once the walk has recorded that directory (empty before).
+    std::string tree_file_dir_;
     std::string tree_file_path_;
     std::unique_ptr<ScanDatabase> database_;
     std::unique_ptr<ScanWriter> writer_;

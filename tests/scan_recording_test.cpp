@@ -327,9 +327,57 @@ TEST_F(RecordedDrive, EveryRowHasTheFiguresOfItsTreeFileRecordBrimToo) {
     EXPECT_EQ(rows[0].cum_disk, du_disk(drive));
 }
 
+// The temporary file of another scan still running (this process, as it began) beside the
+// tree file tree_file; removed when it goes.
+class RunningScanFile {
+  public:
+    explicit RunningScanFile(const std::string& tree_file) {
+        uint64_t start = 0;
+        EXPECT_EQ(process_start_time(getpid(), start), 0);
+        path_ = tree_file + replacement_name("", getpid(), start, 0x0badcafe);
+        write_file(path_, 5000);
+    }
+    ~RunningScanFile() { std::filesystem::remove(path_); }
+
+  private:
+    std::string path_;
+};
+
+// The largest files of the newest scan: `count` of them, the largest `first`, and the tree file
+// once, as lstat has it now; no temporary file of a scan.
+void expect_largest_files_as_on_disk(const std::string& db_path, const std::string& tree_file,
+                                     const std::string& first, size_t count) {
+    std::string error;
+    auto database = ScanDatabase::open_for_reading(db_path, error);
+    ASSERT_NE(database, nullptr) << error;
+    const auto scan = newest_complete_scan(*database, 'C', error);
+    ASSERT_TRUE(scan) << error;
+    const std::vector<LargeFile> files = largest_files(*database, scan->id, error);
+    ASSERT_EQ(files.size(), count);
+    struct stat st {};
+    ASSERT_EQ(lstat(tree_file.c_str(), &st), 0);
+    int tree_files = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const LargeFile& file = files[i];
+        EXPECT_EQ(file.path.find("BRV32.TRE."), std::string::npos) << file.path;
+        if (file.path == tree_file) {
+            ++tree_files;
+            EXPECT_EQ(file.apparent, st.st_size);
+            EXPECT_EQ(file.disk, static_cast<int64_t>(st.st_blocks) * 512);
+            EXPECT_EQ(file.mtime, st.st_mtime);
+        }
+        if (i > 0) {
+            EXPECT_GE(files[i - 1].apparent, file.apparent) << file.path;
+        }
+    }
+    EXPECT_EQ(tree_files, 1);
+    EXPECT_EQ(files[0].path, first);
+}
+
 // The largest files of a scan have the tree file as it is on disk once the scan has replaced
 // it, never the old file the walk saw nor a temporary file of this or of another running scan:
-// on a small drive (every file listed) and on one with more files than are kept.
+// on a small drive (every file listed) and on one with more files than are kept; and BRIM's
+// row counts the new tree file alone.
 TEST_F(RecordedDrive, LargestFilesHaveTheNewTreeFileAndNoTemporaryFile) {
     write_file(drive / "big", 100000);
     int small_files = 0;
@@ -342,47 +390,57 @@ TEST_F(RecordedDrive, LargestFilesHaveTheNewTreeFileAndNoTemporaryFile) {
         for (int i = 0; i < 40; ++i) {
             drive.dir("NEW" + std::to_string(small_files) + "_" + std::to_string(i));
         }
-        // The next tree file is larger; beside it lies the temporary file of another scan
-        // still running (this process, as it began).
-        uint64_t start = 0;
-        ASSERT_EQ(process_start_time(getpid(), start), 0);
-        const std::string running = replacement_name("BRV32.TRE", getpid(), start, 0x0badcafe);
-        write_file(drive / ("BRIM/" + running), 5000);
-        scan_drive('C', test_scan_options());
-        std::filesystem::remove(drive / ("BRIM/" + running));
-
-        std::string error;
-        auto database = ScanDatabase::open_for_reading(db_path, error);
-        ASSERT_NE(database, nullptr) << error;
-        const auto scan = newest_complete_scan(*database, 'C', error);
-        ASSERT_TRUE(scan) << error;
-        const std::vector<LargeFile> files = largest_files(*database, scan->id, error);
-        ASSERT_EQ(files.size(), std::min<size_t>(small_files + 2, ScanWriter::largest_files_kept));
-        struct stat st {};
-        ASSERT_EQ(lstat((drive / "BRIM/BRV32.TRE").c_str(), &st), 0);
-        int tree_files = 0;
-        for (size_t i = 0; i < files.size(); ++i) {
-            const LargeFile& file = files[i];
-            EXPECT_EQ(file.path.find("BRV32.TRE."), std::string::npos) << file.path;
-            if (file.path == drive / "BRIM/BRV32.TRE") {
-                ++tree_files;
-                EXPECT_EQ(file.apparent, st.st_size);
-                EXPECT_EQ(file.disk, static_cast<int64_t>(st.st_blocks) * 512);
-                EXPECT_EQ(file.mtime, st.st_mtime);
-            }
-            if (i > 0) {
-                EXPECT_GE(files[i - 1].apparent, file.apparent) << file.path;
-            }
+        {
+            const RunningScanFile running(drive / "BRIM/BRV32.TRE");
+            scan_drive('C', test_scan_options()); // its walk sees the old, smaller tree file
         }
-        EXPECT_EQ(tree_files, 1);
-        EXPECT_EQ(files[0].path, drive / "big");
-        // BRIM's row counts the tree file alone, at that size.
-        const std::vector<Row> rows = rows_of(*database, scan->id);
+        expect_largest_files_as_on_disk(
+            db_path, drive / "BRIM/BRV32.TRE", drive / "big",
+            std::min<size_t>(small_files + 2, ScanWriter::largest_files_kept));
+
+        const std::vector<Row> rows = newest_rows().second;
         const Row* brim = row_named(rows, "BRIM");
         ASSERT_NE(brim, nullptr);
-        EXPECT_EQ(brim->own_apparent, st.st_size);
+        EXPECT_EQ(brim->own_apparent, std::filesystem::file_size(drive / "BRIM/BRV32.TRE"));
         EXPECT_EQ(brim->files, 1);
     }
+}
+
+// The same when the tree file lies in the user's own cache, deep inside the drive (the drive's
+// root is not the user's to write, as a drive of the whole system is not).
+TEST_F(RecordedDrive, LargestFilesHaveTheNewTreeFileInTheUsersCacheInsideTheDrive) {
+    write_file(drive / "big", 100000);
+    drive.dir("home/cache");
+    // The drive's root is not the user's own (as root) or not writable (as anyone else) while
+    // this lives.
+    struct CacheInside {
+        const ScanDrive& drive;
+        const bool root = geteuid() == 0;
+        explicit CacheInside(const ScanDrive& d) : drive(d) {
+            setenv("XDG_CACHE_HOME", (drive / "home/cache").c_str(), 1);
+            EXPECT_EQ(root ? chown(drive.root().c_str(), 65534, 65534)
+                           : chmod(drive.root().c_str(), 0555),
+                      0);
+        }
+        ~CacheInside() {
+            EXPECT_EQ(root ? chown(drive.root().c_str(), 0, 0) : chmod(drive.root().c_str(), 0755),
+                      0);
+            setenv("XDG_CACHE_HOME", drive.cache().c_str(), 1);
+        }
+    } const inside(drive);
+    const std::string tree_file = drive.per_user_tree_file();
+    ASSERT_EQ(tree_file.rfind(drive.root() + "/home/cache/", 0), 0u) << tree_file;
+    scan_drive('C', test_scan_options());
+    ASSERT_TRUE(std::filesystem::exists(tree_file));
+    ASSERT_FALSE(std::filesystem::exists(drive / "BRIM"));
+    for (int i = 0; i < 40; ++i) {
+        drive.dir("home/NEW" + std::to_string(i));
+    }
+    {
+        const RunningScanFile running(tree_file);
+        scan_drive('C', test_scan_options());
+    }
+    expect_largest_files_as_on_disk(db_path, tree_file, drive / "big", 2);
 }
 
 TEST_F(RecordedDrive, RowsAndTreeFileAreTheSameWithAnyThreadsAndWithoutRecording) {
