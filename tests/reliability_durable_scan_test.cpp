@@ -295,6 +295,34 @@ TEST(DurableScan, TwoScansOfOneDriveAtOnceEachLeaveAWholeFile) {
     EXPECT_EQ(together, drive.tree_bytes());
 }
 
+// Three scans of one drive, each begun while those before it hold their temporary files open
+// in their walks: none takes another's file for a leftover, and all three complete.
+TEST(DurableScan, ThreeScansBegunOneAfterAnotherAllComplete) {
+    ScanDrive drive;
+    many_directories(drive, 900);
+    scan_drive('C', test_scan_options());
+    int told[2];
+    int go[2];
+    ASSERT_EQ(pipe(told), 0);
+    ASSERT_EQ(pipe(go), 0);
+    Children scans;
+    for (int i = 0; i < 3; ++i) {
+        scans.waiting.push_back(start_scan(300, told[1], go[0]));
+        char byte = 0;
+        ASSERT_EQ(read(told[0], &byte, 1), 1);
+    }
+    ASSERT_EQ(entries_of(drive / "BRIM").size(), 4u); // the tree file and three temporary files
+    const char bytes[3] = {1, 1, 1};
+    ASSERT_EQ(write(go[1], bytes, 3), 3);
+    for (const pid_t child : std::vector<pid_t>(scans.waiting)) {
+        EXPECT_EQ(scans.wait_for(child), 99);
+    }
+    for (int fd : {told[0], told[1], go[0], go[1]}) {
+        close(fd);
+    }
+    EXPECT_EQ(entries_of(drive / "BRIM"), std::vector<std::string>{"BRV32.TRE"});
+}
+
 TEST(DurableScan, ATreeFileWithOtherNamesIsReplacedNotWrittenThrough) {
     struct Case {
         const char* what;
