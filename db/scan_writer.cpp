@@ -438,7 +438,6 @@ void ScanWriter::apply_refresh(const Refresh& fresh) {
 }
 
 void ScanWriter::write_rest() {
-    sql::Connection& connection = database_.connection();
     close_deeper(0);
     const auto rows = static_cast<int64_t>(closed_.size());
     write_rows();
