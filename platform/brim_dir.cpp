@@ -6,8 +6,11 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -117,18 +120,85 @@ int open_per_user(const std::string& root, bool make, int& fd) {
     return fd < 0 ? (errno == ENOTDIR ? io::access_denied : io::code_of_errno(errno)) : io::ok;
 }
 
-int open_on_drive(const std::string& root, int& fd) {
-    const std::string dir = on_drive_dir(root);
-    fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) {
-        return io::ok;
+std::mutex& refusals_lock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::map<char, std::string>& refusals() {
+    static std::map<char, std::string> by_letter;
+    return by_letter;
+}
+
+// What stands at the drive's own <root>/BRIM, looked at through a descriptor opened without
+// following a link.
+struct OnDriveBrim {
+    std::string path;
+    int fd = -1;  // the directory, when it is one and trusted
+    int code = 3; // the I/O code of the open: 5 for a link, a file or an untrusted directory
+    bool writable = false; // trusted, the user's own (or the user is root) and writable
+    std::string refusal;   // "<path>: <reason>" when another user's or others may write it
+};
+
+OnDriveBrim look_at_on_drive(const std::string& root) {
+    OnDriveBrim brim;
+    brim.path = on_drive_dir(root);
+    const int fd = open(brim.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat st {};
+        if ((error == ENOTDIR || error == ELOOP) && lstat(brim.path.c_str(), &st) == 0) {
+            // A link or a file stands where the directory should be.
+            brim.code = io::access_denied;
+            if (st.st_uid != geteuid() && st.st_uid != 0) {
+                brim.refusal = brim.path + ": " +
+                               (S_ISLNK(st.st_mode) ? "a symbolic link" : "something else") +
+                               " of another user (uid " + std::to_string(st.st_uid) +
+                               ") stands there";
+            }
+        } else {
+            brim.code = io::code_of_errno(error);
+        }
+        return brim;
     }
-    const int error = errno;
     struct stat st {};
-    if ((error == ENOTDIR || error == ELOOP) && lstat(dir.c_str(), &st) == 0) {
-        return io::access_denied; // a link or a file stands where the directory should be
+    const std::string reason =
+        fstat(fd, &st) != 0 ? std::string("it cannot be looked at") : brim_distrust(st);
+    if (!reason.empty()) {
+        close(fd);
+        brim.code = io::access_denied;
+        brim.refusal = brim.path + ": " + reason;
+        return brim;
     }
-    return io::code_of_errno(error);
+    brim.fd = fd;
+    brim.code = io::ok;
+    brim.writable = (st.st_uid == geteuid() || geteuid() == 0) &&
+                    faccessat(fd, ".", W_OK | X_OK, AT_EACCESS) == 0;
+    return brim;
+}
+
+// Where writing goes for the drive: on it (with the trusted BRIM's descriptor in brim.fd when
+// there is one) or not; the refusal noted either way.
+bool decide_on_drive(char letter, const std::string& root, OnDriveBrim& brim) {
+    brim = look_at_on_drive(root);
+    note_brim_refusal(letter, brim.refusal);
+    if (brim.writable) {
+        return true;
+    }
+    if (brim.fd >= 0) {
+        close(brim.fd);
+        brim.fd = -1;
+        brim.code = io::access_denied;
+    }
+    if (!brim.refusal.empty()) {
+        return false;
+    }
+    // A root that is gone has nowhere to redirect from: its BRIM fails to be made, as it did.
+    struct stat st {};
+    if (stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return true;
+    }
+    return owned_and_writable(root, st);
 }
 
 } // namespace
@@ -164,21 +234,45 @@ std::string per_user_brim_dir(const std::string& root) {
     return base ? *base + "/brimview/drives/" + escaped_root_name(root) + "/BRIM" : std::string();
 }
 
+std::string brim_distrust(const struct stat& st) {
+    if (st.st_uid != geteuid() && st.st_uid != 0) {
+        return "it belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+    }
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        return std::string("others may write it (mode ") + mode + ")";
+    }
+    return {};
+}
+
+std::string brim_refusal(char letter) {
+    const std::lock_guard<std::mutex> hold(refusals_lock());
+    const auto found = refusals().find(static_cast<char>(std::toupper(letter)));
+    return found != refusals().end() ? found->second : std::string();
+}
+
+void note_brim_refusal(char letter, std::string refusal) {
+    const std::lock_guard<std::mutex> hold(refusals_lock());
+    const char upper = static_cast<char>(std::toupper(letter));
+    if (refusal.empty()) {
+        refusals().erase(upper);
+    } else {
+        refusals()[upper] = std::move(refusal);
+    }
+}
+
 bool brim_is_on_drive(char letter) {
     const auto root = drive_root(letter);
     if (!root) {
         return true;
     }
-    const std::string dir = on_drive_dir(*root);
-    struct stat st {};
-    if (lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && owned_and_writable(dir, st)) {
-        return true;
+    OnDriveBrim brim;
+    const bool on_drive = decide_on_drive(letter, *root, brim);
+    if (brim.fd >= 0) {
+        close(brim.fd);
     }
-    // A root that is gone has nowhere to redirect from: its BRIM fails to be made, as it did.
-    if (stat(root->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        return true;
-    }
-    return owned_and_writable(*root, st);
+    return on_drive;
 }
 
 std::string brim_dir_for_writing(char letter) {
@@ -224,13 +318,23 @@ int open_brim_dir_for_writing(char letter, int& fd) {
     if (!root) {
         return io::path_not_found;
     }
-    return brim_is_on_drive(letter) ? open_on_drive(*root, fd) : open_per_user(*root, false, fd);
+    OnDriveBrim brim;
+    if (!decide_on_drive(letter, *root, brim)) {
+        return open_per_user(*root, false, fd);
+    }
+    // The directory written in is the one whose descriptor was judged.
+    fd = brim.fd;
+    return brim.code;
 }
 
 BrimReadDirs open_brim_dirs_for_reading(char letter) {
     BrimReadDirs dirs;
     if (const auto root = drive_root(letter)) {
-        dirs.on_drive_code = open_on_drive(*root, dirs.on_drive_fd);
+        OnDriveBrim brim = look_at_on_drive(*root);
+        dirs.on_drive_fd = brim.fd;
+        dirs.on_drive_code = brim.code;
+        dirs.on_drive_path = brim.path;
+        dirs.on_drive_refusal = brim.refusal;
         dirs.per_user_code = open_per_user(*root, false, dirs.per_user_fd);
     }
     return dirs;
@@ -241,18 +345,25 @@ int make_brim_dir(char letter) {
     if (!root) {
         return io::path_not_found;
     }
-    if (!brim_is_on_drive(letter)) {
+    const auto make_per_user = [&] {
         int fd = -1;
         const int code = open_per_user(*root, true, fd);
         if (fd >= 0) {
             close(fd);
         }
         return code;
+    };
+    if (!brim_is_on_drive(letter)) {
+        return make_per_user();
     }
     if (mkdir(on_drive_dir(*root).c_str(), 0700) == 0) {
         return io::ok;
     }
-    switch (errno) {
+    const int error = errno;
+    if (error == EEXIST && !brim_is_on_drive(letter)) {
+        return make_per_user(); // another user's BRIM appeared there meanwhile
+    }
+    switch (error) {
     case ENOENT:
     case ENOTDIR:
         return io::path_not_found;

@@ -4,15 +4,24 @@
 #include <string>
 #include <string_view>
 
+struct stat;
+
 /// Where X:\BRIM, the directory of a drive's tree file, really is. The system always names
 /// X:\BRIM; this layer resolves it, for writing and for reading apart.
 ///
-/// For writing, X:\BRIM is <root>/BRIM (on the drive) when that is a real directory the user
-/// owns and may write, or when the user owns the root and may write it (a link or a file
-/// standing at <root>/BRIM then fails as it would in any BRIM). Otherwise it is the per-user
-/// directory of that drive: $XDG_CACHE_HOME/brimview/drives/<escaped root>/BRIM, with
-/// ~/.cache when XDG_CACHE_HOME is unset or not absolute. Nothing is ever written into a
-/// directory the user does not own, whatever its permissions.
+/// The drive's own <root>/BRIM, and a tree file in it, are trusted when the descriptor opened
+/// (never through a link) belongs to the user or to root and nobody else may write it (no
+/// group or other write bit): a BRIM another user made on a root that everyone may write (a
+/// 1777 root such as /tmp), or one whose group may write it, is never read nor written, and
+/// the per-user directory stands in for it.
+///
+/// For writing, X:\BRIM is <root>/BRIM (on the drive) when that is a trusted directory the user
+/// owns and may write, or when there is none there and the user owns the root and may write it
+/// (a link or a file of the user's own or root's standing at <root>/BRIM then fails as it would
+/// in any BRIM; one of another user is passed over). Otherwise it is the per-user directory of
+/// that drive: $XDG_CACHE_HOME/brimview/drives/<escaped root>/BRIM, with ~/.cache when
+/// XDG_CACHE_HOME is unset or not absolute. Nothing is ever written into a directory the user
+/// does not own, whatever its permissions.
 ///
 /// The per-user directory and those above it up to the cache are made mode 0700; every one of
 /// them is opened with O_NOFOLLOW from the one above and must belong to the user, so that a
@@ -20,7 +29,11 @@
 /// it. The cache directory itself is taken as the user names it (it may be a link).
 ///
 /// For reading, a file of X:\BRIM is the newer (by modification time) of the drive's own
-/// <root>/BRIM/<name>, when the user may read it, and the per-user one.
+/// <root>/BRIM/<name>, when the user may read it and it and its BRIM are trusted, and the
+/// per-user one. An untrusted one counts for nothing, its modification time included.
+///
+/// Whenever the drive's own BRIM or its file is passed over as untrusted, the layer notes why
+/// for the drive (brim_refusal), so that the program can tell the user once.
 
 /// The one file name that stands for a drive root below brimview/drives: the root's path
 /// with every '%' written "%25" and every '/' written "%2F" ("/" is "%2F", "/srv/data" is
@@ -59,14 +72,29 @@ std::optional<char> brim_dir_of(std::string_view dos_path);
 int open_brim_dir_for_writing(char letter, int& fd);
 
 /// Opens the drive's own <root>/BRIM and the per-user directory, for reading; −1 for one that
-/// cannot be opened, with the I/O code of its failure.
+/// cannot be opened, with the I/O code of its failure (5 for an untrusted BRIM, which
+/// on_drive_refusal then names with its path and the reason).
 struct BrimReadDirs {
     int on_drive_fd = -1;
     int on_drive_code = 3;
+    std::string on_drive_path;
+    std::string on_drive_refusal;
     int per_user_fd = -1;
     int per_user_code = 3;
 };
 BrimReadDirs open_brim_dirs_for_reading(char letter);
+
+/// Why a directory or file of the drive's own BRIM, as its descriptor's fstat gives it, is not
+/// trusted ("it belongs to another user (uid 1001)", "others may write it (mode 0777)"); empty
+/// when it belongs to the user or root and nobody else may write it.
+std::string brim_distrust(const struct stat& st);
+
+/// The last reason, for the drive, that its own BRIM or tree file was passed over for the
+/// per-user directory: "<path>: <reason>", empty when the last look found nothing untrusted.
+/// Each open of X:\BRIM (for reading or writing) sets it; safe from any thread.
+std::string brim_refusal(char letter);
+/// Sets it (the reading of a file in the drive's own BRIM judges the file itself).
+void note_brim_refusal(char letter, std::string refusal);
 
 /// Makes X:\BRIM where writing goes, mode 0700 (the per-user one with the directories above it
 /// as needed, each 0700). make_directory's codes: 0; 3 when the drive's root is missing; 5 when

@@ -74,6 +74,14 @@ int RecordFile::open_in_brim(const BrimFile& file, int flags) {
     }
     const int result = open_in(dir_fd, file.name, flags);
     ::close(dir_fd);
+    struct stat st {};
+    if (result == io::ok && (flags & O_CREAT) == 0 &&
+        (fstat(fd_, &st) != 0 || !brim_distrust(st).empty())) {
+        // A file that another user owns or may write is not written through (a created one is
+        // emptied and made private before it is used).
+        close();
+        return io::access_denied;
+    }
     return result;
 }
 
@@ -101,6 +109,17 @@ int RecordFile::open_brim_for_reading(const BrimFile& file) {
     }
     Candidate& drive = candidates[0];
     Candidate& user = candidates[1];
+    // A file that another user owns or may write, in the drive's own BRIM, counts for nothing:
+    // neither its records nor its modification time.
+    std::string refusal = dirs.on_drive_refusal;
+    if (drive.fd >= 0) {
+        if (const std::string reason = brim_distrust(drive.st); !reason.empty()) {
+            refusal = dirs.on_drive_path + "/" + file.name + ": " + reason;
+            ::close(drive.fd);
+            drive.fd = -1;
+            drive.code = io::access_denied;
+        }
+    }
     const auto newer = [](const struct stat& a, const struct stat& b) {
         return a.st_mtim.tv_sec != b.st_mtim.tv_sec ? a.st_mtim.tv_sec > b.st_mtim.tv_sec
                                                     : a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
@@ -116,8 +135,11 @@ int RecordFile::open_brim_for_reading(const BrimFile& file) {
     }
     if (chosen == nullptr) {
         // Neither can be read: the failure of the place where a scan would write it.
-        return brim_is_on_drive(file.letter) ? drive.code : user.code;
+        const int code = brim_is_on_drive(file.letter) ? drive.code : user.code;
+        note_brim_refusal(file.letter, refusal);
+        return code;
     }
+    note_brim_refusal(file.letter, refusal);
     fd_ = chosen->fd;
     position_ = 0;
     return io::ok;

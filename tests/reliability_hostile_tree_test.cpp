@@ -266,7 +266,12 @@ TEST_P(HostileDrive, ScanCompletesAndEveryReaderWorksOnTheResult) {
     }
     EXPECT_EQ(find(records, "C:\\PARENT\\C")->cum_size_text.str(), "           3");
 
-    // The pie's selection and the record readers take the file as it is.
+    // The pie's selection and the record readers take the file as it is. They run as the
+    // test's own user, who reads a BRIM of another user's (nobody's scan) never: it is handed
+    // back to that user first.
+    for (const std::string& path : {drive / "BRIM", drive / "BRIM/BRV32.TRE"}) {
+        ASSERT_EQ(lchown(path.c_str(), geteuid(), getegid()), 0) << path;
+    }
     for (bool cumulative : {false, true}) {
         ASSERT_EQ(shared_tree_file().open('C', true), 0);
         SizeTable table;
