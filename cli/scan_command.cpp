@@ -3,6 +3,7 @@
 #include "cli/database_scan.h"
 #include "cli/drive_argument.h"
 #include "cli/scan_setup.h"
+#include "cli/terminal_text.h"
 #include "db/scan_database.h"
 #include "platform/brim_dir.h"
 #include "scan/drive_scan.h"
@@ -108,8 +109,13 @@ int run(const std::vector<std::string>& given) {
                      "a new one\n";
     }
     if (!brim_is_on_drive(*letter)) {
+        const std::string refusal = brim_refusal(*letter);
         std::cerr << "brimscan scan: the tree file is " << brim_dir_for_writing(*letter)
-                  << "/BRV32.TRE (the drive's own BRIM may not be written)\n";
+                  << "/BRV32.TRE ("
+                  << (refusal.empty()
+                          ? std::string("the drive's own BRIM may not be written")
+                          : "the drive's own BRIM is not used: " + terminal_safe(refusal))
+                  << ")\n";
     }
     return 0;
 }

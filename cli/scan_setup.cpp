@@ -53,6 +53,14 @@ ScanOptions prepare_scan_for_terminal(char drive) {
     options.database_problem = [](const std::string& line) {
         std::cerr << "brimscan: the scan is not recorded: " << terminal_safe(line) << std::endl;
     };
+    options.tree_file_problem = [](const std::string& line) {
+        static std::string told;
+        if (line != told) {
+            told = line;
+            std::cerr << "brimscan: the drive's own tree file is not used: " << terminal_safe(line)
+                      << std::endl;
+        }
+    };
     options.unreadable_directory = [](const std::string& native_path) {
         Unreadable& seen = unreadable();
         ++seen.count;

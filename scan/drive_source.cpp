@@ -1,5 +1,7 @@
 #include "scan/drive_source.h"
 
+#include "platform/brim_dir.h"
+#include "platform/drives.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
 #include "scan/recorded_scan_source.h"
@@ -8,6 +10,7 @@
 #include "treefile/tree_file.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -87,6 +90,15 @@ std::unique_ptr<DriveSource> open_drive_source(char drive_letter, const ScanOpti
     }
     if (!problem.empty() && request.tells_database_problem && options.database_problem) {
         options.database_problem(problem);
+    }
+    // The layer read only a tree file it trusts (and counted only its time against the
+    // recorded scan's); one it passed over is told.
+    if (const std::string refusal = brim_refusal(drive_letter);
+        !refusal.empty() && options.tree_file_problem) {
+        const std::optional<std::string> root = drive_root(drive_letter);
+        options.tree_file_problem(refusal + "; the tree file in " +
+                                  (root ? per_user_brim_dir(*root) : std::string()) +
+                                  " is used instead");
     }
     if (!source) {
         source = std::make_unique<TreeFileDriveSource>(drive_letter, request.measure, records,

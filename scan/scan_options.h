@@ -40,4 +40,9 @@ struct ScanOptions {
     /// cannot be recorded there; the scan goes on and writes its tree file all the same.
     /// Empty: nobody is told (brimscan writes the line to standard error).
     std::function<void(const std::string& line)> database_problem;
+    /// Called by open_drive_source with one line when the drive's own BRIM or tree file is
+    /// passed over because another user owns it or may write it: its path and the reason, and
+    /// the per-user directory used instead. Empty: nobody is told (the GUI tells the user
+    /// once in a message box, brimscan writes the line to standard error once).
+    std::function<void(const std::string& line)> tree_file_problem;
 };

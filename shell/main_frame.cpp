@@ -88,6 +88,9 @@ MainFrame::MainFrame()
     scan_options_.before_scan = [] { send_to_main_window(view_command::show_wait_dialog); };
     scan_options_.listener = wait_progress_.get();
     scan_options_.database_problem = [this](const std::string& line) { database_problem_ = line; };
+    scan_options_.tree_file_problem = [this](const std::string& line) {
+        tree_file_problem_ = line;
+    };
 
     text_output_window().set_before_hold([this] { step_aside(); });
 
@@ -277,6 +280,7 @@ void MainFrame::redraw_drive(char drive_letter) {
         }
     }
     database_problem_.clear();
+    report_tree_file_problem();
     update_directory_menu();
 }
 
@@ -446,6 +450,19 @@ void MainFrame::open_view(MdiChild* view) {
     if (!database_problem_.empty() && !database_problem_told_)
         report_database_problem();
     database_problem_.clear();
+    report_tree_file_problem();
+}
+
+void MainFrame::report_tree_file_problem() {
+    const std::string line = std::move(tree_file_problem_);
+    tree_file_problem_.clear();
+    if (line.empty() || !tree_file_problems_told_.insert(line).second)
+        return;
+    message_box(this,
+                cp437_from_utf8("The drive's own tree file is not used, since another user could "
+                                "have written it: " +
+                                line + "."),
+                "Tree File", MB_OK | MB_ICONEXCLAMATION);
 }
 
 void MainFrame::regenerate(QWidget* dialog_parent) {

@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <set>
 #include <string>
 
 class MdiChild;
@@ -121,6 +122,8 @@ class MainFrame : public MdiFrame {
     // Tells of a scan the database could not record; offers to set aside one that cannot be
     // read.
     void report_database_problem();
+    // Tells, once in the run for each reason, that a drive's own tree file is passed over.
+    void report_tree_file_problem();
     /// Creates a constructed view as an MDI child (the framework reports a failure).
     void open_view(MdiChild* view);
     /// Registers a command that reads or writes the tree file: it is refused while another
@@ -157,6 +160,10 @@ class MainFrame : public MdiFrame {
     /// Whether a database problem was put to the user in this run: a view that opens on a
     /// database that cannot be read says so once, not at every view.
     bool database_problem_told_ = false;
+    /// Why the drive's own tree file was last passed over, and the reasons told in this run:
+    /// each is put to the user once.
+    std::string tree_file_problem_;
+    std::set<std::string> tree_file_problems_told_;
     Measure measure_ = Measure::apparent;
     ListingOrdering ordering_ = ListingOrdering::file_system;
     QPointer<Dialog> wait_dialog_; // cleared should anything else ever take the dialog away
