@@ -11,7 +11,9 @@
 #include <cerrno>
 
 void open_or_scan(TreeFile& file, char drive_letter, const ScanOptions& options) {
-    // Views only read: a tree file that the user may read is shown, whoever wrote it.
+    // Views only read. The layer opens the drive's own tree file only when it and its BRIM are
+    // the user's or root's and nobody else may write them; otherwise the per-user one, and when
+    // there is none the drive is scanned into the per-user directory.
     int code = file.open(drive_letter, true);
     if (code == io::path_not_found && make_directory(tree_dir_path(drive_letter)) != io::ok) {
         halt_cannot_create_brim(drive_letter, errno, options);

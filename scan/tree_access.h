@@ -13,7 +13,8 @@
 /// options.before_scan runs (the GUI shows the wait dialog), then scan_drive scans the drive
 /// with the options, and the file is opened again; a failure of that second open ends the
 /// program with the run time's error report. A file that exists is used as it is, however old
-/// or incomplete. The caller closes the file.
+/// or incomplete; a drive's own tree file that another user owns or may write counts as none
+/// (platform/brim_dir.h). The caller closes the file.
 void open_or_scan(TreeFile& file, char drive_letter, const ScanOptions& options = ScanOptions{});
 
 /// The path of record k of the open tree file without its "C:\" ("WINDOWS\SYSTEM"), or
