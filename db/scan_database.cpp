@@ -1,5 +1,6 @@
 #include "db/scan_database.h"
 
+#include "db/checked_state.h"
 #include "db/database_place.h"
 
 #include <cerrno>
@@ -114,6 +115,12 @@ static_assert(scan_schema_version == 1, "one migration step per version");
 
 } // namespace
 
+ScanDatabase::Remembered::~Remembered() {
+    if (!file.empty()) {
+        remember_checked(file);
+    }
+}
+
 std::string scan_database_path() {
     if (const char* db = env("BRIMVIEW_DB")) {
         return db;
@@ -170,8 +177,9 @@ ScanDatabase::open_for_writing(const std::string& path, std::string& error, int 
             connection.fail("the database is read-only (its permissions or its directory's)");
         }
         const int version = check_schema(connection);
-        // Before the first write of the run: a damaged file is never written to.
-        if (version > 0) {
+        // Before the first write of the run: a damaged file is never written to. A file as
+        // this program left it after checking it was written by nothing since.
+        if (version > 0 && !left_as_checked(file)) {
             check_pages(connection);
         }
         connection.exec("PRAGMA journal_mode = WAL");
@@ -179,6 +187,7 @@ ScanDatabase::open_for_writing(const std::string& path, std::string& error, int 
         if (version < scan_schema_version) {
             migrate_scan_schema(connection, scan_schema_version);
         }
+        database->remember_when_closed(file);
         return database;
     } catch (const sql::Failure& failure) {
         error = failure.what();

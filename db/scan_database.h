@@ -58,6 +58,8 @@ class ScanDatabase {
   public:
     /// Opens the database to record scans, making it when missing: its directory (and any
     /// missing parent) 0700, refusing a directory that is a symbolic link; the file 0600.
+    /// Before anything is written every page is looked at (PRAGMA quick_check), unless the file
+    /// is exactly as this program left it after its last checked run (db/checked_state.h).
     /// Turns on WAL and brings an older schema up to date. Returns nullptr and sets error when
     /// the database cannot be used.
     static std::unique_ptr<ScanDatabase>
@@ -77,6 +79,15 @@ class ScanDatabase {
                           const std::string& file = {})
         : connection_(path, mode, busy_timeout_ms, file) {}
 
+    /// Remembers, once the connection is closed, the state this run leaves the file in
+    /// (db/checked_state.h): set by open_for_writing once the pages are known to be whole.
+    void remember_when_closed(const std::string& file) { remembered_.file = file; }
+
   private:
+    // Declared before the connection, so that it goes after the connection has closed.
+    struct Remembered {
+        std::string file;
+        ~Remembered();
+    } remembered_;
     sql::Connection connection_;
 };

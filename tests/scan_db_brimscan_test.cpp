@@ -14,9 +14,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -296,6 +298,77 @@ TEST(DamagedDatabase, AScanLeavesItAsItWasAndSaysWhy) {
               std::string::npos)
         << scan.err;
     EXPECT_EQ(file_bytes(db), before);
+}
+
+namespace {
+
+// The state line the program keeps beside a database it checked: the file's device, inode,
+// size and modification time, then its log's (all 0 when there is none).
+std::string state_line_of(const std::string& db) {
+    struct stat st {};
+    EXPECT_EQ(lstat(db.c_str(), &st), 0);
+    struct stat log {};
+    const bool has_log = lstat((db + "-wal").c_str(), &log) == 0;
+    const auto ns = [](const struct stat& s) {
+        return static_cast<long long>(s.st_mtim.tv_sec) * 1'000'000'000 + s.st_mtim.tv_nsec;
+    };
+    return std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + " " +
+           std::to_string(st.st_size) + " " + std::to_string(ns(st)) + " " +
+           (has_log ? std::to_string(log.st_dev) + " " + std::to_string(log.st_ino) + " " +
+                          std::to_string(log.st_size) + " " + std::to_string(ns(log))
+                    : std::string("0 0 0 0")) +
+           "\n";
+}
+
+} // namespace
+
+TEST(DamagedDatabase, ItsPagesAreLookedAtUnlessTheFileIsAsThisProgramLeftIt) {
+    TempDir temp;
+    // A healthy database: each scan leaves the state it closed the file in beside it, the
+    // user's alone, and the next scan records as before.
+    const std::string healthy = temp / "healthy.sqlite";
+    for (int scan = 0; scan < 2; ++scan) {
+        EXPECT_EQ(scan_recording_into(healthy, temp / "drive").err, "");
+        struct stat kept {};
+        ASSERT_EQ(lstat((healthy + "-checked").c_str(), &kept), 0);
+        EXPECT_EQ(kept.st_mode & 07777, 0600u);
+        EXPECT_EQ(file_bytes(healthy + "-checked"), state_line_of(healthy));
+    }
+
+    // A state that does not hold counts for nothing: every page of the damaged file is looked
+    // at, the scan is not recorded and the file stays as it was.
+    const std::string db = temp / "scans.sqlite";
+    const std::string elsewhere = temp / "state elsewhere";
+    struct Case {
+        const char* what;
+        std::function<void()> plant;
+    };
+    const std::vector<Case> cases = {
+        {"the file was written after the state was kept", [] {}},
+        {"a state others may write",
+         [&] {
+             std::ofstream(db + "-checked", std::ios::trunc) << state_line_of(db);
+             chmod((db + "-checked").c_str(), 0620);
+         }},
+        {"a state reached through a link",
+         [&] {
+             std::filesystem::remove(db + "-checked");
+             std::ofstream(elsewhere, std::ios::trunc) << state_line_of(db);
+             chmod(elsewhere.c_str(), 0600);
+             std::filesystem::create_symlink(elsewhere, db + "-checked");
+         }},
+        {"no state", [&] { std::filesystem::remove(db + "-checked"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(db);
+        std::filesystem::remove(db + "-checked");
+        const std::string before = damaged_in_the_middle(db);
+        c.plant();
+        const ProgramRun scan = scan_recording_into(db, temp / "drive");
+        EXPECT_NE(scan.err.find(db + ": damaged scan database ("), std::string::npos) << scan.err;
+        EXPECT_EQ(file_bytes(db), before);
+    }
 }
 
 TEST(DamagedDatabase, AnExportThatMeetsTheDamageNeverEndsAsAWholeDocument) {
