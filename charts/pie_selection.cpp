@@ -1,14 +1,41 @@
 #include "charts/pie_selection.h"
 
 #include "charts/name_cut.h"
+#include "platform/saturating_sum.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <utility>
 
-double slice_percentage(int64_t size, int64_t total, int64_t count) {
-    if (total != 0) {
-        return static_cast<double>(size) / static_cast<double>(total) * 100.0;
+namespace {
+
+// Share of size in whole, in percent, within 0 to 100 (a damaged file's negative size has
+// none); an equal share of 100 / count when whole is 0.
+double share_of(int64_t size, long double whole, int64_t count) {
+    if (whole == 0) {
+        return 100.0 / static_cast<double>(count);
     }
-    return 100.0 / static_cast<double>(count);
+    const auto share = static_cast<double>(static_cast<long double>(size) / whole * 100);
+    return std::clamp(share, 0.0, 100.0);
+}
+
+// What the shares are taken of: total, or the table's exact sum once total is held at the
+// largest size (two sparse files of 2^63 − 1 bytes each are 50 % each).
+long double whole_of(const SizeTable& sorted, int64_t total) {
+    if (total != INT64_MAX) {
+        return static_cast<long double>(total);
+    }
+    long double whole = 0;
+    for (const SizeEntry& e : sorted) {
+        whole += static_cast<long double>(e.size);
+    }
+    return whole;
+}
+
+} // namespace
+
+double slice_percentage(int64_t size, int64_t total, int64_t count) {
+    return share_of(size, static_cast<long double>(total), count);
 }
 
 namespace {
@@ -37,12 +64,13 @@ PieSelection select_slices(const SizeTable& sorted, int64_t total,
     constexpr int n_slots = PieSelection::slot_count;
     std::array<Slot, n_slots> slot; // slot[s - 1] is slot s
     const auto count = static_cast<int64_t>(sorted.size());
+    const long double whole = whole_of(sorted, total);
     int used = 0;
 
     if (count <= n_slots) {
         for (int64_t k = 1; k <= count; ++k) {
             const SizeEntry& e = sorted[static_cast<size_t>(k - 1)];
-            take_entry(slot[static_cast<size_t>(k - 1)], e, slice_percentage(e.size, total, count));
+            take_entry(slot[static_cast<size_t>(k - 1)], e, share_of(e.size, whole, count));
         }
         used = static_cast<int>(count);
     } else {
@@ -51,7 +79,7 @@ PieSelection select_slices(const SizeTable& sorted, int64_t total,
         used = n_slots;
         for (int64_t k = 1; k <= count; ++k) {
             const SizeEntry& e = sorted[static_cast<size_t>(k - 1)];
-            const double pct = slice_percentage(e.size, total, count);
+            const double pct = share_of(e.size, whole, count);
             if (k <= 15) {
                 take_entry(slot[static_cast<size_t>(k - 1)], e, pct);
                 continue;
@@ -69,10 +97,10 @@ PieSelection select_slices(const SizeTable& sorted, int64_t total,
             }
             if (pct < slot[m].percentage) {
                 other.percentage += pct;
-                other.bytes += e.size;
+                other.bytes = add_saturated(other.bytes, e.size);
             } else {
                 other.percentage += slot[m].percentage;
-                other.bytes += slot[m].bytes;
+                other.bytes = add_saturated(other.bytes, slot[m].bytes);
                 take_entry(slot[m], e, pct);
             }
         }
@@ -98,7 +126,8 @@ PieSelection select_slices(const SizeTable& sorted, int64_t total,
     PieSelection result;
     result.encoding = naming.encoding;
     for (size_t s = 0; s < n_slots; ++s) {
-        result.percentages[s] = slot[s].percentage;
+        // Shares gathered in the last slot stay within 100 whatever their rounding.
+        result.percentages[s] = std::min(slot[s].percentage, 100.0);
         result.byte_counts[s] = slot[s].bytes;
         result.records[s] = slot[s].record;
         const std::string name = slot[s].record >= 0 ? name_of(slot[s].record) : slot[s].fixed_name;

@@ -41,12 +41,15 @@ struct PieNaming {
     bool marks_cuts = false;
 };
 
-/// Share of one sorted entry in percent: size / total * 100 in double
-/// arithmetic, or an equal share of 100 / count when total is 0.
+/// Share of one sorted entry in percent: size / total * 100 in floating point, held within 0
+/// to 100, or an equal share of 100 / count when total is 0.
 double slice_percentage(int64_t size, int64_t total, int64_t count);
 
 /// Fills the 16 slots from a size table already sorted by `sort_size_table`.
-/// `total` is the sum of all sizes. Up to 16 directories fill one slot each;
+/// `total` is the sum of all sizes, held at INT64_MAX when it would pass it (add_saturated);
+/// once it is held there the shares are taken of the table's exact sum, so every percentage is
+/// within 0 to 100 and the shares of the table add up to 100. The gathering slot's bytes are
+/// held at INT64_MAX too. Up to 16 directories fill one slot each;
 /// beyond that slots 1 to 15 hold the largest and slot 16, named
 /// "ALL OTHER (" count - 15 ")", gathers the rest. A further directory that ties
 /// with the smallest kept slot takes that slot (the lowest-numbered one holding

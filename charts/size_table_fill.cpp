@@ -2,6 +2,7 @@
 
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
+#include "platform/saturating_sum.h"
 #include "treefile/tree_paths.h"
 
 #include <algorithm>
@@ -58,7 +59,9 @@ int64_t fill_size_table(DirectorySource& source, Weighing weighing, SizeTable& t
         std::vector<Run> open_runs;
         auto close_run = [&](Run& run) {
             for (auto [record, before] : run.members) {
-                table[static_cast<size_t>(record)].size = run.sum - before;
+                // A sum held at the largest size leaves each member that largest size.
+                table[static_cast<size_t>(record)].size =
+                    run.sum == INT64_MAX ? INT64_MAX : run.sum - before;
             }
         };
         for_each_directory(source, count, [&](int64_t r, const Directory& directory) {
@@ -76,7 +79,7 @@ int64_t fill_size_table(DirectorySource& source, Weighing weighing, SizeTable& t
             // A run ends at the first record outside its subtree.
             for (size_t i = 0; i < open_runs.size();) {
                 if (in_subtree(open_runs[i].prefix, path)) {
-                    open_runs[i].sum += own;
+                    open_runs[i].sum = add_saturated(open_runs[i].sum, own);
                     ++i;
                 } else {
                     close_run(open_runs[i]);
@@ -90,7 +93,7 @@ int64_t fill_size_table(DirectorySource& source, Weighing weighing, SizeTable& t
             auto same = std::find_if(open_runs.begin(), open_runs.end(),
                                      [&](const Run& run) { return run.prefix == path; });
             if (same != open_runs.end()) {
-                same->members.emplace_back(r, same->sum - own);
+                same->members.emplace_back(r, same->sum == INT64_MAX ? 0 : same->sum - own);
             } else {
                 open_runs.push_back(Run{std::string(path), own, {{r, 0}}});
             }
@@ -102,7 +105,7 @@ int64_t fill_size_table(DirectorySource& source, Weighing weighing, SizeTable& t
 
     int64_t total = 0;
     for (const SizeEntry& e : table) {
-        total += e.size;
+        total = add_saturated(total, e.size);
     }
     return total;
 }

@@ -17,7 +17,8 @@ enum class Weighing {
 
 /// Fills `table` with one entry per directory of the source, up to the chart record limit:
 /// entry r is (r, weight of directory r). The source is read once, from directory 0 in order,
-/// whatever the weighing. Returns the sum of all weights (64-bit: it never wraps).
+/// whatever the weighing. Returns the sum of all weights, held at INT64_MAX (add_saturated); a
+/// cumulative weight is held there too.
 ///
 /// The cumulative weight of a top-level directory k is what `subtree_total(k)`
 /// gives: the own sizes of records k, k + 1, ... up to the first one that

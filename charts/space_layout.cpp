@@ -1,19 +1,13 @@
 #include "charts/space_layout.h"
 
+#include "platform/saturating_sum.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 namespace {
-
-int64_t add_saturating(int64_t a, int64_t b) {
-    int64_t sum = 0;
-    if (__builtin_add_overflow(a, b, &sum)) {
-        return std::numeric_limits<int64_t>::max();
-    }
-    return sum;
-}
 
 /// One parabolic ridge over [from, to) on an axis: the height rises from 0 at both ends to
 /// `height` in the middle, so the slope at the ends is ±4 × height whatever the width.
@@ -84,11 +78,11 @@ SpaceTree::SpaceTree(std::vector<SpaceNode> nodes) : nodes_(std::move(nodes)) {
     for (size_t i = n; i-- > 0;) {
         const SpaceNode& node = nodes_[i];
         const int64_t own = std::max<int64_t>(node.own, 0);
-        const int64_t least = add_saturating(own, children_weight_[i]);
+        const int64_t least = add_saturated(own, children_weight_[i]);
         weight_[i] = std::max(std::max<int64_t>(node.cumulative, 0), least);
         if (i > 0) {
             const auto parent = static_cast<size_t>(node.parent);
-            children_weight_[parent] = add_saturating(children_weight_[parent], weight_[i]);
+            children_weight_[parent] = add_saturated(children_weight_[parent], weight_[i]);
         }
     }
     for (size_t i = 0; i < n; ++i) {

@@ -3,6 +3,7 @@
 #include "charts/size_table_fill.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
+#include "platform/saturating_sum.h"
 #include "treefile/tree_paths.h"
 
 #include <string>
@@ -49,7 +50,7 @@ PieSelection select_largest_below(DirectorySource& source, int64_t top, Measure 
             table.push_back({static_cast<int32_t>(r), 0});
         }
         if (!exact && !child_path.empty() && in_subtree(child_path, d.path)) {
-            table[child].size += d.own(measure);
+            table[child].size = add_saturated(table[child].size, d.own(measure));
         }
         return true;
     });
@@ -58,7 +59,7 @@ PieSelection select_largest_below(DirectorySource& source, int64_t top, Measure 
     }
     int64_t total = 0;
     for (const SizeEntry& e : table) {
-        total += e.size;
+        total = add_saturated(total, e.size);
     }
     sort_size_table(table, 0, static_cast<int64_t>(table.size()) - 1);
     return select_slices(table, total, name_of, naming);

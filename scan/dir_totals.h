@@ -3,6 +3,7 @@
 #include "platform/dir_cursor.h"
 #include "platform/dir_search.h"
 #include "platform/directory_vocabulary.h"
+#include "platform/saturating_sum.h"
 
 #include <atomic>
 #include <cstdint>
@@ -10,16 +11,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-/// a + b, held at the largest or smallest 64-bit value instead of overflowing: sizes of sparse
-/// files reach 2^63 − 1 bytes each, so even two of them overflow a plain sum.
-inline int64_t add_saturated(int64_t a, int64_t b) {
-    int64_t sum = 0;
-    if (__builtin_add_overflow(a, b, &sum)) {
-        return b > 0 ? INT64_MAX : INT64_MIN;
-    }
-    return sum;
-}
 
 /// The longest DOS path a record holds. A directory whose path would be longer gets no record:
 /// what it holds is added to its nearest recorded ancestor.

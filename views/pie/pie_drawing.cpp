@@ -2,6 +2,7 @@
 
 #include "charts/pie_legend_text.h"
 #include "platform/cp437.h"
+#include "platform/saturating_sum.h"
 #include "views/common/chart_colours.h"
 #include "views/common/selection.h"
 
@@ -202,7 +203,7 @@ int64_t draw_pie(DeviceContext& dc, const PieSelection& rows, const PieGeometry&
 
     int64_t total = 0;
     for (int64_t b : rows.byte_counts) {
-        total += b;
+        total = add_saturated(total, b);
     }
     const std::string total_text = pie_total_text(total);
     if (s == 1) {
