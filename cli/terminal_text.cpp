@@ -2,26 +2,6 @@
 
 #include <cstdint>
 
-std::string terminal_safe(std::string text) {
-    std::string safe;
-    safe.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const auto code = static_cast<unsigned char>(text[i]);
-        if (code < 0x20 || code == 0x7F) {
-            safe += '?';
-        } else if (code == 0xC2 && i + 1 < text.size() &&
-                   static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
-            // A C1 control in UTF-8: some terminals take U+009B as the start of a sequence.
-            safe += '?';
-            ++i;
-        } else {
-            safe += text[i];
-        }
-    }
-    return safe;
-}
-
 namespace {
 
 struct Range {

@@ -1,16 +1,18 @@
 #pragma once
 
 #include "platform/cp437.h"
+#include "platform/visible_text.h"
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 /// Text for a terminal: every control character (a byte below 0x20, or 0x7F, and in UTF-8 the
-/// C1 controls U+0080 to U+009F) shown as '?', as ls does. A directory name may hold any of
-/// them, and printed as it is an escape sequence would reach the terminal and a newline would
-/// split a row. Other bytes stay as they are.
-std::string terminal_safe(std::string text);
+/// C1 controls U+0080 to U+009F) and every mark that steers the direction of text shown as '?',
+/// as ls does, and as the windows show names (visible_text). Other bytes stay as they are.
+inline std::string terminal_safe(const std::string& text) {
+    return visible_text(text);
+}
 
 /// Code page 437 text from the tree file made safe for a terminal, as brimscan prints it:
 /// UTF-8, with every control character shown as '?'.

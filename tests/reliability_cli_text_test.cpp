@@ -1,12 +1,16 @@
 // brimscan on directory names that hold control characters: an escape sequence must not reach
-// the terminal and a newline must not split a row, so every control character prints as '?'.
+// the terminal and a newline must not split a row, so every control character prints as '?';
+// so does every mark that steers the direction of the text (a right-to-left override would show
+// "exe.gpj" as "jpg.exe").
 #include "brimscan_run.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -41,6 +45,44 @@ TEST(BrimscanNames, ControlCharactersInNamesPrintAsQuestionMarks) {
         EXPECT_NE(text.find("line?break"), std::string::npos) << c.command;
         EXPECT_NE(text.find("bell?tab?del?"), std::string::npos) << c.command;
     }
+}
+
+// The direction marks: U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069, and the line
+// and paragraph separators U+2028 and U+2029.
+const std::vector<std::string>& direction_marks() {
+    static const std::vector<std::string> marks = {"\u061C", "\u200E", "\u200F", "\u2028", "\u2029",
+                                                   "\u202A", "\u202B", "\u202C", "\u202D", "\u202E",
+                                                   "\u2066", "\u2067", "\u2068", "\u2069"};
+    return marks;
+}
+
+TEST(BrimscanNames, DirectionMarksAndControlsInADatabaseScanPrintAsQuestionMarks) {
+    TempDir dir;
+    setenv("BRIMVIEW_DB", (dir / "scans.sqlite").c_str(), 1);
+    const std::string root = dir / "drive";
+    // One directory of every mark, each holding a file whose name has it too.
+    for (size_t k = 0; k < direction_marks().size(); ++k) {
+        const std::string name = "m" + std::to_string(k) + direction_marks()[k] + "x";
+        std::filesystem::create_directories(root + "/" + name);
+        std::ofstream(root + "/" + name + "/f" + direction_marks()[k] + "\x1b[2J", std::ios::binary)
+            << std::string(1000 + k, 'x');
+    }
+    ASSERT_EQ(brimscan({"scan", root}).exit_code, 0);
+    for (const char* command : {"tree", "pie", "files"}) {
+        const std::string text = run(command, root);
+        for (size_t k = 0; k < direction_marks().size(); ++k) {
+            EXPECT_EQ(text.find(direction_marks()[k]), std::string::npos)
+                << command << " printed mark " << k << " raw:\n"
+                << text;
+        }
+        EXPECT_EQ(text.find('\x1b'), std::string::npos) << command;
+        // A name of the pie is cut to its column; the tree and the files show it whole.
+        EXPECT_NE(text.find("m9?x"), std::string::npos) << command << ":\n" << text;
+        if (std::string(command) == "files") {
+            EXPECT_NE(text.find("/m9?x/f??[2J\n"), std::string::npos) << text;
+        }
+    }
+    unsetenv("BRIMVIEW_DB");
 }
 
 } // namespace
