@@ -9,6 +9,7 @@
 #include "platform/gui/message_box.h"
 #include "platform/gui/printer.h"
 #include "platform/gui/text_output_window.h"
+#include "platform/visible_text.h"
 #include "resources/commands.h"
 #include "resources/dialog_resources.h"
 #include "resources/menu_100.h"
@@ -300,7 +301,8 @@ void MainFrame::rescan(const SelectedDirectory& directory) {
     close_wait_dialog();
     report_scan_problem();
     if (!update.done) {
-        message_box(this, cp437_from_utf8(update.message), "INFO", MB_OK | MB_ICONEXCLAMATION);
+        message_box(this, cp437_from_utf8(visible_text(update.message)), "INFO",
+                    MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     redraw_drive(directory.drive_letter);
@@ -308,13 +310,16 @@ void MainFrame::rescan(const SelectedDirectory& directory) {
 
 void MainFrame::move_to_trash(const SelectedDirectory& directory) {
     const std::string& path = directory.native_path;
+    // The path as the boxes show it: a name's control characters and direction marks as '?'.
+    const std::string shown = visible_text(path);
     std::string refusal;
     if (directory.root) {
-        refusal = path + " is the drive's root: it cannot be moved to the trash.";
+        refusal = shown + " is the drive's root: it cannot be moved to the trash.";
     } else if (directory.brim) {
-        refusal = path + " holds the drive's tree file: it cannot be moved to the trash.";
+        refusal = shown + " holds the drive's tree file: it cannot be moved to the trash.";
     } else if (directory.mount_point) {
-        refusal = path + " has another file system mounted on it: it cannot be moved to the trash.";
+        refusal =
+            shown + " has another file system mounted on it: it cannot be moved to the trash.";
     }
     if (!refusal.empty()) {
         message_box(this, cp437_from_utf8(refusal), "Move to Trash", MB_OK | MB_ICONEXCLAMATION);
@@ -326,7 +331,7 @@ void MainFrame::move_to_trash(const SelectedDirectory& directory) {
     std::string count = std::to_string(std::max<int64_t>(files, directory.files));
     insert_commas(count);
     const std::string question =
-        "Move " + path + " to the trash?\n\nIt holds " + size +
+        "Move " + shown + " to the trash?\n\nIt holds " + size +
         (directory.measure == Measure::disk ? " bytes on disk" : " bytes") + " in " + count +
         (count == "1" ? " file." : " files.");
     if (message_box(this, cp437_from_utf8(question), "Move to Trash",
@@ -339,16 +344,16 @@ void MainFrame::move_to_trash(const SelectedDirectory& directory) {
     close_wait_dialog();
     report_scan_problem();
     if (!result.trash.moved) {
-        message_box(this, cp437_from_utf8(result.trash.message), "Move to Trash",
+        message_box(this, cp437_from_utf8(visible_text(result.trash.message)), "Move to Trash",
                     MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     if (!result.update.done) {
         message_box(this,
-                    cp437_from_utf8(path +
+                    cp437_from_utf8(shown +
                                     " is in the trash, but the drive's listing could not "
                                     "be brought up to date: " +
-                                    result.update.message),
+                                    visible_text(result.update.message)),
                     "Move to Trash", MB_OK | MB_ICONEXCLAMATION);
     }
     redraw_drive(directory.drive_letter);
@@ -358,7 +363,8 @@ void MainFrame::open_in_file_manager(const SelectedDirectory& directory) {
     if (!QDesktopServices::openUrl(
             QUrl::fromLocalFile(QString::fromStdString(directory.native_path)))) {
         message_box(this,
-                    cp437_from_utf8("No file manager could open " + directory.native_path +
+                    cp437_from_utf8("No file manager could open " +
+                                    visible_text(directory.native_path) +
                                     ": the desktop has no program for folders."),
                     "INFO", MB_OK | MB_ICONEXCLAMATION);
     }

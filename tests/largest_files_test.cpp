@@ -9,6 +9,7 @@
 #include "platform/gui/printer.h"
 #include "scan/drive_scan.h"
 #include "scan_fixture.h"
+#include "shown_text.h"
 #include "views/largest_files/file_rows.h"
 #include "views/largest_files/file_table.h"
 #include "views/largest_files/files_area.h"
@@ -198,7 +199,7 @@ TEST_F(LargestFiles, ALongPathKeepsItsNameAfterTheDotsAndIsWholeInTheTooltip) {
         QEvent::ToolTip, QPoint(area.layout().path_x + 4, row_height + 7),
         area.viewport()->mapToGlobal(QPoint(area.layout().path_x + 4, row_height + 7)));
     QApplication::sendEvent(area.viewport(), &hover);
-    EXPECT_EQ(QToolTip::text().toStdString(), row.path);
+    EXPECT_EQ(shown_tooltip().text, row.path);
     QToolTip::hideText();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/gui/printer.h"
 #include "scan/scan_options.h"
 #include "scan_db_fixture.h"
+#include "shown_text.h"
 #include "view_test_app.h"
 #include "views/common/chart_colours.h"
 #include "views/common/view_protocol.h"
@@ -171,7 +172,7 @@ TEST_F(SpaceMapTest, TooltipGivesThePathAndSizes) {
     // The tooltip event shows the same text.
     QHelpEvent help(QEvent::ToolTip, b1, w->viewport()->mapToGlobal(b1));
     QApplication::sendEvent(w->viewport(), &help);
-    EXPECT_EQ(QToolTip::text().toStdString(), w->tooltip_at(b1.x(), b1.y()));
+    EXPECT_EQ(shown_tooltip().text, w->tooltip_at(b1.x(), b1.y()));
     QToolTip::hideText();
 }
 

@@ -12,6 +12,7 @@
 #include "scan/recorded_scan_source.h"
 #include "scan/tree_file_drive_source.h"
 #include "scan_fixture.h"
+#include "shown_text.h"
 #include "treefile/tree_file.h"
 #include "treemap_fixture.h"
 #include "views/treemap/data_area.h"
@@ -276,7 +277,7 @@ TEST_F(DatabaseTreeMap, ALongNameIsClippedWithDotsAndItsWholePathIsTheTooltip) {
                      area.viewport()->mapToGlobal(QPoint(60, row_y(row.k) + 7)));
     QApplication::sendEvent(area.viewport(), &hover);
     // The tooltip starts with the whole path, then the directory's figures.
-    EXPECT_EQ(QToolTip::text().toStdString(),
+    EXPECT_EQ(shown_tooltip().text,
               path + "\nOwn: 10 bytes\nCumulative: 10 bytes\nFiles: 1\nSubdirectories: 0");
     QToolTip::hideText();
 

@@ -204,6 +204,8 @@ StaticText::StaticText(QWidget* parent, int id, std::string_view text, int x, in
     setFont(control_font());
     setGeometry(x, y, w, h);
     setAttribute(Qt::WA_TranslucentBackground);
+    // A text is plain: a name in it ("<h1>") shows as written.
+    setTextFormat(Qt::PlainText);
     // A text one line high is cut at its right edge rather than wrapped out of sight.
     bool lines = h >= 2 * QFontMetrics(font()).height();
     switch (style & 0xF) {

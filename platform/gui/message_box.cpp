@@ -32,6 +32,8 @@ int message_box(QWidget* owner, std::string_view text, std::string_view caption,
     QMessageBox box(parent);
     box.setObjectName(QStringLiteral("MessageBox"));
     box.setWindowTitle(qstr(caption));
+    // Plain: a name in the text ("<h1>", "<font color=red>") shows as written, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(qstr(text));
     switch (type & 0xF0) {
     case MB_ICONSTOP:

@@ -12,7 +12,7 @@ class QWidget;
 /// unless asked. Modal to its owner (or to the application without one); returns the id of the
 /// button that closed it (IDOK, IDCANCEL, IDYES, IDNO). Closing the box by its close box or
 /// Esc answers IDCANCEL for OK/Cancel, IDOK for OK only and IDNO for Yes/No. Texts in code page
-/// 437.
+/// 437, shown as plain text: a name in them ("<h1>") is never taken for markup.
 
 constexpr unsigned MB_OK = 0x0000;
 constexpr unsigned MB_OKCANCEL = 0x0001;

@@ -58,6 +58,8 @@ class AbortDialog : public QDialog {
         setWindowTitle(QStringLiteral("Printing"));
         auto* layout = new QVBoxLayout(this);
         auto* what = new QLabel(QStringLiteral("Printing \"%1\"\non %2").arg(title, device), this);
+        // The title may hold a directory's name: plain, so "<h1>" shows as written.
+        what->setTextFormat(Qt::PlainText);
         page_ = new QLabel(this);
         auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
         cancel->setObjectName(QStringLiteral("AbortCancel"));

@@ -23,6 +23,7 @@ FindBar::FindBar(QWidget* parent, FindRows rows, std::function<int64_t()> select
     edit_->setMaximumWidth(220);
     layout->addWidget(label);
     layout->addWidget(edit_, 1);
+    status_->setTextFormat(Qt::PlainText);
     layout->addWidget(status_, 1);
     hide();
 

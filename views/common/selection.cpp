@@ -5,7 +5,9 @@
 #include "platform/drives.h"
 #include "platform/gui/application.h"
 #include "platform/gui/mdi_frame.h"
+#include "platform/gui/plain_text.h"
 #include "platform/io_codes.h"
+#include "platform/visible_text.h"
 #include "scan/drive_source.h"
 #include "treefile/formatting.h"
 #include "treefile/tree_paths.h"
@@ -152,7 +154,7 @@ int64_t files_below(const SelectedDirectory& directory) {
 
 std::string directory_tooltip(const SelectedDirectory& d) {
     const std::string unit = d.measure == Measure::disk ? " bytes on disk" : " bytes";
-    return d.shown_path + "\nOwn: " + with_commas(d.own) + unit +
+    return visible_text(d.shown_path) + "\nOwn: " + with_commas(d.own) + unit +
            "\nCumulative: " + with_commas(d.cumulative) + unit +
            "\nFiles: " + with_commas(d.files) +
            "\nSubdirectories: " + with_commas(d.subdirectories);
@@ -202,7 +204,7 @@ bool answer_tooltip(QEvent* e, QWidget* viewport,
         QToolTip::hideText();
         e->ignore();
     } else {
-        QToolTip::showText(help->globalPos(), QString::fromStdString(text), viewport);
+        show_plain_tooltip(help->globalPos(), text, viewport);
     }
     return true;
 }

@@ -72,8 +72,9 @@ int64_t subtree_file_count(DirectorySource& source, int64_t k);
 /// find it now; −1 when the directory is not there or the source cannot be read.
 int64_t files_below(const SelectedDirectory& directory);
 
-/// The tooltip of a directory: the whole path, then its own and cumulative sizes in the
-/// measure, its files and the directories below it, one a line.
+/// The tooltip of a directory: the whole path (visible_text: a control character or a mark that
+/// steers the text's direction shows as '?'), then its own and cumulative sizes in the measure,
+/// its files and the directories below it, one a line.
 std::string directory_tooltip(const SelectedDirectory& directory);
 
 /// The selection of one view. Each change is told to the main window
@@ -107,7 +108,8 @@ class SelectingView {
 QMenu* directory_menu();
 
 /// Answers a tooltip event of a view's viewport with text_at(x, y) of the point it asks about:
-/// the text as the tooltip, or none when the text is empty. False for any other event.
+/// the text as the tooltip, shown as plain text (a name's "<h1>" shows as written), or none when
+/// the text is empty. False for any other event.
 bool answer_tooltip(QEvent* e, QWidget* viewport,
                     const std::function<std::string(int x, int y)>& text_at);
 

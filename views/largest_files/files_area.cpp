@@ -4,6 +4,7 @@
 #include "platform/gui/drawing_objects.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/scroller.h"
+#include "platform/visible_text.h"
 #include "views/common/row_metrics.h"
 #include "views/common/selection.h"
 #include "views/common/visible_records.h"
@@ -15,12 +16,10 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QString>
-#include <QToolTip>
 #include <QUrl>
 
 #include <algorithm>
@@ -73,7 +72,7 @@ void FilesArea::open_containing_folder() {
         row->name_at <= 1 ? std::string("/") : row->path.substr(0, row->name_at - 1);
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)))) {
         message_box(this,
-                    cp437_from_utf8("No file manager could open " + folder +
+                    cp437_from_utf8("No file manager could open " + visible_text(folder) +
                                     ": the desktop has no program for folders."),
                     "INFO", MB_OK | MB_ICONEXCLAMATION);
     }
@@ -172,7 +171,8 @@ void FilesArea::select(int64_t k) {
 }
 
 bool FilesArea::viewportEvent(QEvent* e) {
-    if (answer_tooltip(e, viewport(), [this](int x, int y) { return path_at(x, y); })) {
+    if (answer_tooltip(e, viewport(),
+                       [this](int x, int y) { return visible_text(path_at(x, y)); })) {
         return true;
     }
     if (e->type() == QEvent::ContextMenu) {

@@ -10,6 +10,7 @@
 #include "platform/gui/scroller.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
+#include "platform/visible_text.h"
 #include "scan/drive_source.h"
 #include "views/pie/pie_printout.h"
 
@@ -75,7 +76,7 @@ void PieWindow::load(const ScanOptions& scan_options) {
             top_directory_->index = k;
         } else {
             message_box(this,
-                        cp437_from_utf8(top_directory_->shown_path +
+                        cp437_from_utf8(visible_text(top_directory_->shown_path) +
                                         " is not in the drive's listing any more; the chart "
                                         "shows the whole drive."),
                         "INFO", MB_OK);
@@ -106,7 +107,7 @@ void PieWindow::load(const ScanOptions& scan_options) {
     }
     QString title = base_title_;
     if (top_ > 0) {
-        title += QStringLiteral(" in ") + QString::fromStdString(top_name);
+        title += QStringLiteral(" in ") + QString::fromStdString(visible_text(top_name));
     }
     title += QString::fromUtf8(measure_title_suffix(measure_, source.has_disk_usage()));
     setWindowTitle(title);

@@ -2,18 +2,17 @@
 
 #include "charts/measure_text.h"
 #include "platform/gui/printer.h"
+#include "platform/visible_text.h"
 #include "treefile/formatting.h"
 #include "views/spacemap/space_map_drawing.h"
 #include "views/spacemap/space_map_printout.h"
 
 #include <QContextMenuEvent>
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QToolTip>
 
 #include <algorithm>
 
@@ -161,7 +160,7 @@ void SpaceMapWindow::update_title() {
     std::string title =
         base_title_ + measure_title_suffix(asked_measure_, source_->source().has_disk_usage());
     if (root_ != 0) {
-        title += " - " + source_->figures_of(root_).path;
+        title += " - " + visible_text(source_->figures_of(root_).path);
     }
     setWindowTitle(QString::fromStdString(title));
 }
@@ -194,7 +193,7 @@ std::string SpaceMapWindow::tooltip_at(int x, int y) {
     }
     const SpaceFigures figures = source_->figures_of(tile->node);
     const bool disk = source_->measure() == Measure::disk;
-    std::string text = figures.path;
+    std::string text = visible_text(figures.path);
     // The weight the map gives it, which a tree file's blank cumulative figure does not lower.
     text +=
         std::string("\n") + (disk ? "On disk: " : "Size: ") + bytes_text(tree_->weight(tile->node));
@@ -263,17 +262,8 @@ bool SpaceMapWindow::viewportEvent(QEvent* e) {
             return true;
         }
         return MdiChild::viewportEvent(e);
-    case QEvent::ToolTip: {
-        auto* help = static_cast<QHelpEvent*>(e);
-        const std::string text = tooltip_at(help->pos().x(), help->pos().y());
-        if (text.empty()) {
-            QToolTip::hideText();
-            e->ignore();
-        } else {
-            QToolTip::showText(help->globalPos(), QString::fromStdString(text), viewport());
-        }
-        return true;
-    }
+    case QEvent::ToolTip:
+        return answer_tooltip(e, viewport(), [this](int x, int y) { return tooltip_at(x, y); });
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(e);
         if ((mouse->button() == Qt::LeftButton || mouse->button() == Qt::RightButton) && layout_) {

@@ -1,0 +1,242 @@
+// Directory names that look like markup or steer the text: "<font color=red size=7>X",
+// "<h1>Big", "<img src=...>", a right-to-left override, an escape sequence and a newline. A real
+// drive scanned into a real database, every view opened through the frame; each tooltip, the
+// Move to Trash question and the titles read back as the widget shows them: the characters
+// written, nothing styled, and every control character or direction mark as '?'.
+
+#include "platform/gui/message_box.h"
+#include "platform/gui/plain_text.h"
+#include "platform/visible_text.h"
+#include "resources/commands.h"
+#include "shell_fixture.h"
+#include "shown_text.h"
+#include "views/bar/bar_window.h"
+#include "views/largest_files/files_area.h"
+#include "views/largest_files/largest_files_window.h"
+#include "views/pie/pie_window.h"
+#include "views/spacemap/space_map_window.h"
+#include "views/treemap/data_area.h"
+#include "views/treemap/tree_map_window.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QImage>
+#include <QMessageBox>
+#include <QTest>
+#include <QToolTip>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int chart_command = 1063;
+constexpr int trash_command = 1065;
+
+struct Hostile {
+    std::string name;  // on the drive
+    std::string shown; // as every window shows it
+    size_t bytes;      // of its one file, f
+};
+
+const std::vector<Hostile>& hostile_names() {
+    static const std::vector<Hostile> names = {
+        {"<font color=red size=7>X", "<font color=red size=7>X", 9000},
+        {"<h1>Big", "<h1>Big", 8000},
+        {"<img src=x.png>", "<img src=x.png>", 7000},
+        {"exe.\u202Egpj", "exe.?gpj", 6000},
+        {"ctl\x1b[2J\nline\u2066", "ctl?[2J?line?", 5000},
+    };
+    return names;
+}
+
+// The first point of the widget whose text (text_at) starts with `wanted`; (-1, -1) for none.
+QPoint point_of(QWidget* widget, const std::function<std::string(int, int)>& text_at,
+                const std::string& wanted) {
+    for (int y = 1; y < widget->height(); y += 3) {
+        for (int x = 1; x < widget->width(); x += 3) {
+            if (text_at(x, y).starts_with(wanted)) {
+                return {x, y};
+            }
+        }
+    }
+    return {-1, -1};
+}
+
+// The tooltip a person sees who rests the mouse at `at` of the widget.
+ShownText tooltip_shown(QWidget* widget, QPoint at) {
+    QHelpEvent hover(QEvent::ToolTip, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &hover);
+    ShownText shown = shown_tooltip();
+    QToolTip::hideText();
+    return shown;
+}
+
+class HostileNames : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const Hostile& h : hostile_names()) {
+            shell.drive_c().make_file(h.name + "/f", h.bytes);
+        }
+        shell.frame()->set_measure(Measure::apparent);
+    }
+    std::string root() const { return shell.drive_c().path(); }
+
+    // Every hostile directory's tooltip in a view: found where text_at says its path, shown
+    // with the path's characters as written and nothing styled. `path_only`: the tooltip is
+    // the path of the directory's file f and nothing more (Largest Files).
+    void expect_plain_tooltips(const char* view, QWidget* widget,
+                               const std::function<std::string(int, int)>& text_at,
+                               bool path_only = false) {
+        for (const Hostile& h : hostile_names()) {
+            const std::string path = root() + "/" + h.shown + (path_only ? "/f" : "\n");
+            const QPoint at = point_of(widget, text_at, path);
+            ASSERT_GE(at.x(), 0) << view << ": no tooltip names " << path;
+            const ShownText shown = tooltip_shown(widget, at);
+            EXPECT_TRUE(path_only ? shown.text == path : shown.text.starts_with(path))
+                << view << ": " << shown.text;
+            EXPECT_FALSE(shown.styled) << view << ": " << h.name;
+        }
+    }
+
+    ShellFixture shell;
+};
+
+TEST_F(HostileNames, EveryViewsTooltipShowsTheNameAsWritten) {
+    {
+        OpenView view(shell.frame(), cmd::tree_map);
+        auto* window = dynamic_cast<TreeMapWindow*>(view.window());
+        ASSERT_NE(window, nullptr);
+        DataArea* area = window->data_area();
+        expect_plain_tooltips("tree map", area->viewport(),
+                              [area](int x, int y) { return area->tooltip_at(x, y); });
+    }
+    {
+        OpenView view(shell.frame(), cmd::cum_pie_chart);
+        auto* pie = dynamic_cast<PieWindow*>(view.window());
+        ASSERT_NE(pie, nullptr);
+        expect_plain_tooltips("pie", pie->viewport(),
+                              [pie](int x, int y) { return pie->tooltip_at(x, y); });
+    }
+    {
+        OpenView view(shell.frame(), cmd::bar_graph);
+        auto* bar = dynamic_cast<BarWindow*>(view.window());
+        ASSERT_NE(bar, nullptr);
+        expect_plain_tooltips("bar graph", bar->viewport(),
+                              [bar](int x, int y) { return bar->tooltip_at(x, y); });
+    }
+    {
+        OpenView view(shell.frame(), cmd::space_map);
+        auto* map = dynamic_cast<SpaceMapWindow*>(view.window());
+        ASSERT_NE(map, nullptr);
+        for (int i = 0; i < 1000 && !map->map_ready(); ++i) {
+            settle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_TRUE(map->map_ready());
+        expect_plain_tooltips("space map", map->viewport(),
+                              [map](int x, int y) { return map->tooltip_at(x, y); });
+    }
+    {
+        OpenView view(shell.frame(), cmd::largest_files);
+        auto* files = dynamic_cast<LargestFilesWindow*>(view.window());
+        ASSERT_NE(files, nullptr);
+        FilesArea* area = files->files_area();
+        expect_plain_tooltips(
+            "largest files", area->viewport(),
+            [area](int x, int y) { return visible_text(area->path_at(x, y)); }, true);
+    }
+}
+
+TEST_F(HostileNames, MoveToTrashAsksInPlainTextAndMovesNothingOnNo) {
+    OpenView view(shell.frame(), cmd::tree_map);
+    auto* window = dynamic_cast<TreeMapWindow*>(view.window());
+    ASSERT_NE(window, nullptr);
+    DataArea* area = window->data_area();
+    for (const Hostile& h : hostile_names()) {
+        const std::string path = root() + "/" + h.shown;
+        int64_t row = -1;
+        for (int64_t k = 0; k < area->count() && row < 0; ++k) {
+            if (area->tooltip_at(30, static_cast<int>(15 * (k + 1)) + 3).starts_with(path + "\n")) {
+                row = k;
+            }
+        }
+        ASSERT_GE(row, 0) << path;
+        area->select(row);
+        // The real box: its text read back as it shows it, then No.
+        ShownText question;
+        Qt::TextFormat format = Qt::AutoText;
+        answer_next_modal([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            format = box->textFormat();
+            question = shown_text(box->text(), format);
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        shell.frame()->commands().send_command(trash_command);
+        settle();
+        std::string size = std::to_string(h.bytes);
+        size.insert(size.size() - 3, ",");
+        EXPECT_EQ(format, Qt::PlainText) << h.name;
+        EXPECT_EQ(question.text,
+                  "Move " + path + " to the trash?\n\nIt holds " + size + " bytes in 1 file.");
+        EXPECT_FALSE(question.styled) << h.name;
+        EXPECT_TRUE(std::filesystem::exists(root() + "/" + h.name)) << h.name;
+    }
+}
+
+TEST_F(HostileNames, ATitleShowsTheNameWithItsDirectionMarkAsAQuestionMark) {
+    OpenView view(shell.frame(), cmd::tree_map);
+    auto* window = dynamic_cast<TreeMapWindow*>(view.window());
+    ASSERT_NE(window, nullptr);
+    DataArea* area = window->data_area();
+    const std::string path = root() + "/exe.?gpj";
+    for (int64_t k = 0; k < area->count(); ++k) {
+        if (area->tooltip_at(30, static_cast<int>(15 * (k + 1)) + 3).starts_with(path + "\n")) {
+            area->select(k);
+        }
+    }
+    OpenView chart(shell.frame(), chart_command);
+    auto* pie = dynamic_cast<PieWindow*>(chart.window());
+    ASSERT_NE(pie, nullptr);
+    EXPECT_EQ(pie->windowTitle().toStdString(),
+              "Drive C Largest Cumulative Directories in exe.?gpj");
+}
+
+// The tooltip Qt shows for a plain text, as an image.
+QImage tooltip_image(const QString& text, bool as_plain, QWidget* over) {
+    if (as_plain) {
+        show_plain_tooltip(QPoint(100, 100), text.toStdString(), over);
+    } else {
+        QToolTip::showText(QPoint(100, 100), text, over);
+    }
+    QLabel* label = shown_tooltip_label();
+    QImage image = label != nullptr ? label->grab().toImage() : QImage();
+    QToolTip::hideText();
+    settle();
+    return image;
+}
+
+TEST(PlainTooltip, LooksAsTheSameTextDrawnPlainly) {
+    // Qt draws a text plainly when its first line holds no tag: a name on the second line is
+    // drawn as written, and show_plain_tooltip must draw it so wherever it stands.
+    QWidget over;
+    over.resize(300, 300);
+    over.show();
+    settle();
+    for (const char* text :
+         {"x\n<font color=red size=7>X</font> and more", "x\n<h1>Big</h1>", "x\n<img src=big.png>",
+          "x\n/srv/a  b &amp; c\nOwn: 5,000 bytes\nCumulative: 35,000 bytes"}) {
+        const QImage plain = tooltip_image(QString::fromUtf8(text), false, &over);
+        ASSERT_FALSE(plain.isNull()) << text;
+        EXPECT_EQ(tooltip_image(QString::fromUtf8(text), true, &over), plain) << text;
+    }
+}
+
+} // namespace
