@@ -11,11 +11,13 @@
 #include "shell_fixture.h"
 #include "shown_text.h"
 #include "views/bar/bar_window.h"
+#include "views/common/row_metrics.h"
 #include "views/largest_files/files_area.h"
 #include "views/largest_files/largest_files_window.h"
 #include "views/pie/pie_window.h"
 #include "views/spacemap/space_map_window.h"
 #include "views/treemap/data_area.h"
+#include "views/treemap/listing_source.h"
 #include "views/treemap/tree_map_window.h"
 
 #include <QApplication>
@@ -27,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -207,6 +210,83 @@ TEST_F(HostileNames, ATitleShowsTheNameWithItsDirectionMarkAsAQuestionMark) {
     ASSERT_NE(pie, nullptr);
     EXPECT_EQ(pie->windowTitle().toStdString(),
               "Drive C Largest Cumulative Directories in exe.?gpj");
+}
+
+// The image of a widget as it is drawn now.
+QImage picture(QWidget* widget) {
+    settle();
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Twin directories whose names differ only where one holds a direction mark and the other the
+// '?' it shows as, each with a file of the same size and time.
+class MarkedTwins : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (const std::string& name : {marked, plain}) {
+            shell.drive_c().make_file(name + "/f", 6000);
+            std::filesystem::last_write_time(shell.drive_c() / (name + "/f"),
+                                             std::filesystem::file_time_type{});
+        }
+        shell.frame()->set_measure(Measure::apparent);
+    }
+    // The rows of the twins in a listing drawn on `viewport` (row k at the top of row k + 1, the
+    // name's column from x on), found by the text of each row (text_of) starting with
+    // wanted(name), drawn alike.
+    void expect_twin_rows_alike(const char* view, QWidget* viewport, int64_t rows, int x,
+                                const std::function<std::string(int64_t)>& text_of,
+                                const std::function<std::string(const std::string&)>& wanted) {
+        int64_t found[2] = {-1, -1};
+        for (int twin = 0; twin < 2; ++twin) {
+            const std::string text = wanted(twin == 0 ? marked : plain);
+            for (int64_t k = 0; k < rows && found[twin] < 0; ++k) {
+                found[twin] = text_of(k).starts_with(text) ? k : -1;
+            }
+            ASSERT_GE(found[twin], 0) << view << ": no row of " << text;
+        }
+        const QImage image = picture(viewport);
+        const auto strip = [&](int64_t k) {
+            return image.copy(x, static_cast<int>(screen_row_height * (k + 1)), image.width() - x,
+                              screen_row_height);
+        };
+        EXPECT_EQ(strip(found[0]), strip(found[1]))
+            << view << " rows " << found[0] << " and " << found[1];
+    }
+    ShellFixture shell;
+    const std::string root = shell.drive_c().path();
+    const std::string marked = "exe.\u202Egpj";
+    const std::string plain = "exe.?gpj";
+};
+
+TEST_F(MarkedTwins, ARowWithADirectionMarkLooksAsItsTwinWithAQuestionMark) {
+    {
+        OpenView view(shell.frame(), cmd::tree_map);
+        auto* window = dynamic_cast<TreeMapWindow*>(view.window());
+        ASSERT_NE(window, nullptr);
+        DataArea* area = window->data_area();
+        // From the name on: the last row's tree glyph is a corner.
+        expect_twin_rows_alike(
+            "tree map", area->viewport(), area->count(), 21,
+            [&](int64_t k) { return area->listing().shown_path(k) + "\n"; },
+            [&](const std::string& name) { return root + "/" + name + "\n"; });
+    }
+    {
+        OpenView view(shell.frame(), cmd::largest_files);
+        auto* files = dynamic_cast<LargestFilesWindow*>(view.window());
+        ASSERT_NE(files, nullptr);
+        FilesArea* area = files->files_area();
+        expect_twin_rows_alike(
+            "largest files", area->viewport(), area->count(), 0,
+            [&](int64_t k) { return area->table().rows[static_cast<size_t>(k)].path; },
+            [&](const std::string& name) { return root + "/" + name + "/f"; });
+    }
+    {
+        OpenView view(shell.frame(), cmd::cum_pie_chart);
+        auto* pie = dynamic_cast<PieWindow*>(view.window());
+        ASSERT_NE(pie, nullptr);
+        const PieSelection& rows = pie->rows();
+        EXPECT_EQ(std::count(rows.names.begin(), rows.names.end(), plain), 2);
+    }
 }
 
 // The tooltip Qt shows for a plain text, as an image.

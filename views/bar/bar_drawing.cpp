@@ -3,6 +3,7 @@
 #include "charts/name_cut.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
+#include "platform/visible_text.h"
 #include "scan/drive_source.h"
 #include "treefile/formatting.h"
 #include "views/bar/label_glyphs.h"
@@ -52,7 +53,7 @@ std::string bar_label_utf8(int64_t k, const std::string& chart_name) {
     if (k == 0) {
         return "ROOT";
     }
-    return cut_name(chart_name, bar_label_capacity, NameEncoding::utf8);
+    return cut_name(visible_text(chart_name), bar_label_capacity, NameEncoding::utf8);
 }
 
 int64_t draw_bar_graph(DeviceContext& dc, const BarGraphView& view, const Rect& update) {

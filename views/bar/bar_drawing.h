@@ -49,7 +49,8 @@ inline constexpr size_t bar_label_capacity = 63;
 std::string bar_label(const std::string& path);
 
 /// The label of directory k of a database scan from its chart name (UTF-8, "usr/share"): "ROOT"
-/// for the root, cut to bar_label_capacity characters with "..." like bar_label.
+/// for the root, cut to bar_label_capacity characters with "..." like bar_label; control
+/// characters and direction marks show as '?' (visible_text).
 std::string bar_label_utf8(int64_t k, const std::string& chart_name);
 
 /// Paints the bar graph: the scale legend ("Scale " and the reference size,

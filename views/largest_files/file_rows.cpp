@@ -1,6 +1,7 @@
 #include "views/largest_files/file_rows.h"
 
 #include "platform/gui/device_context.h"
+#include "platform/visible_text.h"
 #include "treefile/formatting.h"
 
 #include <algorithm>
@@ -37,16 +38,18 @@ FileLayout file_layout(const DeviceContext& dc, int64_t widest, int height, int 
 }
 
 std::string shown_file_path(const DeviceContext& dc, const FileRow& row, int width) {
-    if (text_width(dc, row.path) <= width) {
-        return row.path;
+    // Control characters and direction marks show as '?' (visible_text).
+    const std::string path = visible_text(row.path);
+    if (text_width(dc, path) <= width) {
+        return path;
     }
-    const std::string name(row.name());
+    const std::string name = visible_text(std::string(row.name()));
     const int name_width = text_width(dc, "/" + name);
     if (row.name_at > 0 && name_width <= width / 2) {
-        const std::string folder = row.path.substr(0, row.name_at - 1);
+        const std::string folder = visible_text(row.path.substr(0, row.name_at - 1));
         return dc.clipped_utf8(folder, width - name_width) + "/" + name;
     }
-    return dc.clipped_utf8(row.path, width);
+    return dc.clipped_utf8(path, width);
 }
 
 void draw_file_captions(DeviceContext& dc, int y, const FileLayout& layout) {

@@ -31,7 +31,8 @@ std::string file_size_text(int64_t bytes);
 
 /// The path as it fits in width units of dc's font, in UTF-8: whole when it fits; otherwise the
 /// file's name is kept whole after a clipped folder part ("/home/ann/Vid.../film.mkv") while
-/// the name takes at most half the room, else the path is cut at its end.
+/// the name takes at most half the room, else the path is cut at its end. Control characters
+/// and direction marks show as '?' (visible_text).
 std::string shown_file_path(const DeviceContext& dc, const FileRow& row, int width);
 
 /// Draws the captions "Size", "Modified" and "Path" over their columns with their top at y.

@@ -82,9 +82,13 @@ void PieWindow::load(const ScanOptions& scan_options) {
                         "INFO", MB_OK);
         }
     }
-    const std::string top_name = top_ > 0 ? top_directory_->name : std::string();
+    const std::string top_name = top_ > 0 ? visible_text(top_directory_->name) : std::string();
     const NameEncoding encoding = source.name_encoding();
     const PieNaming naming{encoding, true};
+    // A native name's control characters and direction marks show as '?' (visible_text).
+    const auto shown = [encoding](std::string name) {
+        return encoding == NameEncoding::utf8 ? visible_text(name) : name;
+    };
     if (top_ > 0) {
         const std::string top_chart_name = source.chart_name(top_);
         const std::string shown_top =
@@ -92,22 +96,22 @@ void PieWindow::load(const ScanOptions& scan_options) {
         rows_ = select_largest_below(
             source, top_, source.measure(), table,
             [&](int32_t record) {
-                return record == top_
-                           ? shown_top
-                           : below(source.chart_name(record), top_chart_name, source.separator());
+                return record == top_ ? shown_top
+                                      : shown(below(source.chart_name(record), top_chart_name,
+                                                    source.separator()));
             },
             naming);
     } else {
         rows_ = select_largest(
             source, weighing_, source.measure(), table,
-            [&source](int32_t record) { return source.chart_name(record); }, naming);
+            [&](int32_t record) { return shown(source.chart_name(record)); }, naming);
     }
     if (int code = source.release(); code != io::ok) {
         run_time_error(code);
     }
     QString title = base_title_;
     if (top_ > 0) {
-        title += QStringLiteral(" in ") + QString::fromStdString(visible_text(top_name));
+        title += QStringLiteral(" in ") + QString::fromStdString(top_name);
     }
     title += QString::fromUtf8(measure_title_suffix(measure_, source.has_disk_usage()));
     setWindowTitle(title);

@@ -2,6 +2,7 @@
 
 #include "platform/cp437.h"
 #include "platform/gui/device_context.h"
+#include "platform/visible_text.h"
 #include "treefile/formatting.h"
 #include "views/treemap/listing_source.h"
 
@@ -138,9 +139,13 @@ std::string shown_name(const DeviceContext& dc, const Directory& directory, int 
     const bool utf8 = directory.encoding == NameEncoding::utf8;
     const std::string suffix = attr_suffix(directory.attr);
     const std::string_view line = directory.tree_line;
-    const std::string name = line.size() > static_cast<size_t>(std::max(prefix, 0))
-                                 ? std::string(line.substr(prefix))
-                                 : std::string();
+    // A native name's control characters and direction marks show as '?' (visible_text).
+    std::string name = line.size() > static_cast<size_t>(std::max(prefix, 0))
+                           ? std::string(line.substr(prefix))
+                           : std::string();
+    if (utf8) {
+        name = visible_text(name);
+    }
     const std::string whole = utf8 ? name + suffix : utf8_from_cp437(row_name(directory, prefix));
     if (dc.get_text_extent_utf8(whole).cx <= width) {
         return whole;

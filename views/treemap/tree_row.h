@@ -79,7 +79,8 @@ std::string row_name(const Directory& directory, int prefix);
 
 /// The name with its attribute suffix as it fits in width units of dc's font, in UTF-8: whole
 /// when it fits (for a tree file line, row_name's), otherwise cut with "..." before the suffix
-/// (or, when not even the suffix fits, the whole cut).
+/// (or, when not even the suffix fits, the whole cut). A native name's control characters and
+/// direction marks show as '?' (visible_text).
 std::string shown_name(const DeviceContext& dc, const Directory& directory, int prefix, int width);
 
 /// A byte count as the screen columns show it: commas, right-aligned to 12 places with the
