@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QImage>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTest>
 #include <QToolTip>
@@ -55,6 +56,7 @@ const std::vector<Hostile>& hostile_names() {
         {"<img src=x.png>", "<img src=x.png>", 7000},
         {"exe.\u202Egpj", "exe.?gpj", 6000},
         {"ctl\x1b[2J\nline\u2066", "ctl?[2J?line?", 5000},
+        {"Tom&Jerry", "Tom&Jerry", 4000},
     };
     return names;
 }
@@ -194,22 +196,40 @@ TEST_F(HostileNames, MoveToTrashAsksInPlainTextAndMovesNothingOnNo) {
     }
 }
 
-TEST_F(HostileNames, ATitleShowsTheNameWithItsDirectionMarkAsAQuestionMark) {
-    OpenView view(shell.frame(), cmd::tree_map);
-    auto* window = dynamic_cast<TreeMapWindow*>(view.window());
-    ASSERT_NE(window, nullptr);
-    DataArea* area = window->data_area();
-    const std::string path = root() + "/exe.?gpj";
+// The row of the tree map whose tooltip starts with path, selected.
+void select_row_of(DataArea* area, const std::string& path) {
     for (int64_t k = 0; k < area->count(); ++k) {
         if (area->tooltip_at(30, static_cast<int>(15 * (k + 1)) + 3).starts_with(path + "\n")) {
             area->select(k);
+            return;
         }
     }
-    OpenView chart(shell.frame(), chart_command);
-    auto* pie = dynamic_cast<PieWindow*>(chart.window());
-    ASSERT_NE(pie, nullptr);
-    EXPECT_EQ(pie->windowTitle().toStdString(),
-              "Drive C Largest Cumulative Directories in exe.?gpj");
+    ADD_FAILURE() << "no row of " << path;
+}
+
+TEST_F(HostileNames, ATitleAndTheWindowListShowTheNameAsWritten) {
+    OpenView view(shell.frame(), cmd::tree_map);
+    auto* window = dynamic_cast<TreeMapWindow*>(view.window());
+    ASSERT_NE(window, nullptr);
+    struct Case {
+        std::string name;
+        std::string title;
+    };
+    for (const Case& c :
+         {Case{"exe.?gpj", "Drive C Largest Cumulative Directories in exe.?gpj"},
+          Case{"Tom&Jerry", "Drive C Largest Cumulative Directories in Tom&Jerry"}}) {
+        shell.frame()->mdi_client()->setActiveSubWindow(window->sub_window());
+        select_row_of(window->data_area(), root() + "/" + c.name);
+        OpenView chart(shell.frame(), chart_command);
+        auto* pie = dynamic_cast<PieWindow*>(chart.window());
+        ASSERT_NE(pie, nullptr);
+        EXPECT_EQ(pie->windowTitle().toStdString(), c.title);
+        // The File menu lists the open windows last; the item shows the title, its '&' too.
+        const QList<QAction*> items = shell.popup("&File")->actions();
+        ASSERT_FALSE(items.isEmpty());
+        EXPECT_TRUE(items.back()->iconText().endsWith(QString::fromStdString(c.title)))
+            << items.back()->text().toStdString();
+    }
 }
 
 // The image of a widget as it is drawn now.

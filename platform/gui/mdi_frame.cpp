@@ -224,8 +224,11 @@ void MdiFrame::fill_window_list() {
     MdiChild* active = active_child();
     int n = 1;
     for (MdiChild* c : kids) {
-        QString label = n <= 9 ? QStringLiteral("&%1 %2").arg(n).arg(c->windowTitle())
-                               : QStringLiteral("%1 %2").arg(n).arg(c->windowTitle());
+        // A title may hold a directory's name: its '&' is shown, never taken for a mnemonic.
+        QString title = c->windowTitle();
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QString label = n <= 9 ? QStringLiteral("&%1 %2").arg(n).arg(title)
+                               : QStringLiteral("%1 %2").arg(n).arg(title);
         QAction* a = m->addAction(label);
         a->setCheckable(true);
         a->setChecked(c == active);
