@@ -224,6 +224,26 @@ TEST_F(GrowthViewTest, EveryKindOfChangeIsPrintedWithItsSignedFigures) {
     EXPECT_EQ(text.find(p + "/links"), std::string::npos) << text;
 }
 
+TEST_F(GrowthViewTest, ANameWithADirectionMarkIsPrintedWithAQuestionMark) {
+    scan();
+    drive().make_dirs("exe.\u202Egpj");
+    write_file(drive() / "exe.\u202Egpj/f", 2000);
+    scan();
+    answer_next_modal([](QWidget* modal) { click_dialog_button(modal, 1); });
+    shell.frame()->commands().send_command(1040);
+    settle();
+    ASSERT_NE(dynamic_cast<GrowthWindow*>(shell.frame()->active_child()), nullptr);
+    const std::string pdf = temp / "marked.pdf";
+    setenv("BRIMVIEW_PRINT_TO", pdf.c_str(), 1);
+    shell.frame()->commands().send_command(1026);
+    settle();
+    unsetenv("BRIMVIEW_PRINT_TO");
+    const std::string text = squeezed(pdf_text(pdf));
+    EXPECT_NE(text.find("+2,000 +2,000 new " + drive().path() + "/exe.?gpj"), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("\u202E"), std::string::npos) << text;
+}
+
 TEST_F(GrowthViewTest, GrowthHasAMnemonicNoOtherOptionsItemUses) {
     std::vector<QChar> mnemonics;
     for (QAction* action : shell.popup("&Options")->actions()) {

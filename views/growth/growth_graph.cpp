@@ -1,6 +1,7 @@
 #include "views/growth/growth_graph.h"
 
 #include "platform/cp437.h"
+#include "platform/visible_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,8 +76,8 @@ GrowthGraph make_growth_graph(const ScanComparison& comparison,
     graph.bars.reserve(comparison.changes().size());
     for (const DirectoryChange& change : comparison.changes()) {
         GrowthBar& bar = graph.bars.emplace_back();
-        bar.name = comparison.name_of(change);
-        bar.path = comparison.path_of(change);
+        bar.name = visible_text(comparison.name_of(change));
+        bar.path = visible_text(comparison.path_of(change));
         bar.change = comparison.cumulative_change(change);
         bar.own_change = comparison.own_change(change);
         bar.kind = change.kind();

@@ -9,7 +9,8 @@
 #include <vector>
 
 /// One bar of the growth graph: a directory whose cumulative size changed (or that is new or
-/// removed), its name and path in UTF-8.
+/// removed), its name and path in UTF-8 as shown: control characters and direction marks as '?'
+/// (visible_text).
 struct GrowthBar {
     std::string name;
     std::string path;

@@ -209,7 +209,7 @@ std::vector<std::string> SpaceMapWindow::printed_heading() {
     lines.push_back("Drive " + std::string(1, source_->drive_letter()) + " Space Map, " +
                     measure_words() + ", scanned " + scan_time_text(source_->scan_time()));
     if (root_ != 0) {
-        lines.push_back(source_->figures_of(root_).path);
+        lines.push_back(visible_text(source_->figures_of(root_).path));
     }
     return lines;
 }
