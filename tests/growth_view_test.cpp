@@ -102,6 +102,21 @@ class GrowthViewTest : public ::testing::Test {
         scan();
     }
 
+    // The growth since the scan before the newest, opened through Options > Growth and printed
+    // to the PDF file of the name: its text, runs of spaces as one.
+    std::string printed_growth(const std::string& name) {
+        answer_next_modal([](QWidget* modal) { click_dialog_button(modal, 1); });
+        shell.frame()->commands().send_command(1040);
+        settle();
+        EXPECT_NE(dynamic_cast<GrowthWindow*>(shell.frame()->active_child()), nullptr);
+        const std::string pdf = temp / name;
+        setenv("BRIMVIEW_PRINT_TO", pdf.c_str(), 1);
+        shell.frame()->commands().send_command(1026);
+        settle();
+        unsetenv("BRIMVIEW_PRINT_TO");
+        return squeezed(pdf_text(pdf));
+    }
+
     TempDir temp;
     const std::string database = temp / "scans.sqlite";
     ShellFixture shell;
@@ -194,16 +209,7 @@ TEST_F(GrowthViewTest, OptionsGrowthAsksForTheScanAndShowsBarsUpAndDownFromTheZe
 
 TEST_F(GrowthViewTest, EveryKindOfChangeIsPrintedWithItsSignedFigures) {
     scan_change_scan(true);
-    answer_next_modal([](QWidget* modal) { click_dialog_button(modal, 1); });
-    shell.frame()->commands().send_command(1040);
-    settle();
-    ASSERT_NE(dynamic_cast<GrowthWindow*>(shell.frame()->active_child()), nullptr);
-    const std::string pdf = temp / "all.pdf";
-    setenv("BRIMVIEW_PRINT_TO", pdf.c_str(), 1);
-    shell.frame()->commands().send_command(1026);
-    settle();
-    unsetenv("BRIMVIEW_PRINT_TO");
-    const std::string text = squeezed(pdf_text(pdf));
+    const std::string text = printed_growth("all.pdf");
     const std::string p = drive().path();
     // A grown file, a sparse file extended (no more blocks, but its size), a directory added
     // with content, one removed, one renamed (removed and new); a second name of a file met
@@ -229,16 +235,7 @@ TEST_F(GrowthViewTest, ANameWithADirectionMarkIsPrintedWithAQuestionMark) {
     drive().make_dirs("exe.\u202Egpj");
     write_file(drive() / "exe.\u202Egpj/f", 2000);
     scan();
-    answer_next_modal([](QWidget* modal) { click_dialog_button(modal, 1); });
-    shell.frame()->commands().send_command(1040);
-    settle();
-    ASSERT_NE(dynamic_cast<GrowthWindow*>(shell.frame()->active_child()), nullptr);
-    const std::string pdf = temp / "marked.pdf";
-    setenv("BRIMVIEW_PRINT_TO", pdf.c_str(), 1);
-    shell.frame()->commands().send_command(1026);
-    settle();
-    unsetenv("BRIMVIEW_PRINT_TO");
-    const std::string text = squeezed(pdf_text(pdf));
+    const std::string text = printed_growth("marked.pdf");
     EXPECT_NE(text.find("+2,000 +2,000 new " + drive().path() + "/exe.?gpj"), std::string::npos)
         << text;
     EXPECT_EQ(text.find("\u202E"), std::string::npos) << text;
