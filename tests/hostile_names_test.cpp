@@ -21,10 +21,13 @@
 #include "views/treemap/tree_map_window.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHelpEvent>
 #include <QImage>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QToolTip>
 
@@ -332,11 +335,40 @@ TEST(PlainTooltip, LooksAsTheSameTextDrawnPlainly) {
     settle();
     for (const char* text :
          {"x\n<font color=red size=7>X</font> and more", "x\n<h1>Big</h1>", "x\n<img src=big.png>",
-          "x\n/srv/a  b &amp; c\nOwn: 5,000 bytes\nCumulative: 35,000 bytes"}) {
+          "x\n/srv/a  b &amp; c\nOwn: 5,000 bytes\nCumulative: 35,000 bytes",
+          // A long path is one line.
+          "x\n/srv/a long path/with many words in it/that goes on and on/past eighty characters"}) {
         const QImage plain = tooltip_image(QString::fromUtf8(text), false, &over);
         ASSERT_FALSE(plain.isNull()) << text;
         EXPECT_EQ(tooltip_image(QString::fromUtf8(text), true, &over), plain) << text;
     }
+}
+
+TEST(PlainTooltip, ATextWiderThanTheScreenBreaksAtSpacesAsPlainTextDoes) {
+    QWidget over;
+    over.resize(300, 300);
+    over.show();
+    settle();
+    const QPoint at(100, 100);
+    const int screen_width = QGuiApplication::screenAt(at)->geometry().width();
+    QString text = QStringLiteral("x\n/srv");
+    while (QFontMetrics(QToolTip::font()).horizontalAdvance(text) < 2 * screen_width) {
+        text += QStringLiteral("/<h1>a name</h1>");
+    }
+    show_plain_tooltip(at, text.toStdString(), &over);
+    const QLabel* label = shown_tooltip_label();
+    ASSERT_NE(label, nullptr);
+    EXPECT_LE(label->width(), screen_width);
+    const ShownText shown = shown_text(label->text(), label->textFormat());
+    EXPECT_EQ(shown.text, text.toStdString());
+    EXPECT_FALSE(shown.styled);
+    QToolTip::hideText();
+    // Qt's own plain tooltip of it fits the screen too.
+    QToolTip::showText(at, QStringLiteral("x\n") + text, &over);
+    ASSERT_NE(shown_tooltip_label(), nullptr);
+    EXPECT_LE(shown_tooltip_label()->width(), screen_width);
+    QToolTip::hideText();
+    settle();
 }
 
 } // namespace
