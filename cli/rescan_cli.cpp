@@ -3,6 +3,7 @@
 #include "cli/cli_command.h"
 #include "cli/drive_argument.h"
 #include "cli/scan_setup.h"
+#include "cli/terminal_text.h"
 #include "scan/subtree_rescan.h"
 
 #include <algorithm>
@@ -48,7 +49,7 @@ int run(const std::vector<std::string>& given) {
     options.record_in_database = record;
     const SubtreeUpdate update = rescan_subtree(*letter, absolute(args[1]), options);
     if (!update.done) {
-        std::cerr << "brimscan rescan: " << update.message << '\n';
+        std::cerr << "brimscan rescan: " << terminal_safe(update.message) << '\n';
         return scan_failure_exit_code;
     }
     if (update.full_scan) {

@@ -1,6 +1,7 @@
 #include "db/scan_writer.h"
 
 #include "db/directory_row.h"
+#include "platform/saturating_sum.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -241,18 +242,6 @@ void ScanWriter::remove_due_leftovers(int64_t rows) {
     remove_leftovers(rows - ahead);
 }
 
-// Sums of sizes stop at the largest 64-bit value (two 8 EiB sparse files) instead of
-// overflowing.
-namespace {
-int64_t saturating_sum(int64_t a, int64_t b) {
-    int64_t sum = 0;
-    if (__builtin_add_overflow(a, b, &sum)) {
-        return b < 0 ? INT64_MIN : INT64_MAX;
-    }
-    return sum;
-}
-} // namespace
-
 // Closes the directories at depth and below, whose subtrees the next directory ends, each
 // adding its cumulative figures to its parent's; they wait in closed_ to be written.
 void ScanWriter::close_deeper(int depth) {
@@ -262,9 +251,9 @@ void ScanWriter::close_deeper(int depth) {
         open_.pop_back();
         if (!open_.empty()) {
             Pending& parent = open_.back();
-            parent.cum_apparent = saturating_sum(parent.cum_apparent, closed.cum_apparent);
-            parent.cum_disk = saturating_sum(parent.cum_disk, closed.cum_disk);
-            parent.cum_dirs = saturating_sum(parent.cum_dirs, closed.cum_dirs);
+            parent.cum_apparent = add_saturated(parent.cum_apparent, closed.cum_apparent);
+            parent.cum_disk = add_saturated(parent.cum_disk, closed.cum_disk);
+            parent.cum_dirs = add_saturated(parent.cum_dirs, closed.cum_dirs);
             parent.newest_mtime = std::max(parent.newest_mtime, closed.newest_mtime);
         } else {
             root_apparent_ = closed.cum_apparent;
@@ -298,7 +287,7 @@ bool ScanWriter::add_directory(const DirectoryFigures& figures) {
         row.cum_apparent = figures.own_apparent;
         row.cum_disk = figures.own_disk;
         row.newest_mtime = figures.newest_mtime;
-        files_ = saturating_sum(files_, figures.files);
+        files_ = add_saturated(files_, figures.files);
         open_.push_back(std::move(row));
         if (static_cast<int64_t>(closed_.size()) >= batch_rows_) {
             write_closed();
@@ -407,8 +396,8 @@ void ScanWriter::apply_refresh(const Refresh& fresh) {
                                           "newest_mtime = ? WHERE scan = ? AND idx = ?");
     int64_t index = fresh.index;
     for (;;) {
-        cum_apparent = saturating_sum(cum_apparent, apparent_change);
-        cum_disk = saturating_sum(cum_disk, disk_change);
+        cum_apparent = add_saturated(cum_apparent, apparent_change);
+        cum_disk = add_saturated(cum_disk, disk_change);
         newest_mtime = std::max(newest_mtime, fresh.newest_mtime);
         cumulative.bind(1, cum_apparent)
             .bind(2, cum_disk)
@@ -434,7 +423,7 @@ void ScanWriter::apply_refresh(const Refresh& fresh) {
     }
     root_apparent_ = cum_apparent;
     root_disk_ = cum_disk;
-    files_ = saturating_sum(files_, files_change);
+    files_ = add_saturated(files_, files_change);
 }
 
 void ScanWriter::write_rest() {

@@ -755,8 +755,10 @@ SubtreeUpdate update(char letter, const DrivePlace& target, bool must_be_gone,
 
     const Reached reached = reach(target.root, names);
     if (reached.link) {
-        result.message = native + ": " + native_of(target.root, names, *reached.link + 1) +
-                         " is a symbolic link, which a rescan never follows";
+        // The path itself is the link, or a directory above it is.
+        const std::string link = native_of(target.root, names, *reached.link + 1);
+        result.message = native + ": " + (link == native ? std::string() : link + " ") +
+                         "is a symbolic link, which a rescan never follows";
         return result;
     }
     if (reached.levels.size() == names.size() && must_be_gone) {

@@ -290,7 +290,7 @@ TEST(RescanRefusal, PathsOffTheDriveStillThereOrThroughALinkChangeNothing) {
         std::string message;
     };
     // A link is never followed, whether the path ends with it or goes on below it.
-    const std::string link = drive / "L is a symbolic link, which a rescan never follows";
+    const std::string link = "is a symbolic link, which a rescan never follows";
     for (const Case& c : std::vector<Case>{
              {"/", false, "not on drive C:"},
              {drive / "A/../B", false, "\"..\""},
@@ -298,7 +298,7 @@ TEST(RescanRefusal, PathsOffTheDriveStillThereOrThroughALinkChangeNothing) {
              {drive / "A", true, "still there"},
              {drive.root(), true, "the drive's root"},
              {drive / "L", false, drive / "L: " + link},
-             {drive / "L/S", false, drive / "L/S: " + link},
+             {drive / "L/S", false, drive / "L/S: " + drive / "L " + link},
              {drive / "L", true, drive / "L: " + link},
          }) {
         const SubtreeUpdate update = c.remove ? remove_subtree('C', c.path, test_scan_options())
