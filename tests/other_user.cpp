@@ -14,7 +14,7 @@ namespace {
 std::atomic<int> made{0};
 
 /// Runs a program and waits for it; its exit status, −1 when it could not run.
-int run_program(const char* path, const char* const* argv) {
+int run_program_once(const char* path, const char* const* argv) {
     const pid_t pid = fork();
     if (pid < 0) {
         return -1;
@@ -28,6 +28,17 @@ int run_program(const char* path, const char* const* argv) {
         return -1;
     }
     return WEXITSTATUS(status);
+}
+
+/// The same, tried again for a while when it fails: useradd and userdel fail at once when
+/// another test's holds the lock of the user database.
+int run_program(const char* path, const char* const* argv) {
+    int status = run_program_once(path, argv);
+    for (int attempt = 0; attempt < 40 && status != 0; ++attempt) {
+        usleep(50'000);
+        status = run_program_once(path, argv);
+    }
+    return status;
 }
 
 /// In a child: becomes the user, or ends.
