@@ -288,6 +288,9 @@ bool ScanRecording::record(const OwnFigures& own, int depth, const std::string& 
         // Deeper (the user's own cache inside the drive): the directory of the tree file,
         // when the walk reached it by the same path.
         tree_dir_here = file_path(tree_name_) == tree_file_dir_ + "/" + tree_name_;
+        if (tree_dir_here && tree_dir_index_ < 0) {
+            tree_dir_index_ = writer_->directories_added();
+        }
     }
     if (tree_dir_here) {
         tree_file_path_ = file_path(tree_name_);
@@ -347,7 +350,7 @@ bool ScanRecording::refresh_tree_dir() {
     if (tree_dir_index_ < 0) {
         return true;
     }
-    const int fd = open(tree_dir_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = open(tree_file_dir_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         return true; // gone since: the row keeps what the walk saw
     }

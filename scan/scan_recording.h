@@ -33,9 +33,10 @@ class ScanRecording {
   public:
     /// Opens the database and begins the scan of the drive whose root is native_root; does
     /// nothing when options.record_in_database is off. tree_file is the native path of the
-    /// tree file the scan writes (empty when none): when its directory lies directly below
-    /// the root (BRIM), that directory's row is listed once more by finish(); wherever the
-    /// walk meets it, the largest files have it as finish() finds it.
+    /// tree file the scan writes (empty when none): wherever the walk meets its directory
+    /// (BRIM directly below the root, or the user's own cache deeper inside the drive), that
+    /// directory's row is listed once more by finish(), and the largest files have the tree
+    /// file as finish() finds it.
     ScanRecording(char drive_letter, const std::string& native_root, const ScanOptions& options,
                   const std::string& tree_file = "");
     ~ScanRecording();
@@ -98,8 +99,9 @@ class ScanRecording {
 
     std::function<void(const std::string& line)> problem_;
     std::string root_;
-    /// The tree file's directory and name, when the directory is below the root; and the
-    /// index of its row once recorded (−1 before).
+    /// The tree file's directory and name, when the directory is directly below the root; and
+    /// the index of the row of the tree file's directory wherever it lies, once recorded (−1
+    /// before).
     std::string tree_dir_;
     std::string tree_name_;
     int64_t tree_dir_index_ = -1;

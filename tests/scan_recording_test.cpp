@@ -406,28 +406,35 @@ TEST_F(RecordedDrive, LargestFilesHaveTheNewTreeFileAndNoTemporaryFile) {
     }
 }
 
-// The same when the tree file lies in the user's own cache, deep inside the drive (the drive's
-// root is not the user's to write, as a drive of the whole system is not).
+// While it lives, the user's own cache (XDG_CACHE_HOME) is the directory `relative` inside the
+// drive, and the drive's root is not the user's own (as root) or not writable (as anyone
+// else), as a drive of the whole system is not: the tree file goes to the cache.
+class CacheInside {
+  public:
+    CacheInside(const ScanDrive& drive, const std::string& relative) : drive_(drive) {
+        drive.dir(relative);
+        setenv("XDG_CACHE_HOME", (drive / relative).c_str(), 1);
+        EXPECT_EQ(root_ ? chown(drive.root().c_str(), 65534, 65534)
+                        : chmod(drive.root().c_str(), 0555),
+                  0);
+    }
+    ~CacheInside() {
+        EXPECT_EQ(root_ ? chown(drive_.root().c_str(), 0, 0) : chmod(drive_.root().c_str(), 0755),
+                  0);
+        setenv("XDG_CACHE_HOME", drive_.cache().c_str(), 1);
+    }
+    CacheInside(const CacheInside&) = delete;
+    CacheInside& operator=(const CacheInside&) = delete;
+
+  private:
+    const ScanDrive& drive_;
+    const bool root_ = geteuid() == 0;
+};
+
+// The same when the tree file lies in the user's own cache, deep inside the drive.
 TEST_F(RecordedDrive, LargestFilesHaveTheNewTreeFileInTheUsersCacheInsideTheDrive) {
     write_file(drive / "big", 100000);
-    drive.dir("home/cache");
-    // The drive's root is not the user's own (as root) or not writable (as anyone else) while
-    // this lives.
-    struct CacheInside {
-        const ScanDrive& drive;
-        const bool root = geteuid() == 0;
-        explicit CacheInside(const ScanDrive& d) : drive(d) {
-            setenv("XDG_CACHE_HOME", (drive / "home/cache").c_str(), 1);
-            EXPECT_EQ(root ? chown(drive.root().c_str(), 65534, 65534)
-                           : chmod(drive.root().c_str(), 0555),
-                      0);
-        }
-        ~CacheInside() {
-            EXPECT_EQ(root ? chown(drive.root().c_str(), 0, 0) : chmod(drive.root().c_str(), 0755),
-                      0);
-            setenv("XDG_CACHE_HOME", drive.cache().c_str(), 1);
-        }
-    } const inside(drive);
+    const CacheInside inside(drive, "home/cache");
     const std::string tree_file = drive.per_user_tree_file();
     ASSERT_EQ(tree_file.rfind(drive.root() + "/home/cache/", 0), 0u) << tree_file;
     scan_drive('C', test_scan_options());
@@ -441,6 +448,61 @@ TEST_F(RecordedDrive, LargestFilesHaveTheNewTreeFileInTheUsersCacheInsideTheDriv
         scan_drive('C', test_scan_options());
     }
     expect_largest_files_as_on_disk(db_path, tree_file, drive / "big", 2);
+}
+
+// The user's own cache inside the drive has, in its row, the figures of the directory as the
+// scan leaves it: the new tree file at its final size, never the half-written file the walk
+// saw, the old tree file or a temporary file of another scan; its ancestors and the drive's
+// totals with it. The first scan's walk sees its own temporary file only; the second's sees
+// the old tree file, its own temporary file and one of another running scan. A cache near the
+// root and one whose directory is too deep for a tree file record alike.
+TEST_F(RecordedDrive, UsersCacheInsideTheDriveHasItsFiguresAsTheScanLeavesIt) {
+    write_file(drive / "big", 100000);
+    for (const std::string cache : {"c", "home/someone/.cache/a/longer/way/down"}) {
+        SCOPED_TRACE(cache);
+        const CacheInside inside(drive, cache);
+        const std::string tree_file = drive.per_user_tree_file();
+        const std::string brim = tree_file.substr(0, tree_file.rfind('/'));
+        std::vector<Row> first;
+        for (int scan = 0; scan < 2; ++scan) {
+            SCOPED_TRACE(scan);
+            {
+                std::optional<RunningScanFile> running;
+                if (scan == 1) {
+                    running.emplace(tree_file);
+                }
+                scan_drive('C', test_scan_options());
+            }
+            const std::vector<Row> rows = newest_rows().second;
+            ASSERT_FALSE(rows.empty());
+            const auto depth = std::count(brim.begin() + drive.root().size(), brim.end(), '/');
+            const auto row = std::find_if(rows.begin(), rows.end(), [&](const Row& r) {
+                return r.native_name == "BRIM" && r.depth == depth;
+            });
+            ASSERT_NE(row, rows.end());
+            int64_t apparent = 0;
+            int64_t disk = blocks_of(brim);
+            int64_t files = 0;
+            for (const auto& entry : std::filesystem::directory_iterator(brim)) {
+                struct stat st {};
+                ASSERT_EQ(lstat(entry.path().c_str(), &st), 0);
+                apparent += st.st_size;
+                disk += static_cast<int64_t>(st.st_blocks) * 512;
+                ++files;
+            }
+            EXPECT_EQ(files, 1);
+            EXPECT_EQ(row->own_apparent, apparent);
+            EXPECT_EQ(row->own_disk, disk);
+            EXPECT_EQ(row->files, files);
+            EXPECT_EQ(rows[0].cum_apparent, distinct_apparent(drive.root()));
+            EXPECT_EQ(rows[0].cum_disk, du_disk(drive));
+            if (scan == 0) {
+                first = rows;
+            } else {
+                EXPECT_EQ(rows, first);
+            }
+        }
+    }
 }
 
 TEST_F(RecordedDrive, RowsAndTreeFileAreTheSameWithAnyThreadsAndWithoutRecording) {
