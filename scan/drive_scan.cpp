@@ -50,12 +50,22 @@ class RecordAppender final : public WalkSink {
         }
     }
 
+    // Looks out for the directory relative (native names below the start, "/" between) to
+    // note its record in tree_dir().
+    void watch_for_tree_dir(std::string relative) { tree_dir_relative_ = std::move(relative); }
+    // Its record's path, empty until the walk has recorded it.
+    const std::string& tree_dir() const { return tree_dir_dos_; }
+
     void directory(const WalkedDirectory& found) override {
         scan_pump([this] { flush(); });
         const bool is_start = first_;
         first_ = false;
         if (!is_start || start_ == Start::root_record) {
             append(found, is_start);
+        }
+        if (!tree_dir_relative_.empty() && tree_dir_dos_.empty() &&
+            found.relative_path != nullptr && *found.relative_path == tree_dir_relative_) {
+            tree_dir_dos_ = found.dos_path;
         }
         if (recording_ != nullptr) {
             recording_->directory(found);
@@ -111,7 +121,26 @@ class RecordAppender final : public WalkSink {
     bool first_ = true;
     int64_t next_record_ = 0;
     std::vector<TreeRecord> pending_;
+    std::string tree_dir_relative_;
+    std::string tree_dir_dos_;
 };
+
+// The tree file's directory below the drive's root, as the walk names it ("home/u/.cache/..."),
+// when it lies inside the drive deeper than directly below the root (the user's own cache);
+// empty otherwise.
+std::string tree_dir_deep_inside(const std::string& native_root, const std::string& tree_file) {
+    std::string root = native_root;
+    while (root.size() > 1 && root.back() == '/') {
+        root.pop_back();
+    }
+    const std::string below = root == "/" ? root : root + "/";
+    const size_t slash = tree_file.rfind('/');
+    if (root.empty() || slash == std::string::npos || !tree_file.starts_with(below)) {
+        return {};
+    }
+    const std::string relative = tree_file.substr(below.size(), slash - below.size());
+    return relative.find('/') == std::string::npos ? std::string() : relative;
+}
 
 // The line that names the path and the system's reason, for the caller's failure_detail.
 void explain(const ScanOptions& options, std::string_view action, const std::string& native,
@@ -242,19 +271,27 @@ void scan_drive(char letter, const ScanOptions& options) {
     // The database row of the scan, from the same walk; it ends complete only once the tree
     // file is in place, and is abandoned however else the scan ends.
     ScanRecording recording(letter, native_root, options, native);
+    // The tree file's directory, when it is the user's own cache inside the drive: the walk
+    // sees the half-written file there, and the size pass lists it again.
+    WalkedTreeDir tree_dir;
     {
         RecordAppender sink(file, RecordAppender::Start::root_record, scan, options, &recording);
+        const std::string relative = tree_dir_deep_inside(native_root, native);
+        sink.watch_for_tree_dir(relative);
         walk_directories(root, native_root, ' ', sink, walk_thread_count(options.walk_threads),
                          recording.filter(), options.walk_ahead);
+        if (!sink.tree_dir().empty()) {
+            tree_dir = WalkedTreeDir{sink.tree_dir(), native.substr(0, native.rfind('/'))};
+        }
     }
     walking = false;
     recording.walk_ended();
 
     const int64_t n = file.count();
     report(options.listener, ScanStage::formatting, "Formatting Tree...", n);
-    format_and_calc_sizes(file, letter, n, scan, [&] {
-        report(options.listener, ScanStage::sizing, "Calculating Sizes...", n);
-    });
+    format_and_calc_sizes(
+        file, letter, n, scan,
+        [&] { report(options.listener, ScanStage::sizing, "Calculating Sizes...", n); }, tree_dir);
     if (int renamed = replacement.commit(); renamed != io::ok) {
         run_time_error(renamed);
     }

@@ -73,8 +73,16 @@ class SizeGatherer {
         int64_t count = 0;
     };
 
-    SizeGatherer(const ScanResult& scan, std::string tree_dir)
-        : scan_(scan), tree_dir_(std::move(tree_dir)) {}
+    struct Above {
+        int64_t index = 0;
+        int64_t bytes = 0; // of its subtree
+        int64_t own = 0;
+    };
+
+    // With above_wanted, the records above the tree file's directory but the root are kept
+    // in `above`.
+    SizeGatherer(const ScanResult& scan, std::string tree_dir, bool above_wanted = false)
+        : scan_(scan), tree_dir_(std::move(tree_dir)), above_wanted_(above_wanted) {}
 
     void operator()(int64_t k, TreeRecord& record) {
         const int64_t own = scan_.own_size(k, record);
@@ -100,6 +108,9 @@ class SizeGatherer {
             tree_dir_index = k;
             tree_dir_totals = mine;
             tree_dir_own = own;
+        } else if (above_wanted_ && k > 0 && tree_dir_index > 0 &&
+                   in_subtree(record.path.view(), tree_dir_)) {
+            above.push_back(Above{k, mine.bytes, own});
         }
         if (k == 0) {
             root_totals = mine;
@@ -115,10 +126,12 @@ class SizeGatherer {
     Gathered tree_dir_totals;
     int64_t tree_dir_own = 0;
     Gathered root_totals;
+    std::vector<Above> above;
 
   private:
     const ScanResult& scan_;
     std::string tree_dir_;
+    bool above_wanted_;
     std::vector<Gathered> below_ = std::vector<Gathered>(2);
     size_t deepest_ = 0; // no depth beyond this holds anything gathered
 };
@@ -126,10 +139,14 @@ class SizeGatherer {
 // What calc_sizes does after its pass: the tree file's directory listed again, and the file
 // closed.
 void finish_sizes(TreeFile& file, char drive_letter, int64_t n, ScanResult& scan,
-                  const SizeGatherer& gathered) {
-    if (!brim_is_on_drive(drive_letter)) {
+                  const SizeGatherer& gathered, const WalkedTreeDir& walked = {}) {
+    const bool deeper = !walked.dos_path.empty() && gathered.tree_dir_index > 0;
+    if (!deeper && !brim_is_on_drive(drive_letter)) {
+        // The tree file lies outside the drive, where nothing the walk listed has grown; or
+        // deep inside it with no record of its own, whose bytes the nearest recorded
+        // directory above it keeps as the walk saw them.
         check(file.close());
-        return; // the tree file lies outside the drive: nothing the walk listed has grown
+        return;
     }
 
     // The tree file grew while it was written: list its directory again, as it will be once
@@ -146,9 +163,12 @@ void finish_sizes(TreeFile& file, char drive_letter, int64_t n, ScanResult& scan
         fresh_files = count_files(listed);
     } else {
         const std::string file_path = tree_file_path(drive_letter);
+        const int64_t file_bytes = n * static_cast<int64_t>(sizeof(TreeRecord));
         const TreeDirFigures figures =
-            tree_dir_after_replacement(record.path.view(), last_component(file_path),
-                                       n * static_cast<int64_t>(sizeof(TreeRecord)));
+            deeper ? native_tree_dir_after_replacement(walked.native_path,
+                                                       last_component(file_path), file_bytes)
+                   : tree_dir_after_replacement(record.path.view(), last_component(file_path),
+                                                file_bytes);
         fresh_own = figures.own_bytes;
         fresh_files = figures.files;
     }
@@ -160,6 +180,11 @@ void finish_sizes(TreeFile& file, char drive_letter, int64_t n, ScanResult& scan
             cum_size_text_of(add_saturated(gathered.tree_dir_totals.bytes, growth), fresh_own));
     }
     check(file.write(tree_dir_index, record));
+    for (const SizeGatherer::Above& above : gathered.above) {
+        check(file.read(above.index, record));
+        record.cum_size_text.set(cum_size_text_of(add_saturated(above.bytes, growth), above.own));
+        check(file.write(above.index, record));
+    }
 
     check(file.read(0, record));
     const int64_t root_own = scan.own_size(0, record);
@@ -182,9 +207,10 @@ void calc_sizes(TreeFile& file, char drive_letter, int64_t n, ScanResult& scan) 
 }
 
 void format_and_calc_sizes(TreeFile& file, char drive_letter, int64_t n, ScanResult& scan,
-                           const std::function<void()>& sized) {
+                           const std::function<void()>& sized, const WalkedTreeDir& walked) {
     TreeLineFinisher finish_line;
-    SizeGatherer gather(scan, tree_dir_path(drive_letter));
+    const bool deeper = !walked.dos_path.empty();
+    SizeGatherer gather(scan, deeper ? walked.dos_path : tree_dir_path(drive_letter), deeper);
     // The records after the block of k are final and written: they start on their way to the
     // disk a few blocks at a time while the pass goes on, so that the fsync before the rename
     // waits for little more than the last of them.
@@ -208,5 +234,5 @@ void format_and_calc_sizes(TreeFile& file, char drive_letter, int64_t n, ScanRes
     if (sized) {
         sized();
     }
-    finish_sizes(file, drive_letter, n, scan, gather);
+    finish_sizes(file, drive_letter, n, scan, gather, walked);
 }

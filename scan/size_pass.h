@@ -42,7 +42,19 @@ SubtreeTotal subtree_total(int64_t k);
 /// time's error report.
 void calc_sizes(TreeFile& file, char drive_letter, int64_t n, ScanResult& scan);
 
+/// The directory of the tree file as the walk recorded it, when it lies deeper inside the
+/// drive than directly below its root (the user's own cache, platform/brim_dir.h).
+struct WalkedTreeDir {
+    std::string dos_path;    ///< its record's path; empty when the walk recorded none
+    std::string native_path; ///< the directory the walk listed
+};
+
 /// format_tree and calc_sizes in one pass from the end, which reads and writes every record
-/// once instead of twice; sized is called between that pass and the last listing.
+/// once instead of twice; sized is called between that pass and the last listing. With a
+/// walked tree directory (its dos_path set), that directory is the one listed again: its
+/// record gets its own size and file count as they will be once this file has replaced the
+/// old tree file, and the cumulative sizes of the record and of every record above it, the
+/// root's included, grow by what its own size grew.
 void format_and_calc_sizes(TreeFile& file, char drive_letter, int64_t n, ScanResult& scan,
-                           const std::function<void()>& sized);
+                           const std::function<void()>& sized,
+                           const WalkedTreeDir& walked_tree_dir = {});

@@ -9,10 +9,15 @@
 
 TreeDirFigures tree_dir_after_replacement(std::string_view dos_dir, std::string_view tree_file_name,
                                           int64_t tree_file_bytes) {
+    return native_tree_dir_after_replacement(native_path(dos_dir), tree_file_name, tree_file_bytes);
+}
+
+TreeDirFigures native_tree_dir_after_replacement(const std::string& native,
+                                                 std::string_view tree_file_name,
+                                                 int64_t tree_file_bytes) {
     // One listing for all of it: another scan of the drive may be writing, growing or renaming
     // its own tree file here meanwhile, and two listings would each see it differently.
     TreeDirFigures figures{0, 0};
-    const std::string native = native_path(dos_dir);
     if (!native.empty()) {
         for (const DirEntry& entry : list_directory(native, false)) {
             // What the rename takes away: plain files only, so a directory of the same name

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 /// What the directory of the tree file holds once a scan's new tree file has replaced the old
@@ -17,3 +18,7 @@ struct TreeDirFigures {
 /// tree_file_bytes. A directory that cannot be listed holds the tree file alone.
 TreeDirFigures tree_dir_after_replacement(std::string_view dos_dir, std::string_view tree_file_name,
                                           int64_t tree_file_bytes);
+/// The same of the native directory native_dir.
+TreeDirFigures native_tree_dir_after_replacement(const std::string& native_dir,
+                                                 std::string_view tree_file_name,
+                                                 int64_t tree_file_bytes);

@@ -72,13 +72,13 @@ void ScanDrive::file(const std::string& relative, int64_t size) const {
     ::close(fd);
 }
 
-std::string ScanDrive::tree_bytes() const {
-    std::ifstream in(root_ + "/BRIM/BRV32.TRE", std::ios::binary);
+std::string ScanDrive::tree_bytes(const std::string& tree_file) const {
+    std::ifstream in(tree_file.empty() ? root_ + "/BRIM/BRV32.TRE" : tree_file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-std::vector<TreeRecord> ScanDrive::records() const {
-    const std::string bytes = tree_bytes();
+std::vector<TreeRecord> ScanDrive::records(const std::string& tree_file) const {
+    const std::string bytes = tree_bytes(tree_file);
     std::vector<TreeRecord> out(bytes.size() / sizeof(TreeRecord));
     std::memcpy(out.data(), bytes.data(), out.size() * sizeof(TreeRecord));
     return out;

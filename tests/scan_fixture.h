@@ -45,9 +45,10 @@ class ScanDrive {
     // A file of the given apparent size (sparse, so that gigabytes cost nothing).
     void file(const std::string& relative, int64_t size) const;
 
-    // The tree file's bytes, or its records, as the last scan left them.
-    std::string tree_bytes() const;
-    std::vector<TreeRecord> records() const;
+    // The tree file's bytes, or its records, as the last scan left them: the drive's own, or
+    // the one at tree_file.
+    std::string tree_bytes(const std::string& tree_file = "") const;
+    std::vector<TreeRecord> records(const std::string& tree_file = "") const;
 
   private:
     TempDir temp_;

@@ -283,6 +283,32 @@ TEST_F(RecordedDrive, RootTotalsAgreeWithDuAndStatAndEveryDirectoryHasItsRow) {
     }
 }
 
+// The cumulative size a record shows: its own when the text is blank.
+int64_t cum_size_of(const TreeRecord& record) {
+    std::string digits;
+    for (const char c : record.cum_size_text.view()) {
+        if (c >= '0' && c <= '9') {
+            digits += c;
+        }
+    }
+    return digits.empty() ? record.own_size.get() : std::atoll(digits.c_str());
+}
+
+// Each row has the figures of the record of the same place, one record for each row.
+void expect_rows_have_their_records_figures(const std::vector<Row>& rows,
+                                            const std::vector<TreeRecord>& records) {
+    ASSERT_EQ(rows.size(), records.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const TreeRecord& record = records[i];
+        const std::string_view path = record.path.view();
+        SCOPED_TRACE(std::string(path));
+        EXPECT_EQ(rows[i].native_name, i == 0 ? "" : path.substr(path.rfind('\\') + 1));
+        EXPECT_EQ(rows[i].own_apparent, record.own_size.get());
+        EXPECT_EQ(rows[i].cum_apparent, cum_size_of(record));
+        EXPECT_EQ(rows[i].files, record.file_count.get());
+    }
+}
+
 // Where the tree file can hold a drive (no hard links, short paths, small directories), each
 // directory's row has its record's figures, the tree file's own directory included: the scan
 // refreshes both at its end, with the new tree file in place of the old one.
@@ -302,23 +328,7 @@ TEST_F(RecordedDrive, EveryRowHasTheFiguresOfItsTreeFileRecordBrimToo) {
     }
     const std::vector<TreeRecord> records = drive.records();
     const std::vector<Row> rows = newest_rows().second;
-    ASSERT_EQ(rows.size(), records.size());
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const TreeRecord& record = records[i];
-        const std::string_view path = record.path.view();
-        const int64_t own = record.own_size.get();
-        std::string digits;
-        for (const char c : record.cum_size_text.view()) {
-            if (c >= '0' && c <= '9') {
-                digits += c;
-            }
-        }
-        SCOPED_TRACE(std::string(path));
-        EXPECT_EQ(rows[i].native_name, i == 0 ? "" : path.substr(path.rfind('\\') + 1));
-        EXPECT_EQ(rows[i].own_apparent, own);
-        EXPECT_EQ(rows[i].cum_apparent, digits.empty() ? own : std::atoll(digits.c_str()));
-        EXPECT_EQ(rows[i].files, record.file_count.get());
-    }
+    expect_rows_have_their_records_figures(rows, records);
     const Row* brim = row_named(rows, "BRIM");
     ASSERT_NE(brim, nullptr);
     EXPECT_EQ(brim->own_apparent, static_cast<int64_t>(records.size() * sizeof(TreeRecord)));
@@ -496,6 +506,28 @@ TEST_F(RecordedDrive, UsersCacheInsideTheDriveHasItsFiguresAsTheScanLeavesIt) {
             EXPECT_EQ(row->files, files);
             EXPECT_EQ(rows[0].cum_apparent, distinct_apparent(drive.root()));
             EXPECT_EQ(rows[0].cum_disk, du_disk(drive));
+
+            // The tree file, when the cache's BRIM has a record of its own: that record, and
+            // the cumulative sizes of those above it.
+            const std::vector<TreeRecord> records = drive.records(tree_file);
+            ASSERT_FALSE(records.empty());
+            std::string dos = "C:\\" + brim.substr(drive.root().size() + 1);
+            std::replace(dos.begin(), dos.end(), '/', '\\');
+            if (dos.size() <= 66) {
+                EXPECT_EQ(cum_size_of(records[0]), rows[0].cum_apparent);
+                const auto record =
+                    std::find_if(records.begin(), records.end(),
+                                 [&](const TreeRecord& r) { return r.path.view() == dos; });
+                ASSERT_NE(record, records.end()) << dos;
+                EXPECT_EQ(record->own_size.get(), apparent);
+                EXPECT_EQ(record->file_count.get(), files);
+                EXPECT_EQ(cum_size_of(*record), apparent);
+                if (cache == "c") { // the drive holds nothing a record cannot show
+                    expect_rows_have_their_records_figures(rows, records);
+                }
+            } else {
+                GTEST_LOG_(INFO) << dos << " is too long for a record: its tree file not checked";
+            }
             if (scan == 0) {
                 first = rows;
             } else {
