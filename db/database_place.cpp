@@ -1,5 +1,7 @@
 #include "db/database_place.h"
 
+#include "platform/path_names.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -102,20 +104,8 @@ std::string file_fault(const struct stat& st, bool reachable) {
 }
 
 std::deque<std::string> names_of(const std::string& path) {
-    std::deque<std::string> names;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos) {
-            end = path.size();
-        }
-        std::string name = path.substr(start, end - start);
-        if (!name.empty() && name != ".") {
-            names.push_back(std::move(name));
-        }
-        start = end + 1;
-    }
-    return names;
+    const std::vector<std::string> names = path_names(path);
+    return {names.begin(), names.end()};
 }
 
 } // namespace

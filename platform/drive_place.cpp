@@ -14,22 +14,6 @@ bool begins_with(const std::vector<std::string>& names, const std::vector<std::s
 
 } // namespace
 
-std::vector<std::string> path_names(const std::string& path) {
-    std::vector<std::string> names;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos) {
-            end = path.size();
-        }
-        if (end > start && path.compare(start, end - start, ".") != 0) {
-            names.push_back(path.substr(start, end - start));
-        }
-        start = end + 1;
-    }
-    return names;
-}
-
 std::string path_of_names(const std::vector<std::string>& names, size_t count) {
     std::string path;
     for (size_t i = 0; i < count && i < names.size(); ++i) {

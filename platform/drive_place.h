@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/path_names.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,9 +23,6 @@ struct DrivePlace {
 /// or lies off the drive or the letter is not mapped.
 std::optional<DrivePlace> place_on_drive(char letter, const std::string& native,
                                          std::string& error);
-
-/// The names of a path, "." and empty components dropped.
-std::vector<std::string> path_names(const std::string& path);
 
 /// "/" followed by the first count names joined by "/"; "/" for none.
 std::string path_of_names(const std::vector<std::string>& names, size_t count);
