@@ -19,7 +19,11 @@ ctest --test-dir build --output-on-failure --parallel "$jobs" --timeout 600
 
 # Sanitizers: every report ends the test program with a failure. Leaks inside Qt's and
 # fontconfig's own start-up are suppressed (tests/lsan.supp); the project's code never is.
-export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1"
+# intercept_tls_get_addr=0: GCC 12's runtime takes a dynamic TLS block that happens to start
+# at a certain offset in its page for an old glibc's header and reads a bogus range from it;
+# its leak check at exit then dies ("Tracer caught signal 11") about once in a dozen runs of a
+# GUI test. Static TLS and every stack are still scanned.
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=0:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 # -O1 and line tables only: a third less compile time than -O2 -g, with the same reports and
