@@ -304,19 +304,36 @@ bool ScanRecording::record(const OwnFigures& own, int depth, const std::string& 
         figures.own_disk = own.disk;
         figures.files = own.files;
         figures.newest_mtime = own.newest_mtime;
+        // A file with several names counts in the first directory that holds one, once,
+        // however many of its names that directory holds; it is listed by the first of them
+        // in name order.
         std::vector<FileKey> counted_before;
+        std::vector<FileKey> first_here;
         for (const LinkedFile& file : own.linked()) {
-            if (!linked_met_.insert(FileKey{file.device, file.inode}).second) {
-                figures.own_apparent -= file.apparent;
-                figures.own_disk -= file.disk;
-                --figures.files;
-                counted_before.push_back(FileKey{file.device, file.inode});
+            const FileKey key{file.device, file.inode};
+            if (linked_met_.insert(key).second) {
+                first_here.push_back(key);
+                continue;
+            }
+            figures.own_apparent -= file.apparent;
+            figures.own_disk -= file.disk;
+            --figures.files;
+            if (std::find(first_here.begin(), first_here.end(), key) == first_here.end()) {
+                counted_before.push_back(key);
             }
         }
+        std::sort(counted_before.begin(), counted_before.end());
+        std::vector<FileKey> listed_here;
         for (const FileCandidate& file : own.candidates()) {
-            const bool again =
-                file.linked && std::find(counted_before.begin(), counted_before.end(),
-                                         FileKey{file.device, file.inode}) != counted_before.end();
+            bool again = false;
+            if (file.linked) {
+                const FileKey key{file.device, file.inode};
+                again = std::binary_search(counted_before.begin(), counted_before.end(), key) ||
+                        std::find(listed_here.begin(), listed_here.end(), key) != listed_here.end();
+                if (!again) {
+                    listed_here.push_back(key);
+                }
+            }
             // The tree file as the walk saw it is the old one, or a temporary file of this or
             // of another scan: the tree file is offered at its final size by finish().
             const bool replaced =

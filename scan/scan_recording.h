@@ -61,7 +61,7 @@ class ScanRecording {
     struct FileKey {
         uint64_t device;
         uint64_t inode;
-        bool operator==(const FileKey&) const = default;
+        auto operator<=>(const FileKey&) const = default;
     };
     struct FileKeyHash {
         size_t operator()(const FileKey& key) const {

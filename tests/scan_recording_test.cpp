@@ -21,6 +21,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -413,6 +414,47 @@ TEST_F(RecordedDrive, LargestFilesHaveTheNewTreeFileAndNoTemporaryFile) {
         ASSERT_NE(brim, nullptr);
         EXPECT_EQ(brim->own_apparent, std::filesystem::file_size(drive / "BRIM/BRV32.TRE"));
         EXPECT_EQ(brim->files, 1);
+    }
+}
+
+// A file with several names is among the largest files once, by the first of its names in the
+// scan's order, also when two of them lie in one directory: the first directory counts it and
+// lists that name; the other names, in it or after it, are neither counted nor listed.
+TEST_F(RecordedDrive, AFileWithSeveralNamesIsListedOnceByItsFirstName) {
+    for (const char* dir : {"A", "B", "C"}) {
+        drive.dir(dir);
+    }
+    write_file(drive / "A/m2", 30000);
+    ASSERT_EQ(link((drive / "A/m2").c_str(), (drive / "A/m1").c_str()), 0);
+    ASSERT_EQ(link((drive / "A/m2").c_str(), (drive / "B/m0").c_str()), 0);
+    write_file(drive / "C/n1", 20000);
+    ASSERT_EQ(link((drive / "C/n1").c_str(), (drive / "C/n3").c_str()), 0);
+    ASSERT_EQ(link((drive / "C/n1").c_str(), (drive / "C/n2").c_str()), 0);
+    write_file(drive / "B/plain", 10000);
+    scan_drive('C', test_scan_options());
+
+    std::string error;
+    auto database = ScanDatabase::open_for_reading(db_path, error);
+    ASSERT_NE(database, nullptr) << error;
+    const auto scan = newest_complete_scan(*database, 'C', error);
+    ASSERT_TRUE(scan) << error;
+    std::vector<std::pair<std::string, int64_t>> listed;
+    for (const LargeFile& file : largest_files(*database, scan->id, error)) {
+        if (file.path.find("/BRIM/") == std::string::npos) {
+            listed.emplace_back(file.path.substr(drive.root().size()), file.apparent);
+        }
+    }
+    const std::vector<std::pair<std::string, int64_t>> expected = {
+        {"/A/m1", 30000}, {"/C/n1", 20000}, {"/B/plain", 10000}};
+    EXPECT_EQ(listed, expected);
+
+    const std::vector<Row> rows = newest_rows().second;
+    for (const auto& [name, apparent, files] :
+         {std::tuple{"A", 30000, 1}, std::tuple{"B", 10000, 1}, std::tuple{"C", 20000, 1}}) {
+        const Row* row = row_named(rows, name);
+        ASSERT_NE(row, nullptr) << name;
+        EXPECT_EQ(row->own_apparent, apparent) << name;
+        EXPECT_EQ(row->files, files) << name;
     }
 }
 
