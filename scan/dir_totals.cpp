@@ -163,6 +163,11 @@ SubdirList list_into(int fd, const ListedDir& self, DirectorySummary& into,
     into.may_be_refused = into.may_be_refused || refused;
     if (own != nullptr) {
         own->flags |= failure_flag(error);
+        // Listed but not entered (read without search permission): nothing it holds could be
+        // examined, so its listing was not read, though the names were.
+        if (refused) {
+            own->flags |= directory_flags::unreadable;
+        }
         for (const SubdirList::Item& item : subdirs.items) {
             own->newest_mtime = std::max(own->newest_mtime, item.mtime);
         }

@@ -783,12 +783,16 @@ TEST_F(RecordedDrive, DatabaseOnAFullDiskCostsTheScanNothingAndKeepsItsScans) {
     EXPECT_EQ(newest_rows(), std::make_pair(complete, rows));
 }
 
+// U may be neither listed nor entered; W may be listed but not entered, so that nothing it
+// holds can be examined: both are flagged unreadable with their own blocks and nothing below.
 TEST_F(RecordedDrive, DirectoryThatCannotBeReadIsFlaggedWithItsOwnBlocks) {
     // Root reads anything: the scan then runs as nobody, who owns all but U.
     drive.dir("U");
     drive.dir("V");
+    drive.dir("W/sub");
     write_file(drive / "U/hidden", 4000);
     write_file(drive / "V/shown", 4000);
+    write_file(drive / "W/listed", 4000);
     const std::string db_dir = drive.root() + "-db";
     std::filesystem::create_directories(db_dir);
     db_path = db_dir + "/scans.sqlite";
@@ -806,9 +810,11 @@ TEST_F(RecordedDrive, DirectoryThatCannotBeReadIsFlaggedWithItsOwnBlocks) {
     } else {
         chmod((drive / "U").c_str(), 0);
     }
+    chmod((drive / "W").c_str(), 0444);
     const ChildEnd end = run_in_child([] { scan_drive('C', test_scan_options()); }, as_nobody);
     EXPECT_EQ(end.exit_code, 99) << end.error_output;
     chmod((drive / "U").c_str(), 0755);
+    chmod((drive / "W").c_str(), 0755);
     if (as_nobody) {
         // Root reads no database of another user's: it is given back to be read.
         for (const auto& entry : std::filesystem::directory_iterator(db_dir)) {
@@ -817,12 +823,16 @@ TEST_F(RecordedDrive, DirectoryThatCannotBeReadIsFlaggedWithItsOwnBlocks) {
         lchown(db_dir.c_str(), 0, 0);
     }
     const std::vector<Row> rows = newest_rows().second;
-    ASSERT_NE(row_named(rows, "U"), nullptr);
-    EXPECT_EQ(row_named(rows, "U")->flags, directory_flags::unreadable);
-    EXPECT_EQ(row_named(rows, "U")->files, 0);
-    struct stat st {};
-    ASSERT_EQ(stat((drive / "U").c_str(), &st), 0);
-    EXPECT_EQ(row_named(rows, "U")->own_disk, static_cast<int64_t>(st.st_blocks) * 512);
+    for (const char* name : {"U", "W"}) {
+        const Row* row = row_named(rows, name);
+        ASSERT_NE(row, nullptr) << name;
+        EXPECT_EQ(row->flags, directory_flags::unreadable) << name;
+        EXPECT_EQ(row->files, 0) << name;
+        struct stat st {};
+        ASSERT_EQ(stat((drive / name).c_str(), &st), 0);
+        EXPECT_EQ(row->own_disk, static_cast<int64_t>(st.st_blocks) * 512) << name;
+    }
+    EXPECT_EQ(row_named(rows, "sub"), nullptr);
     EXPECT_EQ(row_named(rows, "V")->flags, 0);
     EXPECT_EQ(row_named(rows, "V")->own_apparent, 4000);
 }
