@@ -369,7 +369,11 @@ std::vector<DirEntry> list_directory_fd(int dir_fd, bool with_dots, int* error,
 }
 
 SubdirList list_subdirectories_fd(int dir_fd, uint64_t own_device, FileTaker& files, int& error,
-                                  bool& refused, StatSplitter* splitter) {
+                                  bool& refused, StatSplitter* splitter,
+                                  const SameDeviceMounts* mounts) {
+    if (mounts != nullptr && mounts->empty()) {
+        mounts = nullptr;
+    }
     error = 0;
     SubdirList subdirs;
     subdirs.device = own_device;
@@ -381,6 +385,10 @@ SubdirList list_subdirectories_fd(int dir_fd, uint64_t own_device, FileTaker& fi
         [&](std::string_view raw, const struct stat& st) {
             if (S_ISDIR(st.st_mode)) {
                 add_subdir(subdirs, raw, st, static_cast<dev_t>(own_device));
+                if (mounts != nullptr &&
+                    mounts->is_mount_point(dir_fd, raw, st.st_dev, st.st_ino)) {
+                    subdirs.items.back().mount_point = true;
+                }
                 return;
             }
             ListedFile file;
@@ -433,6 +441,10 @@ SubdirList list_subdirectories_fd(int dir_fd, uint64_t own_device, FileTaker& fi
     for (const DirEntry& entry : all) {
         if ((entry.attr & attr_bits::directory) != 0) {
             SubdirList::Item& item = subdirs.items.emplace_back(item_of(entry));
+            if (mounts != nullptr &&
+                mounts->is_mount_point(dir_fd, entry.native_name, entry.device, entry.inode)) {
+                item.mount_point = true;
+            }
             item.native_at = static_cast<uint32_t>(subdirs.names.size());
             item.native_length = static_cast<uint16_t>(entry.native_name.size());
             subdirs.names += entry.native_name;

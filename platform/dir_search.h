@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/mount_table.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -129,9 +131,11 @@ struct SubdirList {
 /// own_device is its device, which tells the mount points. error as for list_directory_fd;
 /// refused is set when the system refused to examine an entry (EACCES, EPERM). With a
 /// splitter, most entries of a wide directory are examined on its threads (files still reach
-/// the taker on the calling thread, in the order of the raw listing).
+/// the taker on the calling thread, in the order of the raw listing). With mounts, a
+/// subdirectory on which a directory of the same file system is mounted is a mount point too.
 SubdirList list_subdirectories_fd(int dir_fd, uint64_t own_device, FileTaker& files, int& error,
-                                  bool& refused, StatSplitter* splitter = nullptr);
+                                  bool& refused, StatSplitter* splitter = nullptr,
+                                  const SameDeviceMounts* mounts = nullptr);
 
 /// The I/O code of a directory that could not be opened or listed, by its errno: 0 for the
 /// failures that make it an empty directory, as DOS lists one it may not search (permission

@@ -4,6 +4,7 @@
 #include "platform/cp437.h"
 #include "platform/dir_search.h"
 #include "platform/io_codes.h"
+#include "platform/mount_table.h"
 
 #include <algorithm>
 #include <cctype>
@@ -35,21 +36,6 @@ std::string trim_root(std::string root) {
         root.pop_back();
     }
     return root;
-}
-
-// Decodes the octal escapes (\040 for a space) of /proc/self/mountinfo.
-std::string unescape_mount_field(const std::string& field) {
-    std::string out;
-    for (size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size() &&
-            std::isdigit(static_cast<unsigned char>(field[i + 1]))) {
-            out += static_cast<char>(std::stoi(field.substr(i + 1, 3), nullptr, 8));
-            i += 3;
-        } else {
-            out += field[i];
-        }
-    }
-    return out;
 }
 
 bool is_virtual_file_system(const std::string& type) {
@@ -143,24 +129,13 @@ DriveMap default_drive_map() {
     for (auto& [letter, root] : map) {
         taken.insert(root);
     }
-    std::ifstream mountinfo("/proc/self/mountinfo");
-    std::string line;
     char next = 'E';
-    while (next <= 'Z' && std::getline(mountinfo, line)) {
-        // Fields: id parent major:minor root mount-point options [optional...] - type source ...
-        std::istringstream fields(line);
-        std::vector<std::string> parts;
-        std::string part;
-        while (fields >> part) {
-            parts.push_back(part);
+    for (const MountEntry& mount : read_mount_table()) {
+        if (next > 'Z') {
+            break;
         }
-        auto dash = std::find(parts.begin(), parts.end(), "-");
-        if (parts.size() < 5 || dash == parts.end() || dash + 1 == parts.end()) {
-            continue;
-        }
-        std::string mount_point = unescape_mount_field(parts[4]);
-        const std::string& type = *(dash + 1);
-        if (is_virtual_file_system(type) || mount_point.rfind("/proc", 0) == 0 ||
+        const std::string& mount_point = mount.mount_point;
+        if (is_virtual_file_system(mount.type) || mount_point.rfind("/proc", 0) == 0 ||
             mount_point.rfind("/sys", 0) == 0 || mount_point.rfind("/dev", 0) == 0 ||
             taken.count(mount_point) != 0) {
             continue;

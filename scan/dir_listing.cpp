@@ -51,7 +51,8 @@ ListingBase listing_base_at(int fd, int error, int threads, RecordingFilter* rec
         self.device = static_cast<uint64_t>(st.st_dev);
         self.inode = static_cast<uint64_t>(st.st_ino);
     }
-    return {fd, error, descriptors_per_cursor(std::max(threads, 0)), recording};
+    return {fd, error, descriptors_per_cursor(std::max(threads, 0)), recording,
+            std::make_shared<const SameDeviceMounts>(SameDeviceMounts::below(fd))};
 }
 
 void close_listing_base(const ListingBase& base) {
@@ -71,5 +72,5 @@ DirectorySummary list_recorded_subdir(const RecordedSubdir& dir, DirCursor& curs
         return summary;
     }
     return summarize_directory(dir.dos_path, dir.relative_path, dir.self, cursor, base.recording,
-                               splitter);
+                               splitter, base.mounts.get());
 }

@@ -5,6 +5,7 @@
 #include "scan/dir_totals.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 /// The start directory of a walk, which every cursor of the walk reaches the others from, and
@@ -14,6 +15,9 @@ struct ListingBase {
     int error;                     ///< the errno of that open when fd is −1, otherwise 0
     size_t descriptors_per_cursor; ///< see DirCursor's limit
     RecordingFilter* recording;    ///< nullptr when the scan records nothing in the database
+    /// The bind mounts below the start directory, read as the base was opened: their
+    /// directories are mount points, as another file system's are.
+    std::shared_ptr<const SameDeviceMounts> mounts;
 };
 
 /// The most listing threads a walk may start beside the calling thread within half the limit

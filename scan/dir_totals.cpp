@@ -153,12 +153,13 @@ OwnFigures& begin_own(DirectorySummary& into, int depth, const std::string& name
 // database row that begin_own starts at depth with name and attr; gives its subdirectories.
 SubdirList list_into(int fd, const ListedDir& self, DirectorySummary& into,
                      RecordingFilter* recording, int depth, const std::string& name, uint8_t attr,
-                     StatSplitter* splitter) {
+                     StatSplitter* splitter, const SameDeviceMounts* mounts) {
     OwnFigures* own = recording != nullptr ? &begin_own(into, depth, name, attr, self) : nullptr;
     FileSums sums(into, recording, own);
     int error = 0;
     bool refused = false;
-    SubdirList subdirs = list_subdirectories_fd(fd, self.device, sums, error, refused, splitter);
+    SubdirList subdirs =
+        list_subdirectories_fd(fd, self.device, sums, error, refused, splitter, mounts);
     sums.finish();
     into.may_be_refused = into.may_be_refused || refused;
     if (own != nullptr) {
@@ -185,10 +186,11 @@ struct DeepSubdir {
 // Adds the entries of the open directory fd to the totals, and with recording its row at depth
 // (below the summarized directory); gives the subdirectories below it that are walked too.
 std::vector<DeepSubdir> add_listing(int fd, DirectorySummary& into, RecordingFilter* recording,
-                                    int depth, const DeepSubdir& dir, StatSplitter* splitter) {
+                                    int depth, const DeepSubdir& dir, StatSplitter* splitter,
+                                    const SameDeviceMounts* mounts) {
     std::vector<DeepSubdir> subdirs;
     const SubdirList listed =
-        list_into(fd, dir.self, into, recording, depth, dir.name, dir.self.attr, splitter);
+        list_into(fd, dir.self, into, recording, depth, dir.name, dir.self.attr, splitter, mounts);
     for (size_t i = 0; i < listed.size(); ++i) {
         if (!listed.items[i].mount_point || recording != nullptr) {
             subdirs.push_back(DeepSubdir{std::string(listed.native_name(i)),
@@ -215,7 +217,8 @@ void add_unlisted_own(DirectorySummary& into, int depth, const DeepSubdir& dir, 
 // directory, to the totals of its recorded ancestor. An explicit stack, since such a subtree may
 // be nested arbitrarily deep; the cursor goes down and comes back up with it.
 void add_unrecorded_subtree(DirCursor& cursor, const DeepSubdir& dir, DirectorySummary& into,
-                            RecordingFilter* recording, StatSplitter* splitter) {
+                            RecordingFilter* recording, StatSplitter* splitter,
+                            const SameDeviceMounts* mounts) {
     const size_t start_depth = cursor.depth();
     if (dir.self.mount_point) {
         add_unlisted_own(into, 1, dir, directory_flags::mount_point);
@@ -231,7 +234,7 @@ void add_unrecorded_subtree(DirCursor& cursor, const DeepSubdir& dir, DirectoryS
         return;
     }
     std::vector<std::vector<DeepSubdir>> pending;
-    pending.push_back(add_listing(top, into, recording, 1, dir, splitter));
+    pending.push_back(add_listing(top, into, recording, 1, dir, splitter, mounts));
     while (!pending.empty() && into.failure == 0) {
         std::vector<DeepSubdir>& level = pending.back();
         if (level.empty()) {
@@ -255,7 +258,7 @@ void add_unrecorded_subtree(DirCursor& cursor, const DeepSubdir& dir, DirectoryS
             }
             continue;
         }
-        pending.push_back(add_listing(fd, into, recording, depth, next, splitter));
+        pending.push_back(add_listing(fd, into, recording, depth, next, splitter, mounts));
     }
     while (cursor.depth() > start_depth) {
         cursor.leave();
@@ -299,7 +302,8 @@ int64_t count_files(std::string_view dos_dir) {
 
 DirectorySummary summarize_directory(const std::string& dos_dir, const std::string& relative_path,
                                      const ListedDir& self, DirCursor& cursor,
-                                     RecordingFilter* recording, StatSplitter* splitter) {
+                                     RecordingFilter* recording, StatSplitter* splitter,
+                                     const SameDeviceMounts* mounts) {
     DirectorySummary summary;
     // Read and search for everyone: nothing but a refusal of the system met below can make it
     // unreadable.
@@ -317,7 +321,7 @@ DirectorySummary summarize_directory(const std::string& dos_dir, const std::stri
         }
         return summary;
     }
-    SubdirList subdirs = list_into(fd, self, summary, recording, 0, "", 0, splitter);
+    SubdirList subdirs = list_into(fd, self, summary, recording, 0, "", 0, splitter, mounts);
     const std::string base = dos_dir.ends_with('\\') ? dos_dir : dos_dir + "\\";
     for (size_t i = 0; i < subdirs.size(); ++i) {
         const SubdirList::Item& item = subdirs.items[i];
@@ -327,7 +331,7 @@ DirectorySummary summarize_directory(const std::string& dos_dir, const std::stri
             add_unrecorded_subtree(
                 cursor,
                 DeepSubdir{std::string(subdirs.native_name(i)), listed_dir_of(subdirs, item)},
-                summary, recording, splitter);
+                summary, recording, splitter, mounts);
         }
     }
     if (!summary.subdirs.kept.empty()) {

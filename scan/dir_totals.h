@@ -174,8 +174,10 @@ struct DirectorySummary {
 /// that vanished, cannot be read or has become a symbolic link gives what was listed before the
 /// failure (usually nothing). With recording, it also gives the directories' own figures for
 /// the database (DirectorySummary::own); self.disk counts when it cannot be opened. A splitter
-/// examines the entries of wide directories on its threads too.
+/// examines the entries of wide directories on its threads too. With mounts, the directories on
+/// which a directory of the same file system is mounted are mount points as well.
 DirectorySummary summarize_directory(const std::string& dos_dir, const std::string& relative_path,
                                      const ListedDir& self, DirCursor& cursor,
                                      RecordingFilter* recording = nullptr,
-                                     StatSplitter* splitter = nullptr);
+                                     StatSplitter* splitter = nullptr,
+                                     const SameDeviceMounts* mounts = nullptr);

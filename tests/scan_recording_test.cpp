@@ -208,8 +208,9 @@ const Row* row_named(const std::vector<Row>& rows, const std::string& name) {
 TEST_F(RecordedDrive, RootTotalsAgreeWithDuAndStatAndEveryDirectoryHasItsRow) {
     make_tree(drive);
     // As root: a tmpfs mounted on M, whose file counts nowhere; A a second time as Z and S a
-    // second time as AA, through bind mounts of the same file system: each counts where the
-    // walk meets it first (A before Z, AA before S).
+    // second time as AA, through bind mounts of the same file system: those are mount points
+    // too, with nothing below them, and A and S count where they are, wherever the walk meets
+    // them (AA comes before S).
     Mounts mounts;
     bool mounted = false;
     if (geteuid() == 0) {
@@ -228,7 +229,7 @@ TEST_F(RecordedDrive, RootTotalsAgreeWithDuAndStatAndEveryDirectoryHasItsRow) {
     const auto [id, rows] = newest_rows();
     // du, stat and find look as the scan did: with U unreadable to a user who is not root.
     const int64_t du_total =
-        du_disk(drive, mounted ? std::vector<std::string>{"Z", "S"} : std::vector<std::string>{});
+        du_disk(drive, mounted ? std::vector<std::string>{"Z", "AA"} : std::vector<std::string>{});
     const int64_t apparent_total = distinct_apparent(drive.root());
     const int64_t directories =
         std::atoll(command_output("find '" + drive.root() + "' -xdev -type d | wc -l").c_str());
@@ -250,7 +251,7 @@ TEST_F(RecordedDrive, RootTotalsAgreeWithDuAndStatAndEveryDirectoryHasItsRow) {
     EXPECT_EQ(row_named(rows, "C")->own_apparent, 0);
     EXPECT_EQ(row_named(rows, "C")->files, 0);
     // The sparse file: its whole size, few blocks.
-    const Row* sparse = row_named(rows, mounted ? "AA" : "S");
+    const Row* sparse = row_named(rows, "S");
     EXPECT_EQ(sparse->own_apparent, 3'000'000'000);
     EXPECT_LT(sparse->own_disk, 1'000'000);
     // Too deep for a tree file record, but a row all the same.
@@ -267,18 +268,16 @@ TEST_F(RecordedDrive, RootTotalsAgreeWithDuAndStatAndEveryDirectoryHasItsRow) {
         EXPECT_EQ(row_named(rows, "U")->files, 0);
     }
     if (mounted) {
-        const Row* mount_point = row_named(rows, "M");
-        ASSERT_NE(mount_point, nullptr);
-        EXPECT_EQ(mount_point->flags, directory_flags::mount_point);
-        EXPECT_EQ(mount_point->cum_disk, 0);
-        EXPECT_EQ(mount_point->files, 0);
-        for (const char* name : {"Z", "S"}) {
-            const Row* again = row_named(rows, name);
-            ASSERT_NE(again, nullptr) << name;
-            EXPECT_EQ(again->cum_apparent, 0) << name;
-            EXPECT_EQ(again->cum_disk, 0) << name;
-            EXPECT_EQ(again->files, 0) << name;
+        for (const char* name : {"M", "Z", "AA"}) {
+            const Row* mount_point = row_named(rows, name);
+            ASSERT_NE(mount_point, nullptr) << name;
+            EXPECT_EQ(mount_point->flags, directory_flags::mount_point) << name;
+            EXPECT_EQ(mount_point->cum_apparent, 0) << name;
+            EXPECT_EQ(mount_point->cum_disk, 0) << name;
+            EXPECT_EQ(mount_point->files, 0) << name;
         }
+        EXPECT_EQ(row_named(rows, "S")->flags, 0);
+        EXPECT_EQ(row_named(rows, "A")->flags, 0);
     } else {
         GTEST_LOG_(INFO) << "not root: no mount point or bind mount in the tree";
     }
