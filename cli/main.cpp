@@ -10,6 +10,7 @@
 // library links it in cli/CMakeLists.txt.
 #include "cli/cli_command.h"
 #include "cli/scan_setup.h"
+#include "platform/brim_version.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -58,7 +59,8 @@ void print_overview(std::ostream& out) {
         name.resize(std::max<size_t>(name.size() + 2, 10), ' ');
         out << "  " << name << command->summary << '\n';
     }
-    out << "\n\"brimscan COMMAND --help\" tells more about each.\n";
+    out << "\n\"brimscan COMMAND --help\" tells more about each; \"brimscan --version\" prints\n"
+           "the version.\n";
 }
 
 // False, after a message, when standard output could not be written (a full disk, a closed
@@ -85,6 +87,10 @@ int main(int argc, char** argv) {
     if (is_help(args[0])) {
         print_overview(std::cout);
         return output_written("--help") ? 0 : output_failure_exit_code;
+    }
+    if (args[0] == "--version") {
+        std::cout << "brimscan " << brim_version << '\n';
+        return output_written("--version") ? 0 : output_failure_exit_code;
     }
     for (const CliCommand* command : commands) {
         if (args[0] != command->name) {

@@ -1,7 +1,10 @@
 #include "resources/dialog_resources.h"
 
+#include "platform/brim_version.h"
 #include "platform/gui/dialog_resource.h"
 #include "platform/gui/window_styles.h"
+
+#include <string>
 
 namespace {
 
@@ -62,6 +65,9 @@ DialogResource about_box() {
     r.controls = {
         {-1, "static", "#1102", 5, 5, 16, 16, WS_CHILD | WS_VISIBLE | SS_ICON},
         {about_version_id, "static", "Brimview Version 1.01", 31, 10, 90, 8,
+         WS_CHILD | WS_VISIBLE | SS_CENTER},
+        // This build's release, under the system's own version line.
+        {about_release_id, "static", std::string("Release ") + brim_version, 31, 22, 90, 8,
          WS_CHILD | WS_VISIBLE | SS_CENTER},
         {102, "BorShade", "", 0, 39, 140, 5, WS_CHILD | WS_VISIBLE | BSS_HDIP},
         {101, "BorShade", "", 19, 44, 100, 40, WS_CHILD | WS_VISIBLE | BSS_GROUP},

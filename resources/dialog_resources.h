@@ -9,3 +9,4 @@ void register_dialog_resources();
 constexpr int drive_list_id = 113;     ///< USEROPTS: the owner-drawn drive list
 constexpr int wait_progress_id = 2099; ///< WAITMSG: the scan's progress text
 constexpr int about_version_id = 1201; ///< ABOUT3: the version line
+constexpr int about_release_id = 1202; ///< ABOUT3: "Release " and brim_version, below it

@@ -1,6 +1,45 @@
-// The program's entry (shell/program_entry.h): the program takes no arguments.
+// The program's entry (shell/program_entry.h). "--version" and "--help" are answered here,
+// before anything of Qt is made, so that they need no display; every other argument is left to
+// the program, which takes none.
+#include "platform/brim_version.h"
 #include "shell/program_entry.h"
 
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char* usage =
+    "Usage: brimview [--help] [--version]\n"
+    "\n"
+    "Shows where the space on a disk drive goes, in windows: the tree\n"
+    "map, the pie charts, the bar graph, the disk gauges, the largest\n"
+    "files and the space map of one drive's scan. The drive map comes\n"
+    "from BRIMVIEW_DRIVES (for example \"C=/home/ann;D=/\"; by default C\n"
+    "is the home directory and D is /). brimscan does the same from a\n"
+    "terminal; \"man brimview\" tells more.\n"
+    "\n"
+    "  --help     print this text and exit\n"
+    "  --version  print the version and exit\n";
+
+// Writes the text to standard output; 0 when it was written whole, 1 otherwise.
+int print(const char* text) {
+    const bool written = std::fputs(text, stdout) >= 0 && std::fflush(stdout) == 0;
+    return written ? 0 : 1;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            char line[64];
+            std::snprintf(line, sizeof line, "brimview %s\n", brim_version);
+            return print(line);
+        }
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            return print(usage);
+        }
+    }
     return run_brimview(argc, argv);
 }

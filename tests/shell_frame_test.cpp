@@ -1,6 +1,7 @@
 // The main frame window: its creation attributes, the size handling that places the ribbon
 // and the MDI client, Print with no active window, About and the view titles.
 
+#include "platform/brim_version.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/help_window.h"
@@ -13,6 +14,7 @@
 #include "views/pie/pie_window.h"
 
 #include <QDir>
+#include <QImage>
 #include <QMdiSubWindow>
 #include <QTest>
 
@@ -128,17 +130,40 @@ TEST(ShellFrame, ViewCommandsTitleTheirWindowsWithTheDriveLetter) {
 TEST(ShellFrame, AboutShowsVersionAndClosesWithEsc) {
     ShellFixture shell;
     std::string version;
+    std::string release;
     std::string caption;
+    QRect version_box;
+    QRect release_box;
+    QRect dip_box;
+    int dark_in_release = 0;
     answer_next_modal([&](QWidget* modal) {
         caption = modal->windowTitle().toStdString();
         auto* d = dynamic_cast<Dialog*>(modal);
         ASSERT_NE(d, nullptr);
         version = d->item_text(1201);
+        release = d->item_text(1202);
+        QWidget* version_line = d->item<QWidget>(1201);
+        QWidget* release_line = d->item<QWidget>(1202);
+        QWidget* dip = d->item<QWidget>(102);
+        ASSERT_TRUE(version_line != nullptr && release_line != nullptr && dip != nullptr);
+        version_box = version_line->geometry();
+        release_box = release_line->geometry();
+        dip_box = dip->geometry();
+        // The release line is drawn: dark text pixels inside its box.
+        const QImage picture = d->grab().toImage();
+        for (int y = release_box.top(); y <= release_box.bottom(); ++y)
+            for (int x = release_box.left(); x <= release_box.right(); ++x)
+                dark_in_release += qGray(picture.pixel(x, y)) < 96 ? 1 : 0;
         QTest::keyClick(modal, Qt::Key_Escape);
     });
     shell.frame()->commands().send_command(1100);
     EXPECT_EQ(caption, "Brimview");
-    EXPECT_NE(version.find("1.01"), std::string::npos) << version;
+    EXPECT_EQ(version, "Brimview Version 1.01");
+    EXPECT_EQ(release, std::string("Release ") + brim_version);
+    // Below the version line, above the dip line, overlapping neither.
+    EXPECT_GT(release_box.top(), version_box.bottom());
+    EXPECT_LT(release_box.bottom(), dip_box.top());
+    EXPECT_GT(dark_in_release, 20);
 }
 
 TEST(ShellFrame, TextOutputGoesToItsWindow) {
