@@ -1,0 +1,85 @@
+# bash completion for brimscan, installed as share/bash-completion/completions/brimscan.
+# Completes the commands, each command's options and their values, and for the drive argument
+# the letters of the drive map (BRIMVIEW_DRIVES, or C and D by default) and directories.
+
+_brimscan_drives() {
+    local map=${BRIMVIEW_DRIVES:-C=;D=} item letters=()
+    local IFS=';'
+    for item in $map; do
+        item=${item#"${item%%[![:space:]]*}"}
+        [[ $item == [A-Za-z]=* ]] && letters+=("${item:0:1}")
+    done
+    printf '%s\n' "${letters[@]^^}"
+}
+
+_brimscan() {
+    local cur prev words cword
+    if declare -F _init_completion >/dev/null 2>&1; then
+        _init_completion -s || return
+    else
+        cur=${COMP_WORDS[COMP_CWORD]}
+        prev=${COMP_WORDS[COMP_CWORD - 1]}
+        words=("${COMP_WORDS[@]}")
+        cword=$COMP_CWORD
+    fi
+
+    local commands="scan tree gauges pie scans files export diff rescan"
+    if ((cword == 1)); then
+        if [[ $cur == -* ]]; then
+            COMPREPLY=($(compgen -W "--help -h --version" -- "$cur"))
+        else
+            COMPREPLY=($(compgen -W "$commands" -- "$cur"))
+        fi
+        return
+    fi
+
+    local command=${words[1]} options=""
+    case $command in
+        scan) options="--threads --no-database --rename-damaged-database" ;;
+        tree) options="--tree-file --disk-usage" ;;
+        pie) options="--cumulative --tree-file --disk-usage" ;;
+        gauges | scans) options="" ;;
+        files) options="--scan --top" ;;
+        export) options="--scan --format" ;;
+        diff) options="--since --top --format --disk-usage" ;;
+        rescan) options="--no-database" ;;
+        *) return ;;
+    esac
+
+    # The value of an option that takes one.
+    case $prev in
+        --format)
+            if [[ $command == diff ]]; then
+                COMPREPLY=($(compgen -W "text csv json" -- "$cur"))
+            else
+                COMPREPLY=($(compgen -W "csv json" -- "$cur"))
+            fi
+            return
+            ;;
+        --threads | --scan | --top | --since)
+            return
+            ;;
+    esac
+
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "$options --help" -- "$cur"))
+        return
+    fi
+    [[ $command == gauges ]] && return
+
+    # The words that are not options or their values: the drive, and for rescan its path.
+    local i given=0
+    for ((i = 2; i < cword; i++)); do
+        case ${words[i]} in
+            --format | --threads | --scan | --top | --since) ((i++)) ;;
+            -*) ;;
+            *) ((given++)) ;;
+        esac
+    done
+    if ((given == 0)); then
+        COMPREPLY=($(compgen -W "$(_brimscan_drives)" -- "$cur") $(compgen -d -- "$cur"))
+    elif [[ $command == rescan && $given -eq 1 ]]; then
+        COMPREPLY=($(compgen -d -- "$cur"))
+    fi
+} &&
+    complete -o filenames -F _brimscan brimscan
