@@ -12,6 +12,9 @@ packages=(
   # the default clang with its libFuzzer and sanitizer runtimes; clang-format checks the format
   clang libclang-rt-dev clang-format
   xvfb xauth poppler-utils fonts-dejavu-core
+  # the Debian package and its checks: cpack's dpkg-shlibdeps and file, man for the manual
+  # pages, the desktop entry's and the metainfo's validators
+  dpkg-dev file man-db desktop-file-utils appstream
 )
 
 missing=()
@@ -34,6 +37,8 @@ else
   echo "error: these Debian packages are missing and neither root nor sudo is available: ${missing[*]}" >&2
   exit 1
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -q
-"${as_root[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+# sudo resets the environment: the setting goes through env, so that apt-get and the packages'
+# scripts never stop to ask, with sudo as without it.
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+  "${missing[@]}"
