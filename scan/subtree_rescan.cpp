@@ -649,7 +649,9 @@ std::unique_ptr<RescanRecord> plan_rescan_record(char letter, const std::string&
         }
         return nullptr;
     }
-    auto recording = std::make_unique<ScanRecording>(letter, root, options);
+    // The tree file's directory is listed again once the new file is in place, as a scan does.
+    auto recording = std::make_unique<ScanRecording>(letter, root, options,
+                                                     native_path(tree_file_path(letter)));
 
     // The largest files outside the subtree go with the root row, by their path below it.
     std::vector<FileCandidate> kept_files;

@@ -57,9 +57,9 @@ class Rescan : public ::testing::TestWithParam<int> {
         given_db ? setenv("BRIMVIEW_DB", given_db->c_str(), 1) : unsetenv("BRIMVIEW_DB");
     }
 
-    // The rows of the newest complete scan but the BRIM directory's (whose tree file a full
-    // scan lists while it writes it) and the root's totals, which hold it; its largest files
-    // outside BRIM as "size path" lines; and the number of complete scans.
+    // The rows of the newest complete scan, with the newest times of the BRIM directory (whose
+    // tree file each scan writes anew) and of the root, which holds it, left out; its largest
+    // files outside BRIM as "size path" lines; and the number of complete scans.
     struct Newest {
         std::vector<Row> rows;
         std::vector<std::string> files;
@@ -77,12 +77,10 @@ class Rescan : public ::testing::TestWithParam<int> {
         std::vector<Row> rows;
         ScanRows source(*database, scan->id);
         source.read(0, source.count(), [&](int64_t k, const ScannedDirectory& d) {
-            if (!(d.depth == 1 && d.native_name == "BRIM")) {
-                rows.push_back(Row{d.depth, std::string(d.native_name), d.own_apparent,
-                                   k == 0 ? 0 : d.own_disk, d.files, d.subdirs,
-                                   k == 0 ? 0 : d.cum_apparent, k == 0 ? 0 : d.cum_disk, d.cum_dirs,
-                                   k == 0 ? 0 : d.newest_mtime});
-            }
+            const bool brim = d.depth == 1 && d.native_name == "BRIM";
+            rows.push_back(Row{d.depth, std::string(d.native_name), d.own_apparent, d.own_disk,
+                               d.files, d.subdirs, d.cum_apparent, d.cum_disk, d.cum_dirs,
+                               k == 0 || brim ? 0 : d.newest_mtime});
             return true;
         });
         std::vector<std::string> files;
@@ -119,6 +117,14 @@ class Rescan : public ::testing::TestWithParam<int> {
         const Newest scanned = newest_rows();
         EXPECT_EQ(updated.rows, scanned.rows);
         EXPECT_EQ(updated.files, scanned.files);
+    }
+
+    // A file of size real bytes, so that it takes blocks on the disk.
+    void write_bytes(const std::string& relative, size_t size) {
+        std::ofstream(drive / relative, std::ios::binary | std::ios::trunc) << std::string(size, 'b');
+    }
+    void link(const std::string& from, const std::string& to) {
+        std::filesystem::create_hard_link(drive / from, drive / to);
     }
 
     SubtreeUpdate rescan(const std::string& relative) {
@@ -195,6 +201,45 @@ TEST_P(Rescan, HardLinksInsideTheSubtreeCountPerNameInTheFileAndOnceInTheScan) {
             std::filesystem::create_hard_link(drive / "M/X/Y/linked", drive / "M/X/third");
         },
         [&] { return rescan("M/X"); });
+}
+
+// A file with names inside and outside the subtree counts once, in the directory of its first
+// name in the walk's order, whichever side that name is on and whichever name changed.
+TEST_P(Rescan, HardLinksAcrossTheSubtreesEdgeCountAsInAFullScan) {
+    make_tree();
+    write_bytes("A/f", 100000); // A comes before M/X
+    link("A/f", "M/X/g");
+    write_bytes("M/X/h", 70000); // Q comes after M/X
+    link("M/X/h", "Q/h2");
+    link("M/X/h", "M/X/Y/h3");
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", [] {}},
+        {"the first name, outside, grew", [&] { write_bytes("A/f", 150000); }},
+        {"the name inside grew", [&] { write_bytes("M/X/g", 120000); }},
+        {"the first name, inside, grew", [&] { write_bytes("M/X/h", 90000); }},
+        {"a second name inside came", [&] { link("A/f", "M/X/Y/g2"); }},
+        {"a name inside went", [&] { std::filesystem::remove(drive / "M/X/g"); }},
+        {"the first name, inside, went", [&] { std::filesystem::remove(drive / "M/X/h"); }},
+        {"the last name inside went", [&] { std::filesystem::remove(drive / "M/X/Y/h3"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        expect_as_full_scan(c.change, [&] { return rescan("M/X"); });
+    }
+}
+
+// Rescanned outside the subtree (the first name now inside it): the directory whose name
+// counted before gives the file up.
+TEST_P(Rescan, AFileWhoseFirstNameCameInsideTheSubtreeLeavesTheDirectoryAfterIt) {
+    make_tree();
+    write_bytes("Q/q2", 80000);
+    expect_as_full_scan([&] { link("Q/q2", "M/X/q3"); }, [&] { return rescan("M/X"); });
+    expect_as_full_scan([&] { std::filesystem::remove(drive / "M/X/q3"); },
+                        [&] { return rescan("M/X"); });
 }
 
 TEST_P(Rescan, ADirectoryTooDeepForARecordIsWalkedWithItsRecordedAncestor) {
