@@ -109,9 +109,26 @@ CREATE TABLE large_file (
     PRIMARY KEY (scan, rank)
 ) WITHOUT ROWID;
 )sql",
+    // 1 → 2: every name of the files with several links, so that an update of one subtree
+    // knows where the other names lie.
+    R"sql(
+CREATE TABLE linked_name (
+    scan INTEGER NOT NULL,
+    dir INTEGER NOT NULL,
+    name BLOB NOT NULL,
+    device INTEGER NOT NULL,
+    inode INTEGER NOT NULL,
+    links INTEGER NOT NULL,
+    apparent INTEGER NOT NULL,
+    disk INTEGER NOT NULL,
+    mtime INTEGER NOT NULL,
+    PRIMARY KEY (scan, dir, name)
+) WITHOUT ROWID;
+ALTER TABLE scan ADD COLUMN linked_names INTEGER NOT NULL DEFAULT 0;
+)sql",
 };
 
-static_assert(scan_schema_version == 1, "one migration step per version");
+static_assert(scan_schema_version == 2, "one migration step per version");
 
 } // namespace
 

@@ -96,6 +96,34 @@ std::vector<LargeFile> largest_files(ScanDatabase& database, int64_t scan, std::
     return files;
 }
 
+std::optional<std::vector<LinkedName>> linked_names(ScanDatabase& database, int64_t scan,
+                                                    std::string& error) {
+    error.clear();
+    std::vector<LinkedName> names;
+    try {
+        sql::Statement kept(database.connection(), "SELECT linked_names FROM scan WHERE id = ?");
+        kept.bind(1, scan);
+        if (!kept.step() || kept.column_int64(0) == 0) {
+            return std::nullopt;
+        }
+        sql::Statement query(database.connection(),
+                             "SELECT dir, name, device, inode, links, apparent, disk, mtime "
+                             "FROM linked_name WHERE scan = ? ORDER BY dir, name");
+        query.bind(1, scan);
+        while (query.step()) {
+            names.push_back({query.column_int64(0), std::string(query.column_bytes(1)),
+                             static_cast<uint64_t>(query.column_int64(2)),
+                             static_cast<uint64_t>(query.column_int64(3)),
+                             static_cast<uint64_t>(query.column_int64(4)), query.column_int64(5),
+                             query.column_int64(6), query.column_int64(7)});
+        }
+    } catch (const sql::Failure& failure) {
+        error = failure.what();
+        return std::nullopt;
+    }
+    return names;
+}
+
 ScanRows::ScanRows(ScanDatabase& database, int64_t scan) : database_(database), scan_(scan) {}
 
 ScanRows::~ScanRows() = default;

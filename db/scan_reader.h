@@ -52,6 +52,24 @@ std::optional<ScanSummary> complete_scan(ScanDatabase& database, int64_t id, std
 /// The largest files of a scan, largest first (equal sizes by path bytes).
 std::vector<LargeFile> largest_files(ScanDatabase& database, int64_t scan, std::string& error);
 
+/// One name of a file with several links, as the scan found it (see ScanWriter::add_linked_name).
+struct LinkedName {
+    int64_t directory = 0; ///< the row's index
+    std::string name;      ///< the native name in that directory
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t links = 0; ///< st_nlink
+    int64_t apparent = 0;
+    int64_t disk = 0;
+    int64_t mtime = 0;
+};
+
+/// Every name of the files with several links of a scan, by directory, then name. Nothing when
+/// the scan was recorded before the database kept them (error then empty) or the database
+/// cannot be read (error says why).
+std::optional<std::vector<LinkedName>> linked_names(ScanDatabase& database, int64_t scan,
+                                                    std::string& error);
+
 /// One directory row of a scan. The texts point into the reader's storage and are valid only
 /// during the visit that hands the row over.
 struct ScannedDirectory {

@@ -75,6 +75,7 @@ bool ScanWriter::fail(const std::string& message) {
     state_ = State::failed;
     insert_.reset();
     insert_many_.reset();
+    insert_linked_.reset();
     closed_.clear();
     return false;
 }
@@ -90,8 +91,8 @@ bool ScanWriter::begin_scan(const ScanStart& start) {
             // it is being written and readers do not see it.
             sql::Transaction transaction(connection);
             sql::Statement row(connection,
-                               "INSERT INTO scan (drive, root, started, options, writer_pid) "
-                               "VALUES (?, ?, ?, ?, ?)");
+                               "INSERT INTO scan (drive, root, started, options, writer_pid, "
+                               "linked_names) VALUES (?, ?, ?, ?, ?, 1)");
             row.bind(1, std::string_view(&start.drive, 1))
                 .bind_blob(2, start.root)
                 .bind(3, start.started_ns)
@@ -105,6 +106,9 @@ bool ScanWriter::begin_scan(const ScanStart& start) {
         state_ = State::scanning;
         insert_.emplace(connection, insert_directory_sql(1));
         insert_many_.emplace(connection, insert_directory_sql(rows_per_insert));
+        insert_linked_.emplace(connection,
+                               "INSERT INTO linked_name (scan, dir, name, device, inode, links, "
+                               "apparent, disk, mtime) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
         // The log is copied into the database beside the writing, not in its commits.
         checkpointer_ = std::make_unique<WalCheckpointer>(database_.path());
         connection.on_commit([this](int frames) { wal_frames_ = frames; });
@@ -146,6 +150,20 @@ void ScanWriter::write_rows() {
         insert_->run();
     }
     closed_.clear();
+    for (const LinkedName& n : linked_) {
+        // SQLite's integers are signed: device and inode numbers keep their bits.
+        insert_linked_->bind(1, scan_id_)
+            .bind(2, n.directory)
+            .bind_blob(3, n.name)
+            .bind(4, static_cast<int64_t>(n.device))
+            .bind(5, static_cast<int64_t>(n.inode))
+            .bind(6, static_cast<int64_t>(n.links))
+            .bind(7, n.apparent)
+            .bind(8, n.disk)
+            .bind(9, n.mtime);
+        insert_linked_->run();
+    }
+    linked_.clear();
 }
 
 // The rows go in within one short transaction, so that the write lock is held only while they
@@ -345,10 +363,25 @@ void ScanWriter::remove_scan(int64_t id) {
     sql::Connection& connection = database_.connection();
     for (const char* sql :
          {"DELETE FROM directory WHERE scan = ?", "DELETE FROM large_file WHERE scan = ?",
-          "DELETE FROM scan WHERE id = ?"}) {
+          "DELETE FROM linked_name WHERE scan = ?", "DELETE FROM scan WHERE id = ?"}) {
         sql::Statement statement(connection, sql);
         statement.bind(1, id).run();
     }
+}
+
+bool ScanWriter::add_linked_name(int64_t directory, std::string_view name, uint64_t device,
+                                 uint64_t inode, uint64_t links, int64_t apparent, int64_t disk,
+                                 int64_t mtime) {
+    if (state_ != State::scanning || walk_ended_) {
+        return false;
+    }
+    if (directory < 0 || directory >= next_index_) {
+        return fail(database_.path() + ": directory " + std::to_string(directory) +
+                    " has no row for the name of a linked file");
+    }
+    linked_.push_back(
+        LinkedName{directory, std::string(name), device, inode, links, apparent, disk, mtime});
+    return true;
 }
 
 bool ScanWriter::refresh_directory(int64_t index, int64_t own_apparent, int64_t own_disk,
@@ -439,6 +472,7 @@ void ScanWriter::write_rest() {
     write_largest();
     insert_.reset();
     insert_many_.reset();
+    insert_linked_.reset();
     walk_ended_ = true;
 }
 
@@ -581,8 +615,10 @@ void ScanWriter::abandon() {
     }
     insert_.reset();
     insert_many_.reset();
+    insert_linked_.reset();
     open_.clear();
     closed_.clear();
+    linked_.clear();
     largest_.clear();
     ranked_.clear();
     state_ = state_ == State::failed ? State::failed : State::done;

@@ -92,6 +92,12 @@ class ScanWriter {
     /// Offers a file for the largest files: its whole native path, apparent and disk bytes,
     /// modification time (seconds since 1970).
     bool add_file_candidate(std::string_view path, int64_t apparent, int64_t disk, int64_t mtime);
+    /// Notes one name of a file with several links (st_nlink links) in the directory of this
+    /// index (one already added): its native name there and the file's figures. Every name
+    /// within the drive is noted, whichever counts, so that an update of one subtree later knows
+    /// where the others lie (linked_name in docs/database.md).
+    bool add_linked_name(int64_t directory, std::string_view name, uint64_t device, uint64_t inode,
+                         uint64_t links, int64_t apparent, int64_t disk, int64_t mtime);
     /// Directories added so far: the index the next one gets.
     int64_t directories_added() const { return next_index_; }
     /// Gives the directory of this index (one already added) the own figures it has at the end
@@ -141,6 +147,16 @@ class ScanWriter {
         int64_t own_disk = 0;
         int64_t files = 0;
         int64_t newest_mtime = 0;
+    };
+    struct LinkedName {
+        int64_t directory = 0;
+        std::string name;
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        uint64_t links = 0;
+        int64_t apparent = 0;
+        int64_t disk = 0;
+        int64_t mtime = 0;
     };
     struct Candidate {
         std::string path;
@@ -215,6 +231,9 @@ class ScanWriter {
     std::vector<Pending> open_;
     /// Directories whose figures are final, waiting to be written.
     std::vector<Pending> closed_;
+    /// Names of linked files, written with the next rows.
+    std::vector<LinkedName> linked_;
+    std::optional<sql::Statement> insert_linked_;
     /// A min-heap of the largest files, the smallest of them on top.
     std::vector<Candidate> largest_;
     std::string error_;

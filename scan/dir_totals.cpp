@@ -71,8 +71,9 @@ class FileSums final : public FileTaker {
         ++own_->files;
         const bool linked = file.links > 1;
         if (linked) {
-            own_->extras().linked.push_back(
-                LinkedFile{file.device, file.inode, file.size, file.disk});
+            own_->extras().linked.push_back(LinkedFile{file.device, file.inode, file.size,
+                                                       file.disk, std::string(file.native_name),
+                                                       file.links, file.mtime});
         }
         if (file.size <= recording_->least_wanted_file.load(std::memory_order_relaxed)) {
             return;

@@ -63,12 +63,16 @@ struct RecordedSubdirs {
     RecordedSubdir make(size_t i) const;
 };
 
-/// A file that has other names too (more than one link): the database counts it once.
+/// A file that has other names too (more than one link): the database counts it once, and
+/// notes every name.
 struct LinkedFile {
     uint64_t device = 0;
     uint64_t inode = 0;
     int64_t apparent = 0;
     int64_t disk = 0;
+    std::string native_name;
+    uint64_t links = 0; ///< st_nlink
+    int64_t mtime = 0;
 };
 
 /// A file that may be among the largest of the scan.

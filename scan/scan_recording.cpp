@@ -346,7 +346,19 @@ bool ScanRecording::record(const OwnFigures& own, int depth, const std::string& 
             }
         }
     }
-    return writer_->add_directory(figures);
+    if (!writer_->add_directory(figures)) {
+        return false;
+    }
+    if (!met_before) {
+        const int64_t index = writer_->directories_added() - 1;
+        for (const LinkedFile& file : own.linked()) {
+            if (!writer_->add_linked_name(index, file.native_name, file.device, file.inode,
+                                          file.links, file.apparent, file.disk, file.mtime)) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 std::string ScanRecording::file_path(const std::string& name) const {

@@ -11,6 +11,7 @@
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
 #include "scan/drive_scan.h"
+#include "scan/rescan_links.h"
 #include "scan/scan_pump.h"
 #include "scan/scan_recording.h"
 #include "scan/scan_result.h"
@@ -23,6 +24,7 @@
 #include "treefile/record_blocks.h"
 #include "treefile/tree_paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -437,14 +439,23 @@ class RecordCopier {
     const OwnSizes& sizes_;
 };
 
-// Appends the walk of the subtree to the new tree file as the scan's walk would, and hands
-// every directory to the database recording with its path from the drive's root.
+// One directory of the subtree's walk, held for the database until the rows before the subtree
+// are recorded: where a file of several links counts depends on the walk.
+struct HeldDirectory {
+    std::string relative; ///< from the drive's root
+    uint8_t attr = 0;
+    std::vector<OwnFigures> rows;
+};
+
+// Appends the walk of the subtree to the new tree file as the scan's walk would, and holds
+// every directory for the database with its path from the drive's root.
 class SubtreeAppender final : public WalkSink {
   public:
     SubtreeAppender(TreeFile& file, int64_t first, ScanResult& scan, std::string relative_start,
-                    ScanRecording* recording, const ScanOptions& options)
+                    std::vector<HeldDirectory>* held, RecordingFilter* filter,
+                    const ScanOptions& options)
         : file_(file), next_(first), scan_(scan), relative_start_(std::move(relative_start)),
-          recording_(recording), unreadable_(options.unreadable_directory),
+          held_(held), filter_(filter), unreadable_(options.unreadable_directory),
           listener_(options.listener) {}
 
     void directory(const WalkedDirectory& found) override {
@@ -461,13 +472,14 @@ class SubtreeAppender final : public WalkSink {
         if (pending_.size() == records_per_block) {
             flush();
         }
-        if (recording_ != nullptr) {
+        if (held_ != nullptr && found.own != nullptr && !found.own->empty()) {
             const std::string& below =
                 found.relative_path != nullptr ? *found.relative_path : std::string();
-            relative_ = below.empty() ? relative_start_ : relative_start_ + "/" + below;
-            WalkedDirectory from_root = found;
-            from_root.relative_path = &relative_;
-            recording_->directory(from_root);
+            HeldDirectory& held = held_->emplace_back();
+            held.relative = below.empty() ? relative_start_ : relative_start_ + "/" + below;
+            held.attr = found.attr;
+            held.rows = std::move(*found.own);
+            bound_candidates(held.rows);
         }
         unreadable_.directory(found.dos_path, found.own_bytes, found.files);
         if (listener_ != nullptr) {
@@ -486,6 +498,30 @@ class SubtreeAppender final : public WalkSink {
     int64_t walked() const { return walked_; }
 
   private:
+    // Only so many files can be among the largest: as the walk goes on, the listers offer none
+    // at or below the smallest of the largest held so far.
+    void bound_candidates(const std::vector<OwnFigures>& rows) {
+        if (filter_ == nullptr) {
+            return;
+        }
+        const auto smaller = [](int64_t a, int64_t b) { return a > b; };
+        for (const OwnFigures& own : rows) {
+            for (const FileCandidate& file : own.candidates()) {
+                if (largest_.size() < ScanWriter::largest_files_kept) {
+                    largest_.push_back(file.apparent);
+                    std::push_heap(largest_.begin(), largest_.end(), smaller);
+                } else if (file.apparent > largest_.front()) {
+                    std::pop_heap(largest_.begin(), largest_.end(), smaller);
+                    largest_.back() = file.apparent;
+                    std::push_heap(largest_.begin(), largest_.end(), smaller);
+                }
+            }
+        }
+        if (largest_.size() == ScanWriter::largest_files_kept) {
+            filter_->least_wanted_file.store(largest_.front() - 1, std::memory_order_relaxed);
+        }
+    }
+
     void flush() {
         if (!pending_.empty()) {
             write_block(file_, next_, pending_);
@@ -498,8 +534,9 @@ class SubtreeAppender final : public WalkSink {
     int64_t next_;
     ScanResult& scan_;
     std::string relative_start_;
-    std::string relative_;
-    ScanRecording* recording_;
+    std::vector<HeldDirectory>* held_;
+    RecordingFilter* filter_;
+    std::vector<int64_t> largest_; ///< a min-heap of the largest candidates' sizes
     UnreadableWatch unreadable_;
     ScanListener* listener_;
     std::vector<TreeRecord> pending_;
@@ -551,45 +588,85 @@ std::optional<BaseScan> find_base_scan(char letter, const std::string& root,
     return base;
 }
 
-// Feeds a row of the old scan to the recording as the walk would have handed it over, with
-// files for the largest files.
-void record_row(ScanRecording& recording, const ScannedDirectory& row, const std::string& relative,
-                std::vector<FileCandidate> files) {
-    std::vector<OwnFigures> own(1);
-    OwnFigures& figures = own.front();
-    figures.attr = row.attr;
-    figures.apparent = row.own_apparent;
-    figures.disk = row.own_disk;
-    figures.files = row.files;
-    figures.newest_mtime = row.newest_mtime;
-    figures.flags = row.flags;
-    if (!files.empty()) {
-        figures.extras().candidates = std::move(files);
+// The DOS path of the record that holds the directory at relative (native names below the
+// root, "/" between): its own, or its nearest ancestor's when its path is too long for a record.
+// A name that code page 437 gives alike to a sibling has a suffix this cannot know: the path
+// then names no record, which the caller finds out.
+std::string record_path_of(char letter, const std::string& relative) {
+    std::string path = std::string(1, letter) + ":\\";
+    size_t start = 0;
+    bool first = true;
+    while (start < relative.size()) {
+        size_t slash = relative.find('/', start);
+        if (slash == std::string::npos) {
+            slash = relative.size();
+        }
+        const std::string longer =
+            path + (first ? "" : "\\") + cp437_from_utf8(relative.substr(start, slash - start));
+        if (longer.size() > max_record_path) {
+            break;
+        }
+        path = longer;
+        first = false;
+        start = slash + 1;
     }
-    static const std::string no_dos_path;
-    const WalkedDirectory walked{no_dos_path, row.attr,  row.own_apparent,
-                                 row.files,   &relative, &own};
-    recording.directory(walked);
+    return path;
 }
 
 // The record of an update in the database: a new complete scan of the drive made from its newest
 // one, the rows before and after the subtree copied from it (the ancestors' newest times listed
-// again, the largest files outside the subtree kept with the root row), the walk's rows between
-// them. A row that cannot be copied stops the recording, options.database_problem hearing why.
+// again, the files of several links counted again where a full scan counts them now, the largest
+// files outside the subtree kept with their directories' rows), the walk's rows between them,
+// held until the walk is over. A row that cannot be copied stops the recording,
+// options.database_problem hearing why.
 class RescanRecord {
   public:
-    RescanRecord(BaseScan base, std::unique_ptr<ScanRecording> recording,
-                 std::vector<FileCandidate> kept_files, std::vector<int64_t> newest_above,
-                 const ScanOptions& options)
-        : base_(std::move(base)), rows_(*base_.source), kept_files_(std::move(kept_files)),
-          newest_above_(std::move(newest_above)), options_(options),
-          recording_(std::move(recording)) {}
+    using KeptFiles = std::map<std::string, std::vector<FileCandidate>>;
 
-    // The rows before the subtree's, and those after it.
-    void record_rows_before() { record_rows(0, base_.place.index); }
-    void record_rows_after() { record_rows(base_.place.end, base_.source->count()); }
-    // What hears the walk's directories between them; nullptr once the recording has stopped.
-    ScanRecording* recording() { return recording_.get(); }
+    RescanRecord(char letter, BaseScan base, std::unique_ptr<ScanRecording> recording,
+                 KeptFiles kept_files, std::vector<int64_t> newest_above, RescanLinks links,
+                 const ScanOptions& options)
+        : letter_(letter), base_(std::move(base)), rows_(*base_.source),
+          kept_files_(std::move(kept_files)), newest_above_(std::move(newest_above)),
+          links_(std::move(links)), options_(options), recording_(std::move(recording)) {}
+
+    // What holds the walk's directories, and what the walk's listers share; nullptr once the
+    // recording has stopped.
+    std::vector<HeldDirectory>* held() { return recording_ ? &held_ : nullptr; }
+    RecordingFilter* filter() { return recording_ ? recording_->filter() : nullptr; }
+
+    // Once the walk is over: false when a file of several links it found has a name that
+    // neither the walk nor the base scan places (RescanLinks::placed).
+    bool placed() {
+        for (const HeldDirectory& held : held_) {
+            for (const OwnFigures& own : held.rows) {
+                links_.walked(own.linked());
+            }
+        }
+        changes_ = links_.apparent_changes();
+        return links_.placed();
+    }
+
+    // Records the rows before the subtree, the walk's, and those after it.
+    void record() {
+        record_rows(0, base_.place.index);
+        if (recording_) {
+            for (HeldDirectory& held : held_) {
+                std::vector<OwnFigures>& rows = held.rows;
+                static const std::string no_dos_path;
+                const WalkedDirectory walked{no_dos_path, held.attr, 0, 0, &held.relative, &rows};
+                recording_->directory(walked);
+            }
+        }
+        held_.clear();
+        record_rows(base_.place.end, base_.source->count());
+    }
+
+    // The change of the own size of the records outside the subtree, by DOS path, where a file
+    // of several links has another size now (the tree file counts every name); known once
+    // record() has copied the rows.
+    const std::map<std::string, int64_t>& record_changes() const { return record_changes_; }
+
     // Marks the new scan complete: once the tree file is in place.
     void finish() {
         if (recording_) {
@@ -605,14 +682,30 @@ class RescanRecord {
         const int64_t place = base_.place.index;
         const bool copied =
             rows_.copy(from, to, [&](const ScannedDirectory& row, const std::string& relative) {
-                ScannedDirectory copied_row = row;
+                std::vector<OwnFigures> own(1);
+                OwnFigures& figures = own.front();
+                figures.attr = row.attr;
+                figures.flags = row.flags;
+                links_.fill(row.index, row, figures);
                 const auto depth = static_cast<size_t>(row.depth);
                 if (row.index < place && row.index + row.cum_dirs > place &&
                     depth < newest_above_.size()) {
-                    copied_row.newest_mtime = newest_above_[depth];
+                    figures.newest_mtime = newest_above_[depth];
                 }
-                record_row(*recording_, copied_row, relative,
-                           row.index == 0 ? std::move(kept_files_) : std::vector<FileCandidate>());
+                if (const auto kept = kept_files_.find(relative); kept != kept_files_.end()) {
+                    for (FileCandidate& file : kept->second) {
+                        if (!links_.offers(row.index, file.native_name)) {
+                            figures.extras().candidates.push_back(std::move(file));
+                        }
+                    }
+                }
+                if (const auto change = changes_.find(row.index); change != changes_.end()) {
+                    record_changes_[record_path_of(letter_, relative)] += change->second;
+                }
+                static const std::string no_dos_path;
+                const WalkedDirectory walked{no_dos_path, row.attr,  row.own_apparent,
+                                             row.files,   &relative, &own};
+                recording_->directory(walked);
                 return true;
             });
         if (!copied) {
@@ -623,22 +716,35 @@ class RescanRecord {
         }
     }
 
+    char letter_;
     BaseScan base_;
     ScanRowCopier rows_;
-    std::vector<FileCandidate> kept_files_;
+    KeptFiles kept_files_;
     std::vector<int64_t> newest_above_;
+    RescanLinks links_;
     const ScanOptions& options_;
     std::unique_ptr<ScanRecording> recording_;
+    std::vector<HeldDirectory> held_;
+    std::map<int64_t, int64_t> changes_;
+    std::map<std::string, int64_t> record_changes_;
+};
+
+// What plan_rescan_record found.
+struct RescanPlan {
+    std::unique_ptr<RescanRecord> record;
+    // The base scan was recorded before the database noted the names of files with several
+    // links: only a whole scan counts them right.
+    bool needs_full_scan = false;
 };
 
 // Plans the record of an update of the directory that the first `levels` names lead to, from
-// the drive's newest complete scan; nothing when there is none to make it from (a scan of
+// the drive's newest complete scan; no record when there is none to make it from (a scan of
 // another root, one older than the tree file written at tree_file_ns, one without the
 // directory, a database that cannot be read), options.database_problem then hearing why.
-std::unique_ptr<RescanRecord> plan_rescan_record(char letter, const std::string& root,
-                                                 const std::vector<std::string>& names,
-                                                 size_t levels, int64_t tree_file_ns,
-                                                 const ScanOptions& options) {
+RescanPlan plan_rescan_record(char letter, const std::string& root,
+                              const std::vector<std::string>& names, size_t levels,
+                              int64_t tree_file_ns, const ScanOptions& options) {
+    RescanPlan plan;
     const std::vector<std::string> db_names(names.begin(),
                                             names.begin() + static_cast<long>(levels));
     std::string problem;
@@ -647,43 +753,82 @@ std::unique_ptr<RescanRecord> plan_rescan_record(char letter, const std::string&
         if (options.database_problem) {
             options.database_problem(problem);
         }
-        return nullptr;
+        return plan;
+    }
+    std::optional<std::vector<LinkedName>> linked =
+        linked_names(*base->database, base->scan.id, problem);
+    if (!linked) {
+        if (problem.empty()) {
+            plan.needs_full_scan = true;
+        } else if (options.database_problem) {
+            options.database_problem(problem);
+        }
+        return plan;
     }
     // The tree file's directory is listed again once the new file is in place, as a scan does.
-    auto recording = std::make_unique<ScanRecording>(letter, root, options,
-                                                     native_path(tree_file_path(letter)));
+    auto recording =
+        std::make_unique<ScanRecording>(letter, root, options, native_path(tree_file_path(letter)));
 
-    // The largest files outside the subtree go with the root row, by their path below it.
-    std::vector<FileCandidate> kept_files;
+    // The largest files outside the subtree go with their directories' rows, by their names.
+    RescanRecord::KeptFiles kept_files;
     std::string error;
     const std::string inside = join_names(db_names, db_names.size(), '/') + "/";
     for (const LargeFile& file : largest_files(*base->database, base->scan.id, error)) {
         std::string relative = file.path.substr(std::min(file.path.size(), root.size()));
         relative.erase(0, relative.find_first_not_of('/'));
         if (!relative.starts_with(inside)) {
-            kept_files.push_back(
-                FileCandidate{relative, file.apparent, file.disk, file.mtime, false, 0, 0});
+            const size_t slash = relative.rfind('/');
+            const std::string dir = slash == std::string::npos ? "" : relative.substr(0, slash);
+            kept_files[dir].push_back(FileCandidate{relative.substr(slash + 1), file.apparent,
+                                                    file.disk, file.mtime, false, 0, 0});
         }
     }
     // The directories above the subtree have their own newest times listed again: the old
     // rows hold the subtree's in theirs, and the parent of a directory taken out has changed.
     std::vector<int64_t> newest_above =
         newest_along(root, db_names, db_names.empty() ? 0 : db_names.size() - 1);
-    return std::make_unique<RescanRecord>(std::move(*base), std::move(recording),
-                                          std::move(kept_files), std::move(newest_above), options);
+    RescanLinks links(std::move(*linked), base->place.index, base->place.end);
+    plan.record = std::make_unique<RescanRecord>(letter, std::move(*base), std::move(recording),
+                                                 std::move(kept_files), std::move(newest_above),
+                                                 std::move(links), options);
+    return plan;
+}
+
+// Adds to the own size of the records of the new tree file named in changes (by DOS path), in
+// records [0, first) and [end, count); false when one is not there.
+bool apply_record_changes(TreeFile& file, int64_t count, int64_t first, int64_t end,
+                          const std::map<std::string, int64_t>& changes, ScanResult& scan) {
+    size_t applied = 0;
+    for (int64_t k = 0; k < count && applied < changes.size(); ++k) {
+        if (k >= first && k < end) {
+            continue;
+        }
+        TreeRecord record;
+        check_io(file.read(k, record), k, "read ");
+        const auto change = changes.find(record.path.str());
+        if (change == changes.end()) {
+            continue;
+        }
+        scan.set_own_size(k, record, add_saturated(scan.own_size(k, record), change->second));
+        write_block(file, k, {record});
+        ++applied;
+    }
+    return applied == changes.size();
 }
 
 // Rewrites the tree file: the records before the subtree, the walk of the directory in place
 // of its records (none when they are taken out), the records after it, then the format and
 // size passes, and the new file put in place of the old one, which is closed. The walk starts
 // from start_fd, the directory open_levels opened and checked (−1 when the records are taken
-// out). record, when there is one, hears the rows in the same order. Returns the records of
-// the new file; nothing when it cannot be written or put in place (result.message then says
-// why).
+// out). record, when there is one, hears the rows in the same order once the walk is over.
+// Returns the records of the new file; nothing when it cannot be written or put in place
+// (result.message then says why) or when only a scan of the whole drive counts the files of
+// several links right (whole is then set, and nothing has changed).
 std::optional<int64_t> rewrite_tree_file(char letter, const DrivePlace& target, TreeFile& old,
                                          const SubtreeRecords& subtree, int start_fd,
                                          const OwnSizes& sizes, RescanRecord* record,
-                                         const ScanOptions& options, SubtreeUpdate& result) {
+                                         const ScanOptions& options, SubtreeUpdate& result,
+                                         bool& whole) {
     TreeFile out;
     FileReplacement replacement;
     if (const int code = replacement.begin(tree_file_path(letter), out.records()); code != io::ok) {
@@ -694,27 +839,35 @@ std::optional<int64_t> rewrite_tree_file(char letter, const DrivePlace& target, 
     ScanResult scan;
     RecordCopier copier(old, out, scan, sizes);
     int64_t next = 0;
-    if (record) {
-        record->record_rows_before();
-    }
     copier.copy(0, subtree.first, next);
+    const int64_t walk_first = next;
     if (!subtree.taken_out) {
         const std::string relative = join_names(target.names, subtree.levels, '/');
         const std::string native_dir = native_of(target.root, target.names, subtree.levels);
-        ScanRecording* recording = record ? record->recording() : nullptr;
-        SubtreeAppender sink(out, next, scan, relative, recording, options);
+        SubtreeAppender sink(out, next, scan, relative, record ? record->held() : nullptr,
+                             record ? record->filter() : nullptr, options);
         walk_directories_at(subtree.dos_path, start_fd, subtree.attr, sink,
                             walk_thread_count(options.walk_threads),
-                            recording ? recording->filter() : nullptr);
+                            record ? record->filter() : nullptr);
         next = sink.next();
         result.walked = native_dir;
         result.directories = sink.walked();
     }
-    copier.copy(subtree.end, old.count(), next);
-    if (record) {
-        record->record_rows_after();
+    const int64_t walk_end = next;
+    if (record && !record->placed()) {
+        whole = true;
+        return std::nullopt;
     }
+    copier.copy(subtree.end, old.count(), next);
     old.close();
+    if (record) {
+        record->record();
+        if (!apply_record_changes(out, next, walk_first, walk_end, record->record_changes(),
+                                  scan)) {
+            whole = true; // a name the code page folds: its record cannot be found
+            return std::nullopt;
+        }
+    }
     if (options.listener != nullptr) {
         options.listener->scan_progress(
             ScanProgress{ScanStage::formatting, "Formatting Tree...", next});
@@ -798,12 +951,23 @@ SubtreeUpdate update(char letter, const DrivePlace& target, bool must_be_gone,
         result.message = native + ": " + problem;
         return result;
     }
-    const std::unique_ptr<RescanRecord> record =
-        options.record_in_database ? plan_rescan_record(letter, target.root, names, subtree->levels,
-                                                        old.modified_ns(), options)
-                                   : nullptr;
+    RescanPlan plan = options.record_in_database
+                          ? plan_rescan_record(letter, target.root, names, subtree->levels,
+                                               old.modified_ns(), options)
+                          : RescanPlan{};
+    if (plan.needs_full_scan) {
+        old.close();
+        return full_scan();
+    }
+    std::unique_ptr<RescanRecord> record = std::move(plan.record);
+    bool whole = false;
     const std::optional<int64_t> written = rewrite_tree_file(
-        letter, target, old, *subtree, start.fd(), *sizes, record.get(), options, result);
+        letter, target, old, *subtree, start.fd(), *sizes, record.get(), options, result, whole);
+    if (whole) {
+        record.reset(); // its scan is abandoned
+        old.close();
+        return full_scan();
+    }
     if (!written) {
         return result;
     }

@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "not a Brimview scan database (another program's SQLite database)"},
                       Unusable{
                           "newer", newer,
-                          "made by a newer Brimview (schema version 2, this one knows up to 1)"}),
+                          "made by a newer Brimview (schema version 3, this one knows up to 2)"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(ScanDatabaseFile, ALockHeldByAnotherProgramGivesItsPathAndReason) {

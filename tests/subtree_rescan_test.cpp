@@ -4,6 +4,7 @@
 #include "scan/subtree_rescan.h"
 
 #include "db/scan_reader.h"
+#include "db/sql_connection.h"
 #include "platform/drives.h"
 #include "scan_fixture.h"
 
@@ -121,7 +122,8 @@ class Rescan : public ::testing::TestWithParam<int> {
 
     // A file of size real bytes, so that it takes blocks on the disk.
     void write_bytes(const std::string& relative, size_t size) {
-        std::ofstream(drive / relative, std::ios::binary | std::ios::trunc) << std::string(size, 'b');
+        std::ofstream(drive / relative, std::ios::binary | std::ios::trunc)
+            << std::string(size, 'b');
     }
     void link(const std::string& from, const std::string& to) {
         std::filesystem::create_hard_link(drive / from, drive / to);
@@ -226,20 +228,38 @@ TEST_P(Rescan, HardLinksAcrossTheSubtreesEdgeCountAsInAFullScan) {
         {"the first name, inside, went", [&] { std::filesystem::remove(drive / "M/X/h"); }},
         {"the last name inside went", [&] { std::filesystem::remove(drive / "M/X/Y/h3"); }},
     };
+    setenv("BRIMVIEW_KEEP_SCANS", "100", 1); // every scan of the cases stays as history
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         expect_as_full_scan(c.change, [&] { return rescan("M/X"); });
     }
+    unsetenv("BRIMVIEW_KEEP_SCANS");
 }
 
-// Rescanned outside the subtree (the first name now inside it): the directory whose name
-// counted before gives the file up.
-TEST_P(Rescan, AFileWhoseFirstNameCameInsideTheSubtreeLeavesTheDirectoryAfterIt) {
+// A file of one name that gets a second one in the subtree: the scan noted nothing of it, so
+// where it counts only a scan of the whole drive tells (the other name could lie before the
+// subtree or after it). Once that name goes again, the directory after the subtree counts it.
+TEST_P(Rescan, AFileLinkedIntoTheSubtreeFromOutsideIsCountedByAScanOfTheDrive) {
     make_tree();
     write_bytes("Q/q2", 80000);
-    expect_as_full_scan([&] { link("Q/q2", "M/X/q3"); }, [&] { return rescan("M/X"); });
+    expect_as_full_scan([&] { link("Q/q2", "M/X/q3"); }, [&] { return rescan("M/X"); }, true);
     expect_as_full_scan([&] { std::filesystem::remove(drive / "M/X/q3"); },
                         [&] { return rescan("M/X"); });
+}
+
+// A scan recorded before the database noted the names of files with several links cannot tell
+// where the names outside the subtree lie: the drive is scanned whole, once.
+TEST_P(Rescan, AScanThatNotedNoLinkedNamesIsBroughtUpToDateByAScanOfTheDrive) {
+    make_tree();
+    write_bytes("A/f", 100000);
+    link("A/f", "M/X/g");
+    expect_as_full_scan(
+        [&] {
+            sql::Connection connection(db_path, sql::OpenMode::read_write, 1000);
+            connection.exec("UPDATE scan SET linked_names = 0; DELETE FROM linked_name");
+        },
+        [&] { return rescan("M/X"); }, true);
+    expect_as_full_scan([&] { write_bytes("M/X/g", 120000); }, [&] { return rescan("M/X"); });
 }
 
 TEST_P(Rescan, ADirectoryTooDeepForARecordIsWalkedWithItsRecordedAncestor) {
