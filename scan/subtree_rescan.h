@@ -18,7 +18,8 @@
 /// worked out again by the scan's own passes. Where that cannot be exact, the drive is scanned
 /// whole instead (SubtreeUpdate::full_scan): an own size above 32 bits outside the subtree that
 /// the present file does not let one work out, a directory whose name may change with its
-/// sibling's removal.
+/// sibling's removal, a base scan that noted no names of files with several links, a file of
+/// the walk with more links than the walk and the base scan know of.
 ///
 /// The directory walked again is the deepest one of the path that exists and has a record of
 /// its own (a directory too deep for a record, or new since the scan, is walked with its
@@ -30,9 +31,11 @@
 /// newest complete scan, the subtree's from the walk (or none), every ancestor's totals worked
 /// out again, the largest files outside the subtree kept and those found by the walk added.
 /// The old scan stays as history. A file with several names, some inside the subtree and some
-/// outside, counts as the walk finds it inside and as the old scan had it outside; the
-/// directories above the subtree are listed once more for their newest modification times
-/// (the parent of a directory taken out has changed), their other figures kept. When the
+/// outside, counts once, where a full scan now counts it: the old scan's notes of its names
+/// (linked_name) say where the others lie, and its figures as the walk finds them change the
+/// rows and the tree file records of those names too (scan/rescan_links.h). The directories
+/// above the subtree are listed once more for their newest modification times (the parent of a
+/// directory taken out has changed), their other figures kept. When the
 /// database has no complete scan of the drive's present root holding the directory, or its
 /// newest one is older than the tree file (a scan made without the database), or it cannot
 /// be used, only the tree file is rewritten and options.database_problem hears why; the views
