@@ -3,6 +3,7 @@
 #include "cli/database_scan.h"
 #include "cli/diff_report.h"
 #include "cli/drive_argument.h"
+#include "cli/size_units_option.h"
 #include "db/shown_name.h"
 #include "platform/drives.h"
 
@@ -70,6 +71,7 @@ int fail(const std::string& message, int code) {
 
 int run(const std::vector<std::string>& given) {
     std::vector<std::string> args = given;
+    const SizeUnits units = take_size_units(args);
     std::optional<std::string> since_text;
     std::optional<std::string> top_text;
     std::optional<std::string> format_text;
@@ -181,7 +183,7 @@ int run(const std::vector<std::string>& given) {
     }
     const std::optional<GrowthRate> rate =
         growth_rate(scans, disk_free(*letter - 'A' + 1), now_ns());
-    write_growth_report(*comparison, rate, format, top, std::cout);
+    write_growth_report(*comparison, rate, format, top, std::cout, units);
     return 0;
 }
 
@@ -190,7 +192,7 @@ int run(const std::vector<std::string>& given) {
 extern const CliCommand diff_cli{
     "diff", "show what grew and what shrank on a drive between two scans",
     "Usage: brimscan diff [--since SCAN|DATE] [--top N] [--format text|csv|json]\n"
-    "                     [--disk-usage] DRIVE|DIRECTORY\n"
+    "                     [--disk-usage] [--human|--si] DRIVE|DIRECTORY\n"
     "\n"
     "Compares the drive's newest complete scan in the scan database with an earlier one,\n"
     "directory by directory, and lists the directories that changed, largest change first:\n"
@@ -212,6 +214,7 @@ extern const CliCommand diff_cli{
     "With three or more scans of the drive, the text also gives its growth a day over them\n"
     "(a least-squares fit) and, when it grows on disk, the date at which its free space\n"
     "would be gone at that rate: an estimate.\n"
+    "\n" BRIMSCAN_SIZE_UNITS_USAGE "(In the text only: csv and json always give plain integers.)\n"
     "\n"
     "Exit status: 0 after the list (which says so when nothing changed), 1 when there is no\n"
     "earlier scan to compare with or the database cannot be read, 2 for a wrong command line.\n",

@@ -37,30 +37,34 @@ int64_t rounded(double value) {
 }
 
 void write_text(const ScanComparison& comparison, const std::optional<GrowthRate>& rate,
-                size_t shown, std::ostream& out) {
+                size_t shown, std::ostream& out, SizeUnits units) {
     const ScanSummary& older = comparison.older();
     const ScanSummary& newer = comparison.newer();
     const bool disk = comparison.measure() == Measure::disk;
-    const char* unit = disk ? "bytes on disk" : "bytes";
+    // In bytes the unit is a word after the figure; in units the figure carries it.
+    const bool in_bytes = units == SizeUnits::bytes;
+    const std::string unit =
+        in_bytes ? (disk ? " bytes on disk" : " bytes") : (disk ? " on disk" : "");
+    const auto change = [&](int64_t value) { return signed_size_text(value, units); };
     out << "Drive " << newer.drive << ": " << terminal_safe(shown_name(newer.root))
         << ", growth since " << utc_time_text(older.finished_ns) << " (scan " << older.id << ") to "
         << utc_time_text(newer.finished_ns) << " (scan " << newer.id << "), "
         << (disk ? "disk usage" : "apparent sizes") << '\n';
     const GrowthFigures total = comparison.total_change();
-    out << "Whole drive: " << signed_figure(disk ? total.cum_disk : total.cum_apparent) << ' '
-        << unit << ", " << plural(total.cum_files, "file", "files") << ", "
+    out << "Whole drive: " << change(disk ? total.cum_disk : total.cum_apparent) << unit << ", "
+        << plural(total.cum_files, "file", "files") << ", "
         << plural(total.cum_dirs, "directory", "directories") << '\n';
     if (!comparison.options_note().empty()) {
         out << comparison.options_note() << '\n';
     }
     if (rate) {
         const double per_day = disk ? rate->disk_per_day : rate->apparent_per_day;
-        out << "Growth rate: " << signed_figure(rounded(per_day)) << ' ' << unit << " a day over "
-            << rate->scans << " scans since " << utc_date_text(rate->since_ns);
+        out << "Growth rate: " << change(rounded(per_day)) << unit << " a day over " << rate->scans
+            << " scans since " << utc_date_text(rate->since_ns);
         if (rate->full_ns) {
-            out << "; at " << signed_figure(rounded(rate->disk_per_day))
-                << " bytes on disk a day the drive is full about " << utc_date_text(*rate->full_ns)
-                << " (an estimate)";
+            out << "; at " << change(rounded(rate->disk_per_day))
+                << (in_bytes ? " bytes on disk" : " on disk") << " a day the drive is full about "
+                << utc_date_text(*rate->full_ns) << " (an estimate)";
         } else if (rate->disk_per_day <= 0) {
             out << "; not growing on disk";
         }
@@ -76,8 +80,8 @@ void write_text(const ScanComparison& comparison, const std::optional<GrowthRate
     size_t cumulative_width = 6; // "Change"
     size_t own_width = 3;        // "Own"
     for (size_t i = 0; i < shown; ++i) {
-        cumulative.push_back(signed_figure(comparison.cumulative_change(changes[i])));
-        own.push_back(signed_figure(comparison.own_change(changes[i])));
+        cumulative.push_back(change(comparison.cumulative_change(changes[i])));
+        own.push_back(change(comparison.own_change(changes[i])));
         cumulative_width = std::max(cumulative_width, cumulative.back().size());
         own_width = std::max(own_width, own.back().size());
     }
@@ -161,12 +165,12 @@ void write_json(const ScanComparison& comparison, const std::optional<GrowthRate
 } // namespace
 
 void write_growth_report(const ScanComparison& comparison, const std::optional<GrowthRate>& rate,
-                         DiffFormat format, size_t top, std::ostream& out) {
+                         DiffFormat format, size_t top, std::ostream& out, SizeUnits units) {
     const size_t count = comparison.changes().size();
     const size_t shown = top == 0 ? count : std::min(top, count);
     switch (format) {
     case DiffFormat::text:
-        write_text(comparison, rate, shown, out);
+        write_text(comparison, rate, shown, out, units);
         break;
     case DiffFormat::csv:
         write_csv(comparison, shown, out);

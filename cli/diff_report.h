@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/scan_growth.h"
+#include "treefile/size_text.h"
 
 #include <optional>
 #include <ostream>
@@ -22,5 +23,9 @@ enum class DiffFormat { text, csv, json };
 /// json: one object with "drive", "root", "measure", "older" and "newer" (each with "id" and
 /// "finished"), "options_note" (null when none), "growth" (null with fewer than three scans),
 /// "total" and "changes", one directory per line with the csv's names.
+///
+/// units: how text writes its sizes (size_text: "+1,234 bytes" or "+1.2 KB"); csv and json
+/// always write plain integers.
 void write_growth_report(const ScanComparison& comparison, const std::optional<GrowthRate>& rate,
-                         DiffFormat format, size_t top, std::ostream& out);
+                         DiffFormat format, size_t top, std::ostream& out,
+                         SizeUnits units = SizeUnits::bytes);

@@ -2,6 +2,7 @@
 #include "cli/cli_command.h"
 #include "cli/database_scan.h"
 #include "cli/drive_argument.h"
+#include "cli/size_units_option.h"
 #include "db/shown_name.h"
 
 #include <iostream>
@@ -10,6 +11,7 @@ namespace {
 
 int run(const std::vector<std::string>& given) {
     std::vector<std::string> args = given;
+    const SizeUnits units = take_size_units(args);
     std::optional<std::string> id_text;
     if (!take_option(args, "--scan", id_text) || (id_text && !parse_scan_id(*id_text))) {
         std::cerr << "brimscan files: --scan takes a scan id (see brimscan scans)\n";
@@ -45,8 +47,12 @@ int run(const std::vector<std::string>& given) {
     }
     for (size_t i = 0; i < files.size() && static_cast<int64_t>(i) < top; ++i) {
         const LargeFile& file = files[i];
-        std::cout << file.apparent << '\t' << file.disk << '\t'
-                  << terminal_safe(shown_name(file.path)) << '\n';
+        if (units == SizeUnits::bytes) {
+            std::cout << file.apparent << '\t' << file.disk;
+        } else {
+            std::cout << size_text(file.apparent, units) << '\t' << size_text(file.disk, units);
+        }
+        std::cout << '\t' << terminal_safe(shown_name(file.path)) << '\n';
     }
     return 0;
 }
@@ -55,14 +61,14 @@ int run(const std::vector<std::string>& given) {
 
 extern const CliCommand files_cli{
     "files", "list the largest files of a drive's scan in the scan database",
-    "Usage: brimscan files [--scan ID] [--top N] DRIVE|DIRECTORY\n"
+    "Usage: brimscan files [--scan ID] [--top N] [--human|--si] DRIVE|DIRECTORY\n"
     "\n"
     "Writes the largest files (the N largest with --top N, up to the 1,000 a scan keeps) of\n"
     "the drive's newest complete scan in the scan database, or of scan ID (see\n"
     "\"brimscan scans\"), largest first, one line each,\n"
     "tab-separated: apparent bytes, bytes on disk, the whole path. Names are printed in UTF-8,\n"
     "a byte that is not shows as U+FFFD, a control character as '?'.\n"
-    "\n"
+    "\n" BRIMSCAN_SIZE_UNITS_USAGE "\n"
     "Exit status: 0 after the list, 1 when the database or the scan cannot be read,\n"
     "2 for a wrong command line.\n",
     run};

@@ -3,6 +3,7 @@
 #include "cli/drive_argument.h"
 #include "cli/pie_command.h"
 #include "cli/scan_setup.h"
+#include "cli/size_units_option.h"
 
 #include <iostream>
 
@@ -11,6 +12,7 @@ namespace {
 int run(const std::vector<std::string>& given) {
     std::vector<std::string> args = given;
     const ViewChoice choice = take_view_choice(args);
+    const SizeUnits units = take_size_units(args);
     std::optional<std::string> drive;
     bool cumulative = false;
     for (const std::string& arg : args) {
@@ -35,7 +37,7 @@ int run(const std::vector<std::string>& given) {
         return usage_exit_code;
     }
     const ScanOptions options = prepare_scan_for_terminal();
-    return pie_command(std::cout, *letter, cumulative, options, choice);
+    return pie_command(std::cout, *letter, cumulative, options, choice, std::cerr, units);
 }
 
 } // namespace
@@ -43,6 +45,7 @@ int run(const std::vector<std::string>& given) {
 extern const CliCommand pie_cli{
     "pie", "the 16 slices of the pie chart of a drive or a directory",
     "Usage: brimscan pie DRIVE|DIRECTORY [--cumulative] [--tree-file] [--disk-usage]\n"
+    "                    [--human|--si]\n"
     "\n"
     "Writes the legend of the drive's pie chart, the same selection as Brimview's Pie Chart\n"
     "window: the 16 largest directories by their own size, or with --cumulative those of\n"
@@ -61,7 +64,7 @@ extern const CliCommand pie_cli{
     "--disk-usage weighs the directories by the blocks their files take on the disk (as du\n"
     "counts) instead of the bytes they hold. The tree file holds no disk usage: reading it,\n"
     "brimscan says so on standard error and weighs the bytes the files hold.\n"
-    "\n"
+    "\n" BRIMSCAN_SIZE_UNITS_USAGE "\n"
     "When the drive has no tree file yet it is scanned first, as \"brimscan scan\" does.\n"
     "DRIVE and DIRECTORY are taken as by \"brimscan scan\". Control characters in names\n"
     "print as '?'.\n"

@@ -34,7 +34,7 @@ PieSelection select_whole_names(DriveSource& directories, Weighing weighing, Mea
 } // namespace
 
 int pie_command(std::ostream& out, char drive_letter, bool cumulative, const ScanOptions& options,
-                const ViewChoice& choice, std::ostream& err) {
+                const ViewChoice& choice, std::ostream& err, SizeUnits units) {
     const Weighing weighing = cumulative ? Weighing::cumulative : Weighing::own_size;
     PieSelection selection;
     {
@@ -64,7 +64,10 @@ int pie_command(std::ostream& out, char drive_letter, bool cumulative, const Sca
     for (size_t k = 0; k < PieSelection::slot_count; ++k) {
         char percentage[32];
         std::snprintf(percentage, sizeof percentage, "%.2f", selection.percentages[k]);
-        out << percentage << '\t' << selection.names[k] << '\t' << selection.byte_counts[k] << '\n';
+        out << percentage << '\t' << selection.names[k] << '\t'
+            << (units == SizeUnits::bytes ? std::to_string(selection.byte_counts[k])
+                                          : size_text(selection.byte_counts[k], units))
+            << '\n';
     }
     out.flush();
     return 0;

@@ -2,6 +2,7 @@
 
 #include "cli/view_source.h"
 #include "scan/scan_options.h"
+#include "treefile/size_text.h"
 
 #include <iosfwd>
 #include <iostream>
@@ -13,7 +14,7 @@
 /// the percentage with two decimals, a tab, the name (UTF-8, whole from the database, safe for
 /// a terminal), a tab, the byte count in plain decimal. Rows without a directory read "0.00",
 /// " " and "0". A scan runs with the options; what open_view_source says goes to err. Returns
-/// the exit code, 0.
+/// the exit code, 0. In units other than bytes the byte count is size_text's ("1.5 MB").
 int pie_command(std::ostream& out, char drive_letter, bool cumulative,
                 const ScanOptions& options = ScanOptions{}, const ViewChoice& choice = {},
-                std::ostream& err = std::cerr);
+                std::ostream& err = std::cerr, SizeUnits units = SizeUnits::bytes);

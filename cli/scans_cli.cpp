@@ -2,12 +2,15 @@
 #include "cli/cli_command.h"
 #include "cli/database_scan.h"
 #include "cli/drive_argument.h"
+#include "cli/size_units_option.h"
 
 #include <iostream>
 
 namespace {
 
-int run(const std::vector<std::string>& args) {
+int run(const std::vector<std::string>& given) {
+    std::vector<std::string> args = given;
+    const SizeUnits units = take_size_units(args);
     if (args.size() != 1) {
         std::cerr
             << "brimscan scans: give one drive letter or directory (see brimscan scans --help)\n";
@@ -32,8 +35,14 @@ int run(const std::vector<std::string>& args) {
     }
     for (const ScanSummary& scan : scans) {
         std::cout << scan.id << '\t' << utc_time_text(scan.finished_ns) << '\t' << scan.directories
-                  << '\t' << scan.files << '\t' << scan.apparent_bytes << '\t' << scan.disk_bytes
-                  << '\n';
+                  << '\t' << scan.files << '\t';
+        if (units == SizeUnits::bytes) {
+            std::cout << scan.apparent_bytes << '\t' << scan.disk_bytes;
+        } else {
+            std::cout << size_text(scan.apparent_bytes, units) << '\t'
+                      << size_text(scan.disk_bytes, units);
+        }
+        std::cout << '\n';
     }
     return 0;
 }
@@ -42,7 +51,7 @@ int run(const std::vector<std::string>& args) {
 
 extern const CliCommand scans_cli{
     "scans", "list the scans of a drive kept in the scan database",
-    "Usage: brimscan scans DRIVE|DIRECTORY\n"
+    "Usage: brimscan scans [--human|--si] DRIVE|DIRECTORY\n"
     "\n"
     "Writes one line per complete scan of the drive that the scan database keeps, newest\n"
     "first, tab-separated: the scan's id, the time it ended (UTC), its directories, its files,\n"
@@ -50,7 +59,7 @@ extern const CliCommand scans_cli{
     "BRIMVIEW_DB, or scans.sqlite in $XDG_DATA_HOME/brimview (~/.local/share/brimview).\n"
     "DRIVE and DIRECTORY are taken as by \"brimscan scan\". Any two of these scans of the same\n"
     "root can be compared with \"brimscan diff --since ID\".\n"
-    "\n"
+    "\n" BRIMSCAN_SIZE_UNITS_USAGE "\n"
     "Exit status: 0 after the list (empty when the drive has no scan), 1 when the database\n"
     "cannot be read, 2 for a wrong command line.\n",
     run};

@@ -3,6 +3,7 @@
 #include "cli/cli_command.h"
 #include "cli/drive_argument.h"
 #include "cli/scan_setup.h"
+#include "cli/size_units_option.h"
 #include "cli/terminal_text.h"
 #include "cli/tree_listing.h"
 #include "cli/view_source.h"
@@ -17,6 +18,7 @@ namespace {
 int run(const std::vector<std::string>& given) {
     std::vector<std::string> args = given;
     const ViewChoice choice = take_view_choice(args);
+    const SizeUnits units = take_size_units(args);
     if (args.size() != 1 || args[0].starts_with("-")) {
         std::cerr << "brimscan tree: give one drive letter or directory, optionally --tree-file "
                      "and --disk-usage (see brimscan tree --help)\n";
@@ -35,7 +37,7 @@ int run(const std::vector<std::string>& given) {
     if (const int code = source->hold_open(); code != io::ok) {
         run_time_error(code);
     }
-    const int code = write_tree_listing(*source, source->measure(), std::cout);
+    const int code = write_tree_listing(*source, source->measure(), std::cout, units);
     if (code != io::ok) {
         const std::string problem = source->read_problem();
         if (problem.empty()) {
@@ -56,7 +58,7 @@ int run(const std::vector<std::string>& given) {
 
 extern const CliCommand tree_cli{
     "tree", "print the directories of a drive or a directory, scanning it when it has none",
-    "Usage: brimscan tree DRIVE|DIRECTORY [--tree-file] [--disk-usage]\n"
+    "Usage: brimscan tree DRIVE|DIRECTORY [--tree-file] [--disk-usage] [--human|--si]\n"
     "\n"
     "Prints the directories of the drive as the tree map shows them, one row per directory\n"
     "in the columns of the tree printout: the name with its tree lines and attributes, its\n"
@@ -75,7 +77,7 @@ extern const CliCommand tree_cli{
     "--disk-usage shows the blocks the files take on the disk (as du counts) instead of the\n"
     "bytes they hold. The tree file holds no disk usage: reading it, brimscan says so on\n"
     "standard error and shows the bytes the files hold.\n"
-    "\n"
+    "\n" BRIMSCAN_SIZE_UNITS_USAGE "\n"
     "When the drive has no tree file yet it is scanned first, as \"brimscan scan\" does.\n"
     "DRIVE and DIRECTORY are taken as by \"brimscan scan\". Control characters in names\n"
     "print as '?'.\n"

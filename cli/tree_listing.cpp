@@ -20,15 +20,9 @@ std::string right(std::string text, size_t width) {
     return text;
 }
 
-std::string with_commas(int64_t value) {
-    std::string text = std::to_string(value);
-    insert_commas(text);
-    return text;
-}
-
-std::string cumulative_column(const Directory& directory, Measure measure) {
+std::string cumulative_column(const Directory& directory, Measure measure, SizeUnits units) {
     const int64_t cumulative = directory.cumulative(measure);
-    return cumulative == 0 ? std::string() : with_commas(cumulative);
+    return cumulative == 0 ? std::string() : size_text(cumulative, units);
 }
 
 std::string subdirs_column(const Directory& directory) {
@@ -62,12 +56,12 @@ std::string tree_listing_name(const Directory& directory) {
 }
 
 std::string tree_listing_row(const Directory& directory, Measure measure,
-                             const ListingWidths& widths) {
+                             const ListingWidths& widths, SizeUnits units) {
     const std::string name = tree_listing_name(directory);
     const size_t shown = display_width(name);
     std::string row = name + std::string(widths.name > shown ? widths.name - shown : 1, ' ');
-    row += right(with_commas(directory.own(measure)), widths.own);
-    row += "   " + right(cumulative_column(directory, measure), widths.cumulative);
+    row += right(size_text(directory.own(measure), units), widths.own);
+    row += "   " + right(cumulative_column(directory, measure, units), widths.cumulative);
     row += "      " + right(std::to_string(directory.file_count), widths.files);
     row += "    " + right(subdirs_column(directory), widths.subdirs);
     drop_trailing_spaces(row);
@@ -92,7 +86,8 @@ std::string tree_listing_caption(const ListingWidths& widths) {
     return caption;
 }
 
-int write_tree_listing(DirectorySource& source, Measure measure, std::ostream& out) {
+int write_tree_listing(DirectorySource& source, Measure measure, std::ostream& out,
+                       SizeUnits units) {
     const int64_t count = source.count();
     if (count < 0) {
         return io::not_open;
@@ -100,8 +95,8 @@ int write_tree_listing(DirectorySource& source, Measure measure, std::ostream& o
     ListingWidths widths;
     int code = source.read(0, count, [&](int64_t, const Directory& directory) {
         widen(widths.name, display_width(tree_listing_name(directory)) + 1);
-        widen(widths.own, with_commas(directory.own(measure)).size());
-        widen(widths.cumulative, cumulative_column(directory, measure).size());
+        widen(widths.own, size_text(directory.own(measure), units).size());
+        widen(widths.cumulative, cumulative_column(directory, measure, units).size());
         widen(widths.files, std::to_string(directory.file_count).size());
         widen(widths.subdirs, subdirs_column(directory).size());
         return true;
@@ -111,7 +106,7 @@ int write_tree_listing(DirectorySource& source, Measure measure, std::ostream& o
     }
     out << tree_listing_caption(widths) << '\n';
     code = source.read(0, count, [&](int64_t, const Directory& directory) {
-        out << tree_listing_row(directory, measure, widths) << '\n';
+        out << tree_listing_row(directory, measure, widths, units) << '\n';
         return true;
     });
     out.flush();

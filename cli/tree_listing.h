@@ -1,6 +1,7 @@
 #pragma once
 
 #include "treefile/directory_source.h"
+#include "treefile/size_text.h"
 
 #include <cstddef>
 #include <iosfwd>
@@ -25,14 +26,16 @@ std::string tree_listing_name(const Directory& directory);
 /// One row: the name padded to widths.name (at least one space after it), then the own size,
 /// the cumulative size (blank when nothing lies below or the field is damaged), the file
 /// count and the subtree count (only above 1), right-aligned in their widths with the
-/// printout's gaps between them; trailing spaces are dropped. Sizes are in the measure.
+/// printout's gaps between them; trailing spaces are dropped. Sizes are in the measure, written
+/// in the units (size_text: "1,234,567" or "1.2 MB").
 std::string tree_listing_row(const Directory& directory, Measure measure,
-                             const ListingWidths& widths);
+                             const ListingWidths& widths, SizeUnits units = SizeUnits::bytes);
 
 /// The caption line over the same columns.
 std::string tree_listing_caption(const ListingWidths& widths);
 
 /// Writes the caption and every directory of the source, in UTF-8, reading the source twice
 /// (once for the widths). Returns io::ok, or the source's I/O code when a read fails (the rows
-/// before the failure may have been written).
-int write_tree_listing(DirectorySource& source, Measure measure, std::ostream& out);
+/// before the failure may have been written). Sizes in the units.
+int write_tree_listing(DirectorySource& source, Measure measure, std::ostream& out,
+                       SizeUnits units = SizeUnits::bytes);

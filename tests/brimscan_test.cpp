@@ -149,8 +149,9 @@ TEST(Brimscan, HelpForEachCommand) {
           Case{{"scan", "--help"},
                "Usage: brimscan scan [--threads N] [--no-database] [--rename-damaged-database]\n"},
           Case{{"tree", "-h"},
-               "Usage: brimscan tree DRIVE|DIRECTORY [--tree-file] [--disk-usage]\n"},
-          Case{{"gauges", "--help"}, "Usage: brimscan gauges\n"}}) {
+               "Usage: brimscan tree DRIVE|DIRECTORY [--tree-file] [--disk-usage] "
+               "[--human|--si]\n"},
+          Case{{"gauges", "--help"}, "Usage: brimscan gauges [--human|--si]\n"}}) {
         const ProgramRun run = brimscan(c.args);
         EXPECT_EQ(run.exit_code, 0) << c.args[0];
         EXPECT_TRUE(run.out.starts_with(c.begins)) << run.out;
