@@ -1,5 +1,6 @@
 #include "charts/gauge_texts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -20,10 +21,16 @@ int64_t whole_megabytes(int64_t bytes) {
     return bytes / 1000000;
 }
 
-std::string free_space_text(int64_t free_bytes) {
+std::string free_space_text(int64_t free_bytes, SizeUnits units) {
+    if (units != SizeUnits::bytes) {
+        return "(" + size_text(std::max<int64_t>(free_bytes, 0), units) + " free)";
+    }
     return "(" + std::to_string(whole_megabytes(free_bytes)) + "M free)";
 }
 
-std::string drive_size_text(int64_t total_bytes) {
+std::string drive_size_text(int64_t total_bytes, SizeUnits units) {
+    if (units != SizeUnits::bytes) {
+        return size_text(std::max<int64_t>(total_bytes, 0), units);
+    }
     return std::to_string(whole_megabytes(total_bytes)) + "M";
 }

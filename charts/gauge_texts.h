@@ -1,5 +1,7 @@
 #pragma once
 
+#include "treefile/size_text.h"
+
 #include <cstdint>
 #include <string>
 
@@ -16,8 +18,11 @@ std::string free_percentage_text(double free_percentage);
 /// leading blanks. A drive that cannot be read (−1 bytes) counts as 0.
 int64_t whole_megabytes(int64_t bytes);
 
-/// The free text below a dial's top: "(" + free megabytes + "M free)", e.g. "(1234M free)".
-std::string free_space_text(int64_t free_bytes);
+/// The free text below a dial's top: "(" + free megabytes + "M free)", e.g. "(1234M free)"; in
+/// units other than bytes the size_text of the free bytes instead, e.g. "(1.2 GB free)" (a drive
+/// that cannot be read counts as 0 bytes).
+std::string free_space_text(int64_t free_bytes, SizeUnits units = SizeUnits::bytes);
 
-/// The size text under a dial: total megabytes followed by "M", e.g. "20000M".
-std::string drive_size_text(int64_t total_bytes);
+/// The size text under a dial: total megabytes followed by "M", e.g. "20000M"; in units other
+/// than bytes the size_text of the total bytes, e.g. "18.6 GB".
+std::string drive_size_text(int64_t total_bytes, SizeUnits units = SizeUnits::bytes);

@@ -31,6 +31,7 @@ const MenuDescription& menu_100() {
              {"&Apparent Sizes", cmd::apparent_sizes},
              {"Disk &Usage", cmd::disk_usage},
              {"Largest &First", cmd::largest_first},
+             {"Sizes in &KB, MB, GB", cmd::sizes_in_units},
          }},
         {"&Directory",
          {

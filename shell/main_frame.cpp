@@ -22,6 +22,7 @@
 #include "shell/wait_progress.h"
 #include "treefile/formatting.h"
 #include "views/common/selection.h"
+#include "views/common/shown_size_units.h"
 #include "views/common/view_protocol.h"
 #include "views/growth/growth_view.h"
 #include "views/treemap/data_area.h"
@@ -47,6 +48,7 @@ namespace {
 // Where the frame keeps the measure between runs.
 const QString measure_key = QStringLiteral("views/measure");
 const QString largest_first_key = QStringLiteral("views/largest_first");
+const QString sizes_in_units_key = QStringLiteral("views/sizes_in_units");
 
 QSettings user_settings() {
     return QSettings(QStringLiteral("brimview"), QStringLiteral("brimview"));
@@ -107,6 +109,16 @@ MainFrame::MainFrame()
     commands().on_command(cmd::largest_first, [this] {
         set_ordering(ordering_ == ListingOrdering::largest_first ? ListingOrdering::file_system
                                                                  : ListingOrdering::largest_first);
+    });
+
+    if (QAction* units = menu_action(menu(), cmd::sizes_in_units)) {
+        units->setCheckable(true);
+    }
+    set_size_units(user_settings().value(sizes_in_units_key).toBool() ? SizeUnits::binary
+                                                                      : SizeUnits::bytes);
+    commands().on_command(cmd::sizes_in_units, [this] {
+        set_size_units(shown_size_units() == SizeUnits::binary ? SizeUnits::bytes
+                                                               : SizeUnits::binary);
     });
 
     commands().on_command(cmd::exit, [this] { close(); });
@@ -326,14 +338,14 @@ void MainFrame::move_to_trash(const SelectedDirectory& directory) {
         return;
     }
     const int64_t files = files_below(directory);
-    std::string size = std::to_string(directory.cumulative);
-    insert_commas(size);
+    const SizeUnits units = shown_size_units();
+    const std::string size = size_text(directory.cumulative, units);
     std::string count = std::to_string(std::max<int64_t>(files, directory.files));
     insert_commas(count);
-    const std::string question =
-        "Move " + shown + " to the trash?\n\nIt holds " + size +
-        (directory.measure == Measure::disk ? " bytes on disk" : " bytes") + " in " + count +
-        (count == "1" ? " file." : " files.");
+    const std::string question = "Move " + shown + " to the trash?\n\nIt holds " + size +
+                                 (units == SizeUnits::bytes ? " bytes" : "") +
+                                 (directory.measure == Measure::disk ? " on disk" : "") + " in " +
+                                 count + (count == "1" ? " file." : " files.");
     if (message_box(this, cp437_from_utf8(question), "Move to Trash",
                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
         return;
@@ -445,6 +457,25 @@ void MainFrame::set_ordering(ListingOrdering ordering) {
     ordering_ = ordering;
     if (QAction* a = menu_action(menu(), cmd::largest_first)) {
         a->setChecked(largest_first);
+    }
+}
+
+void MainFrame::set_size_units(SizeUnits units) {
+    const bool in_units = units == SizeUnits::binary;
+    if (units != shown_size_units()) {
+        QSettings settings = user_settings();
+        settings.setValue(sizes_in_units_key, in_units);
+    }
+    shown_size_units() = units;
+    if (QAction* a = menu_action(menu(), cmd::sizes_in_units)) {
+        a->setChecked(in_units);
+    }
+    // The views read the units whenever they paint: a repaint of every open one shows them.
+    for (MdiChild* child : mdi_children()) {
+        child->update();
+        for (QWidget* part : child->findChildren<QWidget*>()) {
+            part->update();
+        }
     }
 }
 

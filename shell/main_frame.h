@@ -5,6 +5,7 @@
 #include "platform/gui/mdi_frame.h"
 #include "scan/scan_options.h"
 #include "treefile/directory_source.h"
+#include "treefile/size_text.h"
 #include "views/treemap/listing_order.h"
 
 #include <QPointer>
@@ -53,6 +54,11 @@ class WaitProgress;
 /// "Largest &First" (1047), a check item below them, has the next tree maps list each
 /// directory's children largest first; kept in the same settings under views/largest_first.
 ///
+/// "Sizes in &KB, MB, GB" (1056), a check item below it, has every view write its byte counts
+/// in 1,024-based units with one decimal (treefile/size_text.h) instead of every byte with
+/// commas; off by default, kept under views/sizes_in_units. It sets the units the views read
+/// when they draw (views/common/shown_size_units.h) and repaints every open view at once.
+///
 /// "Chang&e Column..." (1049) toggles the Change column of the active tree map (the change of
 /// each directory since an earlier scan, chosen in the growth dialog); it is checked while the
 /// active view shows the column. A tree map of the tree file alone has none: the item says so.
@@ -96,6 +102,9 @@ class MainFrame : public MdiFrame {
     ListingOrdering ordering() const { return ordering_; }
     /// Chooses it: checks or clears "Largest First" and keeps it in the settings.
     void set_ordering(ListingOrdering ordering);
+    /// Chooses the units of every view's byte counts: checks or clears "Sizes in KB, MB, GB",
+    /// keeps the choice in the settings and repaints the open views in it.
+    void set_size_units(SizeUnits units);
 
     /// The regenerate flow of Regen Tree and of the ribbon's Tree2 button: the drive selection
     /// dialog (with dialog_parent as its parent), then on OK the wait dialog, the scan of the

@@ -5,7 +5,6 @@
 #include "platform/run_time.h"
 #include "platform/visible_text.h"
 #include "scan/drive_source.h"
-#include "treefile/formatting.h"
 #include "views/bar/label_glyphs.h"
 #include "views/common/chart_colours.h"
 #include "views/common/selection.h"
@@ -76,9 +75,7 @@ int64_t draw_bar_graph(DeviceContext& dc, const BarGraphView& view, const Rect& 
     const int64_t reference_index = view.scroll_x / 3;
     const int64_t reference =
         reference_index < count ? bars[static_cast<size_t>(reference_index)].size : 0;
-    std::string figure = std::to_string(reference);
-    insert_commas(figure);
-    const std::string legend = "Scale " + figure;
+    const std::string legend = "Scale " + size_text(reference, view.units);
 
     const int p = static_cast<int>(8 * view.scroll_x);
     dc.move_to(p + 20, 7);

@@ -2,6 +2,7 @@
 
 #include "charts/size_table.h"
 #include "platform/gui/device_context.h"
+#include "treefile/size_text.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +23,8 @@ struct BarGraphView {
     long scroll_x = 0;
     /// The bar (index in the table) drawn framed in the selection colour; −1 for none.
     int64_t selected = -1;
+    /// The units of the scale legend's size.
+    SizeUnits units = SizeUnits::bytes;
 };
 
 /// The selected bar's frame: selection_frame pixels wide in the gaps around the bar, from
@@ -54,14 +57,13 @@ std::string bar_label(const std::string& path);
 std::string bar_label_utf8(int64_t k, const std::string& chart_name);
 
 /// Paints the bar graph: the scale legend ("Scale " and the reference size,
-/// the size of bar scroll_x div 3, with commas) fixed at the top of the client
-/// area, then the bars with their vertical labels, each bar filled with chart
-/// colour i mod 16, or black when it is 1 pixel tall. Only the bars that meet
-/// `update` (in graph coordinates) are drawn and only their labels are read,
-/// so the cost does not grow with the number of bars; the pixels inside
-/// `update` are those of drawing every bar. The tree file is opened for the
-/// paint and closed again; a record number beyond its end (a file regenerated
-/// since the window was built) gives an empty label. Labels from a database scan are
-/// written one character (code point) at a time in the same places. Returns the reference size.
-/// An I/O error on the tree file ends the program with the run-time error report.
+/// the size of bar scroll_x div 3, in the view's units: with commas in bytes) fixed at the top of
+/// the client area, then the bars with their vertical labels, each bar filled with chart colour i
+/// mod 16, or black when it is 1 pixel tall. Only the bars that meet `update` (in graph
+/// coordinates) are drawn and only their labels are read, so the cost does not grow with the number
+/// of bars; the pixels inside `update` are those of drawing every bar. The tree file is opened for
+/// the paint and closed again; a record number beyond its end (a file regenerated since the window
+/// was built) gives an empty label. Labels from a database scan are written one character (code
+/// point) at a time in the same places. Returns the reference size. An I/O error on the tree file
+/// ends the program with the run-time error report.
 int64_t draw_bar_graph(DeviceContext& dc, const BarGraphView& view, const Rect& update);

@@ -5,6 +5,7 @@
 #include "platform/gui/scroller.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
+#include "views/common/shown_size_units.h"
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>
@@ -78,6 +79,7 @@ void BarWindow::paint(DeviceContext& dc, const Rect& update) {
     view.font = bar_font_;
     view.scroll_x = scroller() ? scroller()->x_pos() : 0;
     view.selected = selected_bar_;
+    view.units = shown_size_units();
     reference_size_ = draw_bar_graph(dc, view, update);
 }
 

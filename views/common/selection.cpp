@@ -152,10 +152,12 @@ int64_t files_below(const SelectedDirectory& directory) {
     return k < 0 ? -1 : subtree_file_count(*source, k);
 }
 
-std::string directory_tooltip(const SelectedDirectory& d) {
-    const std::string unit = d.measure == Measure::disk ? " bytes on disk" : " bytes";
-    return visible_text(d.shown_path) + "\nOwn: " + with_commas(d.own) + unit +
-           "\nCumulative: " + with_commas(d.cumulative) + unit +
+std::string directory_tooltip(const SelectedDirectory& d, SizeUnits units) {
+    const bool in_bytes = units == SizeUnits::bytes;
+    const std::string unit =
+        std::string(in_bytes ? " bytes" : "") + (d.measure == Measure::disk ? " on disk" : "");
+    return visible_text(d.shown_path) + "\nOwn: " + size_text(d.own, units) + unit +
+           "\nCumulative: " + size_text(d.cumulative, units) + unit +
            "\nFiles: " + with_commas(d.files) +
            "\nSubdirectories: " + with_commas(d.subdirectories);
 }

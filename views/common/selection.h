@@ -2,6 +2,7 @@
 
 #include "platform/gui/gdi_types.h"
 #include "treefile/directory_source.h"
+#include "views/common/shown_size_units.h"
 
 #include <cstdint>
 #include <functional>
@@ -74,8 +75,10 @@ int64_t files_below(const SelectedDirectory& directory);
 
 /// The tooltip of a directory: the whole path (visible_text: a control character or a mark that
 /// steers the text's direction shows as '?'), then its own and cumulative sizes in the measure,
-/// its files and the directories below it, one a line.
-std::string directory_tooltip(const SelectedDirectory& directory);
+/// its files and the directories below it, one a line. Sizes are in the units: "Own: 1,234 bytes"
+/// in bytes, "Own: 1.2 KB" in units (" on disk" after either in disk usage).
+std::string directory_tooltip(const SelectedDirectory& directory,
+                              SizeUnits units = shown_size_units());
 
 /// The selection of one view. Each change is told to the main window
 /// (view_command::selection_changed), which greys or enables its Directory commands.

@@ -8,7 +8,7 @@
 #include <numbers>
 #include <string>
 
-void paint_gauges(DeviceContext& dc, const GaugeTable& table, int scale_factor) {
+void paint_gauges(DeviceContext& dc, const GaugeTable& table, int scale_factor, SizeUnits units) {
     // A scale of 0 would pile every gauge into the top-left corner; screen scale at least
     // keeps the page readable.
     const int s = scale_factor < 1 ? 1 : scale_factor;
@@ -69,7 +69,7 @@ void paint_gauges(DeviceContext& dc, const GaugeTable& table, int scale_factor) 
         dc.text_out(x0 + 145 * s, y + 100 * s, "F");
 
         const int drive = drive_number(entry.drive_letter);
-        const std::string free_text = free_space_text(disk_free(drive));
+        const std::string free_text = free_space_text(disk_free(drive), units);
         if (s == 1)
             dc.text_out(x0 + 45, y - 18, free_text);
         else
@@ -77,8 +77,10 @@ void paint_gauges(DeviceContext& dc, const GaugeTable& table, int scale_factor) 
 
         // Right-aligned at x0 + 150 × s for 8-pixel digits. A figure long enough to run into
         // the drive's name (a drive of hundreds of gigabytes and more) goes below it instead.
-        const std::string size_text = drive_size_text(disk_size(drive));
-        const int size_x = x0 + (150 - 8 * static_cast<int>(size_text.size())) * s;
+        const std::string size_text = drive_size_text(disk_size(drive), units);
+        const int size_x = units == SizeUnits::bytes
+                               ? x0 + (150 - 8 * static_cast<int>(size_text.size())) * s
+                               : x0 + 150 * s - dc.get_text_extent(size_text).cx;
         int size_y = y + 113 * s;
         const Size label_extent = dc.get_text_extent(label);
         const int label_right = x0 + 50 * s + label_extent.cx;

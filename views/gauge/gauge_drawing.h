@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charts/gauge_table.h"
+#include "treefile/size_text.h"
 
 class DeviceContext;
 
@@ -23,4 +24,8 @@ class DeviceContext;
 /// now (disk_free, disk_size), so a drive that has gone shows 0M. Uses the context's current
 /// font, pen and background mode; leaves its pen, brush and mapping mode as they were and its
 /// text and background colours at black on white.
-void paint_gauges(DeviceContext& dc, const GaugeTable& table, int scale_factor);
+///
+/// units: how the free and total sizes are written (gauge_texts.h); in units other than bytes
+/// the size under the dial ends at x0 + 150 × s by its measured width.
+void paint_gauges(DeviceContext& dc, const GaugeTable& table, int scale_factor,
+                  SizeUnits units = SizeUnits::bytes);

@@ -1,5 +1,6 @@
 #include "views/gauge/gauge_printout.h"
 
+#include "views/common/shown_size_units.h"
 #include "views/gauge/gauge_drawing.h"
 
 GaugePrintout::GaugePrintout(std::string_view cp437_title, const GaugeTable& table)
@@ -18,7 +19,7 @@ bool GaugePrintout::get_dialog_info(int& min_page, int& max_page, int& from_page
 void GaugePrintout::print_page(int page) {
     (void)page;
     dc->text_out(28 * character_width_, 0, "Brimview for Windows");
-    paint_gauges(*dc, table_, character_width_ / 6);
+    paint_gauges(*dc, table_, character_width_ / 6, shown_size_units());
 }
 
 bool GaugePrintout::has_next_page(int page) {

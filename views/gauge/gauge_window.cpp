@@ -4,6 +4,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/printer.h"
 #include "platform/gui/scroller.h"
+#include "views/common/shown_size_units.h"
 #include "views/gauge/gauge_drawing.h"
 #include "views/gauge/gauge_printout.h"
 
@@ -36,7 +37,7 @@ GaugeWindow::~GaugeWindow() {
 
 void GaugeWindow::paint(DeviceContext& dc, const Rect& update) {
     (void)update;
-    paint_gauges(dc, gauge_table(), screen_scale_factor);
+    paint_gauges(dc, gauge_table(), screen_scale_factor, shown_size_units());
 }
 
 void GaugeWindow::print_gauges() {

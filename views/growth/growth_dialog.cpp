@@ -41,9 +41,14 @@ const char* growth_resource_name() {
 
 } // namespace
 
-std::string growth_scan_entry(const ScanSummary& scan) {
-    return local_time_text(scan.finished_ns) + "  " + with_commas(scan.directories) + " dirs  " +
-           with_commas(scan.apparent_bytes) + " bytes  " + with_commas(scan.disk_bytes) +
+std::string growth_scan_entry(const ScanSummary& scan, SizeUnits units) {
+    const std::string dirs =
+        local_time_text(scan.finished_ns) + "  " + with_commas(scan.directories) + " dirs  ";
+    if (units != SizeUnits::bytes) {
+        return dirs + size_text(scan.apparent_bytes, units) + "  " +
+               size_text(scan.disk_bytes, units) + " on disk";
+    }
+    return dirs + with_commas(scan.apparent_bytes) + " bytes  " + with_commas(scan.disk_bytes) +
            " on disk";
 }
 

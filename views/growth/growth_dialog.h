@@ -2,6 +2,7 @@
 
 #include "db/scan_reader.h"
 #include "platform/gui/dialog.h"
+#include "views/common/shown_size_units.h"
 
 #include <cstdint>
 #include <string>
@@ -9,8 +10,8 @@
 
 /// The entry of a scan in the growth dialog's list: its end time (local), its directories and
 /// its apparent and on-disk totals ("2026-12-18 20:21:36  1,234 dirs  5,678,901 bytes
-/// 6,000,000 on disk").
-std::string growth_scan_entry(const ScanSummary& scan);
+/// 6,000,000 on disk"); in units "... 1,234 dirs  5.4 MB  5.7 MB on disk".
+std::string growth_scan_entry(const ScanSummary& scan, SizeUnits units = shown_size_units());
 
 /// The list of the growth dialog.
 constexpr int growth_scan_list_id = 120;

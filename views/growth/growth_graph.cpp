@@ -46,33 +46,43 @@ GrowthGraph make_growth_graph(const ScanComparison& comparison,
     const ScanSummary& older = comparison.older();
     const ScanSummary& newer = comparison.newer();
     const bool disk = comparison.measure() == Measure::disk;
-    const char* unit = disk ? "bytes on disk" : "bytes";
     graph.older_time = local_time_text(older.finished_ns);
     graph.newer_time = local_time_text(newer.finished_ns);
-    graph.heading.push_back(cp437_from_utf8(
-        "Drive " + std::string(1, newer.drive) + " growth since " + graph.older_time + " to " +
-        graph.newer_time + (disk ? " (on disk)" : " (apparent sizes)")));
     const GrowthFigures total = comparison.total_change();
-    graph.heading.push_back("Whole drive " +
-                            signed_figure(disk ? total.cum_disk : total.cum_apparent) + " " + unit +
-                            ", " + plural(total.cum_files, "file", "files") + ", " +
-                            plural(total.cum_dirs, "directory", "directories"));
-    if (rate) {
-        std::string line = "Growth " +
-                           signed_figure(static_cast<int64_t>(
-                               std::llround(disk ? rate->disk_per_day : rate->apparent_per_day))) +
-                           " " + unit + " a day over " + std::to_string(rate->scans) + " scans";
-        if (rate->full_ns) {
-            line += "; at that rate the drive is full about " + date_text(*rate->full_ns) +
-                    " (an estimate)";
+    for (const SizeUnits units : {SizeUnits::bytes, SizeUnits::binary}) {
+        // In bytes the unit is a word after the figure; in units the figure carries it.
+        const std::string unit = units == SizeUnits::bytes ? (disk ? " bytes on disk" : " bytes")
+                                                           : (disk ? " on disk" : "");
+        std::vector<std::string>& heading =
+            units == SizeUnits::bytes ? graph.heading : graph.unit_heading;
+        heading.push_back(cp437_from_utf8(
+            "Drive " + std::string(1, newer.drive) + " growth since " + graph.older_time + " to " +
+            graph.newer_time + (disk ? " (on disk)" : " (apparent sizes)")));
+        heading.push_back("Whole drive " +
+                          signed_size_text(disk ? total.cum_disk : total.cum_apparent, units) +
+                          unit + ", " + plural(total.cum_files, "file", "files") + ", " +
+                          plural(total.cum_dirs, "directory", "directories"));
+        if (rate) {
+            std::string line =
+                "Growth " +
+                signed_size_text(static_cast<int64_t>(std::llround(disk ? rate->disk_per_day
+                                                                        : rate->apparent_per_day)),
+                                 units) +
+                unit + " a day over " + std::to_string(rate->scans) + " scans";
+            if (rate->full_ns) {
+                line += "; at that rate the drive is full about " + date_text(*rate->full_ns) +
+                        " (an estimate)";
+            }
+            heading.push_back(line);
         }
-        graph.heading.push_back(line);
-    }
-    if (!comparison.options_note().empty()) {
-        graph.heading.push_back(comparison.options_note());
+        if (!comparison.options_note().empty()) {
+            heading.push_back(comparison.options_note());
+        }
     }
     graph.change_width = 6;
     graph.own_width = 3;
+    graph.unit_change_width = 6;
+    graph.unit_own_width = 3;
     graph.bars.reserve(comparison.changes().size());
     for (const DirectoryChange& change : comparison.changes()) {
         GrowthBar& bar = graph.bars.emplace_back();
@@ -83,6 +93,10 @@ GrowthGraph make_growth_graph(const ScanComparison& comparison,
         bar.kind = change.kind();
         graph.change_width = std::max(graph.change_width, signed_figure(bar.change).size());
         graph.own_width = std::max(graph.own_width, signed_figure(bar.own_change).size());
+        graph.unit_change_width = std::max(graph.unit_change_width,
+                                           signed_size_text(bar.change, SizeUnits::binary).size());
+        graph.unit_own_width = std::max(graph.unit_own_width,
+                                        signed_size_text(bar.own_change, SizeUnits::binary).size());
         graph.longest_label = std::max(graph.longest_label, growth_label(bar).size());
     }
     return graph;
@@ -113,15 +127,19 @@ int growth_bar_height(int64_t change, int64_t reference) {
     return h > tallest_drawn_bar ? tallest_drawn_bar : static_cast<int>(h);
 }
 
-std::string growth_label(const GrowthBar& bar) {
+const std::vector<std::string>& growth_heading(const GrowthGraph& graph, SizeUnits units) {
+    return units == SizeUnits::bytes ? graph.heading : graph.unit_heading;
+}
+
+std::string growth_label(const GrowthBar& bar, SizeUnits units) {
     std::string name = cp437_from_utf8(bar.name);
     if (name.size() > growth_label_name_length) {
         name = name.substr(0, growth_label_name_length - 3) + "...";
     }
-    return signed_figure(bar.change) + " " + name;
+    return signed_size_text(bar.change, units) + " " + name;
 }
 
-std::string growth_list_row(const GrowthGraph& graph, size_t i) {
+std::string growth_list_row(const GrowthGraph& graph, size_t i, SizeUnits units) {
     const GrowthBar& bar = graph.bars[i];
     const auto right = [](const std::string& text, size_t width) {
         return std::string(width - std::min(width, text.size()), ' ') + text;
@@ -130,8 +148,13 @@ std::string growth_list_row(const GrowthGraph& graph, size_t i) {
                        : bar.kind == GrowthKind::removed ? "removed"
                                                          : "";
     mark.resize(9, ' ');
-    return right(signed_figure(bar.change), graph.change_width) + "  " +
-           right(signed_figure(bar.own_change), graph.own_width) + "  " + mark + bar.path;
+    const bool in_bytes = units == SizeUnits::bytes;
+    return right(signed_size_text(bar.change, units),
+                 in_bytes ? graph.change_width : graph.unit_change_width) +
+           "  " +
+           right(signed_size_text(bar.own_change, units),
+                 in_bytes ? graph.own_width : graph.unit_own_width) +
+           "  " + mark + bar.path;
 }
 
 int64_t growth_reference(const GrowthGraph& graph, long scroll_x) {
@@ -143,17 +166,18 @@ int64_t growth_reference(const GrowthGraph& graph, long scroll_x) {
 }
 
 int64_t draw_growth_graph(DeviceContext& dc, const GrowthGraph& graph, long scroll_x,
-                          const LogFont& label_font, const Rect& update) {
+                          const LogFont& label_font, const Rect& update, SizeUnits units) {
     const int kept_mode = dc.set_map_mode(MM_TEXT);
     const int64_t reference = growth_reference(graph, scroll_x);
     const auto count = static_cast<int64_t>(graph.bars.size());
     const int p = static_cast<int>(8 * scroll_x);
 
     // The heading stays at the left edge of the screen as the bars scroll past.
-    for (size_t line = 0; line < graph.heading.size(); ++line) {
-        std::string text = graph.heading[line];
+    const std::vector<std::string>& heading = growth_heading(graph, units);
+    for (size_t line = 0; line < heading.size(); ++line) {
+        std::string text = heading[line];
         if (line == 1) {
-            text += "    Scale " + signed_figure(reference).substr(reference > 0 ? 1 : 0);
+            text += "    Scale " + signed_size_text(reference, units).substr(reference > 0 ? 1 : 0);
         }
         dc.text_out_utf8(p + 4, static_cast<int>(line) * 16, text);
     }
@@ -194,7 +218,7 @@ int64_t draw_growth_graph(DeviceContext& dc, const GrowthGraph& graph, long scro
     const int labels = growth_labels_top(graph);
     const int label_height = dc.get_text_metrics().tmHeight;
     for (int64_t i = first; i <= last; ++i) {
-        const std::string label = growth_label(graph.bars[static_cast<size_t>(i)]);
+        const std::string label = growth_label(graph.bars[static_cast<size_t>(i)], units);
         const int left = static_cast<int>(i * growth_bar_pitch);
         for (size_t j = 0; j < label.size(); ++j) {
             const int top = labels + growth_label_pitch * static_cast<int>(j);
@@ -216,7 +240,7 @@ int64_t draw_growth_graph(DeviceContext& dc, const GrowthGraph& graph, long scro
         std::min<int64_t>(count - 1, (int64_t{update.bottom} - list) / growth_row_height);
     for (int64_t row = first_row; row <= last_row; ++row) {
         dc.text_out_utf8(4, list + static_cast<int>(row) * growth_row_height,
-                         growth_list_row(graph, static_cast<size_t>(row)));
+                         growth_list_row(graph, static_cast<size_t>(row), units));
     }
     dc.set_map_mode(kept_mode);
     return reference;

@@ -2,6 +2,7 @@
 
 #include "db/scan_growth.h"
 #include "platform/gui/device_context.h"
+#include "treefile/size_text.h"
 
 #include <cstdint>
 #include <optional>
@@ -25,14 +26,19 @@ struct GrowthBar {
 /// bars, largest absolute change first.
 struct GrowthGraph {
     std::vector<std::string> heading;
+    /// The same heading with its sizes in SizeUnits::binary ("Whole drive +1.5 MB, ...").
+    std::vector<std::string> unit_heading;
     std::vector<GrowthBar> bars;
     /// The two scans' end times as the view shows them ("2026-12-18 20:21:36", local time).
     std::string older_time;
     std::string newer_time;
-    /// The widths of the widest signed change and own change in the list, in characters.
+    /// The widths of the widest signed change and own change in the list, in characters, in
+    /// bytes and in SizeUnits::binary.
     size_t change_width = 0;
     size_t own_width = 0;
-    /// The longest bar label, in characters.
+    size_t unit_change_width = 0;
+    size_t unit_own_width = 0;
+    /// The longest bar label in bytes, in characters (labels in units are never longer).
     size_t longest_label = 0;
 };
 
@@ -68,11 +74,14 @@ inline constexpr ColorRef shrinkage_colour = rgb(0, 0, 255);
 /// part of 150 × |change| / |reference|, at least 1; 1 when the reference is 0.
 int growth_bar_height(int64_t change, int64_t reference);
 
-/// The label of bar i, as it runs down below the bars, in code page 437.
-std::string growth_label(const GrowthBar& bar);
+/// The heading lines in the units: heading in bytes, unit_heading in the others.
+const std::vector<std::string>& growth_heading(const GrowthGraph& graph, SizeUnits units);
+/// The label of bar i, as it runs down below the bars, in code page 437, its change in the
+/// units ("+1,234 name", "+1.2 KB name").
+std::string growth_label(const GrowthBar& bar, SizeUnits units = SizeUnits::bytes);
 /// Row i of the change list ("+1,234,567  +1,000  new      /home/ann/src"), in UTF-8, the
-/// numbers padded to the widths of the largest in the list.
-std::string growth_list_row(const GrowthGraph& graph, size_t i);
+/// numbers in the units, padded to the widths of the largest in the list.
+std::string growth_list_row(const GrowthGraph& graph, size_t i, SizeUnits units = SizeUnits::bytes);
 
 /// The change drawn at full height when the view is scrolled to scroll_x (8-pixel units): that
 /// of the leftmost bar on the screen, the largest there, as the bar graph rescales.
@@ -80,6 +89,8 @@ int64_t growth_reference(const GrowthGraph& graph, long scroll_x);
 
 /// Paints what of the graph meets update: the heading (which follows the horizontal scroll),
 /// the zero line, the bars with their marks and labels, and the change list. Returns the
-/// reference change. label_font: the small font of the labels.
+/// reference change. label_font: the small font of the labels. units: how the heading, the
+/// scale, the labels and the list write sizes; the layout is the same in every unit.
 int64_t draw_growth_graph(DeviceContext& dc, const GrowthGraph& graph, long scroll_x,
-                          const LogFont& label_font, const Rect& update);
+                          const LogFont& label_font, const Rect& update,
+                          SizeUnits units = SizeUnits::bytes);

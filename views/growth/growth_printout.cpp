@@ -1,5 +1,7 @@
 #include "views/growth/growth_printout.h"
 
+#include "views/common/shown_size_units.h"
+
 #include <algorithm>
 
 GrowthPrintout::GrowthPrintout(std::string_view cp437_title, const GrowthGraph& graph)
@@ -40,7 +42,7 @@ void GrowthPrintout::print_page(int page) {
     int y = 0;
     const std::string dates = "Growth since " + graph_.older_time + " to " + graph_.newer_time;
     if (page <= 1) {
-        for (const std::string& line : graph_.heading) {
+        for (const std::string& line : growth_heading(graph_, shown_size_units())) {
             dc->text_out_utf8(0, y, line);
             y += line_height_;
         }
@@ -54,7 +56,7 @@ void GrowthPrintout::print_page(int page) {
         return;
     }
     for (size_t row = first_row(page); row < end_row(page); ++row) {
-        dc->text_out_utf8(0, y, growth_list_row(graph_, row));
+        dc->text_out_utf8(0, y, growth_list_row(graph_, row, shown_size_units()));
         y += line_height_;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/gui/printer.h"
 #include "platform/gui/scroller.h"
+#include "views/common/shown_size_units.h"
 #include "views/growth/growth_printout.h"
 
 #include <algorithm>
@@ -51,8 +52,8 @@ void GrowthWindow::setup_window() {
 }
 
 void GrowthWindow::paint(DeviceContext& dc, const Rect& update) {
-    reference_ =
-        draw_growth_graph(dc, graph_, scroller() ? scroller()->x_pos() : 0, label_font_, update);
+    reference_ = draw_growth_graph(dc, graph_, scroller() ? scroller()->x_pos() : 0, label_font_,
+                                   update, shown_size_units());
 }
 
 void GrowthWindow::print_growth() {

@@ -2,7 +2,6 @@
 
 #include "platform/gui/device_context.h"
 #include "platform/visible_text.h"
-#include "treefile/formatting.h"
 
 #include <algorithm>
 
@@ -17,10 +16,8 @@ int text_width(const DeviceContext& dc, const std::string& text) {
 
 } // namespace
 
-std::string file_size_text(int64_t bytes) {
-    std::string text = std::to_string(bytes);
-    insert_commas(text);
-    return text;
+std::string file_size_text(int64_t bytes, SizeUnits units) {
+    return size_text(bytes, units);
 }
 
 FileLayout file_layout(const DeviceContext& dc, int64_t widest, int height, int gap, int width,
@@ -68,8 +65,9 @@ void draw_message(DeviceContext& dc, int x, int y, int height, const std::string
     }
 }
 
-void draw_file_row(DeviceContext& dc, const FileRow& row, int y, const FileLayout& layout) {
-    const std::string size = file_size_text(row.size);
+void draw_file_row(DeviceContext& dc, const FileRow& row, int y, const FileLayout& layout,
+                   SizeUnits units) {
+    const std::string size = file_size_text(row.size, units);
     dc.text_out_utf8(layout.size_right - text_width(dc, size), y, size);
     dc.text_out_utf8(layout.date_x, y, modified_text(row.mtime));
     dc.text_out_utf8(layout.path_x, y, shown_file_path(dc, row, layout.path_width));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "treefile/size_text.h"
 #include "views/largest_files/file_table.h"
 
 #include <string>
@@ -26,8 +27,9 @@ struct FileLayout {
 FileLayout file_layout(const DeviceContext& dc, int64_t widest, int height, int gap, int width,
                        int min_path_width);
 
-/// A byte count with commas, in full.
-std::string file_size_text(int64_t bytes);
+/// A byte count in the units: with commas, in full, in bytes; "1.5 MB" in units. The layout's
+/// size column holds every text of either kind.
+std::string file_size_text(int64_t bytes, SizeUnits units = SizeUnits::bytes);
 
 /// The path as it fits in width units of dc's font, in UTF-8: whole when it fits; otherwise the
 /// file's name is kept whole after a clipped folder part ("/home/ann/Vid.../film.mkv") while
@@ -41,5 +43,7 @@ void draw_file_captions(DeviceContext& dc, int y, const FileLayout& layout);
 /// Draws the lines of a table's message (split at '\n') from (x, y) down, height apart.
 void draw_message(DeviceContext& dc, int x, int y, int height, const std::string& message);
 
-/// Draws one file as a row whose top is y, in the context's current font and colours.
-void draw_file_row(DeviceContext& dc, const FileRow& row, int y, const FileLayout& layout);
+/// Draws one file as a row whose top is y, in the context's current font and colours, its size
+/// in the units.
+void draw_file_row(DeviceContext& dc, const FileRow& row, int y, const FileLayout& layout,
+                   SizeUnits units = SizeUnits::bytes);

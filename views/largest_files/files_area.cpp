@@ -7,6 +7,7 @@
 #include "platform/visible_text.h"
 #include "views/common/row_metrics.h"
 #include "views/common/selection.h"
+#include "views/common/shown_size_units.h"
 #include "views/common/visible_records.h"
 #include "views/largest_files/files_heading.h"
 
@@ -124,11 +125,11 @@ void FilesArea::paint(DeviceContext& dc, const Rect& update) {
                          Brush::solid(selection_colour()));
             const ColorRef old_text = dc.set_text_color(selection_text_colour());
             const ColorRef old_bk = dc.set_bk_color(selection_colour());
-            draw_file_row(dc, table_.rows[static_cast<size_t>(k)], y, layout_);
+            draw_file_row(dc, table_.rows[static_cast<size_t>(k)], y, layout_, shown_size_units());
             dc.set_bk_color(old_bk);
             dc.set_text_color(old_text);
         } else {
-            draw_file_row(dc, table_.rows[static_cast<size_t>(k)], y, layout_);
+            draw_file_row(dc, table_.rows[static_cast<size_t>(k)], y, layout_, shown_size_units());
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "views/largest_files/files_printout.h"
 
+#include "views/common/shown_size_units.h"
+
 #include <algorithm>
 #include <climits>
 #include <string>
@@ -36,6 +38,7 @@ void FilesPrintout::print_page(int page) {
     const size_t first = static_cast<size_t>(page - 1) * lines;
     const size_t end = std::min(table_.rows.size(), first + lines);
     for (size_t k = first; k < end; ++k) {
-        draw_file_row(*dc, table_.rows[k], row_y(static_cast<int64_t>(k - first)), layout_);
+        draw_file_row(*dc, table_.rows[k], row_y(static_cast<int64_t>(k - first)), layout_,
+                      shown_size_units());
     }
 }

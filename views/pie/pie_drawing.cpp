@@ -96,8 +96,18 @@ int pie_row_at(const PieSelection& rows, const PieGeometry& g, int x, int y) {
 }
 
 int64_t draw_pie(DeviceContext& dc, const PieSelection& rows, const PieGeometry& g,
-                 int selected_row) {
+                 int selected_row, SizeUnits units) {
     const int s = g.scale_factor;
+    // A byte count of the legend or the total line at x: padded in bytes, right-aligned in units.
+    const int unit_right = dc.get_text_extent(pie_byte_count_text(1'000'000'000, s)).cx;
+    const auto byte_count = [&](int x, int y, int64_t bytes, bool total) {
+        if (units == SizeUnits::bytes) {
+            dc.text_out(x, y, total ? pie_total_text(bytes) : pie_byte_count_text(bytes, s));
+            return;
+        }
+        const std::string text = size_text(bytes, units);
+        dc.text_out(x + unit_right - dc.get_text_extent(text).cx, y, text);
+    };
     const Centre c = centre_of(g);
     const int lx = c.cx + c.r + 20 * s;
     const bool small_window = g.client_width < 180 || g.client_height < 150;
@@ -166,10 +176,10 @@ int64_t draw_pie(DeviceContext& dc, const PieSelection& rows, const PieGeometry&
             }
             if (s == 1) {
                 dc.text_out(lx + 235, ly - 2, pie_percentage_text(rows.percentages[row], s));
-                dc.text_out(lx + 315, ly - 2, pie_byte_count_text(rows.byte_counts[row], s));
+                byte_count(lx + 315, ly - 2, rows.byte_counts[row], false);
             } else {
                 dc.text_out(150 * s, 300 * s + ly, pie_percentage_text(rows.percentages[row], s));
-                dc.text_out(300 * s, 300 * s + ly, pie_byte_count_text(rows.byte_counts[row], s));
+                byte_count(300 * s, 300 * s + ly, rows.byte_counts[row], false);
             }
 
             const Brush kept =
@@ -205,19 +215,18 @@ int64_t draw_pie(DeviceContext& dc, const PieSelection& rows, const PieGeometry&
     for (int64_t b : rows.byte_counts) {
         total = add_saturated(total, b);
     }
-    const std::string total_text = pie_total_text(total);
     if (s == 1) {
         dc.move_to(lx + 35, ly + 19);
         dc.line_to(lx + 420, ly + 19);
         dc.text_out(lx + 35, ly + 25, "Total Bytes Used");
         dc.text_out(lx + 230, ly + 25, "100.00 %");
-        dc.text_out(lx + 315, ly + 25, total_text);
+        byte_count(lx + 315, ly + 25, total, true);
     } else {
         dc.move_to(6 * s, 310 * s + ly);
         dc.line_to(420 * s, 310 * s + ly);
         dc.text_out(12 * s, 320 * s + ly, "Total Bytes Used");
         dc.text_out(150 * s, 320 * s + ly, "100.00 %");
-        dc.text_out(300 * s, 320 * s + ly, total_text);
+        byte_count(300 * s, 320 * s + ly, total, true);
     }
     return total;
 }

@@ -2,6 +2,7 @@
 
 #include "charts/pie_selection.h"
 #include "platform/gui/device_context.h"
+#include "treefile/size_text.h"
 
 #include <cstdint>
 
@@ -31,8 +32,12 @@ struct PieGeometry {
 /// A selected row (0 to 15; −1 for none) is marked: its slice is drawn raised, moved 8 pixels
 /// out of the pie along the middle of its arc, over the others, and its legend name is written
 /// in the selection colours (views/common/selection.h).
+///
+/// units: how the byte counts of the legend and the total line are written. In bytes they are
+/// padded with spaces as the system pads them (pie_legend_text.h); in other units their texts
+/// ("1.5 MB") end where a ten-digit byte count ends.
 int64_t draw_pie(DeviceContext& dc, const PieSelection& rows, const PieGeometry& geometry,
-                 int selected_row = -1);
+                 int selected_row = -1, SizeUnits units = SizeUnits::bytes);
 
 /// How far a selected slice is moved out of the pie, in pixels (times the scale factor).
 inline constexpr int raised_slice_offset = 8;

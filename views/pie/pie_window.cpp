@@ -12,6 +12,7 @@
 #include "platform/run_time.h"
 #include "platform/visible_text.h"
 #include "scan/drive_source.h"
+#include "views/common/shown_size_units.h"
 #include "views/pie/pie_printout.h"
 
 #include <QContextMenuEvent>
@@ -136,7 +137,7 @@ void PieWindow::setup_window() {
 }
 
 void PieWindow::paint(DeviceContext& dc, const Rect&) {
-    total_bytes_ = draw_pie(dc, rows_, geometry_, selected_row_);
+    total_bytes_ = draw_pie(dc, rows_, geometry_, selected_row_, shown_size_units());
 }
 
 int PieWindow::row_at(int x, int y) const {
@@ -219,7 +220,7 @@ void PieWindow::draw_printed(DeviceContext& dc, int char_width, int line_height)
     page.client_width = geometry_.client_width * (char_width / 15);
     page.client_height = geometry_.client_height * (line_height / 10);
     page.scale_factor = std::max(char_width / 6, 1);
-    total_bytes_ = draw_pie(dc, rows_, page);
+    total_bytes_ = draw_pie(dc, rows_, page, -1, shown_size_units());
 }
 
 void PieWindow::print() {

@@ -3,7 +3,7 @@
 #include "charts/measure_text.h"
 #include "platform/gui/printer.h"
 #include "platform/visible_text.h"
-#include "treefile/formatting.h"
+#include "views/common/shown_size_units.h"
 #include "views/spacemap/space_map_drawing.h"
 #include "views/spacemap/space_map_printout.h"
 
@@ -26,9 +26,13 @@ struct SpaceMapWindow::Result {
 
 namespace {
 
+// A size as the tooltip says it: "1,234 bytes" in bytes, "1.2 KB" in units.
 std::string bytes_text(int64_t bytes) {
-    std::string text = std::to_string(bytes);
-    insert_commas(text);
+    const SizeUnits units = shown_size_units();
+    const std::string text = size_text(bytes, units);
+    if (units != SizeUnits::bytes) {
+        return text;
+    }
     return text + (bytes == 1 ? " byte" : " bytes");
 }
 

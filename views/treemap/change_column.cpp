@@ -8,8 +8,8 @@
 #include <limits>
 #include <utility>
 
-std::string change_text(const RowChange& change) {
-    std::string text = change.bytes != 0 ? signed_figure(change.bytes) : std::string();
+std::string change_text(const RowChange& change, SizeUnits units) {
+    std::string text = change.bytes != 0 ? signed_size_text(change.bytes, units) : std::string();
     const char* mark = change.kind == RowChange::Kind::added     ? "new"
                        : change.kind == RowChange::Kind::removed ? "removed"
                                                                  : nullptr;
@@ -282,11 +282,17 @@ std::string ChangeColumn::shown_path(int64_t row, ListingSource& listing) {
                          : listing.shown_path(place.index);
 }
 
-int ChangeColumn::room(const DeviceContext& dc, int char_width) const {
+int ChangeColumn::room(const DeviceContext& dc, int char_width, SizeUnits units) const {
     int width = dc.get_text_extent(change_caption).cx;
     if (rows_) {
+        // The largest change is not the widest text in units: 1023.9 MB is wider than 1.0 GB.
+        constexpr int64_t wide_unit_figure = 1023 * (int64_t{1} << 20) + 943'718;
         for (const RowChange& change : rows_->widest()) {
-            width = std::max(width, dc.get_text_extent(change_text(change)).cx);
+            width = std::max(width, dc.get_text_extent(change_text(change, units)).cx);
+            if (units != SizeUnits::bytes && change.bytes != 0) {
+                const RowChange wide{change.kind, -wide_unit_figure};
+                width = std::max(width, dc.get_text_extent(change_text(wide, units)).cx);
+            }
         }
     }
     return width + 2 * char_width;
@@ -294,7 +300,7 @@ int ChangeColumn::room(const DeviceContext& dc, int char_width) const {
 
 void ChangeColumn::lay_out(const DeviceContext& dc, RowLayout& layout) const {
     layout.change_x = layout.right;
-    layout.right = layout.change_x + room(dc, layout.char_width);
+    layout.right = layout.change_x + room(dc, layout.char_width, layout.units);
     layout.change_right = layout.right - layout.char_width;
 }
 
@@ -305,7 +311,7 @@ void draw_change_row(DeviceContext& dc, const Directory& directory, const RowCha
         removed ? dc.set_text_color(rgb(removed_grey, removed_grey, removed_grey)) : 0;
     draw_row(dc, directory, y, layout);
     if (layout.change_right != 0) {
-        const std::string text = change_text(change);
+        const std::string text = change_text(change, layout.units);
         if (!text.empty()) {
             dc.text_out(layout.change_right - dc.get_text_extent(text).cx, y, text);
         }

@@ -3,6 +3,7 @@
 #include "db/scan_growth.h"
 #include "scan/recorded_scan_source.h"
 #include "treefile/directory_source.h"
+#include "treefile/size_text.h"
 #include "views/common/background_job.h"
 
 #include <cstdint>
@@ -25,9 +26,9 @@ struct RowChange {
     int64_t bytes = 0;
 };
 
-/// The column's text: the signed change ("+1,234,567", "-89,000"), blank when it is 0, then
-/// " new" or " removed" for a directory in one scan only.
-std::string change_text(const RowChange& change);
+/// The column's text: the signed change in the units ("+1,234,567", "-89,000", "+1.5 MB"),
+/// blank when it is 0, then " new" or " removed" for a directory in one scan only.
+std::string change_text(const RowChange& change, SizeUnits units = SizeUnits::bytes);
 
 /// The newer scan's listing with the directories of the older scan that are gone put in: each
 /// removed directory with its whole subtree sits where it was among its older siblings, after
@@ -127,8 +128,9 @@ class ChangeColumn {
     /// Puts the column after the listing's last one: as wide as the widest change text and the
     /// caption, the figures aligned on its right edge.
     void lay_out(const DeviceContext& dc, RowLayout& layout) const;
-    /// The room the column takes after the listing in dc's font, gaps included.
-    int room(const DeviceContext& dc, int char_width) const;
+    /// The room the column takes after the listing in dc's font, gaps included, for texts in
+    /// the units.
+    int room(const DeviceContext& dc, int char_width, SizeUnits units = SizeUnits::bytes) const;
 
   private:
     /// What the comparison found: the rows, or why there are none.

@@ -2,6 +2,7 @@
 
 #include "platform/gui/scroller.h"
 #include "scan/drive_source.h"
+#include "views/common/shown_size_units.h"
 #include "views/common/visible_records.h"
 #include "views/treemap/change_column.h"
 #include "views/treemap/heading_area.h"
@@ -85,7 +86,7 @@ long DataArea::listing_columns() const {
 void DataArea::lay_out() {
     QImage probe(1, 1, QImage::Format_RGB32);
     const DeviceContext dc(probe);
-    layout_ = screen_layout(dc, listing_->figures(), listing_->measure());
+    layout_ = screen_layout(dc, listing_->figures(), listing_->measure(), shown_size_units());
     if (const ChangeColumn* change = shown_changes()) {
         change->lay_out(dc, layout_);
     }
@@ -112,6 +113,10 @@ void DataArea::on_size(int w, int h) {
 }
 
 void DataArea::paint(DeviceContext& dc, const Rect& update) {
+    if (layout_.units != shown_size_units()) {
+        // The units were switched since the columns were laid out.
+        lay_out();
+    }
     if (heading_ != nullptr) {
         heading_->viewport()->update();
     }

@@ -1,6 +1,7 @@
 #include "views/treemap/tree_printout.h"
 
 #include "platform/io_codes.h"
+#include "views/common/shown_size_units.h"
 #include "views/treemap/change_column.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/listing_source.h"
@@ -30,9 +31,10 @@ TreePrintout::~TreePrintout() = default;
 void TreePrintout::set_print_params(DeviceContext* device, Size size) {
     ListingPrintout::set_print_params(device, size);
     listing_->wait_for_figures();
-    layout_ =
-        print_layout(*device, listing_->figures(), listing_->measure(), char_width(), line_height(),
-                     size.cx, change_ != nullptr ? change_->room(*device, char_width()) : 0);
+    layout_ = print_layout(
+        *device, listing_->figures(), listing_->measure(), char_width(), line_height(), size.cx,
+        change_ != nullptr ? change_->room(*device, char_width(), shown_size_units()) : 0,
+        shown_size_units());
     if (change_ != nullptr) {
         change_->lay_out(*device, layout_);
     }

@@ -21,10 +21,6 @@ void line(DeviceContext& dc, int x1, int y1, int x2, int y2) {
     dc.line_to(x2, y2);
 }
 
-std::string size_text(const RowLayout& layout, int64_t bytes) {
-    return layout.screen ? screen_size_text(bytes) : print_size_text(bytes);
-}
-
 std::string count_text(const RowLayout& layout, int64_t count) {
     return layout.screen ? screen_count_text(count) : print_count_text(count);
 }
@@ -37,7 +33,7 @@ struct UsualColumns {
 RowLayout layout_for(const DeviceContext& dc, const ListingFigures& figures, RowLayout layout,
                      const UsualColumns& usual) {
     const auto extent = [&](const std::string& text) { return dc.get_text_extent(text).cx; };
-    const auto size = [&](int64_t v) { return extent(size_text(layout, v)); };
+    const auto size = [&](int64_t v) { return extent(column_size_text(layout, v)); };
     const auto count = [&](int64_t v) { return extent(count_text(layout, v)); };
     const int widths[4] = {
         std::max({size(figures.own), size(figures.least_own), size(0)}),
@@ -57,6 +53,12 @@ RowLayout layout_for(const DeviceContext& dc, const ListingFigures& figures, Row
         if (widths[c] > room) {
             *right[c] = *x[c] + widths[c];
             next = *right[c] + layout.char_width;
+        } else if (c < 2 && layout.units != SizeUnits::bytes) {
+            // Unit texts differ in width: they line up on the right, where the figures of
+            // the usual columns end.
+            const int usual =
+                extent(layout.screen ? screen_size_text(10'000'000) : print_size_text(10'000'000));
+            *right[c] = *x[c] + std::min(room, std::max(usual, widths[c]));
         }
         if (c < 3) {
             *x[c + 1] = next;
@@ -89,18 +91,22 @@ RowLayout usual_print_layout(int char_width, int line_height) {
 
 } // namespace
 
-RowLayout screen_layout(const DeviceContext& dc, const ListingFigures& figures, Measure measure) {
+RowLayout screen_layout(const DeviceContext& dc, const ListingFigures& figures, Measure measure,
+                        SizeUnits units) {
     RowLayout layout;
     layout.measure = measure;
+    layout.units = units;
     return layout_for(dc, figures, layout,
                       {{screen_own_size_x, screen_cum_size_x, screen_files_x, screen_subdirs_x,
                         screen_listing_right}});
 }
 
 RowLayout print_layout(const DeviceContext& dc, const ListingFigures& figures, Measure measure,
-                       int char_width, int line_height, int page_width, int reserve) {
+                       int char_width, int line_height, int page_width, int reserve,
+                       SizeUnits units) {
     RowLayout usual = usual_print_layout(char_width, line_height);
     usual.measure = measure;
+    usual.units = units;
     if (reserve > 0 && usual.right + reserve > page_width) {
         usual.own_x = 14 * char_width;
         usual.cum_x = 28 * char_width;
@@ -174,6 +180,13 @@ std::string print_size_text(int64_t bytes) {
     return text;
 }
 
+std::string column_size_text(const RowLayout& layout, int64_t bytes) {
+    if (layout.units != SizeUnits::bytes) {
+        return size_text(bytes, layout.units);
+    }
+    return layout.screen ? screen_size_text(bytes) : print_size_text(bytes);
+}
+
 std::string screen_count_text(int64_t count) {
     std::string text = std::to_string(count);
     pad_size_screen(text, 4, saturated(count));
@@ -225,10 +238,10 @@ void draw_row(DeviceContext& dc, const Directory& directory, int y, const RowLay
         dc.text_out_utf8(name_x, y, shown_name(dc, directory, j, layout.own_x - name_x));
     }
     column_text(dc, layout.own_x, layout.own_right, y,
-                size_text(layout, directory.own(layout.measure)));
+                column_size_text(layout, directory.own(layout.measure)));
     const int64_t cumulative = directory.cumulative(layout.measure);
     if (cumulative != 0) {
-        column_text(dc, layout.cum_x, layout.cum_right, y, size_text(layout, cumulative));
+        column_text(dc, layout.cum_x, layout.cum_right, y, column_size_text(layout, cumulative));
     } else if (!layout.screen) {
         dc.text_out(layout.cum_x, y, " ");
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "treefile/directory_source.h"
+#include "treefile/size_text.h"
 #include "views/common/row_metrics.h"
 
 #include <cstdint>
@@ -36,6 +37,10 @@ struct RowLayout {
 
     bool screen = true; ///< screen texts (padding for proportional digits) or printer texts
     Measure measure = Measure::apparent;
+    /// The units of the size columns. In units other than bytes the size columns keep their
+    /// usual places and their texts end where a byte count of eight digits ends (or after the
+    /// column's widest text, should that be wider).
+    SizeUnits units = SizeUnits::bytes;
     int char_width = screen_cell_width; ///< the unit of the name's room and of the gaps
     int cell = screen_cell_width;       ///< width of a prefix column
     int height = screen_row_height;     ///< row height
@@ -58,14 +63,16 @@ struct RowLayout {
 };
 
 /// The screen layout for the widest figures of a listing, measured in dc's current font.
-RowLayout screen_layout(const DeviceContext& dc, const ListingFigures& figures, Measure measure);
+RowLayout screen_layout(const DeviceContext& dc, const ListingFigures& figures, Measure measure,
+                        SizeUnits units = SizeUnits::bytes);
 /// The printed layout: usual columns at 18, 36, 54 and 62 character widths. When a deep tree
 /// would push the listing past page_width, the prefix columns narrow (to a quarter of a
 /// character at the least) so that the names keep their room and the figures stay on the page.
 /// reserve: room kept on the page after the listing (for the Change column); when the usual
 /// columns leave less, they close up (at 14, 28, 42 and 49 character widths, ending at 56).
 RowLayout print_layout(const DeviceContext& dc, const ListingFigures& figures, Measure measure,
-                       int char_width, int line_height, int page_width, int reserve = 0);
+                       int char_width, int line_height, int page_width, int reserve = 0,
+                       SizeUnits units = SizeUnits::bytes);
 
 /// Number of leading characters of a tree line that belong to the prefix: spaces (and control
 /// bytes) and the bytes above 0xB2, which include the box-drawing characters. A name that
@@ -88,6 +95,10 @@ std::string shown_name(const DeviceContext& dc, const Directory& directory, int 
 std::string screen_size_text(int64_t bytes);
 /// The same for the printer: commas, right-aligned to 12 characters.
 std::string print_size_text(int64_t bytes);
+/// The text of a size column in the layout's units and device: screen_size_text or
+/// print_size_text in bytes, otherwise size_text's unpadded text ("1.5 KB"), which draw_row
+/// right-aligns.
+std::string column_size_text(const RowLayout& layout, int64_t bytes);
 /// A file or directory count, padded to 4 places (with the screen's extra spaces), in full.
 std::string screen_count_text(int64_t count);
 std::string print_count_text(int64_t count);

@@ -1,0 +1,6 @@
+#include "views/common/shown_size_units.h"
+
+SizeUnits& shown_size_units() {
+    static SizeUnits units = SizeUnits::bytes;
+    return units;
+}
