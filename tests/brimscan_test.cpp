@@ -62,6 +62,39 @@ TEST_F(ExampleDirectory, TreeScansFirstWhenThereIsNoTreeFileThenPrintsTheListing
     EXPECT_EQ(run.err, "");
 }
 
+TEST_F(ExampleDirectory, TreeWritesSizesInUnitsWithHumanAndSi) {
+    const std::string human =
+        "Directory              Size           Cum. Size     Files  Subdirs\n"
+        "\\ (ROOT)                 160 B          529.3 KB         2       7\n"
+        "├─BRIM                  1.1 KB                           1\n"
+        "├─café                     0 B                           0\n"
+        "├─DOS (R)              53.4 KB                           1\n"
+        "└─WINDOWS               1.2 KB          474.7 KB         1       3\n"
+        "  ├─SYSTEM            473.5 KB                           2\n"
+        "  └─TEMP                   0 B                           0\n";
+    const std::string si = "Directory              Size           Cum. Size     Files  Subdirs\n"
+                           "\\ (ROOT)                 160 B          542.0 kB         2       7\n"
+                           "├─BRIM                  1.1 kB                           1\n"
+                           "├─café                     0 B                           0\n"
+                           "├─DOS (R)              54.6 kB                           1\n"
+                           "└─WINDOWS               1.2 kB          486.1 kB         1       3\n"
+                           "  ├─SYSTEM            484.8 kB                           2\n"
+                           "  └─TEMP                   0 B                           0\n";
+    struct Case {
+        std::vector<std::string> args;
+        const std::string& listing;
+    };
+    // The last of the two options given wins.
+    for (const Case& c :
+         {Case{{"tree", root, "--human"}, human}, Case{{"tree", "--si", root}, si},
+          Case{{"tree", "--si", root, "--human"}, human}, Case{{"tree", root}, example_listing}}) {
+        const ProgramRun run = brimscan(c.args);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(run.out, c.listing) << c.args.back();
+        EXPECT_EQ(run.err, "");
+    }
+}
+
 TEST_F(ExampleDirectory, TreeOfADriveLetterUsesTheExistingFileAsItIs) {
     ASSERT_EQ(brimscan({"scan", root}).exit_code, 0);
     sized_file(root + "/WINDOWS/NEW.EXE", 5000); // not in the tree file until the next scan
