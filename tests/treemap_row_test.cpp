@@ -3,6 +3,7 @@
 #include "platform/gui/device_context.h"
 #include "treemap_fixture.h"
 #include "views/common/visible_records.h"
+#include "views/treemap/listing_source.h"
 #include "views/treemap/tree_row.h"
 
 #include <QImage>
@@ -276,4 +277,40 @@ TEST(TreeMapRow, RecordsMeetingABand) {
         EXPECT_EQ(span.first, c.first) << c.top << ".." << c.bottom;
         EXPECT_EQ(span.size(), c.last - c.first + 1) << c.top << ".." << c.bottom;
     }
+}
+
+TEST(TreeMapRow, UnitsKeepTheUsualColumnsThatBytesWiden) {
+    QImage probe(1, 1, QImage::Format_RGB32);
+    const DeviceContext dc(probe);
+    // Sizes no byte column holds at its usual width: in bytes the columns widen and move right.
+    ListingFigures figures;
+    figures.own = int64_t{1} << 62;
+    figures.cumulative = INT64_MAX;
+    figures.files = 3;
+    figures.subtree = 2;
+    const RowLayout bytes = screen_layout(dc, figures, Measure::apparent);
+    EXPECT_GT(bytes.cum_x, screen_cum_size_x);
+
+    const RowLayout units = screen_layout(dc, figures, Measure::apparent, SizeUnits::binary);
+    EXPECT_EQ(units.own_x, screen_own_size_x);
+    EXPECT_EQ(units.cum_x, screen_cum_size_x);
+    EXPECT_EQ(units.files_x, screen_files_x);
+    EXPECT_EQ(units.subdirs_x, screen_subdirs_x);
+    EXPECT_EQ(units.right, screen_listing_right);
+    // Unit texts end where eight digits end, and the widest one stays inside its column.
+    const int eight_digits = dc.get_text_extent(screen_size_text(10'000'000)).cx;
+    EXPECT_EQ(units.own_right, screen_own_size_x + eight_digits);
+    EXPECT_EQ(units.cum_right, screen_cum_size_x + eight_digits);
+    const int widest = dc.get_text_extent("1023.9 MB").cx;
+    EXPECT_GE(units.own_right - widest, screen_own_size_x);
+    EXPECT_GE(units.cum_right - widest, screen_cum_size_x);
+
+    // On paper the same: the usual columns, texts ending after 12 characters.
+    const RowLayout paper =
+        print_layout(dc, figures, Measure::apparent, 30, 50, 2400, 0, SizeUnits::binary);
+    const int char_width = 30;
+    EXPECT_EQ(paper.own_x, 18 * char_width);
+    EXPECT_EQ(paper.cum_x, 36 * char_width);
+    EXPECT_EQ(paper.own_right,
+              18 * char_width + dc.get_text_extent(print_size_text(10'000'000)).cx);
 }
