@@ -39,6 +39,7 @@ struct Graph {
     SizeTable bars;
     QImage image = blank();
     int64_t reference = 0;
+    SizeUnits units = SizeUnits::bytes;
 
     void draw(long scroll_x, Rect update = {-100000, -100000, 100000, 100000}) {
         DeviceContext dc(image);
@@ -53,6 +54,7 @@ struct Graph {
         view.text_colour = black;
         view.font = bar_font();
         view.scroll_x = scroll_x;
+        view.units = units;
         reference = draw_bar_graph(dc, view, update);
     }
 };
@@ -163,6 +165,14 @@ TEST_F(BarDrawing, ScaleLegendStaysAtTheTopLeft) {
     Graph scrolled{one.bars};
     scrolled.draw(2);
     expect_same_region(scrolled.image, one.image, 20, 0, 201, 14);
+}
+
+TEST_F(BarDrawing, InUnitsTheScaleLegendGivesTheReferenceInUnits) {
+    Graph one;
+    one.bars = {{0, 1234567}};
+    one.units = SizeUnits::binary;
+    one.draw(0);
+    expect_same_region(one.image, legend_reference("Scale 1.2 MB"), 50, 0, 140, 7);
 }
 
 TEST_F(BarDrawing, ScrollingThreeUnitsMakesTheNextBarTheReference) {

@@ -88,3 +88,16 @@ TEST(GaugeTexts, MegabytesAreDecimalTruncatedAndZeroForAGoneDrive) {
         EXPECT_EQ(drive_size_text(bytes), size_text) << bytes;
     }
 }
+
+TEST(GaugeTexts, InUnitsTheSizesAreSizeTexts) {
+    const std::vector<std::tuple<int64_t, std::string, std::string>> cases = {
+        {-1, "(0 B free)", "0 B"},
+        {999'999, "(976.6 KB free)", "976.6 KB"},
+        {1'234'567'890, "(1.1 GB free)", "1.1 GB"},
+        {20'000'000'000'000, "(18.2 TB free)", "18.2 TB"},
+    };
+    for (const auto& [bytes, free_text, size_text] : cases) {
+        EXPECT_EQ(free_space_text(bytes, SizeUnits::binary), free_text) << bytes;
+        EXPECT_EQ(drive_size_text(bytes, SizeUnits::binary), size_text) << bytes;
+    }
+}

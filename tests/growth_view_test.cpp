@@ -230,6 +230,26 @@ TEST_F(GrowthViewTest, EveryKindOfChangeIsPrintedWithItsSignedFigures) {
     EXPECT_EQ(text.find(p + "/links"), std::string::npos) << text;
 }
 
+TEST_F(GrowthViewTest, InUnitsTheHeadingAndTheListWriteTheChangesInUnits) {
+    scan_change_scan();
+    QAction* units = shell.menu_item("&Options", "Sizes in &KB, MB, GB");
+    ASSERT_NE(units, nullptr);
+    units->trigger();
+    const std::string text = printed_growth("units.pdf");
+    units->trigger();
+    const std::string p = drive().path();
+    for (const std::string& row : {
+             std::string("Whole drive +5.7 KB, 0 files, 0 directories"),
+             "+5.7 KB 0 " + p + "\n",
+             "+3.9 KB +3.9 KB " + p + "/docs",
+             "+2.0 KB +2.0 KB new " + p + "/added",
+             "-200 B -200 B removed " + p + "/gone",
+         }) {
+        EXPECT_NE(text.find(row), std::string::npos) << row << "\n" << text;
+    }
+    EXPECT_EQ(text.find("bytes"), std::string::npos) << text;
+}
+
 TEST_F(GrowthViewTest, ANameWithADirectionMarkIsPrintedWithAQuestionMark) {
     scan();
     drive().make_dirs("exe.\u202Egpj");

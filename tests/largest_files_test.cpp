@@ -10,6 +10,7 @@
 #include "scan/drive_scan.h"
 #include "scan_fixture.h"
 #include "shown_text.h"
+#include "views/common/shown_size_units.h"
 #include "views/largest_files/file_rows.h"
 #include "views/largest_files/file_table.h"
 #include "views/largest_files/files_area.h"
@@ -166,6 +167,24 @@ TEST_F(LargestFiles, RowsShowSizeDateAndPathLargestFirstInEachMeasure) {
         const int y = row_height * (k + 1);
         EXPECT_EQ(image.copy(0, y, image.width(), row_height),
                   expected.copy(0, y, image.width(), row_height))
+            << "row " << k;
+    }
+}
+
+TEST_F(LargestFiles, InUnitsTheSizesAreRightAlignedInTheSameColumn) {
+    make_drive();
+    PaintedFiles area(read_file_table('C', Measure::apparent));
+    shown_size_units() = SizeUnits::binary;
+    const QImage image = painted(area, 3);
+    shown_size_units() = SizeUnits::bytes;
+    const FileLayout& layout = area.layout();
+    const std::string sizes[] = {"2.8 GB", "293.0 KB", "1.2 KB"};
+    for (int k = 0; k < 3; ++k) {
+        const int y = row_height * (k + 1);
+        const QImage expected =
+            alone(image, {{QPoint(layout.size_right - width_of(sizes[k]), y), sizes[k]}});
+        EXPECT_EQ(image.copy(0, y, layout.date_x, row_height),
+                  expected.copy(0, y, layout.date_x, row_height))
             << "row " << k;
     }
 }

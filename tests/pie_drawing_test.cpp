@@ -145,6 +145,30 @@ TEST(PieDrawing, TotalLineUnderTheLegend) {
     EXPECT_EQ(d.total, 100000);
 }
 
+TEST(PieDrawing, InUnitsTheByteCountsEndWhereTenDigitsEnd) {
+    QImage image(760, 340, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        DeviceContext dc(image);
+        draw_pie(dc, rows_of({60, 40}), normal, -1, SizeUnits::binary);
+    }
+    struct Cell {
+        int y;
+        std::string text;
+    };
+    // Rows 0 and 1 (60,000 and 40,000 bytes) and the total line (100,000).
+    for (const Cell& c :
+         {Cell{18, "58.6 KB"}, Cell{32, "39.1 KB"}, Cell{14 * 15 + 20 + 25, "97.7 KB"}}) {
+        QImage expected(image.size(), QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        DeviceContext dc(expected);
+        const int right = lx + 315 + dc.get_text_extent(pie_byte_count_text(1'000'000'000, 1)).cx;
+        dc.text_out(right - dc.get_text_extent(c.text).cx, c.y, c.text);
+        const QRect cell(lx + 300, c.y, 120, 14);
+        EXPECT_EQ(image.copy(cell), expected.copy(cell)) << c.text;
+    }
+}
+
 TEST(PieDrawing, LeavesTheContextAsItFoundIt) {
     QImage image(760, 340, QImage::Format_RGB32);
     DeviceContext dc(image);

@@ -122,7 +122,8 @@ TEST_F(ShellSizeUnits, OpenTreeMapShowsUnitsInItsRowsTooltipAndPrintoutAndTheFra
         EXPECT_EQ(own_cell(data, big), cell_with("3.0 MB", unit_right_edge(), true));
         EXPECT_EQ(own_cell(data, small), cell_with("1.5 KB", unit_right_edge(), true));
         const std::string tooltip = data.tooltip_at(20, static_cast<int>(15 * (big + 1)) + 7);
-        EXPECT_NE(tooltip.find("\nOwn: 3.0 MB\nCumulative: 3.0 MB\n"), std::string::npos) << tooltip;
+        EXPECT_NE(tooltip.find("\nOwn: 3.0 MB\nCumulative: 3.0 MB\n"), std::string::npos)
+            << tooltip;
 
         const std::string pdf = shell.drive_d() / "tree.pdf";
         setenv("BRIMVIEW_PRINT_TO", pdf.c_str(), 1);

@@ -12,6 +12,7 @@
 #include "shown_text.h"
 #include "view_test_app.h"
 #include "views/common/chart_colours.h"
+#include "views/common/shown_size_units.h"
 #include "views/common/view_protocol.h"
 
 #include <QApplication>
@@ -174,6 +175,17 @@ TEST_F(SpaceMapTest, TooltipGivesThePathAndSizes) {
     QApplication::sendEvent(w->viewport(), &help);
     EXPECT_EQ(shown_tooltip().text, w->tooltip_at(b1.x(), b1.y()));
     QToolTip::hideText();
+}
+
+TEST_F(SpaceMapTest, InUnitsTheTooltipGivesTheSizesInUnits) {
+    record_scan();
+    SpaceMapWindow* w = open_map();
+    const QPoint b1 = centre_of(w, 3);
+    shown_size_units() = SizeUnits::binary;
+    const std::string tooltip = w->tooltip_at(b1.x(), b1.y());
+    shown_size_units() = SizeUnits::bytes;
+    EXPECT_EQ(tooltip,
+              "/srv/drive/B/B1\nSize: 2.0 KB\nOwn files: 2.0 KB in 1 file\nSubdirectories: 0");
 }
 
 TEST_F(SpaceMapTest, ClickSelectsDoubleClickZoomsBackspaceZoomsOut) {

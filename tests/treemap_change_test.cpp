@@ -32,6 +32,7 @@
 #include <fcntl.h>
 #include <map>
 #include <sstream>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -312,6 +313,52 @@ TEST_F(TreeMapChangeTest, ShowsSignedChangesNewAndRemovedRowsOnScreenAndOnPaper)
     QImage blank(after.size(), QImage::Format_RGB32);
     blank.fill(Qt::white);
     EXPECT_TRUE(same_in_row(after, blank, rows.at("docs").row, layout.change_x, layout.right));
+}
+
+TEST_F(TreeMapChangeTest, InUnitsTheColumnAndItsPrintoutWriteTheChangesInUnits) {
+    scan_change_scan();
+    TreeMapWindow* map = open_tree_map();
+    ASSERT_NE(map, nullptr);
+    DataArea& area = *map->data_area();
+    toggle_with_oldest();
+    ASSERT_NE(area.changes(), nullptr);
+    area.changes()->wait();
+    settle();
+    ASSERT_NE(area.shown_changes(), nullptr) << area.changes()->error();
+    const std::map<std::string, Shown> rows = shown_rows(area);
+
+    QAction* units = shell.menu_item("&Options", "Sizes in &KB, MB, GB");
+    ASSERT_NE(units, nullptr);
+    units->trigger();
+    settle();
+    const QImage image = client_picture(&area);
+    const RowLayout layout = area.layout();
+    ASSERT_GE(image.width(), layout.right);
+    const ColorRef grey = rgb(removed_grey, removed_grey, removed_grey);
+    for (const auto& [name, text, colour] : {std::tuple{"docs", "+3.9 KB", rgb(0, 0, 0)},
+                                             std::tuple{"added", "+2.0 KB new", rgb(0, 0, 0)},
+                                             std::tuple{"gone", "-250 B removed", grey}}) {
+        const Shown& row = rows.at(name);
+        const QImage expected = alone(image, layout.change_right, row_y(row.row), text, colour);
+        EXPECT_TRUE(same_in_row(image, expected, row.row, layout.change_x, layout.right)) << name;
+    }
+
+    const std::string pdf = temp / "units.pdf";
+    setenv("BRIMVIEW_PRINT_TO", pdf.c_str(), 1);
+    shell.frame()->commands().send_command(1026);
+    settle();
+    unsetenv("BRIMVIEW_PRINT_TO");
+    std::map<std::string, std::vector<std::string>> printed;
+    for (const std::string& line : lines_of(pdf_text(pdf, 1))) {
+        const std::vector<std::string> words = words_of(line);
+        if (!words.empty()) {
+            printed[words.front()] = words;
+        }
+    }
+    EXPECT_EQ(printed["docs"], (std::vector<std::string>{"docs", "4.9", "KB", "1", "+3.9", "KB"}));
+    EXPECT_EQ(printed["gone"], (std::vector<std::string>{"gone", "200", "B", "250", "B", "1", "2",
+                                                         "-250", "B", "removed"}));
+    units->trigger();
 }
 
 TEST_F(TreeMapChangeTest, ALargestFirstListingKeepsEachChangeOnItsDirectory) {
