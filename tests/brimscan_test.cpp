@@ -95,6 +95,19 @@ TEST_F(ExampleDirectory, TreeWritesSizesInUnitsWithHumanAndSi) {
     }
 }
 
+TEST_F(ExampleDirectory, PieAndFilesWriteTheirSizesInUnitsWithHumanAndSi) {
+    const ProgramRun pie = brimscan({"pie", "--human", root});
+    EXPECT_EQ(pie.exit_code, 0) << pie.err;
+    EXPECT_TRUE(pie.out.starts_with("89.46\tWINDOWS/SYSTEM\t473.5 KB\n10.08\tDOS\t53.4 KB\n"))
+        << pie.out;
+    const ProgramRun files = brimscan({"files", root, "--si"});
+    EXPECT_EQ(files.exit_code, 0) << files.err;
+    // The apparent size; the blocks of a sparse file depend on the file system.
+    EXPECT_TRUE(files.out.starts_with("264.0 kB\t")) << files.out;
+    EXPECT_NE(files.out.find("\t" + root + "/WINDOWS/SYSTEM/USER.EXE\n"), std::string::npos)
+        << files.out;
+}
+
 TEST_F(ExampleDirectory, TreeOfADriveLetterUsesTheExistingFileAsItIs) {
     ASSERT_EQ(brimscan({"scan", root}).exit_code, 0);
     sized_file(root + "/WINDOWS/NEW.EXE", 5000); // not in the tree file until the next scan

@@ -126,6 +126,33 @@ TEST_F(Growth, DiffListsEveryChangeLargestFirstWithExactSignedFigures) {
     EXPECT_EQ(std::vector<std::string>(lines.begin() + 3, lines.end()), expected) << run.out;
 }
 
+TEST_F(Growth, DiffWithHumanWritesTheChangesInUnits) {
+    ASSERT_EQ(scan().exit_code, 0);
+    change_the_drive();
+    ASSERT_EQ(scan().exit_code, 0);
+
+    const ProgramRun run = diff({"diff", "--human"});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    const std::vector<std::string> lines = lines_of(run.out);
+    ASSERT_EQ(lines.size(), 13u) << run.out;
+    EXPECT_EQ(lines[1], "Whole drive: +980.9 KB, 0 files, 0 directories");
+    const std::string p = drive.path();
+    const std::vector<std::string> expected = {
+        "",
+        "   Change        Own           Directory",
+        "+980.9 KB          0           " + p,
+        "+972.6 KB  +972.6 KB           " + p + "/sparse",
+        "  +4.9 KB    +2.0 KB  new      " + p + "/added",
+        "  +3.9 KB    +3.9 KB           " + p + "/docs",
+        "  +2.9 KB    +2.9 KB  new      " + p + "/added/deep",
+        "   -500 B     -200 B  removed  " + p + "/gone",
+        "   -300 B     -300 B  removed  " + p + "/gone/sub",
+        "   +123 B     +123 B  new      " + p + "/after",
+        "   -123 B     -123 B  removed  " + p + "/before",
+    };
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 2, lines.end()), expected) << run.out;
+}
+
 TEST_F(Growth, CsvAndJsonGiveEveryFigureAndTopCutsTheList) {
     ASSERT_EQ(scan().exit_code, 0);
     ASSERT_EQ(scan().exit_code, 0);
