@@ -10,6 +10,7 @@
 #include "scan/scan_options.h"
 #include "shell/shared_state.h"
 #include "treemap_fixture.h"
+#include "views/common/shown_size_units.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/heading_area.h"
 #include "views/treemap/tree_map_window.h"
@@ -236,4 +237,38 @@ TEST(TreeMapWindow, SecondWindowOnTheSameDriveKeepsWorkingWhenTheFirstCloses) {
     second->close_window();
     settle();
     EXPECT_EQ(printable_view_count(), before);
+}
+
+TEST(TreeMapWindow, SwitchedToUnitsAWidenedListingGoesBackToTheUsualColumnsAtItsNextPaint) {
+    TempDir root;
+    std::vector<FixtureRow> rows = example_drive();
+    rows[0].cum_size_text = "999,999,999,999"; // wider than the cumulative size's room
+    install_tree_file(root, rows);
+    Frame f;
+    TreeMapWindow* window = open_tree_map(f.frame);
+    window->resize_client(400, 240);
+    settle();
+    DataArea* data = window->data_area();
+    data->wait_for_layout();
+    settle();
+    ASSERT_GT(data->layout().files_x, screen_files_x);
+    ASSERT_GT(data->scroller()->x_range(), 70 - data->client_rect().right / 8);
+    data->scroller()->scroll_to(data->scroller()->x_range(), 0);
+    settle();
+
+    shown_size_units() = SizeUnits::binary;
+    data->viewport()->update();
+    settle();
+    EXPECT_EQ(data->layout().units, SizeUnits::binary);
+    EXPECT_EQ(data->layout().files_x, screen_files_x);
+    EXPECT_EQ(data->layout().right, screen_listing_right);
+    // The scroll range shrinks to the usual listing's, the position with it.
+    EXPECT_EQ(data->scroller()->x_range(), 70 - data->client_rect().right / 8);
+    EXPECT_EQ(data->scroller()->x_pos(), data->scroller()->x_range());
+    shown_size_units() = SizeUnits::bytes;
+    data->viewport()->update();
+    settle();
+    EXPECT_GT(data->layout().files_x, screen_files_x);
+    window->close_window();
+    settle();
 }
