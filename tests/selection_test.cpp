@@ -12,6 +12,7 @@
 #include "views/bar/bar_drawing.h"
 #include "views/bar/bar_window.h"
 #include "views/common/chart_colours.h"
+#include "views/common/shown_size_units.h"
 #include "views/pie/pie_window.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/listing_source.h"
@@ -540,6 +541,25 @@ TEST_F(DirectoryCommands, RescanThisDirectoryBringsEveryViewOfTheDriveUpToDate) 
     EXPECT_FALSE(window->selected_directory());
     EXPECT_EQ(pie->rows().names[0], "A");
     EXPECT_EQ(pie->rows().byte_counts[0], 39000);
+}
+
+TEST_F(DirectoryCommands, InUnitsTheTooltipAndTheTrashQuestionGiveSizesInUnits) {
+    OpenView tree(shell.frame(), 1023);
+    auto* window = dynamic_cast<TreeMapWindow*>(tree.window());
+    ASSERT_NE(window, nullptr);
+    shown_size_units() = SizeUnits::binary;
+    EXPECT_EQ(window->data_area()->tooltip_at(30, row_y(1) + 3),
+              root() + "/A\nOwn: 4.9 KB\nCumulative: 34.2 KB\nFiles: 1\nSubdirectories: 2");
+    window->data_area()->select(1);
+    std::vector<MessageBoxRequest> asked;
+    set_message_box_answerer([&](const MessageBoxRequest& r) {
+        asked.push_back(r);
+        return IDNO;
+    });
+    shell.frame()->commands().send_command(trash_command);
+    shown_size_units() = SizeUnits::bytes;
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "Move " + root() + "/A to the trash?\n\nIt holds 34.2 KB in 3 files.");
 }
 
 TEST_F(DirectoryCommands, MoveToTrashAsksNamingPathSizeAndFilesWithNoTheDefault) {
