@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -65,4 +70,39 @@ TEST(SizeText, SignedCountsAndChanges) {
     EXPECT_EQ(signed_size_text(1572864, SizeUnits::binary), "+1.5 MB");
     EXPECT_EQ(signed_size_text(-512, SizeUnits::binary), "-512 B");
     EXPECT_EQ(signed_size_text(-1500, SizeUnits::si), "-1.5 kB");
+}
+
+TEST(SizeText, UnitTextsReadBackWithinHalfATenthAndNeverReach1024OfAUnit) {
+    const char* const names[] = {"B", "KB", "MB", "GB", "TB", "PB", "EB"};
+    std::mt19937_64 random(26);
+    std::vector<uint64_t> values;
+    for (int k = 1; k < 64; ++k) {
+        const uint64_t p = uint64_t{1} << k;
+        for (uint64_t d = 0; d < 3; ++d) {
+            values.insert(values.end(), {p - d, p + d});
+        }
+    }
+    for (int i = 0; i < 20000; ++i) {
+        values.push_back(random() >> (random() % 64));
+    }
+    for (const uint64_t bytes : values) {
+        const std::string text = size_text(bytes, SizeUnits::binary);
+        const size_t space = text.find(' ');
+        ASSERT_NE(space, std::string::npos) << text;
+        const std::string unit = text.substr(space + 1);
+        const auto name = std::find(std::begin(names), std::end(names), unit);
+        ASSERT_NE(name, std::end(names)) << text;
+        const int k = static_cast<int>(name - std::begin(names));
+        const long double figure = std::stold(text.substr(0, space));
+        const long double scale = std::pow(1024.0L, k);
+        // One decimal from KB up, whole bytes below.
+        EXPECT_EQ(text.find('.') != std::string::npos, k > 0) << text;
+        EXPECT_LE(std::fabs(figure * scale - static_cast<long double>(bytes)),
+                  k == 0 ? 0.0L : 0.05L * scale + 1)
+            << bytes << " " << text;
+        if (k < 6) {
+            EXPECT_LT(figure, 1024.0L) << text;
+        }
+        EXPECT_TRUE(k == 0 || figure >= 1.0L) << text;
+    }
 }
