@@ -27,7 +27,7 @@ int run(const std::vector<std::string>& given) {
     }
     if (!drive) {
         std::cerr << "brimscan pie: give one drive letter or directory, optionally --cumulative, "
-                     "--tree-file and --disk-usage (see brimscan pie --help)\n";
+                     "--tree-file, --disk-usage and --human or --si (see brimscan pie --help)\n";
         return usage_exit_code;
     }
     std::string error;

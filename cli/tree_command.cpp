@@ -20,8 +20,8 @@ int run(const std::vector<std::string>& given) {
     const ViewChoice choice = take_view_choice(args);
     const SizeUnits units = take_size_units(args);
     if (args.size() != 1 || args[0].starts_with("-")) {
-        std::cerr << "brimscan tree: give one drive letter or directory, optionally --tree-file "
-                     "and --disk-usage (see brimscan tree --help)\n";
+        std::cerr << "brimscan tree: give one drive letter or directory, optionally --tree-file, "
+                     "--disk-usage and --human or --si (see brimscan tree --help)\n";
         return usage_exit_code;
     }
     std::string error;
