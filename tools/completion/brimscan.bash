@@ -36,12 +36,12 @@ _brimscan() {
     local command=${words[1]} options=""
     case $command in
         scan) options="--threads --no-database --rename-damaged-database" ;;
-        tree) options="--tree-file --disk-usage" ;;
-        pie) options="--cumulative --tree-file --disk-usage" ;;
-        gauges | scans) options="" ;;
-        files) options="--scan --top" ;;
+        tree) options="--tree-file --disk-usage --human --si" ;;
+        pie) options="--cumulative --tree-file --disk-usage --human --si" ;;
+        gauges | scans) options="--human --si" ;;
+        files) options="--scan --top --human --si" ;;
         export) options="--scan --format" ;;
-        diff) options="--since --top --format --disk-usage" ;;
+        diff) options="--since --top --format --disk-usage --human --si" ;;
         rescan) options="--no-database" ;;
         *) return ;;
     esac
