@@ -38,7 +38,9 @@ TreeMapWindow::TreeMapWindow(MdiFrame* frame, std::string_view cp437_title, Prin
     setFocusProxy(data_); // the keys move the selection in the listing
     data_->set_heading(heading_);
     data_->listing().set_ordering(ordering);
+    data_->set_branch_folds(&folds_);
     make_find_bar();
+    data_->on_folds_changed = [this] { find_->listing_changed(); };
     commands().on_command(view_command::print_request, [this] { print(); });
 }
 
@@ -62,6 +64,8 @@ char TreeMapWindow::view_drive() const {
 void TreeMapWindow::reload(const ScanOptions& scan_options) {
     data_->reload(scan_options);
     data_->listing().set_ordering(ordering_);
+    // The same directories fold again, wherever the new rows put them.
+    data_->refold();
     find_->listing_changed();
 }
 
@@ -80,10 +84,13 @@ void TreeMapWindow::make_find_bar() {
     // A find reads the listing once, in the order it is stored (a sorted listing's rows are
     // scattered in it), and F3 goes on among the matches it found.
     rows.matching = [this](const std::function<bool(std::string_view)>& matches) {
-        return data_->listing().rows_where([&](const Directory& d) {
+        std::vector<int64_t> found = data_->listing().rows_where([&](const Directory& d) {
             return d.encoding == NameEncoding::utf8 ? matches(d.name())
                                                     : matches(utf8_from_cp437(d.name()));
         });
+        // What folded branches hide is out of the find's reach.
+        std::erase_if(found, [this](int64_t k) { return data_->shown_row(k) < 0; });
+        return found;
     };
     find_ = new FindBar(
         viewport(), std::move(rows), [this] { return data_->selected_row(); },

@@ -3,6 +3,7 @@
 #include "platform/gui/mdi_child.h"
 #include "treefile/directory_source.h"
 #include "views/common/selection.h"
+#include "views/treemap/branch_folds.h"
 #include "views/treemap/listing_order.h"
 
 #include <string>
@@ -24,8 +25,12 @@ struct ScanOptions;
 /// the tree file is there (measure_title_suffix, as every view says it).
 ///
 /// With ListingOrdering::largest_first each directory's children are listed largest first
-/// (listing_order.h). Ctrl+F opens the find bar at the bottom, which looks through the
-/// directories' names; F3 and Shift+F3 find the next and the previous (find_bar.h).
+/// (listing_order.h). Ctrl+F opens the find bar at the bottom, which looks through the names of
+/// the directories in view (not those inside folded branches); F3 and Shift+F3 find the next
+/// and the previous (find_bar.h).
+///
+/// The window keeps its folded branches (data_area.h) by path for as long as it is open: a
+/// reload lists the drive again and folds the same directories wherever they are then.
 class TreeMapWindow : public MdiChild, public SelectingView {
   public:
     /// Builds the data area (which opens the tree file of the drive, scanning the drive first
@@ -55,6 +60,8 @@ class TreeMapWindow : public MdiChild, public SelectingView {
     FindBar* find_bar() const { return find_; }
     /// The selected row of the listing; −1 for none.
     int64_t selected_row() const;
+    /// The branches folded in the window, by path.
+    const BranchFolds& branch_folds() const { return folds_; }
 
   protected:
     void on_size(int w, int h) override;
@@ -65,6 +72,8 @@ class TreeMapWindow : public MdiChild, public SelectingView {
 
     Printer* printer_;
     ListingOrdering ordering_;
+    // The data area folds through it; it outlives every listing the area shows.
+    BranchFolds folds_;
     DataArea* data_ = nullptr;
     HeadingArea* heading_ = nullptr;
     FindBar* find_ = nullptr;

@@ -19,8 +19,8 @@ int heading_column(const std::string& heading) {
 } // namespace
 
 TreePrintout::TreePrintout(std::string_view cp437_title, const DataArea& data)
-    : ListingPrintout(cp437_title), listing_(&data.listing()), change_(data.shown_changes()),
-      count_(data.rows()) {}
+    : ListingPrintout(cp437_title), listing_(&data.listing()), data_(&data),
+      change_(data.shown_changes()), count_(data.rows()) {}
 
 TreePrintout::TreePrintout(std::string_view cp437_title, std::unique_ptr<ListingSource> listing)
     : ListingPrintout(cp437_title), own_listing_(std::move(listing)), listing_(own_listing_.get()),
@@ -71,12 +71,20 @@ void TreePrintout::print_page(int page) {
     last_row_ = std::min(static_cast<int64_t>(page) * lines_per_page() - 1, count_ - 1);
     const auto y_of = [&](int64_t k) { return row_y(k - first_row_); };
     const int read =
-        change_ != nullptr
-            ? change_->read(first_row_, last_row_ + 1, *listing_,
-                            [&](int64_t k, const Directory& row, const RowChange& change, int64_t) {
-                                draw_change_row(*dc, row, change, y_of(k), layout_);
-                                return true;
-                            })
+        data_ != nullptr
+            ? data_->read_rows(first_row_, last_row_ + 1,
+                               [&](int64_t k, const Directory& row, const RowChange* change,
+                                   int64_t, bool folded) {
+                                   if (change != nullptr) {
+                                       draw_change_row(*dc, row, *change, y_of(k), layout_);
+                                   } else {
+                                       draw_row(*dc, row, y_of(k), layout_);
+                                   }
+                                   if (folded) {
+                                       draw_fold_mark(*dc, row, y_of(k), layout_);
+                                   }
+                                   return true;
+                               })
             : listing_->read(first_row_, last_row_ + 1, [&](int64_t k, const Directory& row) {
                   draw_row(*dc, row, y_of(k), layout_);
                   return true;

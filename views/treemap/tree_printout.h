@@ -28,10 +28,11 @@ class ListingSource;
 /// them, and names are clipped to their column with "...". With disk usage chosen the heading
 /// says whether the sizes are on disk or, from a tree file alone, still apparent. While the
 /// data area shows its Change column, the printout prints it too, with the removed directories'
-/// rows in grey.
+/// rows in grey. It prints the rows the data area shows: a folded branch prints as its one row
+/// with the fold mark, its subtree left out.
 class TreePrintout : public ListingPrintout {
   public:
-    /// Prints what the data area lists, as many rows as it counted.
+    /// Prints what the data area shows, as many rows as it has in view.
     TreePrintout(std::string_view cp437_title, const DataArea& data);
     /// The same for a listing of its own, all its rows.
     TreePrintout(std::string_view cp437_title, std::unique_ptr<ListingSource> listing);
@@ -50,6 +51,7 @@ class TreePrintout : public ListingPrintout {
   private:
     std::unique_ptr<ListingSource> own_listing_;
     ListingSource* listing_;
+    const DataArea* data_ = nullptr; ///< whose rows are printed, when the printout has one
     ChangeColumn* change_ = nullptr; ///< the data area's Change column when it is shown
     int64_t count_;
     RowLayout layout_;

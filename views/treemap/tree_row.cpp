@@ -92,13 +92,32 @@ RowLayout usual_print_layout(int char_width, int line_height) {
 } // namespace
 
 RowLayout screen_layout(const DeviceContext& dc, const ListingFigures& figures, Measure measure,
-                        SizeUnits units) {
+                        SizeUnits units, int fit_width) {
     RowLayout layout;
     layout.measure = measure;
     layout.units = units;
-    return layout_for(dc, figures, layout,
-                      {{screen_own_size_x, screen_cum_size_x, screen_files_x, screen_subdirs_x,
-                        screen_listing_right}});
+    layout = layout_for(dc, figures, layout,
+                        {{screen_own_size_x, screen_cum_size_x, screen_files_x, screen_subdirs_x,
+                          screen_listing_right}});
+    const int least = std::max(screen_own_size_x, 5 + layout.cell * fitted_name_cells);
+    const int over = layout.right - fit_width;
+    if (fit_width <= 0 || over <= 0 || layout.own_x <= least) {
+        return layout;
+    }
+    // The number columns move left together, as far as the window needs and the name column
+    // can give.
+    const int shift = std::min(over, layout.own_x - least);
+    for (int* x :
+         {&layout.own_x, &layout.cum_x, &layout.files_x, &layout.subdirs_x, &layout.right}) {
+        *x -= shift;
+    }
+    for (int* right :
+         {&layout.own_right, &layout.cum_right, &layout.files_right, &layout.subdirs_right}) {
+        if (*right != 0) {
+            *right -= shift;
+        }
+    }
+    return layout;
 }
 
 RowLayout print_layout(const DeviceContext& dc, const ListingFigures& figures, Measure measure,
@@ -227,13 +246,28 @@ void draw_tree_lines(DeviceContext& dc, std::string_view tree_line, int prefix, 
     }
 }
 
+namespace {
+
+/// The prefix columns drawn before the name: all of them, unless the name would be left less
+/// than its room before the own size (a deep row in a narrowed name column, or before the
+/// widest figures of a large listing are known).
+int drawn_prefix(const Directory& directory, const RowLayout& layout) {
+    const int j = shown_prefix(directory);
+    const int room = layout.own_x - 5 - layout.char_width * RowLayout::name_room_cells;
+    return std::min(j, std::max(0, room / std::max(1, layout.cell)));
+}
+
+} // namespace
+
+int name_left(const Directory& directory, const RowLayout& layout) {
+    return layout.cell * drawn_prefix(directory, layout) + 5;
+}
+
 void draw_row(DeviceContext& dc, const Directory& directory, int y, const RowLayout& layout) {
     const int j = shown_prefix(directory);
-    // Glyphs never reach into the own size, even before the widest figures of a large listing
-    // are known.
-    const int glyphs = std::min(j, std::max(0, (layout.own_x - 5) / layout.cell));
+    const int glyphs = drawn_prefix(directory, layout);
     draw_tree_lines(dc, directory.tree_line, glyphs, y, layout.cell, layout.height, layout.half);
-    const int name_x = layout.cell * j + 5;
+    const int name_x = layout.cell * glyphs + 5;
     if (name_x < layout.own_x) {
         dc.text_out_utf8(name_x, y, shown_name(dc, directory, j, layout.own_x - name_x));
     }
@@ -251,6 +285,37 @@ void draw_row(DeviceContext& dc, const Directory& directory, int y, const RowLay
         column_text(dc, layout.subdirs_x, layout.subdirs_right, y,
                     count_text(layout, directory.subtree_count));
     }
+}
+
+Rect fold_mark_rect(const DeviceContext& dc, const Directory& directory, int y,
+                    const RowLayout& layout) {
+    const int half = std::max(3, std::min(layout.cell, layout.half) * 3 / 8);
+    const int name_x = name_left(directory, layout);
+    int centre = name_x - layout.cell;
+    if (drawn_prefix(directory, layout) == 0) {
+        const int j = shown_prefix(directory);
+        const std::string name = shown_name(dc, directory, j, std::max(0, layout.own_x - name_x));
+        centre = name_x + dc.get_text_extent_utf8(name).cx + layout.cell / 2 + half;
+    }
+    const int middle = y + layout.half;
+    return {centre - half, middle - half, centre + half + 1, middle + half + 1};
+}
+
+void draw_fold_mark(DeviceContext& dc, const Directory& directory, int y, const RowLayout& layout) {
+    const Rect box = fold_mark_rect(dc, directory, y, layout);
+    dc.fill_rect(box, Brush::solid(rgb(255, 255, 255)));
+    const int r = box.right - 1;
+    const int b = box.bottom - 1;
+    dc.move_to(box.left, box.top);
+    dc.line_to(r, box.top);
+    dc.line_to(r, b);
+    dc.line_to(box.left, b);
+    dc.line_to(box.left, box.top);
+    const int cx = (box.left + r) / 2;
+    const int cy = (box.top + b) / 2;
+    const int arm = std::max(1, (r - box.left) / 2 - 2);
+    line(dc, cx - arm, cy, cx + arm + 1, cy);
+    line(dc, cx, cy - arm, cx, cy + arm + 1);
 }
 
 void draw_screen_row(DeviceContext& dc, const Directory& directory, int y) {

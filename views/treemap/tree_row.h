@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/gui/gdi_types.h"
 #include "treefile/directory_source.h"
 #include "treefile/size_text.h"
 #include "views/common/row_metrics.h"
@@ -63,8 +64,17 @@ struct RowLayout {
 };
 
 /// The screen layout for the widest figures of a listing, measured in dc's current font.
+///
+/// fit_width: the pixels the window has for the listing (0: as many as it needs). A listing
+/// whose deepest names would push its number columns past fit_width gives its name column only
+/// what the window leaves after them, but never less than fitted_name_cells cells (nor less
+/// than the usual column); names clip to it and the deepest rows' tree lines stop short
+/// (draw_row). A listing that fits is laid out as without fit_width.
 RowLayout screen_layout(const DeviceContext& dc, const ListingFigures& figures, Measure measure,
-                        SizeUnits units = SizeUnits::bytes);
+                        SizeUnits units = SizeUnits::bytes, int fit_width = 0);
+/// The least name column, in cells from the left margin, that a window's width can narrow a
+/// deep listing's to: the 66 characters a tree file's path holds.
+constexpr int fitted_name_cells = 66;
 /// The printed layout: usual columns at 18, 36, 54 and 62 character widths. When a deep tree
 /// would push the listing past page_width, the prefix columns narrow (to a quarter of a
 /// character at the least) so that the names keep their room and the figures stay on the page.
@@ -110,11 +120,25 @@ std::string print_count_text(int64_t count);
 void draw_tree_lines(DeviceContext& dc, std::string_view tree_line, int prefix, int y, int cell,
                      int height, int half);
 
-/// Draws a directory as a row whose top is y in the layout: tree lines, the name clipped to its
-/// column, own size, cumulative size (nothing on the screen and a single space on paper when it
-/// is 0), files, subtree count (only when above 1). Text uses the context's current font and
-/// colours.
+/// Where a row's name begins in the layout: after its prefix columns, or, for a row so deep
+/// that its prefix would leave its name less than RowLayout::name_room_cells character widths
+/// before the own size, after as many whole prefix columns as leave that room (at least at the
+/// left margin, 5).
+int name_left(const Directory& directory, const RowLayout& layout);
+
+/// Draws a directory as a row whose top is y in the layout: tree lines (as many prefix columns
+/// as come before name_left), the name clipped to its column, own size, cumulative size
+/// (nothing on the screen and a single space on paper when it is 0), files, subtree count (only
+/// when above 1). Text uses the context's current font and colours.
 void draw_row(DeviceContext& dc, const Directory& directory, int y, const RowLayout& layout);
+
+/// The mark of a folded branch on a row whose top is y: a small box with a plus, white inside,
+/// drawn in the context's text colour and centred on the horizontal stroke of the connector
+/// left of the name (the first prefix column before name_left); the root, which has no
+/// connector, has it after its name. Its bounds, right and bottom edges outside.
+Rect fold_mark_rect(const DeviceContext& dc, const Directory& directory, int y,
+                    const RowLayout& layout);
+void draw_fold_mark(DeviceContext& dc, const Directory& directory, int y, const RowLayout& layout);
 
 /// Draws a directory as a row of the data area whose top is y (15 × row number, rows
 /// counted from 1) in the usual screen layout: name at 8 × prefix + 5, own size at 190,
