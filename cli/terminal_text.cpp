@@ -33,26 +33,65 @@ template <size_t N> bool in(const Range (&ranges)[N], uint32_t code) {
 
 } // namespace
 
+namespace {
+
+/// The code point that starts at byte i, and the bytes it takes (a byte that begins none is one
+/// character of its own).
+uint32_t code_point_at(std::string_view utf8, size_t i, size_t& length) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const size_t bytes = lead < 0x80    ? 1
+                         : lead >= 0xF0 ? 4
+                         : lead >= 0xE0 ? 3
+                         : lead >= 0xC0 ? 2
+                                        : 1;
+    uint32_t code = bytes == 1 ? lead : lead & (0x7F >> bytes);
+    size_t k = 1;
+    for (; k < bytes && i + k < utf8.size(); ++k) {
+        const auto next = static_cast<unsigned char>(utf8[i + k]);
+        if ((next & 0xC0) != 0x80) {
+            break;
+        }
+        code = (code << 6) | (next & 0x3F);
+    }
+    length = k;
+    return code;
+}
+
+size_t code_point_width(uint32_t code) {
+    return in(zero_width, code) ? 0 : in(double_width, code) ? 2 : 1;
+}
+
+} // namespace
+
 size_t display_width(std::string_view utf8) {
     size_t width = 0;
     for (size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const size_t length = lead < 0x80    ? 1
-                              : lead >= 0xF0 ? 4
-                              : lead >= 0xE0 ? 3
-                              : lead >= 0xC0 ? 2
-                                             : 1;
-        uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
-        size_t k = 1;
-        for (; k < length && i + k < utf8.size(); ++k) {
-            const auto next = static_cast<unsigned char>(utf8[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                break;
-            }
-            code = (code << 6) | (next & 0x3F);
-        }
-        i += k;
-        width += in(zero_width, code) ? 0 : in(double_width, code) ? 2 : 1;
+        size_t length = 0;
+        width += code_point_width(code_point_at(utf8, i, length));
+        i += length;
     }
     return width;
+}
+
+std::string clipped_to_width(std::string_view utf8, size_t width) {
+    if (display_width(utf8) <= width) {
+        return std::string(utf8);
+    }
+    const std::string dots = "...";
+    if (width < dots.size()) {
+        return dots.substr(0, width);
+    }
+    std::string kept;
+    size_t used = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        size_t length = 0;
+        const size_t w = code_point_width(code_point_at(utf8, i, length));
+        if (used + w > width - dots.size()) {
+            break;
+        }
+        kept.append(utf8.substr(i, length));
+        used += w;
+        i += length;
+    }
+    return kept + dots;
 }

@@ -30,3 +30,7 @@ inline std::string terminal_safe_utf8_from_cp437(std::string_view cp437) {
 /// The columns a terminal gives UTF-8 text: one per character, two for the wide characters of
 /// East Asian scripts and emoji, none for combining marks and zero-width characters.
 size_t display_width(std::string_view utf8);
+
+/// The UTF-8 text as it fits in width terminal columns: whole when it fits, otherwise cut
+/// before a character and ended with "...", the whole within width (only dots below 3).
+std::string clipped_to_width(std::string_view utf8, size_t width);

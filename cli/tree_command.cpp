@@ -1,6 +1,7 @@
 // brimscan tree X: prints the directories of a drive as the tree map shows them, from its
 // newest database scan or its tree file, scanning the drive first when it has no tree file.
 #include "cli/cli_command.h"
+#include "cli/database_scan.h"
 #include "cli/drive_argument.h"
 #include "cli/scan_setup.h"
 #include "cli/size_units_option.h"
@@ -11,17 +12,60 @@
 #include "platform/run_time.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <iostream>
+#include <optional>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
+
+/// A width given as text: a whole number of columns, 0 or more.
+std::optional<size_t> parse_width(const std::string& text) {
+    char* end = nullptr;
+    errno = 0;
+    const long long number = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno != 0 || number < 0) {
+        return std::nullopt;
+    }
+    return static_cast<size_t>(number);
+}
+
+/// What the rows fit: the width given (0: nothing); on a terminal its columns (as the terminal
+/// says, else COLUMNS, else 80); elsewhere names of the tree file's length.
+ListingFit listing_fit(const std::optional<size_t>& given) {
+    if (given) {
+        return ListingFit{.line = *given};
+    }
+    if (isatty(STDOUT_FILENO) == 0) {
+        return ListingFit{.name = unfitted_name_columns};
+    }
+    struct winsize size {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
+        return ListingFit{.line = size.ws_col};
+    }
+    if (const char* columns = std::getenv("COLUMNS")) {
+        if (const std::optional<size_t> width = parse_width(columns); width && *width > 0) {
+            return ListingFit{.line = *width};
+        }
+    }
+    return ListingFit{.line = 80};
+}
 
 int run(const std::vector<std::string>& given) {
     std::vector<std::string> args = given;
     const ViewChoice choice = take_view_choice(args);
     const SizeUnits units = take_size_units(args);
+    std::optional<std::string> width_text;
+    std::optional<size_t> width;
+    if (!take_option(args, "--width", width_text) ||
+        (width_text && !(width = parse_width(*width_text)))) {
+        std::cerr << "brimscan tree: --width takes a number of columns (0: no limit)\n";
+        return usage_exit_code;
+    }
     if (args.size() != 1 || args[0].starts_with("-")) {
         std::cerr << "brimscan tree: give one drive letter or directory, optionally --tree-file, "
-                     "--disk-usage and --human or --si (see brimscan tree --help)\n";
+                     "--disk-usage, --human or --si and --width (see brimscan tree --help)\n";
         return usage_exit_code;
     }
     std::string error;
@@ -37,7 +81,8 @@ int run(const std::vector<std::string>& given) {
     if (const int code = source->hold_open(); code != io::ok) {
         run_time_error(code);
     }
-    const int code = write_tree_listing(*source, source->measure(), std::cout, units);
+    const int code =
+        write_tree_listing(*source, source->measure(), std::cout, listing_fit(width), units);
     if (code != io::ok) {
         const std::string problem = source->read_problem();
         if (problem.empty()) {
@@ -59,12 +104,22 @@ int run(const std::vector<std::string>& given) {
 extern const CliCommand tree_cli{
     "tree", "print the directories of a drive or a directory, scanning it when it has none",
     "Usage: brimscan tree DRIVE|DIRECTORY [--tree-file] [--disk-usage] [--human|--si]\n"
+    "                     [--width N]\n"
     "\n"
     "Prints the directories of the drive as the tree map shows them, one row per directory\n"
     "in the columns of the tree printout: the name with its tree lines and attributes, its\n"
     "own size, the cumulative size of everything below it (blank when nothing below holds a\n"
-    "byte), its files and the directories of its subtree (blank for 1). Each column is as\n"
-    "wide as its widest value needs.\n"
+    "byte), its files and the directories of its subtree (blank for 1). Each number column\n"
+    "is as wide as its widest value needs.\n"
+    "\n"
+    "The name column fits the line: on a terminal it takes what the terminal's width (or\n"
+    "COLUMNS when the terminal does not say; 80 when neither does) leaves after the number\n"
+    "columns, at least 18 columns; --width N fits N columns instead. When standard output is\n"
+    "not a terminal, names get up to 66 columns and a space, as long as a tree file's path\n"
+    "can be, so that a tree file's listing is never cut; --width 0 leaves every name whole\n"
+    "wherever the output goes. A name that does not fit is cut with \"...\", and the tree\n"
+    "lines of a row so deep that they would leave its name fewer than 10 columns stop\n"
+    "short.\n"
     "\n"
     "The rows come from the drive's newest complete scan in the scan database when it is at\n"
     "least as new as the tree file: every directory at any depth, whole names in UTF-8,\n"

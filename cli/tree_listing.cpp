@@ -55,9 +55,35 @@ std::string tree_listing_name(const Directory& directory) {
            terminal_safe(attr_suffix(directory.attr));
 }
 
+std::string fitted_listing_name(const Directory& directory, size_t room) {
+    std::string name = tree_listing_name(directory);
+    if (display_width(name) <= room) {
+        return name;
+    }
+    // The glyphs of the tree lines take one column each, and two a level.
+    constexpr size_t name_room = 10;
+    const std::string_view line = directory.tree_line;
+    const size_t prefix =
+        std::min(line.size(), static_cast<size_t>(std::max(directory.encoding == NameEncoding::cp437
+                                                               ? tree_prefix_length(line)
+                                                               : directory.tree_prefix,
+                                                           0)));
+    const size_t kept = room > name_room ? std::min(prefix, (room - name_room) / 2 * 2) : 0;
+    // The glyphs as tree_listing_name writes them, one character each.
+    const auto glyphs = [&](size_t count) {
+        const std::string_view part = line.substr(0, count);
+        return directory.encoding == NameEncoding::cp437 ? terminal_safe_utf8_from_cp437(part)
+                                                         : utf8_from_cp437(part);
+    };
+    const size_t glyph_bytes = std::min(glyphs(prefix).size(), name.size());
+    const std::string lines = glyphs(kept);
+    return lines + clipped_to_width(std::string_view(name).substr(glyph_bytes), room - kept);
+}
+
 std::string tree_listing_row(const Directory& directory, Measure measure,
                              const ListingWidths& widths, SizeUnits units) {
-    const std::string name = tree_listing_name(directory);
+    const std::string name =
+        fitted_listing_name(directory, widths.name > 1 ? widths.name - 1 : widths.name);
     const size_t shown = display_width(name);
     std::string row = name + std::string(widths.name > shown ? widths.name - shown : 1, ' ');
     row += right(size_text(directory.own(measure), units), widths.own);
@@ -87,7 +113,7 @@ std::string tree_listing_caption(const ListingWidths& widths) {
 }
 
 int write_tree_listing(DirectorySource& source, Measure measure, std::ostream& out,
-                       SizeUnits units) {
+                       const ListingFit& fit, SizeUnits units) {
     const int64_t count = source.count();
     if (count < 0) {
         return io::not_open;
@@ -103,6 +129,16 @@ int write_tree_listing(DirectorySource& source, Measure measure, std::ostream& o
     });
     if (code != io::ok) {
         return code;
+    }
+    // The number columns keep their widths; the name column gives what the line needs.
+    const size_t numbers =
+        widths.own + 3 + widths.cumulative + 6 + widths.files + 4 + widths.subdirs;
+    if (fit.line > 0) {
+        widths.name = std::min(widths.name, std::max(ListingWidths{}.name,
+                                                     fit.line > numbers ? fit.line - numbers : 0));
+    }
+    if (fit.name > 0) {
+        widths.name = std::min(widths.name, std::max(ListingWidths{}.name, fit.name));
     }
     out << tree_listing_caption(widths) << '\n';
     code = source.read(0, count, [&](int64_t, const Directory& directory) {

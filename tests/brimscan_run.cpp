@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -72,5 +74,59 @@ ProgramRun brimscan(const std::vector<std::string>& args, const std::string& dri
     }
     close(err_pipe[0]);
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+ProgramRun brimscan_on_terminal(const std::vector<std::string>& args, unsigned short columns,
+                                const char* columns_variable) {
+    std::vector<std::string> argv_text{BRIMSCAN_PATH};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : argv_text) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    int err_pipe[2];
+    if (pipe(err_pipe) != 0) {
+        return {};
+    }
+    struct winsize size {};
+    size.ws_col = columns;
+    size.ws_row = columns > 0 ? 24 : 0;
+    int terminal = -1;
+    int terminal_side = -1;
+    if (openpty(&terminal, &terminal_side, nullptr, nullptr, &size) != 0) {
+        return {};
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(terminal_side, STDOUT_FILENO);
+        dup2(err_pipe[1], STDERR_FILENO);
+        int nothing = open("/dev/null", O_RDONLY);
+        dup2(nothing, STDIN_FILENO);
+        unsetenv("BRIMVIEW_DRIVES");
+        if (columns_variable != nullptr) {
+            setenv("COLUMNS", columns_variable, 1);
+        } else {
+            unsetenv("COLUMNS");
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(err_pipe[1]);
+    close(terminal_side);
+    ProgramRun run;
+    // The terminal is read while the program writes, so that a long listing never fills it.
+    std::string shown = read_all(terminal); // ends with EIO once the child has gone
+    close(terminal);
+    run.err = read_all(err_pipe[0]);
+    close(err_pipe[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    for (size_t at = 0; (at = shown.find("\r\n", at)) != std::string::npos;) {
+        shown.erase(at, 1);
+    }
+    run.out = shown;
     return run;
 }

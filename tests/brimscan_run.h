@@ -19,3 +19,10 @@ struct ProgramRun {
 ProgramRun brimscan(const std::vector<std::string>& args, const std::string& drives = "",
                     bool error_on_terminal = false, const char* output = nullptr,
                     bool as_nobody = false);
+
+/// Runs brimscan with the arguments with its output on a terminal of its own that says it is
+/// `columns` wide (0: a terminal that gives no width), its error output on a pipe, standard
+/// input empty and BRIMVIEW_DRIVES unset; COLUMNS is set to columns_variable when given and
+/// unset otherwise. What the terminal showed comes back with its "\r\n" line ends as "\n".
+ProgramRun brimscan_on_terminal(const std::vector<std::string>& args, unsigned short columns,
+                                const char* columns_variable = nullptr);
