@@ -13,6 +13,7 @@
 #include "shown_text.h"
 #include "treemap_fixture.h"
 #include "views/common/find_bar.h"
+#include "views/treemap/change_column.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/folded_rows.h"
 #include "views/treemap/heading_area.h"
@@ -508,6 +509,48 @@ TEST_F(FoldFrame, EachWindowKeepsItsFoldsByPathThroughAReload) {
         std::filesystem::remove_all(drive / "M/M3");
         scan_drive('C', test_scan_options());
     }
+}
+
+TEST_F(FoldFrame, AFoldHidesTheRemovedDirectoriesOfItsBranchWhileTheChangeColumnShows) {
+    ScanDrive drive;
+    use_database(drive);
+    drive.file("G/keep/f", 10);
+    drive.file("G/old/older/f", 20);
+    drive.file("Z/f", 30);
+    scan_drive('C', test_scan_options());
+    TreeMapWindow* window = open(900, 300);
+    DataArea* area = window->data_area();
+    const int64_t older = window->listed_scan();
+    ASSERT_GT(older, 0);
+    std::filesystem::remove_all(drive / "G/old");
+    scan_drive('C', test_scan_options());
+    window->reload(ScanOptions{});
+    const int64_t g = row_named(area, "G");
+    area->fold(g);
+    const int64_t folded_rows = area->rows();
+
+    // The column brings G's removed old and older in, inside G's subtree: hidden with it.
+    bool done = false;
+    area->show_changes(older, [&](const std::string& error) {
+        EXPECT_EQ(error, "");
+        done = true;
+    });
+    area->changes()->wait();
+    for (int i = 0; i < 200 && !done; ++i) {
+        settle();
+    }
+    ASSERT_NE(area->shown_changes(), nullptr);
+    EXPECT_TRUE(area->folded(g));
+    EXPECT_EQ(area->rows(), folded_rows);
+    EXPECT_EQ(area->listed_row(area->shown_row(g) + 1), row_named(area, "Z"));
+    area->unfold(g);
+    EXPECT_EQ(area->rows(), folded_rows + 1 + 2);
+    area->fold(g);
+    EXPECT_EQ(area->rows(), folded_rows);
+    area->hide_changes();
+    EXPECT_TRUE(area->folded(g));
+    EXPECT_EQ(area->rows(), folded_rows);
+    delete window;
 }
 
 } // namespace
