@@ -425,6 +425,26 @@ TEST_F(FoldFrame, SelectingAHiddenDirectoryUnfoldsTheBranchesAroundIt) {
     delete window;
 }
 
+TEST_F(FoldFrame, ATreeFilesFoldsAreKeptByPathThroughAReload) {
+    TempDir root;
+    install_tree_file(root, example_drive());
+    TreeMapWindow* window = open(600, 200);
+    DataArea* area = window->data_area();
+    area->fold(windows_row);
+    // A directory comes in before WINDOWS.
+    std::vector<FixtureRow> rows = example_drive();
+    rows.insert(rows.begin() + 2, FixtureRow{"\xC3\xC4"
+                                             "APPS",
+                                             "C:\\APPS", 10, std::string(12, ' '), 0x10, 1, 1});
+    install_tree_file(root, rows);
+    window->reload(ScanOptions{});
+    EXPECT_FALSE(area->folded(windows_row));
+    EXPECT_TRUE(area->folded(windows_row + 1));
+    EXPECT_EQ(area->rows(), 5);
+    EXPECT_EQ(area->listed_row(4), brim_row + 1);
+    delete window;
+}
+
 TEST_F(FoldFrame, TheFindAndThePrintoutGoByTheRowsInView) {
     TempDir root;
     install_tree_file(root, example_drive());
@@ -469,7 +489,7 @@ TEST_F(FoldFrame, EachWindowKeepsItsFoldsByPathThroughAReload) {
     use_database(drive);
     drive.file("M/M1/f", 100);
     drive.file("M/M2/f", 200);
-    drive.file("Z/Z1/f", 5000);
+    drive.file("Z/Z1/Z2/f", 5000);
     scan_drive('C', test_scan_options());
 
     for (ListingOrdering ordering :
@@ -484,6 +504,7 @@ TEST_F(FoldFrame, EachWindowKeepsItsFoldsByPathThroughAReload) {
         EXPECT_TRUE(area->folded(m));
         EXPECT_FALSE(other->data_area()->folded(m));
         EXPECT_EQ(window->branch_folds().paths, (std::set<std::string>{drive.root() + "/M"}));
+        area->fold(row_named(area, "Z1")); // inside a branch that is not folded
         const int64_t rows = area->rows();
 
         // A new scan puts directories before M (and into it): M's row moves, and M stays
@@ -498,6 +519,8 @@ TEST_F(FoldFrame, EachWindowKeepsItsFoldsByPathThroughAReload) {
         EXPECT_TRUE(area->folded(moved));
         EXPECT_EQ(area->rows(), rows + 3);
         EXPECT_EQ(area->shown_row(row_named(area, "M3")), -1);
+        EXPECT_TRUE(area->folded(row_named(area, "Z1")));
+        EXPECT_EQ(area->shown_row(row_named(area, "Z2")), -1);
         // The row after M in the window is the one after its subtree of four.
         if (moved + 4 < area->count()) {
             EXPECT_EQ(area->listed_row(area->shown_row(moved) + 1), moved + 4);

@@ -312,35 +312,48 @@ DataArea::listing_rows_of(const std::set<std::string>& paths) const {
     // listing's pre-order gives the parents' paths on the way down.
     const std::string root = listing_->shown_path(0);
     const char separator = listing_->source().separator();
+    // Whether a folded path lies below path: a scan's subtree that holds none is passed over
+    // (it is a run of rows of its exact size), so that a large listing is not read through.
+    const auto leads_to_a_fold = [&](const std::string& path) {
+        const std::string below = path.ends_with(separator) ? path : path + separator;
+        const auto next = paths.lower_bound(below);
+        return next != paths.end() && next->starts_with(below);
+    };
     std::vector<std::string> above;
-    for (int64_t first = 0; first < n && found.size() < paths.size(); first += fold_block) {
-        const int code = listing_->read(first, std::min(n, first + fold_block),
-                                        [&](int64_t k, const Directory& d) {
-                                            const int level = fold_level(k, d);
-                                            std::string path;
-                                            if (!d.path.empty()) {
-                                                path = utf8_from_cp437(d.path);
-                                            } else if (level == 0) {
-                                                path = root;
-                                            } else {
-                                                if (static_cast<size_t>(level) <= above.size()) {
-                                                    path = above[static_cast<size_t>(level) - 1];
-                                                }
-                                                if (!path.ends_with(separator)) {
-                                                    path += separator;
-                                                }
-                                                path += d.name();
-                                            }
-                                            above.resize(static_cast<size_t>(level));
-                                            above.push_back(path);
-                                            if (paths.contains(path)) {
-                                                found.emplace_back(k, std::move(path));
-                                            }
-                                            return found.size() < paths.size();
-                                        });
+    for (int64_t first = 0; first < n && found.size() < paths.size();) {
+        int64_t next = std::min(n, first + fold_block);
+        const int code = listing_->read(first, next, [&](int64_t k, const Directory& d) {
+            const int level = fold_level(k, d);
+            std::string path;
+            if (!d.path.empty()) {
+                path = utf8_from_cp437(d.path);
+            } else if (level == 0) {
+                path = root;
+            } else {
+                if (static_cast<size_t>(level) <= above.size()) {
+                    path = above[static_cast<size_t>(level) - 1];
+                }
+                if (!path.ends_with(separator)) {
+                    path += separator;
+                }
+                path += d.name();
+            }
+            above.resize(static_cast<size_t>(level));
+            above.push_back(path);
+            const bool descend = !d.exact || d.subtree_count <= 1 || leads_to_a_fold(path);
+            if (paths.contains(path)) {
+                found.emplace_back(k, std::move(path));
+            }
+            if (!descend) {
+                next = std::min(n, k + d.subtree_count);
+                return false;
+            }
+            return found.size() < paths.size();
+        });
         if (code != io::ok) {
             break;
         }
+        first = next;
     }
     return found;
 }
