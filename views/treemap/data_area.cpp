@@ -695,7 +695,10 @@ void DataArea::keyPressEvent(QKeyEvent* e) {
     // The selection moves among the rows in view (a removed directory's cannot be selected).
     const int64_t now = shown_row(selected_row()) >= 0 ? selected_row() : -1;
     const int64_t at = shown_row(now);
-    if (now >= 0) {
+    // The folding keys leave the shortcuts with Ctrl, Alt or Meta alone.
+    const bool plain =
+        (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
+    if (now >= 0 && plain) {
         switch (e->key()) {
         case Qt::Key_Left:
             if (!folded(now) && branch_end(shown_of_listing(now)) > shown_of_listing(now) + 1) {
