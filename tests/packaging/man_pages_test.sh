@@ -62,7 +62,8 @@ for variable in $(cd "$source_dir" && variables platform/*.cpp treefile scan db 
 done
 brimview_environment=$(man -l "$pages/brimview.1" 2>/dev/null | col -b |
   awk '/^[A-Z]/ { on = ($0 == "ENVIRONMENT") } on')
-for variable in $(cd "$source_dir" && variables platform treefile scan db charts cli views shell resources); do
+# brimview links no part of brimscan's commands (cli/).
+for variable in $(cd "$source_dir" && variables platform treefile scan db charts views shell resources); do
   grep -qE "^       ([A-Z_]+, )*$variable(,| |$)" <<<"$brimview_environment" ||
     fail "brimview.1 does not give the environment variable $variable"
 done

@@ -36,7 +36,7 @@ _brimscan() {
     local command=${words[1]} options=""
     case $command in
         scan) options="--threads --no-database --rename-damaged-database" ;;
-        tree) options="--tree-file --disk-usage --human --si" ;;
+        tree) options="--tree-file --disk-usage --human --si --width" ;;
         pie) options="--cumulative --tree-file --disk-usage --human --si" ;;
         gauges | scans) options="--human --si" ;;
         files) options="--scan --top --human --si" ;;
@@ -56,7 +56,7 @@ _brimscan() {
             fi
             return
             ;;
-        --threads | --scan | --top | --since)
+        --threads | --scan | --top | --since | --width)
             return
             ;;
     esac
