@@ -346,6 +346,26 @@ TEST(DeviceContextOrigin, ViewportOriginMovesTheDrawing) {
     EXPECT_EQ(count(img, black), 1);
 }
 
+TEST(DeviceContextOrigin, IsotropicUnitsScaleTheDrawingEquallyOnBothAxesUntilMmText) {
+    QImage img = blank(60, 40);
+    {
+        DeviceContext dc(img);
+        dc.set_viewport_org(10, 4);
+        EXPECT_EQ(dc.set_map_mode(MM_ISOTROPIC), MM_TEXT);
+        EXPECT_EQ(dc.set_window_ext(40, 10), (Size{1, 1}));
+        // 20 / 40 across and 20 / 10 down: the smaller, half a device unit, on both axes.
+        EXPECT_EQ(dc.set_viewport_ext(20, 20), (Size{1, 1}));
+        EXPECT_EQ(dc.set_window_ext(0, 10), (Size{40, 10})) << "a zero extent is ignored";
+        dc.fill_rect({0, 0, 20, 10}, Brush::solid(rgb(0, 0, 255)));
+        EXPECT_EQ(dc.set_map_mode(MM_TEXT), MM_ISOTROPIC);
+        dc.fill_rect({0, 0, 2, 2}, Brush::solid(rgb(255, 0, 0)));
+    }
+    EXPECT_EQ(count(img, rgb(0, 0, 255)), 10 * 5 - 4);
+    EXPECT_EQ(at(img, 19, 8), rgb(0, 0, 255));
+    EXPECT_EQ(count(img, rgb(255, 0, 0)), 4);
+    EXPECT_EQ(at(img, 10, 4), rgb(255, 0, 0));
+}
+
 TEST(DeviceContextMemory, BitBltCopiesFromABitmapSelectedIntoAMemoryContext) {
     QImage img = blank(60, 40);
     {

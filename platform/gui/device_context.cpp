@@ -7,6 +7,7 @@
 #include <QPaintDevice>
 #include <QWidget>
 
+#include <algorithm>
 #include <utility>
 
 QColor qcolor_of(ColorRef c) {
@@ -15,8 +16,15 @@ QColor qcolor_of(ColorRef c) {
 }
 
 void DeviceContext::Impl::apply_origin() {
-    if (painter)
-        painter->setTransform(QTransform::fromTranslate(org.x, org.y) * base_transform);
+    if (!painter)
+        return;
+    QTransform units;
+    if (map_mode == MM_ISOTROPIC) {
+        const double k = std::min(static_cast<double>(viewport_ext.cx) / window_ext.cx,
+                                  static_cast<double>(viewport_ext.cy) / window_ext.cy);
+        units = QTransform::fromScale(k, k);
+    }
+    painter->setTransform(units * QTransform::fromTranslate(org.x, org.y) * base_transform);
 }
 
 void DeviceContext::Impl::attach(QPainter* p) {
@@ -126,7 +134,27 @@ int DeviceContext::bk_mode() const {
     return d_->bk_mode;
 }
 int DeviceContext::set_map_mode(int mode) {
-    return std::exchange(d_->map_mode, mode);
+    const int old = std::exchange(d_->map_mode, mode);
+    d_->apply_origin();
+    return old;
+}
+
+Size DeviceContext::set_window_ext(int cx, int cy) {
+    const Size old = d_->window_ext;
+    if (cx > 0 && cy > 0) {
+        d_->window_ext = {cx, cy};
+        d_->apply_origin();
+    }
+    return old;
+}
+
+Size DeviceContext::set_viewport_ext(int cx, int cy) {
+    const Size old = d_->viewport_ext;
+    if (cx > 0 && cy > 0) {
+        d_->viewport_ext = {cx, cy};
+        d_->apply_origin();
+    }
+    return old;
 }
 
 Point DeviceContext::set_viewport_org(int x, int y) {

@@ -79,9 +79,17 @@ class DeviceContext {
     ColorRef bk_color() const;
     int set_bk_mode(int mode); ///< TRANSPARENT or OPAQUE
     int bk_mode() const;
-    int set_map_mode(int mode); ///< MM_TEXT
+    /// MM_TEXT, or MM_ISOTROPIC: then a logical unit is min(viewport ext.cx / window ext.cx,
+    /// viewport ext.cy / window ext.cy) device units on both axes (both extents 1 × 1 until
+    /// set), text and line widths included; logical (0, 0) stays at the viewport origin.
+    /// Setting MM_TEXT again puts one unit back to one device unit.
+    int set_map_mode(int mode);
     Point set_viewport_org(int x, int y);
     Point viewport_org() const;
+    /// The extents of MM_ISOTROPIC: logical units (window) that span device units (viewport).
+    /// Each returns the previous extent; one that is not positive on both axes is ignored.
+    Size set_window_ext(int cx, int cy);
+    Size set_viewport_ext(int cx, int cy);
 
     // ---- Objects. Selecting one makes it current and returns the one it replaces.
     Brush select_object(const Brush& brush);

@@ -34,6 +34,8 @@ struct DeviceContext::Impl {
     int bk_mode = OPAQUE;
     int map_mode = MM_TEXT;
     Point org;
+    Size window_ext{1, 1};   ///< MM_ISOTROPIC's logical extent
+    Size viewport_ext{1, 1}; ///< MM_ISOTROPIC's device extent
     Point pos;
     Brush brush;
     Font font;

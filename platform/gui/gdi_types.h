@@ -62,8 +62,10 @@ ColorRef resolve_color(ColorRef c);
 constexpr int TRANSPARENT = 1;
 constexpr int OPAQUE = 2;
 
-// Mapping mode: one unit a device pixel, y down. The only mode there is.
+// Mapping modes. MM_TEXT: one unit a device pixel, y down. MM_ISOTROPIC: units of equal size
+// across and down, as the window and viewport extents set them, y down.
 constexpr int MM_TEXT = 1;
+constexpr int MM_ISOTROPIC = 7;
 
 // Raster operation of bit_blt.
 constexpr std::uint32_t SRCCOPY = 0x00CC0020;
