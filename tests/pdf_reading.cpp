@@ -57,3 +57,14 @@ std::vector<PdfWord> pdf_words(const std::string& pdf, int page) {
     }
     return words;
 }
+
+QImage pdf_page_image(const std::string& pdf, int page, int dots_per_inch) {
+    QProcess process;
+    process.start(QStringLiteral("pdftoppm"),
+                  QStringList{QStringLiteral("-r"), QString::number(dots_per_inch)}
+                      << page_range(page) << QStringLiteral("-png") << QString::fromStdString(pdf));
+    process.waitForFinished(30000);
+    QImage image;
+    image.loadFromData(process.readAllStandardOutput(), "PNG");
+    return image.convertToFormat(QImage::Format_RGB32);
+}

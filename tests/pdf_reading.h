@@ -3,6 +3,8 @@
 // Reading a printed PDF file back as the user would see it, with poppler's pdfinfo and
 // pdftotext (Debian package poppler-utils).
 
+#include <QImage>
+
 #include <string>
 #include <vector>
 
@@ -25,3 +27,7 @@ struct PdfWord {
 /// The words of the page (counted from 1), or of every page when page is 0, in pdftotext's
 /// reading order.
 std::vector<PdfWord> pdf_words(const std::string& pdf, int page = 0);
+
+/// The page (counted from 1) as pdftoppm renders it at dots_per_inch, in RGB32; a null image
+/// when it cannot be rendered. One pixel is 1/dots_per_inch inch of the whole sheet.
+QImage pdf_page_image(const std::string& pdf, int page, int dots_per_inch);

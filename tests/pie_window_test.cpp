@@ -211,6 +211,8 @@ TEST(PieWindow, PrinterFontsScaleThePage) {
     // Client width times char width div 15, height times line height div 10,
     // scale factor char width div 6; below 6 units the screen layout is kept
     // rather than a scale factor of 0 that piles every row on the left edge.
+    // What the printable area of an A4 sheet holds at 300 dots per inch: the page fits on it.
+    const Size a4_printable{2394, 3423};
     for (Case c :
          {Case{30, 50, {screen.client_width * 2, screen.client_height * 5, 5}},
           Case{8, 12, {0, screen.client_height, 1}}, Case{5, 12, {0, screen.client_height, 1}}}) {
@@ -220,7 +222,7 @@ TEST(PieWindow, PrinterFontsScaleThePage) {
         expected.fill(Qt::white);
         {
             DeviceContext dc(printed);
-            w->draw_printed(dc, c.char_width, c.line_height);
+            w->draw_printed(dc, c.char_width, c.line_height, a4_printable);
             DeviceContext want(expected);
             draw_pie(want, w->rows(), c.page);
         }

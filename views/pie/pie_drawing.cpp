@@ -63,12 +63,13 @@ int pie_row_at(const PieSelection& rows, const PieGeometry& g, int x, int y) {
     const int s = g.scale_factor;
     const Centre c = centre_of(g);
     const int lx = c.cx + c.r + 20 * s;
+    const int legend_y = 300 * s + g.legend_drop;
     const double sum = share_sum(rows);
     for (int i = 0; i < PieSelection::slot_count; ++i) {
         const int ly = 14 * i * s + 20;
         const bool on_line =
             s == 1 ? x >= lx + 10 && x < lx + 420 && y >= ly - 2 && y < ly + 12
-                   : x >= 3 && x < 420 * s && y >= 300 * s + ly - 2 && y < 300 * s + ly + 12 * s;
+                   : x >= 3 && x < 420 * s && y >= legend_y + ly - 2 && y < legend_y + ly + 12 * s;
         if (on_line) {
             return rows.percentages[static_cast<size_t>(i)] > 0 ? i : -1;
         }
@@ -110,6 +111,8 @@ int64_t draw_pie(DeviceContext& dc, const PieSelection& rows, const PieGeometry&
     };
     const Centre c = centre_of(g);
     const int lx = c.cx + c.r + 20 * s;
+    // The printed legend's rows hang from here.
+    const int legend_y = 300 * s + g.legend_drop;
     const bool small_window = g.client_width < 180 || g.client_height < 150;
     const double sum = share_sum(rows);
 
@@ -168,7 +171,7 @@ int64_t draw_pie(DeviceContext& dc, const PieSelection& rows, const PieGeometry&
             if (s == 1) {
                 draw_name(lx + 35, ly - 2, 200 - 4, rows.names[row]);
             } else {
-                draw_name(12 * s, 300 * s + ly, 138 * s - 4 * s, rows.names[row]);
+                draw_name(12 * s, legend_y + ly, 138 * s - 4 * s, rows.names[row]);
             }
             if (selected) {
                 dc.set_text_color(kept_text);
@@ -178,8 +181,8 @@ int64_t draw_pie(DeviceContext& dc, const PieSelection& rows, const PieGeometry&
                 dc.text_out(lx + 235, ly - 2, pie_percentage_text(rows.percentages[row], s));
                 byte_count(lx + 315, ly - 2, rows.byte_counts[row], false);
             } else {
-                dc.text_out(150 * s, 300 * s + ly, pie_percentage_text(rows.percentages[row], s));
-                byte_count(300 * s, 300 * s + ly, rows.byte_counts[row], false);
+                dc.text_out(150 * s, legend_y + ly, pie_percentage_text(rows.percentages[row], s));
+                byte_count(300 * s, legend_y + ly, rows.byte_counts[row], false);
             }
 
             const Brush kept =
@@ -187,7 +190,7 @@ int64_t draw_pie(DeviceContext& dc, const PieSelection& rows, const PieGeometry&
             if (s == 1) {
                 dc.rectangle(lx + 10, ly, lx + 26, ly + 12);
             } else {
-                dc.rectangle(3, 300 * s + ly, 10 * s, 310 * s + ly);
+                dc.rectangle(3, legend_y + ly, 10 * s, legend_y + 10 * s + ly);
             }
 
             if (selected) {
@@ -222,11 +225,11 @@ int64_t draw_pie(DeviceContext& dc, const PieSelection& rows, const PieGeometry&
         dc.text_out(lx + 230, ly + 25, "100.00 %");
         byte_count(lx + 315, ly + 25, total, true);
     } else {
-        dc.move_to(6 * s, 310 * s + ly);
-        dc.line_to(420 * s, 310 * s + ly);
-        dc.text_out(12 * s, 320 * s + ly, "Total Bytes Used");
-        dc.text_out(150 * s, 320 * s + ly, "100.00 %");
-        byte_count(300 * s, 320 * s + ly, total, true);
+        dc.move_to(6 * s, legend_y + 10 * s + ly);
+        dc.line_to(420 * s, legend_y + 10 * s + ly);
+        dc.text_out(12 * s, legend_y + 20 * s + ly, "Total Bytes Used");
+        dc.text_out(150 * s, legend_y + 20 * s + ly, "100.00 %");
+        byte_count(300 * s, legend_y + 20 * s + ly, total, true);
     }
     return total;
 }

@@ -15,6 +15,10 @@ struct PieGeometry {
     int client_width = 0;
     int client_height = 0;
     int scale_factor = 1;
+    /// The printed layout only: how far the legend sits below its place, whose first row is
+    /// 300 × scale factor + 20 below the top; 0 keeps it there. A pie taller than the room above
+    /// that place has its legend moved down below it.
+    int legend_drop = 0;
     friend bool operator==(const PieGeometry&, const PieGeometry&) = default;
 };
 

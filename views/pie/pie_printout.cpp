@@ -24,5 +24,5 @@ void PiePrintout::print_page(int) {
     dc->text_out(28 * char_width_, 0,
                  window_.shown_measure() == Measure::disk ? "Brimview for Windows - sizes on disk"
                                                           : "Brimview for Windows");
-    window_.draw_printed(*dc, char_width_, line_height_);
+    window_.draw_printed(*dc, char_width_, line_height_, page_size);
 }

@@ -6,7 +6,8 @@ class PieWindow;
 
 /// The printout of a pie chart window: one page headed "Brimview for Windows"
 /// at 28 character widths, with the pie and legend drawn in the printed layout
-/// scaled from the printer font. The window is not owned and must outlive it.
+/// scaled from the printer font and made to fit the page. The window is not owned and must
+/// outlive it.
 class PiePrintout : public Printout {
   public:
     explicit PiePrintout(PieWindow& window);

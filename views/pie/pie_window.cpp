@@ -13,6 +13,7 @@
 #include "platform/visible_text.h"
 #include "scan/drive_source.h"
 #include "views/common/shown_size_units.h"
+#include "views/pie/pie_page.h"
 #include "views/pie/pie_printout.h"
 
 #include <QContextMenuEvent>
@@ -211,7 +212,7 @@ void PieWindow::on_size(int w, int h) {
     }
 }
 
-void PieWindow::draw_printed(DeviceContext& dc, int char_width, int line_height) {
+void PieWindow::draw_printed(DeviceContext& dc, int char_width, int line_height, Size page_size) {
     // The window's own geometry is left as it is, so a repaint on the screen
     // while the job runs still draws the screen layout. A printer font under
     // 6 units wide would give scale factor 0 and pile every legend text on
@@ -220,7 +221,18 @@ void PieWindow::draw_printed(DeviceContext& dc, int char_width, int line_height)
     page.client_width = geometry_.client_width * (char_width / 15);
     page.client_height = geometry_.client_height * (line_height / 10);
     page.scale_factor = std::max(char_width / 6, 1);
-    total_bytes_ = draw_pie(dc, rows_, page, -1, shown_size_units());
+    const PiePage fitted = fit_pie_to_page(dc, rows_, page, page_size);
+    if (fitted.extent == page_size) {
+        total_bytes_ = draw_pie(dc, rows_, fitted.geometry, -1, shown_size_units());
+        return;
+    }
+    const int kept_mode = dc.set_map_mode(MM_ISOTROPIC);
+    const Size kept_window = dc.set_window_ext(fitted.extent.cx, fitted.extent.cy);
+    const Size kept_viewport = dc.set_viewport_ext(page_size.cx, page_size.cy);
+    total_bytes_ = draw_pie(dc, rows_, fitted.geometry, -1, shown_size_units());
+    dc.set_viewport_ext(kept_viewport.cx, kept_viewport.cy);
+    dc.set_window_ext(kept_window.cx, kept_window.cy);
+    dc.set_map_mode(kept_mode);
 }
 
 void PieWindow::print() {

@@ -86,8 +86,9 @@ class PieWindow : public MdiChild, public SelectingView {
     std::string tooltip_at(int x, int y);
 
     /// Draws the page of the pie printout: the window's geometry scaled from
-    /// the printer font's average character width and height.
-    void draw_printed(DeviceContext& dc, int char_width, int line_height);
+    /// the printer font's average character width and height, made to fit the
+    /// printable area of page_size device units (pie_page.h).
+    void draw_printed(DeviceContext& dc, int char_width, int line_height, Size page_size);
 
   protected:
     void paint(DeviceContext& dc, const Rect& update) override;
