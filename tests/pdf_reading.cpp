@@ -1,5 +1,6 @@
 #include "pdf_reading.h"
 
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QString>
@@ -67,4 +68,12 @@ QImage pdf_page_image(const std::string& pdf, int page, int dots_per_inch) {
     QImage image;
     image.loadFromData(process.readAllStandardOutput(), "PNG");
     return image.convertToFormat(QImage::Format_RGB32);
+}
+
+QRect pdf_printable_area(int dots_per_inch) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(dots_per_inch);
+    printer.setFullPage(false);
+    return printer.pageRect(QPrinter::DevicePixel).toAlignedRect();
 }

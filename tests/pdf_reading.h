@@ -4,6 +4,7 @@
 // pdftotext (Debian package poppler-utils).
 
 #include <QImage>
+#include <QRect>
 
 #include <string>
 #include <vector>
@@ -31,3 +32,7 @@ std::vector<PdfWord> pdf_words(const std::string& pdf, int page = 0);
 /// The page (counted from 1) as pdftoppm renders it at dots_per_inch, in RGB32; a null image
 /// when it cannot be rendered. One pixel is 1/dots_per_inch inch of the whole sheet.
 QImage pdf_page_image(const std::string& pdf, int page, int dots_per_inch);
+
+/// The printable area of the printer's PDF page (Qt's margins inside the sheet), in pixels of
+/// a page that pdf_page_image renders at dots_per_inch.
+QRect pdf_printable_area(int dots_per_inch);

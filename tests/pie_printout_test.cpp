@@ -8,8 +8,6 @@
 #include "view_test_app.h"
 #include "views/pie/pie_window.h"
 
-#include <QPrinter>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,16 +18,6 @@
 namespace {
 
 constexpr int dpi = 100;
-
-// The printable area of the printer's PDF page in pixels of a page rendered at dpi: the
-// printer keeps Qt's page margins.
-QRect printable_area() {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setResolution(dpi);
-    printer.setFullPage(false);
-    return printer.pageRect(QPrinter::DevicePixel).toAlignedRect();
-}
 
 bool is_ink(QRgb p) {
     return qRed(p) < 250 || qGreen(p) < 250 || qBlue(p) < 250;
@@ -89,7 +77,7 @@ TEST(PiePrintout, AMaximizedWindowPrintsInsideThePageWithItsLegendBelowThePie) {
 
     const QImage page = pdf_page_image(pdf, 1, dpi);
     ASSERT_FALSE(page.isNull());
-    const QRect printable = printable_area();
+    const QRect printable = pdf_printable_area(dpi);
     QRect ink;
     QRect pie;
     for (int y = 0; y < page.height(); ++y) {

@@ -165,6 +165,64 @@ int64_t growth_reference(const GrowthGraph& graph, long scroll_x) {
     return magnitude(graph.bars[static_cast<size_t>(first)].change);
 }
 
+LogFont growth_label_font(int dots_per_inch) {
+    LogFont font;
+    font.height = -((7 * dots_per_inch + 36) / 72);
+    font.weight = FW_MEDIUM;
+    font.pitch_and_family = VARIABLE_PITCH;
+    font.face_name = "Arial";
+    return font;
+}
+
+void draw_growth_bars(DeviceContext& dc, const GrowthGraph& graph, int64_t first, int64_t last,
+                      int64_t reference, const GrowthBarsPlace& place, const LogFont& label_font,
+                      const Rect& update, SizeUnits units) {
+    const int s = place.scale_factor;
+    const int zero = place.zero;
+    const auto left_of = [&](int64_t i) {
+        return place.left + static_cast<int>(i * growth_bar_pitch * s);
+    };
+    dc.move_to(left_of(first), zero);
+    dc.line_to(left_of(last + 1), zero);
+    for (int64_t i = first; i <= last; ++i) {
+        const GrowthBar& bar = graph.bars[static_cast<size_t>(i)];
+        const int height = growth_bar_height(bar.change, reference);
+        const int left = left_of(i);
+        const bool grew = bar.change >= 0;
+        const ColorRef fill = height == 1 ? rgb(0, 0, 0) : grew ? growth_colour : shrinkage_colour;
+        const Brush kept_brush = dc.select_object(Brush::solid(fill));
+        if (grew) {
+            dc.rectangle(left, zero - height * s, left + 18 * s, zero);
+        } else {
+            dc.rectangle(left, zero + 1, left + 18 * s, zero + 1 + height * s);
+        }
+        dc.select_object(kept_brush);
+        const std::string mark = mark_of(bar.kind);
+        if (!mark.empty()) {
+            const int reach = std::min(height, growth_full_height + 6) * s;
+            const int y = grew ? zero - reach - 16 * s : zero + 1 + reach + 2 * s;
+            dc.text_out(left + 5 * s, y, mark);
+        }
+    }
+
+    const Font kept_font = dc.select_object(Font::from_logfont(label_font));
+    const int label_height = dc.get_text_metrics().tmHeight;
+    for (int64_t i = first; i <= last; ++i) {
+        const std::string label = growth_label(graph.bars[static_cast<size_t>(i)], units);
+        const int left = left_of(i);
+        for (size_t j = 0; j < label.size(); ++j) {
+            const int top = place.labels_top + growth_label_pitch * s * static_cast<int>(j);
+            if (top >= update.bottom) {
+                break;
+            }
+            if (top + label_height > update.top && label[j] != ' ') {
+                dc.text_out(left + 5 * s, top, std::string_view(&label[j], 1));
+            }
+        }
+    }
+    dc.select_object(kept_font);
+}
+
 int64_t draw_growth_graph(DeviceContext& dc, const GrowthGraph& graph, long scroll_x,
                           const LogFont& label_font, const Rect& update, SizeUnits units) {
     const int kept_mode = dc.set_map_mode(MM_TEXT);
@@ -190,47 +248,9 @@ int64_t draw_growth_graph(DeviceContext& dc, const GrowthGraph& graph, long scro
     const int64_t first = std::max<int64_t>(0, (int64_t{update.left} - 20) / growth_bar_pitch);
     const int64_t last =
         std::min<int64_t>(count - 1, (int64_t{update.right} - 1) / growth_bar_pitch);
-
-    dc.move_to(static_cast<int>(first * growth_bar_pitch), zero);
-    dc.line_to(static_cast<int>((last + 1) * growth_bar_pitch), zero);
-    for (int64_t i = first; i <= last; ++i) {
-        const GrowthBar& bar = graph.bars[static_cast<size_t>(i)];
-        const int height = growth_bar_height(bar.change, reference);
-        const int left = static_cast<int>(i * growth_bar_pitch);
-        const bool grew = bar.change >= 0;
-        const ColorRef fill = height == 1 ? rgb(0, 0, 0) : grew ? growth_colour : shrinkage_colour;
-        const Brush kept_brush = dc.select_object(Brush::solid(fill));
-        if (grew) {
-            dc.rectangle(left, zero - height, left + 18, zero);
-        } else {
-            dc.rectangle(left, zero + 1, left + 18, zero + 1 + height);
-        }
-        dc.select_object(kept_brush);
-        const std::string mark = mark_of(bar.kind);
-        if (!mark.empty()) {
-            const int y = grew ? zero - std::min(height, growth_full_height + 6) - 16
-                               : zero + 1 + std::min(height, growth_full_height + 6) + 2;
-            dc.text_out(left + 5, y, mark);
-        }
-    }
-
-    const Font kept_font = dc.select_object(Font::from_logfont(label_font));
-    const int labels = growth_labels_top(graph);
-    const int label_height = dc.get_text_metrics().tmHeight;
-    for (int64_t i = first; i <= last; ++i) {
-        const std::string label = growth_label(graph.bars[static_cast<size_t>(i)], units);
-        const int left = static_cast<int>(i * growth_bar_pitch);
-        for (size_t j = 0; j < label.size(); ++j) {
-            const int top = labels + growth_label_pitch * static_cast<int>(j);
-            if (top >= update.bottom) {
-                break;
-            }
-            if (top + label_height > update.top && label[j] != ' ') {
-                dc.text_out(left + 5, top, std::string_view(&label[j], 1));
-            }
-        }
-    }
-    dc.select_object(kept_font);
+    draw_growth_bars(dc, graph, first, last, reference,
+                     GrowthBarsPlace{0, zero, growth_labels_top(graph), 1}, label_font, update,
+                     units);
 
     // The list's rows that meet the update area.
     const int list = growth_list_top(graph);

@@ -87,6 +87,28 @@ std::string growth_list_row(const GrowthGraph& graph, size_t i, SizeUnits units 
 /// of the leftmost bar on the screen, the largest there, as the bar graph rescales.
 int64_t growth_reference(const GrowthGraph& graph, long scroll_x);
 
+/// Where draw_growth_bars draws: bar 0's left edge at x = left, the zero line at y = zero, the
+/// labels from y = labels_top, and every size and distance of the graph's geometry times the
+/// scale factor (1 on the screen), the labels' font excepted.
+struct GrowthBarsPlace {
+    int left = 0;
+    int zero = 0;
+    int labels_top = 0;
+    int scale_factor = 1;
+};
+
+/// Draws bars first to last (indexes of graph.bars, first ≤ last) as the view shows them: the
+/// zero line under them, each bar's height against reference (growth_bar_height), its "N" or
+/// "R" mark in dc's current font, and its label in label_font running down from labels_top.
+/// Label characters whose line misses the rows update.top to update.bottom are left out.
+void draw_growth_bars(DeviceContext& dc, const GrowthGraph& graph, int64_t first, int64_t last,
+                      int64_t reference, const GrowthBarsPlace& place, const LogFont& label_font,
+                      const Rect& update, SizeUnits units = SizeUnits::bytes);
+
+/// The labels' font at the resolution: 7 points of a medium Arial (9 pixels at 96 dots per
+/// inch), as the bar graph labels its bars.
+LogFont growth_label_font(int dots_per_inch);
+
 /// Paints what of the graph meets update: the heading (which follows the horizontal scroll),
 /// the zero line, the bars with their marks and labels, and the change list. Returns the
 /// reference change. label_font: the small font of the labels. units: how the heading, the

@@ -43,12 +43,7 @@ void GrowthWindow::setup_window() {
     if (auto dc = DeviceContext::info_for(viewport())) {
         dots_per_inch = dc->get_device_caps(LOGPIXELSY);
     }
-    // The bar graph's label font: 7 points, 9 pixels at 96 dots per inch.
-    label_font_ = LogFont{};
-    label_font_.height = -((7 * dots_per_inch + 36) / 72);
-    label_font_.weight = FW_MEDIUM;
-    label_font_.pitch_and_family = VARIABLE_PITCH;
-    label_font_.face_name = "Arial";
+    label_font_ = growth_label_font(dots_per_inch);
 }
 
 void GrowthWindow::paint(DeviceContext& dc, const Rect& update) {
