@@ -1,6 +1,6 @@
 // The bar graph window on the offscreen platform: its table, scroll ranges
 // and font, ties in sort order, rescaling when scrolled, independence of two
-// windows, its own drive letter, and that it is never printable.
+// windows, its own drive letter, and that it counts as printable.
 #include "views/bar/bar_window.h"
 
 #include "charts/size_table.h"
@@ -63,13 +63,14 @@ TEST(BarWindow, TableRangesAndFont) {
     EXPECT_EQ(f.pitch_and_family, 2);
     EXPECT_EQ(f.face_name, "Arial");
 
-    // Never printable: no count, no print state update, no print request.
-    EXPECT_EQ(printable_view_count(), printable);
-    EXPECT_EQ(app.print_state_updates, 0);
-    EXPECT_FALSE(w->commands().send_command(510));
+    // Printable while it exists; with no printer the print request does nothing.
+    EXPECT_EQ(printable_view_count(), printable + 1);
+    EXPECT_EQ(app.print_state_updates, 1);
+    EXPECT_TRUE(w->commands().send_command(510));
     w->close_window();
     settle();
-    EXPECT_EQ(app.print_state_updates, 0);
+    EXPECT_EQ(printable_view_count(), printable);
+    EXPECT_EQ(app.print_state_updates, 2);
 }
 
 TEST(BarWindow, ARootOnlyDriveHasOneBarAndTwoUnitsToScroll) {

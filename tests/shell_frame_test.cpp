@@ -72,7 +72,7 @@ TEST(ShellFrame, PrintWithoutActiveWindowShowsInfoAndNothingElse) {
 
 TEST(ShellFrame, PrintGoesToTheActiveView) {
     ShellFixture shell;
-    shell.frame()->commands().send_command(1021); // a bar graph: it has no printout
+    shell.frame()->commands().send_command(1021); // a bar graph, then the gauges on top
     shell.frame()->commands().send_command(1022);
     settle();
     MdiChild* active = shell.frame()->active_child();

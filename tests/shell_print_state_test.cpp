@@ -56,10 +56,6 @@ TEST(ShellPrintState, FollowsPrintableViewsOpeningAndClosing) {
     MainFrame* f = shell.frame();
     expect_print_state(shell, false, "start");
 
-    f->commands().send_command(1021);
-    settle();
-    expect_print_state(shell, false, "bar graph only");
-
     f->commands().send_command(1024);
     settle();
     expect_print_state(shell, true, "first pie chart");
@@ -78,7 +74,15 @@ TEST(ShellPrintState, FollowsPrintableViewsOpeningAndClosing) {
     expect_print_state(shell, false, "all printable views closed");
     EXPECT_EQ(printable_view_count(), 0);
     EXPECT_EQ(shared_state().last_printable_view_count, 0);
-    EXPECT_EQ(f->mdi_children().size(), 1u) << "the bar graph stays";
+
+    // The bar graph prints too.
+    f->commands().send_command(1021);
+    settle();
+    expect_print_state(shell, true, "bar graph only");
+    EXPECT_EQ(printable_view_count(), 1);
+    close_child(f, "Drive C All Directories");
+    expect_print_state(shell, false, "bar graph closed");
+    EXPECT_TRUE(f->mdi_children().empty());
 
     f->commands().send_command(1023);
     settle();

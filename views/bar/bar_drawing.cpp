@@ -72,33 +72,40 @@ int64_t draw_bar_graph(DeviceContext& dc, const BarGraphView& view, const Rect& 
     const int64_t records = source.count();
     const bool utf8 = source.name_encoding() == NameEncoding::utf8;
 
-    const int64_t reference_index = view.scroll_x / 3;
+    const bool page = view.page_first_bar >= 0;
+    const int s = page ? view.scale_factor : 1;
+    const int64_t reference_index = page ? view.page_first_bar : view.scroll_x / 3;
     const int64_t reference =
         reference_index < count ? bars[static_cast<size_t>(reference_index)].size : 0;
     const std::string legend = "Scale " + size_text(reference, view.units);
 
-    const int p = static_cast<int>(8 * view.scroll_x);
-    dc.move_to(p + 20, 7);
-    dc.line_to(p + 200, 7);
-    dc.text_out(p + 50, 0, legend);
+    const int p = page ? 0 : static_cast<int>(8 * view.scroll_x);
+    dc.move_to(p + 20 * s, 7 * s);
+    dc.line_to(p + 200 * s, 7 * s);
+    dc.text_out(p + 50 * s, 0, legend);
 
     // Bar i covers x from 20i to 20i + 18 and its label's cells from 20i + 5
     // to at most 20i + 5 + the widest character; those that can reach the
     // update area are drawn, in table order as a full paint would.
     const TextMetrics metrics = dc.get_text_metrics();
     const int widest = std::max(metrics.tmMaxCharWidth, 18);
-    const int64_t first = std::max<int64_t>(0, (int64_t{update.left} - 5 - widest) / bar_pitch);
-    const int64_t last = std::min<int64_t>(count - 1, (int64_t{update.right} - 1) / bar_pitch);
+    const int64_t first =
+        page ? view.page_first_bar
+             : std::max<int64_t>(0, (int64_t{update.left} - 5 - widest) / bar_pitch);
+    const int64_t last =
+        std::min<int64_t>(count - 1, page ? view.page_first_bar + view.page_bar_count - 1
+                                          : (int64_t{update.right} - 1) / bar_pitch);
+    const int64_t left_bar = page ? view.page_first_bar : 0;
 
     LabelGlyphs glyphs(dc);
     for (int64_t i = first; i <= last; ++i) {
         const SizeEntry& bar = bars[static_cast<size_t>(i)];
         const int height = bar_height(bar.size, reference);
-        const int left = static_cast<int>(i * bar_pitch);
+        const int left = static_cast<int>((i - left_bar) * bar_pitch * s);
         const ColorRef fill =
             height == 1 ? chart_colours[0] : chart_colours[static_cast<size_t>(i % 16)];
         const Brush kept_brush = dc.select_object(Brush::solid(fill));
-        dc.rectangle(left, bar_baseline - height, left + 18, bar_baseline);
+        dc.rectangle(left, (bar_baseline - height) * s, left + 18 * s, bar_baseline * s);
         dc.select_object(kept_brush);
 
         if (bar.record < 0 || bar.record >= records) {
@@ -127,14 +134,19 @@ int64_t draw_bar_graph(DeviceContext& dc, const BarGraphView& view, const Rect& 
             }
             const std::string_view character = std::string_view(label).substr(at, length);
             at += length;
-            const int top = 150 + 9 * j;
-            if (top >= update.bottom) {
+            const int top = (150 + 9 * j) * s;
+            if (!page && top >= update.bottom) {
                 break;
             }
-            if (top + metrics.tmHeight <= update.top) {
+            if (!page && top + metrics.tmHeight <= update.top) {
                 continue;
             }
-            if (length == 1 && (!utf8 || static_cast<unsigned char>(character[0]) < 0x80)) {
+            if (page && !utf8) {
+                // On paper as text, which the page keeps as text.
+                dc.text_out(left + 5 * s, top, character);
+            } else if (page) {
+                dc.text_out_utf8(left + 5 * s, top, character);
+            } else if (length == 1 && (!utf8 || static_cast<unsigned char>(character[0]) < 0x80)) {
                 glyphs.draw(left + 5, top, static_cast<unsigned char>(character[0]));
             } else {
                 dc.text_out_utf8(left + 5, top, character);
@@ -142,7 +154,7 @@ int64_t draw_bar_graph(DeviceContext& dc, const BarGraphView& view, const Rect& 
         }
     }
 
-    if (view.selected >= 0 && view.selected < count && view.selected >= first - 1 &&
+    if (!page && view.selected >= 0 && view.selected < count && view.selected >= first - 1 &&
         view.selected <= last + 1) {
         // Drawn after every bar: its sides lie in the gaps the neighbours leave.
         const int height = bar_height(bars[static_cast<size_t>(view.selected)].size, reference);

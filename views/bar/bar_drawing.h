@@ -25,6 +25,12 @@ struct BarGraphView {
     int64_t selected = -1;
     /// The units of the scale legend's size.
     SizeUnits units = SizeUnits::bytes;
+    /// A printed page: page_bar_count bars from page_first_bar, that bar's left edge at x = 0
+    /// and its size the reference, the legend at the left edge whatever scroll_x says, and
+    /// every size and distance times scale_factor (the font's excepted). −1: the screen.
+    int64_t page_first_bar = -1;
+    int64_t page_bar_count = 0;
+    int scale_factor = 1;
 };
 
 /// The selected bar's frame: selection_frame pixels wide in the gaps around the bar, from
@@ -64,6 +70,7 @@ std::string bar_label_utf8(int64_t k, const std::string& chart_name);
 /// of bars; the pixels inside `update` are those of drawing every bar. The tree file is opened for
 /// the paint and closed again; a record number beyond its end (a file regenerated since the window
 /// was built) gives an empty label. Labels from a database scan are written one character (code
-/// point) at a time in the same places. Returns the reference size. An I/O error on the tree file
-/// ends the program with the run-time error report.
+/// point) at a time in the same places. A printed page (see page_first_bar) draws its bars
+/// whatever `update` says, and writes its labels with text_out. Returns the reference size. An I/O
+/// error on the tree file ends the program with the run-time error report.
 int64_t draw_bar_graph(DeviceContext& dc, const BarGraphView& view, const Rect& update);

@@ -2,10 +2,12 @@
 
 #include "charts/measure_text.h"
 #include "charts/size_table_fill.h"
+#include "platform/gui/printer.h"
 #include "platform/gui/scroller.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
 #include "views/common/shown_size_units.h"
+#include "views/bar/bar_printout.h"
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>
@@ -16,9 +18,9 @@
 #include <algorithm>
 #include <string>
 
-BarWindow::BarWindow(MdiFrame* frame, std::string_view cp437_title, Printer*, char drive_letter,
-                     const ScanOptions& scan_options, Measure measure)
-    : MdiChild(frame, cp437_title), drive_letter_(drive_letter) {
+BarWindow::BarWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
+                     char drive_letter, const ScanOptions& scan_options, Measure measure)
+    : MdiChild(frame, cp437_title), drive_letter_(drive_letter), printer_(printer) {
     setObjectName(QStringLiteral("BRVBARWIN"));
     set_icon(1108);
     text_colour_ = get_sys_color(COLOR_WINDOWTEXT);
@@ -30,6 +32,7 @@ BarWindow::BarWindow(MdiFrame* frame, std::string_view cp437_title, Printer*, ch
     base_title_ = windowTitle();
     measure_ = measure;
     load(scan_options);
+    commands().on_command(view_command::print_request, [this] { print(); });
 }
 
 void BarWindow::load(const ScanOptions& scan_options) {
@@ -63,12 +66,39 @@ void BarWindow::setup_window() {
     if (auto dc = DeviceContext::info_for(viewport())) {
         dots_per_inch = dc->get_device_caps(LOGPIXELSY);
     }
-    bar_font_ = LogFont{};
+    bar_font_ = bar_font_for(dots_per_inch);
+}
+
+LogFont BarWindow::bar_font_for(int dots_per_inch) const {
+    LogFont font;
     // Negative: the character height in pixels, 9 at 96 dots per inch.
-    bar_font_.height = -((point_size_ * dots_per_inch + 36) / 72);
-    bar_font_.weight = FW_MEDIUM;
-    bar_font_.pitch_and_family = VARIABLE_PITCH;
-    bar_font_.face_name = "Arial";
+    font.height = -((point_size_ * dots_per_inch + 36) / 72);
+    font.weight = FW_MEDIUM;
+    font.pitch_and_family = VARIABLE_PITCH;
+    font.face_name = "Arial";
+    return font;
+}
+
+void BarWindow::draw_printed_page(DeviceContext& dc, int64_t first_bar, int64_t bar_count,
+                                  int scale_factor) {
+    BarGraphView view;
+    view.bars = &bars_;
+    view.source = source_.get();
+    view.text_colour = text_colour_;
+    view.font = bar_font_for(dc.get_device_caps(LOGPIXELSY));
+    view.page_first_bar = first_bar;
+    view.page_bar_count = bar_count;
+    view.scale_factor = scale_factor;
+    view.units = shown_size_units();
+    draw_bar_graph(dc, view, Rect{});
+}
+
+void BarWindow::print() {
+    if (printer_ == nullptr) {
+        return;
+    }
+    BarPrintout printout(*this);
+    printer_->print(this, printout);
 }
 
 void BarWindow::paint(DeviceContext& dc, const Rect& update) {

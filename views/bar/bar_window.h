@@ -5,6 +5,7 @@
 #include "scan/drive_source.h"
 #include "views/bar/bar_drawing.h"
 #include "views/common/selection.h"
+#include "views/common/view_protocol.h"
 
 #include <QString>
 
@@ -26,8 +27,9 @@ struct ScanOptions;
 /// file, the bars are that scan's 64-bit own sizes in the measure and the labels its names in
 /// UTF-8; the window keeps that scan open for its life, so it shows one scan, never a mix. A tree
 /// file alone has apparent sizes only; the title then says so when disk usage was asked for.
-/// The bar graph is never printable: it takes no part in the printable view count and
-/// ignores the print request. The printer is not kept.
+/// It counts as a printable view while it exists; the print request (510) prints the bars a
+/// page a screenful (bar_printout.h) through the printer given at construction (none: nothing
+/// happens).
 ///
 /// A click on a bar selects its directory, framed in the selection colour; Left and Right move
 /// the selection to the neighbouring bar, scrolling it into view; hovering over a bar shows the
@@ -66,6 +68,13 @@ class BarWindow : public MdiChild, public SelectingView {
     /// The tooltip text for a point of the client area; empty where no bar is.
     std::string tooltip_at(int x, int y);
 
+    /// The bar font at a resolution: 7 points of a medium Arial.
+    LogFont bar_font_for(int dots_per_inch) const;
+    /// Draws a printed page's graph: bar_count bars from first_bar, at the scale factor, in the
+    /// bar font at dc's resolution (BarGraphView's page).
+    void draw_printed_page(DeviceContext& dc, int64_t first_bar, int64_t bar_count,
+                           int scale_factor);
+
   protected:
     void paint(DeviceContext& dc, const Rect& update) override;
     bool viewportEvent(QEvent* e) override;
@@ -75,7 +84,9 @@ class BarWindow : public MdiChild, public SelectingView {
 
   private:
     void load(const ScanOptions& scan_options);
+    void print();
 
+    PrintableViewMark printable_;
     QString base_title_;
     Measure measure_ = Measure::apparent;
     LogFont bar_font_;
@@ -83,6 +94,7 @@ class BarWindow : public MdiChild, public SelectingView {
     int point_size_ = 7;
     SizeTable bars_;
     char drive_letter_;
+    Printer* printer_ = nullptr;
     std::unique_ptr<DriveSource> source_;
     int64_t reference_size_ = 0;
     int64_t selected_bar_ = -1;

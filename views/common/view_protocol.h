@@ -16,8 +16,8 @@ constexpr int selection_changed = 1111;
 } // namespace view_command
 
 /// How many printable views exist now: each view that holds a PrintableViewMark (the tree maps,
-/// the pie charts, the space maps, Largest Files, the growth views and the disk gauges; the bar
-/// graph holds none). Raised and lowered by PrintableViewMark; the frame reads it on every print
+/// the pie charts, the bar graphs, the space maps, Largest Files, the growth views and the disk
+/// gauges). Raised and lowered by PrintableViewMark; the frame reads it on every print
 /// state update and pulls a count below 0 back to 0. Touched only on the user-interface thread.
 int16_t& printable_view_count();
 
