@@ -21,8 +21,8 @@ constexpr int dpi = 100;
 const std::string rate_line = "Growth +31,000,000,000 bytes a day over 12 scans; at that rate the "
                               "drive is full about 2027-01-06 (an estimate)";
 
-// Sixty directories: the first grew most, every third shrank; one has a path far wider than
-// the page.
+// Sixty directories: the first grew most, every third shrank, the second is new and the third
+// removed; one has a path far wider than the page.
 GrowthGraph many_changes(const std::string& long_path) {
     GrowthGraph graph;
     graph.older_time = "2026-12-01 10:00:00";
@@ -38,6 +38,7 @@ GrowthGraph many_changes(const std::string& long_path) {
         bar.path = i == 5 ? long_path : "/srv/" + bar.name;
         bar.change = (i % 3 == 2 ? -1 : 1) * (6'000'000 - 90'000 * i);
         bar.own_change = bar.change;
+        bar.kind = i == 1 ? GrowthKind::added : i == 2 ? GrowthKind::removed : GrowthKind::changed;
         graph.longest_label = std::max(graph.longest_label, growth_label(bar).size());
         graph.bars.push_back(bar);
     }
@@ -102,6 +103,8 @@ TEST(GrowthPrintout, WrapsItsLinesWithinThePageAndPrintsTheBars) {
                                  "6,000,000"),
               std::string::npos)
         << text;
+    EXPECT_NE(flowing(text).find("+5,910,000 +5,910,000 new /srv/dir1"), std::string::npos);
+    EXPECT_NE(flowing(text).find("-5,820,000 -5,820,000 removed /srv/dir2"), std::string::npos);
     for (int i = 0; i < 60; ++i) {
         if (i == 5) {
             continue; // the long path
