@@ -12,9 +12,10 @@ class Printer;
 /// The growth view ("BRVGROWTHWIN"): what grew and what shrank on a drive between two of its
 /// scans, as a graph of bars up for growth and down for shrinkage from a zero line, largest
 /// change first and rescaled as the user scrolls, with the change list as text below the bars.
-/// It counts as a printable view while it exists; the print request (510) prints the change
-/// list through the printer given at construction (none: nothing happens). Scrolls in 8 × 15
-/// pixel units over the bars' width (or the list's, whichever is wider) and the list's length.
+/// It counts as a printable view while it exists; the print request (510) prints the bars and
+/// the change list (growth_printout.h) through the printer given at construction (none:
+/// nothing happens). Scrolls in 8 × 15 pixel units over the bars' width (or the list's,
+/// whichever is wider) and the list's length.
 class GrowthWindow : public MdiChild {
   public:
     GrowthWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,

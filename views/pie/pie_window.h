@@ -35,8 +35,8 @@ struct ScanOptions;
 ///
 /// The pie keeps the client size the window had when it was set up; resizing
 /// only changes what can be scrolled. Command 510 prints it on `printer` (one
-/// page, "BRIM Pie Print"); a null printer makes 510 do nothing. The printer is
-/// not owned.
+/// page, "BRIM Pie Print", made smaller when it would not fit: pie_page.h); a
+/// null printer makes 510 do nothing. The printer is not owned.
 ///
 /// A click on a slice or a legend line selects its directory (ALL OTHER names none), drawn
 /// raised; hovering over one shows the directory's tooltip; the right button, the Menu key and
