@@ -6,8 +6,8 @@
 #include "platform/gui/scroller.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
-#include "views/common/shown_size_units.h"
 #include "views/bar/bar_printout.h"
+#include "views/common/shown_size_units.h"
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>
