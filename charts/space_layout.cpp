@@ -202,6 +202,19 @@ std::vector<SpaceRect> squarify(std::span<const int64_t> weights, const SpaceRec
     return out;
 }
 
+int space_colour(const SpaceTree& tree, int32_t k) {
+    if (k <= 0 || k >= tree.size()) {
+        return 1;
+    }
+    int32_t top = k;
+    while (tree.node(top).parent > 0) {
+        top = tree.node(top).parent;
+    }
+    const std::span<const int32_t> tops = tree.children(0);
+    const auto rank = std::find(tops.begin(), tops.end(), top) - tops.begin();
+    return 2 + static_cast<int>(rank % 14);
+}
+
 SpaceLayout lay_out_space(const SpaceTree& tree, int32_t root, int width, int height,
                           const CushionShape& shape) {
     SpaceLayout layout;
@@ -216,12 +229,16 @@ SpaceLayout lay_out_space(const SpaceTree& tree, int32_t root, int width, int he
         SpaceRect rect;
         Cushion cushion; // the ridges of the rectangles around this one
         double ridge;    // the height of this rectangle's own ridges
-        int colour;      // −1 for the root
+        int colour;      // the chart colour of its tiles
         bool repeat;     // the whole of its parent's rectangle: its ridges are there already
     };
+    // Below the drive's root every tile keeps its top-level directory's colour, zoomed in or
+    // not; the drive's root itself shows in the first colour when it is one tile.
+    const int root_colour = root == 0 ? 2 : space_colour(tree, root);
     // An explicit stack: a chain of single children may run thousands of levels deep.
     std::vector<Work> stack;
-    stack.push_back({root, {0, 0, double(width), double(height)}, {}, shape.height, -1, false});
+    stack.push_back(
+        {root, {0, 0, double(width), double(height)}, {}, shape.height, root_colour, false});
     std::vector<int64_t> weights;
     std::vector<int32_t> order; // the items' nodes, −1 for the own files
     std::vector<Work> below;
@@ -238,10 +255,9 @@ SpaceLayout lay_out_space(const SpaceTree& tree, int32_t root, int width, int he
         }
         const bool divide =
             shown > 0 && std::min(work.rect.width(), work.rect.height()) >= space_min_side;
-        const bool is_root = work.node == root;
+        const bool is_drive_root = work.node == 0;
         if (!divide) {
-            layout.tiles.push_back(
-                {work.node, false, is_root ? 2 : work.colour, work.rect, cushion});
+            layout.tiles.push_back({work.node, false, work.colour, work.rect, cushion});
             continue;
         }
         const int64_t files = tree.files_weight(work.node);
@@ -271,11 +287,11 @@ SpaceLayout lay_out_space(const SpaceTree& tree, int32_t root, int width, int he
         int rank = 0;
         for (size_t k = 0; k < order.size(); ++k) {
             if (order[k] < 0) {
-                layout.tiles.push_back({work.node, true, is_root ? 1 : work.colour, rects[k],
+                layout.tiles.push_back({work.node, true, is_drive_root ? 1 : work.colour, rects[k],
                                         with_ridges(cushion, rects[k], ridge)});
                 continue;
             }
-            const int colour = is_root ? 2 + rank % 14 : work.colour;
+            const int colour = is_drive_root ? 2 + rank % 14 : work.colour;
             ++rank;
             below.push_back({order[k], rects[k], cushion, ridge, colour, repeat});
         }

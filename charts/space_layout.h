@@ -114,13 +114,19 @@ struct SpaceLayout {
 /// A directory whose rectangle is shorter than this on either side is one tile, not divided.
 inline constexpr double space_min_side = 3.0;
 
+/// The entry of the chart colours that directory k's tiles are drawn in, in every map of the
+/// tree whatever it is zoomed into: the top-level directories by their rank, largest first,
+/// from entry 2 on, 14 colours in turn (black and white left out, as shading could not show
+/// them), each subtree in its top-level directory's colour; 1 (white) for the drive's root
+/// (node 0), whose own files are white.
+int space_colour(const SpaceTree& tree, int32_t k);
+
 /// Lays out directory root of the tree (and everything below it) in a width × height map by
 /// the squarified method: each divided directory cuts its rectangle into one per child and one
 /// for its own files, in proportion to their weights, in rows along the shorter side, each row
 /// kept as long as adding the next item does not worsen its worst aspect ratio. Items of no
-/// weight get no rectangle. The children of root are coloured by their rank, largest first,
-/// with the chart colours from entry 2 on (black and white left out, as shading could not show
-/// them), each subtree in its top directory's colour; root's own files are white.
+/// weight get no rectangle. Each tile is in its directory's space_colour, so zooming in keeps
+/// the colours; the drive's root, when it is one tile, is in entry 2.
 SpaceLayout lay_out_space(const SpaceTree& tree, int32_t root, int width, int height,
                           const CushionShape& shape = {});
 

@@ -239,7 +239,27 @@ TEST(SpaceLayout, ColoursGoByTopLevelDirectory) {
         // the root's own files white.
         const int expected = tile.node == 0 ? 1 : tile.node >= 3 ? 2 : 3;
         EXPECT_EQ(tile.colour, expected);
+        EXPECT_EQ(space_colour(tree, tile.node), tile.node == 0 ? 1 : expected);
     }
+    // Zoomed in, every tile keeps its top-level directory's colour, its own files too.
+    for (const int32_t zoomed : {1, 2, 3, 4}) {
+        const int expected = zoomed >= 3 ? 2 : 3;
+        const SpaceLayout inside = lay_out_space(tree, zoomed, 200, 100);
+        ASSERT_FALSE(inside.tiles.empty());
+        for (const SpaceTile& tile : inside.tiles) {
+            EXPECT_EQ(tile.colour, expected) << "zoomed into " << zoomed << ", node " << tile.node;
+        }
+    }
+    // Past 14 top-level directories the colours come round again.
+    std::vector<std::array<int64_t, 3>> wide = {{0, 0, 0}};
+    for (int k = 0; k < 16; ++k) {
+        wide.push_back({1, 100 - k, 100 - k});
+    }
+    const SpaceTree many = tree_of(wide);
+    EXPECT_EQ(space_colour(many, 1), 2);
+    EXPECT_EQ(space_colour(many, 14), 15);
+    EXPECT_EQ(space_colour(many, 15), 2);
+    EXPECT_EQ(space_colour(many, 16), 3);
 }
 
 TEST(SpaceLayout, RandomTreesKeepTheInvariants) {
