@@ -3,9 +3,12 @@
 // menu states, the clipboard, the context menu's items and the map after a rescan.
 
 #include "charts/space_layout.h"
+#include "platform/gui/scroller.h"
 #include "shell_fixture.h"
 #include "view_test_app.h"
 #include "views/spacemap/space_map_window.h"
+#include "views/treemap/data_area.h"
+#include "views/treemap/tree_map_window.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -32,6 +35,8 @@ constexpr int chart_command = 1063;
 constexpr int rescan_command = 1064;
 constexpr int trash_command = 1065;
 constexpr int space_map_command_id = 1045;
+constexpr int tree_map_command_id = 1023;
+constexpr int bar_graph_command_id = 1021;
 
 std::vector<bool> item_states(MainFrame* frame) {
     return {frame->menu_item_enabled(open_command), frame->menu_item_enabled(copy_command),
@@ -112,7 +117,7 @@ TEST_F(SpaceMapSelection, AClickSelectsForTheDirectoryMenuAndCopyPathCopiesIt) {
 
     // Another view active: its own (empty) selection greys the items; back, they are enabled.
     {
-        OpenView bar(shell.frame(), 1021);
+        OpenView bar(shell.frame(), bar_graph_command_id);
         EXPECT_EQ(item_states(shell.frame()), greyed);
     }
     settle();
@@ -153,10 +158,11 @@ TEST_F(SpaceMapSelection, TheContextMenuHoldsTheDirectoryCommandsAndTheZooms) {
             }
         });
         open();
-        EXPECT_EQ(shown,
-                  (std::vector<QString>{"&Open in File Manager", "&Copy Path",
-                                        "C&hart This Directory", "&Rescan This Directory",
-                                        "Move to &Trash", "Zoom &In", "Zoom &Out (greyed)"}));
+        // A1 holds no subdirectories: there is nothing to zoom into.
+        EXPECT_EQ(shown, (std::vector<QString>{"&Open in File Manager", "&Copy Path",
+                                               "C&hart This Directory", "&Rescan This Directory",
+                                               "Move to &Trash", "Zoom &In (greyed)",
+                                               "Zoom &Out (greyed)"}));
     }
     // The frame's item chosen in the map's menu acts on the map's selection.
     QTimer::singleShot(0, [] {
@@ -206,6 +212,101 @@ TEST_F(SpaceMapSelection, ARescanReloadsTheMapStillZoomedIntoTheSameDirectory) {
     ASSERT_TRUE(w->selected_directory());
     EXPECT_EQ(w->selected_directory()->native_path, root() + "/A/A1");
     EXPECT_EQ(w->selected_directory()->cumulative, 60000);
+}
+
+TEST_F(SpaceMapSelection, SelectionsFollowEachOtherBetweenTheTreeMapAndTheSpaceMap) {
+    // Forty directories of AA before B in the listing, so that B's row is out of the tree
+    // map's first screenful; their bytes are too few for rectangles of their own.
+    for (int k = 0; k < 40; ++k) {
+        shell.drive_c().make_file("AA/d" + std::to_string(100 + k) + "/f", 1);
+    }
+    OpenView tree_view(shell.frame(), tree_map_command_id);
+    auto* tree = dynamic_cast<TreeMapWindow*>(tree_view.window());
+    ASSERT_NE(tree, nullptr);
+    tree->resize_client(440, 200);
+    OpenView view(shell.frame(), space_map_command_id);
+    SpaceMapWindow* w = map(view);
+    ASSERT_NE(w, nullptr);
+    const auto tree_selection = [tree] {
+        return tree->selected_directory() ? tree->selected_directory()->native_path
+                                          : std::string("(none)");
+    };
+
+    // A click on B in the space map selects B in the tree map, scrolled into its view.
+    int32_t b = -1;
+    for (int32_t k = 1; k < w->tree()->size(); ++k) {
+        if (w->tree()->weight(k) == 7000) {
+            b = k;
+        }
+    }
+    ASSERT_EQ(b, 45);
+    QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, tile_centre(w, b, false));
+    settle();
+    EXPECT_EQ(w->selected(), b);
+    EXPECT_EQ(tree_selection(), root() + "/B");
+    EXPECT_EQ(tree->selected_row(), b);
+    DataArea* area = tree->data_area();
+    ASSERT_NE(area->scroller(), nullptr);
+    const long top = area->scroller()->y_pos();
+    const long rows_shown = area->client_rect().bottom / 15;
+    EXPECT_GT(top, 0);
+    EXPECT_LE(top, b + 1);
+    EXPECT_GT(top + rows_shown, b + 1);
+    // The space map stays the active view with its selection.
+    EXPECT_EQ(shell.frame()->active_child(), w);
+    EXPECT_EQ(w->selected_directory()->native_path, root() + "/B");
+
+    // A2 selected in the tree map is outlined in the space map.
+    area->select(3);
+    settle();
+    ASSERT_EQ(tree_selection(), root() + "/A/A2");
+    EXPECT_EQ(w->selected(), 3);
+    const PixelRect a2 = pixels_of(w->layout()->box_of(3)->rect);
+    const QImage picture = client_picture(w);
+    const int middle = (a2.top + a2.bottom) / 2;
+    EXPECT_EQ(picture.pixel(a2.left, middle) & 0xFFFFFF, 0x000000u);
+    EXPECT_EQ(picture.pixel(a2.left + 1, middle) & 0xFFFFFF, 0xFFFFFFu);
+
+    // A directory too small for a rectangle of its own outlines the one it lies in; zoomed
+    // into A, the map zooms out to show B.
+    int32_t small = -1;
+    for (int32_t k = 1; k < w->tree()->size() && small < 0; ++k) {
+        if (w->tree()->weight(k) == 1 && w->layout()->box_of(k) == nullptr) {
+            small = k;
+        }
+    }
+    ASSERT_GT(small, 0);
+    area->select(small);
+    settle();
+    EXPECT_EQ(w->selected(), small);
+    const SpaceBox* z = w->layout()->box_of(w->tree()->node(small).parent);
+    ASSERT_NE(z, nullptr);
+    const PixelRect zp = pixels_of(z->rect);
+    EXPECT_EQ(client_picture(w).pixel(zp.left, (zp.top + zp.bottom) / 2) & 0xFFFFFF, 0x000000u);
+    w->zoom_in(1);
+    wait_for_map(w);
+    area->select(b);
+    wait_for_map(w);
+    EXPECT_EQ(w->zoom_root(), 0);
+    EXPECT_EQ(w->selected(), b);
+
+    // Another kind of view does not follow, nor is it followed; neither is a second space map.
+    OpenView bar(shell.frame(), bar_graph_command_id);
+    OpenView second_view(shell.frame(), space_map_command_id);
+    SpaceMapWindow* second = map(second_view);
+    ASSERT_NE(second, nullptr);
+    w->select(1);
+    EXPECT_EQ(tree_selection(), root() + "/A");
+    EXPECT_EQ(second->selected(), -1);
+    second->select(2);
+    EXPECT_EQ(tree_selection(), root() + "/A/A1");
+    EXPECT_EQ(w->selected(), 1);
+    auto* bar_view = dynamic_cast<SelectingView*>(bar.window());
+    ASSERT_NE(bar_view, nullptr);
+    EXPECT_FALSE(bar_view->selected_directory());
+    // Selecting nothing is not passed on.
+    second->select(-1);
+    EXPECT_EQ(tree_selection(), root() + "/A/A1");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The space map window on the offscreen platform, from a real scan database and from a tree
-// file alone: pixels at known places, the tooltip, selection and zoom by synthetic mouse and key
-// events, the title, and the printed page read back from its PDF.
+// file alone: pixels at known places, the labels and the legend, the tooltip, selection and zoom
+// by synthetic mouse and key events, the title, and the printed page read back from its PDF.
 #include "views/spacemap/space_map_window.h"
 
 #include "charts/space_colours.h"
@@ -14,6 +14,7 @@
 #include "views/common/chart_colours.h"
 #include "views/common/shown_size_units.h"
 #include "views/common/view_protocol.h"
+#include "views/spacemap/space_map_legend.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -149,6 +150,85 @@ TEST_F(SpaceMapTest, DrawsTheBiggestDirectoryInTheFirstColourAtItsCentre) {
     EXPECT_EQ(printable_view_count(), before);
 }
 
+TEST_F(SpaceMapTest, LargeTilesAreLabelledAndTheLegendNamesTheColours) {
+    record_scan();
+    SpaceMapWindow* w = open_map();
+    const QImage picture = client_picture(w);
+    // The map as shaded, without its labels.
+    RgbImage shaded;
+    shade_space_map(*w->layout(), shaded);
+    const auto changed_in = [&](int32_t k) {
+        const PixelRect p = pixels_of(w->layout()->box_of(k)->rect);
+        int n = 0;
+        for (int y = p.top; y < p.bottom; ++y) {
+            for (int x = p.left; x < p.right; ++x) {
+                n += (picture.pixel(x, y) & 0xFFFFFF) != (shaded.at(x, y) & 0xFFFFFF);
+            }
+        }
+        return n;
+    };
+    // A is large: "A" and "6,000" in white at its top left. "Ünïcode Ωmega" is too small.
+    EXPECT_GT(changed_in(1), 30);
+    const PixelRect a = pixels_of(w->layout()->box_of(1)->rect);
+    int white = 0;
+    for (int y = a.top + 3; y < a.top + 31; ++y) {
+        for (int x = a.left + 3; x < a.left + 43; ++x) {
+            white += (picture.pixel(x, y) & 0xFFFFFF) == 0xFFFFFFu;
+        }
+    }
+    EXPECT_GT(white, 20);
+    EXPECT_EQ(changed_in(6), 0);
+
+    // The legend under the map: each top-level directory in its colour, then the root's files.
+    SpaceMapLegend* legend = w->legend();
+    ASSERT_NE(legend, nullptr);
+    const QRect map_place = w->viewport()->geometry();
+    EXPECT_EQ(legend->geometry().top(), map_place.bottom() + 1);
+    EXPECT_EQ(legend->geometry().width(), map_place.width());
+    EXPECT_EQ(legend->geometry().bottom(), w->height() - 1);
+    std::vector<std::pair<int, std::string>> items;
+    for (const LegendItem& item : legend->items()) {
+        items.emplace_back(item.colour, item.text);
+    }
+    using Items = std::vector<std::pair<int, std::string>>;
+    EXPECT_EQ(
+        items,
+        (Items{{2, "A"}, {3, "B"}, {4, "C"}, {5, "Ünïcode Ωmega"}, {1, "/srv/drive (files)"}}));
+    const auto shows = [](const QImage& band, QRgb colour) {
+        for (int y = 0; y < band.height(); ++y) {
+            for (int x = 0; x < band.width(); ++x) {
+                if ((band.pixel(x, y) & 0xFFFFFF) == colour) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    const QImage band = client_picture(legend);
+    EXPECT_TRUE(shows(band, 0x0000FF));
+    EXPECT_TRUE(shows(band, 0x00FF00));
+    EXPECT_TRUE(shows(band, 0xFF0000));
+    EXPECT_TRUE(shows(band, 0x00FFFF));
+    EXPECT_FALSE(shows(band, 0xFFFF00)) << "a colour that no directory has";
+
+    // Zoomed into B, B1 keeps B's green and the legend says so alone.
+    const QRgb b1_before = picture.pixel(centre_of(w, 3));
+    w->zoom_in(2);
+    wait_for_map(w);
+    const QRgb b1_after = client_picture(w).pixel(centre_of(w, 3));
+    EXPECT_EQ(qRed(b1_after), 0);
+    EXPECT_GE(qGreen(b1_after), 120);
+    EXPECT_EQ(qBlue(b1_after), 0);
+    EXPECT_EQ(qRed(b1_before), 0);
+    EXPECT_EQ(qBlue(b1_before), 0);
+    ASSERT_EQ(legend->items().size(), 1u);
+    EXPECT_EQ(legend->items()[0].colour, 3);
+    EXPECT_EQ(legend->items()[0].text, "B");
+    const QImage zoomed_band = client_picture(legend);
+    EXPECT_TRUE(shows(zoomed_band, 0x00FF00));
+    EXPECT_FALSE(shows(zoomed_band, 0x0000FF));
+}
+
 TEST_F(SpaceMapTest, TooltipGivesThePathAndSizes) {
     record_scan();
     SpaceMapWindow* w = open_map();
@@ -220,11 +300,11 @@ TEST_F(SpaceMapTest, ClickSelectsDoubleClickZoomsBackspaceZoomsOut) {
     EXPECT_EQ(top.node, 2);
     EXPECT_EQ(pixels_of(top.rect).right, w->client_rect().width());
     EXPECT_EQ(w->layout()->box_of(1), nullptr);
-    // Zoomed in, B's children take the colours: B1, the larger, blue.
+    // Zoomed in, B's children keep B's colour: B1 is green as before.
     const QRgb at_b1 = client_picture(w).pixel(centre_of(w, 3));
     EXPECT_EQ(qRed(at_b1), 0);
-    EXPECT_EQ(qGreen(at_b1), 0);
-    EXPECT_GE(qBlue(at_b1), 150);
+    EXPECT_GE(qGreen(at_b1), 120);
+    EXPECT_EQ(qBlue(at_b1), 0);
 
     QTest::keyClick(w, Qt::Key_Backspace);
     wait_for_map(w);
@@ -234,12 +314,39 @@ TEST_F(SpaceMapTest, ClickSelectsDoubleClickZoomsBackspaceZoomsOut) {
     // At the top, zooming out does nothing; the command zooms into the selection.
     EXPECT_TRUE(w->commands().send_command(space_map_command::zoom_out));
     EXPECT_EQ(w->zoom_root(), 0);
-    QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, centre_of(w, 3));
-    EXPECT_EQ(w->selected(), 3);
+    w->select(2);
     EXPECT_TRUE(w->commands().send_command(space_map_command::zoom_in));
     wait_for_map(w);
-    EXPECT_EQ(w->zoom_root(), 3);
-    EXPECT_EQ(w->windowTitle().toStdString(), "Drive C Space Map - /srv/drive/B/B1");
+    EXPECT_EQ(w->zoom_root(), 2);
+    EXPECT_EQ(w->windowTitle().toStdString(), "Drive C Space Map - /srv/drive/B");
+}
+
+TEST_F(SpaceMapTest, ADirectoryWithoutSubdirectoriesIsSelectedNotZoomedInto) {
+    record_scan();
+    SpaceMapWindow* w = open_map();
+    const QImage before = client_picture(w);
+    // B1 holds files only: a double click, Enter and the command select it and leave the map.
+    QTest::mouseDClick(w->viewport(), Qt::LeftButton, {}, centre_of(w, 3));
+    settle();
+    EXPECT_EQ(w->selected(), 3);
+    EXPECT_FALSE(w->can_zoom_into(3));
+    QTest::keyClick(w, Qt::Key_Return);
+    EXPECT_TRUE(w->commands().send_command(space_map_command::zoom_in));
+    settle();
+    EXPECT_TRUE(w->map_ready());
+    EXPECT_EQ(w->zoom_root(), 0);
+    EXPECT_EQ(w->windowTitle().toStdString(), "Drive C Space Map");
+    // The same map, with B1 outlined.
+    const QImage after = client_picture(w);
+    const PixelRect b1 = pixels_of(w->layout()->box_of(3)->rect);
+    EXPECT_EQ(after.pixel(centre_of(w, 1)), before.pixel(centre_of(w, 1)));
+    EXPECT_EQ(after.pixel(b1.left, centre_of(w, 3).y()) & 0xFFFFFF, 0x000000u);
+    // B, which has subdirectories, can be zoomed into; the root and the zoomed one cannot.
+    EXPECT_TRUE(w->can_zoom_into(2));
+    EXPECT_FALSE(w->can_zoom_into(0));
+    w->zoom_in(2);
+    wait_for_map(w);
+    EXPECT_FALSE(w->can_zoom_into(2));
 }
 
 TEST_F(SpaceMapTest, TheContextMenuZoomsInAndOut) {
@@ -266,12 +373,15 @@ TEST_F(SpaceMapTest, TheContextMenuZoomsInAndOut) {
     const QPoint b1 = centre_of(w, 3);
     QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, b1);
     using Items = std::vector<std::pair<std::string, bool>>;
+    // B1 has no subdirectories: nothing to zoom into.
+    EXPECT_EQ(choose(b1, Qt::Key_Escape), (Items{{"Zoom &In", false}, {"Zoom &Out", false}}));
+    w->select(2);
     EXPECT_EQ(choose(b1, Qt::Key_I), (Items{{"Zoom &In", true}, {"Zoom &Out", false}}));
     wait_for_map(w);
-    EXPECT_EQ(w->zoom_root(), 3);
+    EXPECT_EQ(w->zoom_root(), 2);
     EXPECT_EQ(choose(QPoint(5, 5), Qt::Key_O), (Items{{"Zoom &In", false}, {"Zoom &Out", true}}));
     wait_for_map(w);
-    EXPECT_EQ(w->zoom_root(), 2);
+    EXPECT_EQ(w->zoom_root(), 0);
 }
 
 TEST_F(SpaceMapTest, ResizingLaysTheMapOutAgain) {
@@ -358,7 +468,11 @@ TEST_F(SpaceMapTest, WithoutADatabaseScanTheTreeFileIsMapped) {
 }
 
 TEST_F(SpaceMapTest, PrintsAHeadingAndTheMap) {
-    record_scan();
+    // The drive of the other tests with a directory below "Ünïcode Ωmega", to zoom into.
+    std::vector<FixtureDirectory> directories = map_drive();
+    directories.push_back({2, "Ω", 5, 4096, 1, 1'600'000'000});
+    ASSERT_GT(write_scan(database_, 'C', directories), 0);
+    set_drive_map({{'C', "/srv/drive"}});
     const std::string pdf = db_dir_ / "map.pdf";
     setenv("BRIMVIEW_PRINT_TO", pdf.c_str(), 1);
     Printer printer;
@@ -377,6 +491,10 @@ TEST_F(SpaceMapTest, PrintsAHeadingAndTheMap) {
               std::string::npos)
         << text;
     EXPECT_NE(text.find("/srv/drive/B"), std::string::npos) << text;
+    // The labels of B's children and the legend under the map.
+    EXPECT_NE(text.find("B1"), std::string::npos) << text;
+    EXPECT_NE(text.find("2,000"), std::string::npos) << text;
+    EXPECT_NE(text.find(legend_shading_note), std::string::npos) << text;
 
     // A name outside code page 437 is printed as it is.
     const std::string unicode_pdf = db_dir_ / "unicode.pdf";

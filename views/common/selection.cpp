@@ -4,6 +4,7 @@
 #include "platform/cp437.h"
 #include "platform/drives.h"
 #include "platform/gui/application.h"
+#include "platform/gui/mdi_child.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/plain_text.h"
 #include "platform/io_codes.h"
@@ -165,6 +166,30 @@ std::string directory_tooltip(const SelectedDirectory& d, SizeUnits units) {
 void DirectorySelection::set(std::optional<SelectedDirectory> directory) {
     current_ = std::move(directory);
     send_to_main_window(view_command::selection_changed);
+    if (linked_ != nullptr && current_) {
+        tell_linked_views(*linked_);
+    }
+}
+
+void tell_linked_views(const SelectingView& from) {
+    static bool following = false;
+    Application* app = Application::instance();
+    MdiFrame* frame = app != nullptr ? app->main_window() : nullptr;
+    const LinkedView kind = from.linked_view();
+    if (following || frame == nullptr || kind == LinkedView::none || !from.selected_directory()) {
+        return;
+    }
+    // A copy: a view that follows may be the one whose selection it is.
+    const SelectedDirectory directory = *from.selected_directory();
+    following = true;
+    for (MdiChild* child : frame->mdi_children()) {
+        auto* view = dynamic_cast<SelectingView*>(child);
+        if (view != nullptr && view != &from && view->view_drive() == from.view_drive() &&
+            view->linked_view() != LinkedView::none && view->linked_view() != kind) {
+            view->follow_selection(directory);
+        }
+    }
+    following = false;
 }
 
 QMenu* directory_menu() {

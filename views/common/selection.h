@@ -80,18 +80,30 @@ int64_t files_below(const SelectedDirectory& directory);
 std::string directory_tooltip(const SelectedDirectory& directory,
                               SizeUnits units = shown_size_units());
 
+class SelectingView;
+
 /// The selection of one view. Each change is told to the main window
 /// (view_command::selection_changed), which greys or enables its Directory commands.
 class DirectorySelection {
   public:
     const std::optional<SelectedDirectory>& current() const { return current_; }
     bool has(int64_t index) const { return current_ && current_->index == index; }
-    /// Selects a directory or, with nothing, none.
+    /// Selects a directory or, with nothing, none. A directory selected in a view linked with
+    /// others (link_to) is then told to them (tell_linked_views); selecting none is not.
     void set(std::optional<SelectedDirectory> directory);
+    /// The view whose selection this is, for the views linked with it; nullptr: none (not
+    /// owned; it must outlive the selection or unlink first).
+    void link_to(const SelectingView* view) { linked_ = view; }
 
   private:
     std::optional<SelectedDirectory> current_;
+    const SelectingView* linked_ = nullptr;
 };
+
+/// The views that show one drive's directories side by side and follow each other's selection:
+/// a directory selected in a space map is selected in the tree maps of its drive, and one
+/// selected in a tree map is outlined in its space maps.
+enum class LinkedView { none, tree_map, space_map };
 
 /// A view whose directories can be selected: the frame's Directory commands act on the
 /// selection of the active view.
@@ -104,7 +116,19 @@ class SelectingView {
     /// Reads the drive's source again after a command changed its tree file and scan (a
     /// missing tree file is scanned with the options); the selection is dropped.
     virtual void reload(const ScanOptions& scan_options) = 0;
+    /// The kind of linked view it is; none for a view that neither tells nor follows.
+    virtual LinkedView linked_view() const { return LinkedView::none; }
+    /// Selects a directory that a linked view of the same drive has just selected, found in
+    /// this view's source (find_directory); nothing happens when it is not there. The default
+    /// does nothing.
+    virtual void follow_selection(const SelectedDirectory& directory) { (void)directory; }
 };
+
+/// Has every view of the main window that is linked with `from` (views/common/selection.h's
+/// LinkedView: a tree map with a space map, either way, of the same drive) follow the directory
+/// from has selected. A call made while views follow one does nothing, so that what a view
+/// selects in following is not told back.
+void tell_linked_views(const SelectingView& from);
 
 /// The main window's "&Directory" popup, for a view whose own context menu holds its commands
 /// too; nullptr when there is none.

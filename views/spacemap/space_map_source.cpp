@@ -77,6 +77,20 @@ SpaceFigures SpaceMapSource::figures_of(int32_t k) {
     return figures;
 }
 
+std::string SpaceMapSource::name_of(int32_t k) {
+    std::string name;
+    source_->read_one(k, [&](const Directory& d) {
+        if (k == 0 || d.level == 0) {
+            name = source_->shown_path_of(k, d);
+        } else if (d.encoding == NameEncoding::utf8) {
+            name = std::string(d.name());
+        } else {
+            name = utf8_from_cp437(d.name());
+        }
+    });
+    return name;
+}
+
 std::optional<SelectedDirectory> SpaceMapSource::selected(int32_t k) {
     return read_selected_directory(*source_, k);
 }

@@ -50,6 +50,10 @@ class SpaceMapSource {
     /// Directory k's path and figures; the path empty when it cannot be read.
     SpaceFigures figures_of(int32_t k);
 
+    /// Directory k's name as a label shows it, in UTF-8: its last name, the whole shown path for
+    /// the root; empty when it cannot be read. One read of one directory.
+    std::string name_of(int32_t k);
+
     /// Directory k as the Directory commands take it (views/common/selection.h); nothing when
     /// it cannot be read.
     std::optional<SelectedDirectory> selected(int32_t k);

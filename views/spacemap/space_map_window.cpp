@@ -1,10 +1,13 @@
 #include "views/spacemap/space_map_window.h"
 
 #include "charts/measure_text.h"
+#include "charts/space_legend.h"
 #include "platform/gui/printer.h"
 #include "platform/visible_text.h"
 #include "views/common/shown_size_units.h"
 #include "views/spacemap/space_map_drawing.h"
+#include "views/spacemap/space_map_labels.h"
+#include "views/spacemap/space_map_legend.h"
 #include "views/spacemap/space_map_printout.h"
 
 #include <QContextMenuEvent>
@@ -13,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 
 #include <algorithm>
 
@@ -47,6 +51,9 @@ SpaceMapWindow::SpaceMapWindow(MdiFrame* frame, std::string_view cp437_title, Pr
     set_border(false);
     set_initial_size(480, 360);
     viewport()->setMouseTracking(true);
+    legend_ = new SpaceMapLegend(this);
+    setViewportMargins(0, 0, 0, legend_->band_height());
+    selection_.link_to(this);
     source_ = std::make_unique<SpaceMapSource>(drive_letter, scan_options, measure);
     update_title();
     commands().on_command(view_command::print_request, [this] { print(); });
@@ -105,6 +112,13 @@ void SpaceMapWindow::take_result(Result result) {
     layout_ = result.layout;
     shown_ = result.request;
     bitmap_ = space_map_bitmap(result.image);
+    if (QImage* pixels = bitmap_.image()) {
+        // The labels go into the bitmap once: a paint only copies it.
+        DeviceContext dc(*pixels);
+        draw_space_labels(dc, 0, 0, *layout_, result.image,
+                          [this](const SpaceTile& tile) { return label_of(tile); });
+    }
+    update_legend();
     viewport()->update();
     if (!(shown_ == wanted_)) {
         start_job();
@@ -121,6 +135,7 @@ void SpaceMapWindow::reload(const ScanOptions& scan_options) {
     }
     selected_ = -1;
     selection_.set(std::nullopt);
+    names_.clear();
     const char drive = source_->drive_letter();
     source_ = std::make_unique<SpaceMapSource>(drive, scan_options, asked_measure_);
     root_ = zoomed ? std::max(source_->find(*zoomed), 0) : 0;
@@ -141,13 +156,93 @@ void SpaceMapWindow::select(int32_t k) {
     viewport()->update();
 }
 
+void SpaceMapWindow::follow_selection(const SelectedDirectory& directory) {
+    if (!tree_) {
+        return;
+    }
+    const int32_t k = source_->find(directory);
+    if (k < 0 || k >= tree_->size()) {
+        return;
+    }
+    // Zoomed out to the nearest directory above both the one zoomed into and k.
+    int32_t zoom = root_;
+    const auto below = [this](int32_t d, int32_t top) {
+        while (d > top) {
+            d = tree_->node(d).parent;
+        }
+        return d == top;
+    };
+    while (zoom > 0 && !below(k, zoom)) {
+        zoom = std::max(tree_->node(zoom).parent, 0);
+    }
+    if (zoom != root_) {
+        root_ = zoom;
+        update_title();
+        ask_for_map();
+    }
+    select(k);
+}
+
+bool SpaceMapWindow::can_zoom_into(int32_t k) const {
+    if (!tree_ || k <= 0 || k >= tree_->size() || k == root_) {
+        return false;
+    }
+    const std::span<const int32_t> children = tree_->children(k);
+    // Largest first: the first child holds bytes when any does.
+    return !children.empty() && tree_->weight(children.front()) > 0;
+}
+
+const SpaceBox* SpaceMapWindow::outlined_box() const {
+    if (!layout_ || !tree_ || selected_ < 0 || selected_ >= tree_->size()) {
+        return nullptr;
+    }
+    for (int32_t k = selected_; k >= 0; k = tree_->node(k).parent) {
+        if (const SpaceBox* box = layout_->box_of(k)) {
+            return box;
+        }
+        if (k == layout_->root) {
+            break;
+        }
+    }
+    return nullptr;
+}
+
+const std::string& SpaceMapWindow::name_of(int32_t k) {
+    auto found = names_.find(k);
+    if (found == names_.end()) {
+        found = names_.emplace(k, source_->name_of(k)).first;
+    }
+    return found->second;
+}
+
+TileLabel SpaceMapWindow::label_of(const SpaceTile& tile) {
+    const int64_t bytes = tile.files ? tree_->files_weight(tile.node) : tree_->weight(tile.node);
+    return {tile_name(tile, name_of(tile.node)), label_size_text(bytes)};
+}
+
+void SpaceMapWindow::update_legend() {
+    std::vector<LegendItem> items;
+    if (tree_) {
+        for (const SpaceLegendEntry& entry : space_legend(*tree_, shown_.root)) {
+            const std::string& name = name_of(entry.node);
+            items.push_back({entry.colour, entry.root_files ? name + " (files)" : name});
+        }
+    }
+    legend_->set_items(std::move(items));
+}
+
+void SpaceMapWindow::resizeEvent(QResizeEvent* e) {
+    MdiChild::resizeEvent(e);
+    const QRect map = viewport()->geometry();
+    legend_->setGeometry(map.left(), map.bottom() + 1, map.width(), legend_->band_height());
+}
+
 void SpaceMapWindow::paint(DeviceContext& dc, const Rect&) {
     if (bitmap_.empty()) {
         dc.text_out(8, 8, "Laying out the map ...");
         return;
     }
-    const SpaceBox* box = layout_ && selected_ >= 0 ? layout_->box_of(selected_) : nullptr;
-    draw_space_map(dc, 0, 0, bitmap_, box);
+    draw_space_map(dc, 0, 0, bitmap_, outlined_box());
 }
 
 std::string SpaceMapWindow::measure_words() const {
@@ -170,7 +265,7 @@ void SpaceMapWindow::update_title() {
 }
 
 void SpaceMapWindow::zoom_in(int32_t directory) {
-    if (!tree_ || directory <= 0 || directory >= tree_->size() || directory == root_) {
+    if (!can_zoom_into(directory)) {
         return;
     }
     root_ = directory;
@@ -222,6 +317,14 @@ void SpaceMapWindow::draw_printed(DeviceContext& dc, int x, int y, int width, in
     if (!tree_ || width <= 0 || height <= 0) {
         return;
     }
+    // The legend under the map, as many lines as it needs up to three.
+    std::vector<LegendItem> items = legend_->items();
+    const int legend_height = draw_space_legend(dc, x, 0, width, items, 3, false);
+    const int gap = dc.get_text_metrics().tmHeight / 2;
+    height -= legend_height + gap;
+    if (height <= 0) {
+        return;
+    }
     const Rect client = client_rect();
     int map_width = width;
     int map_height = height;
@@ -235,6 +338,9 @@ void SpaceMapWindow::draw_printed(DeviceContext& dc, int x, int y, int width, in
     RgbImage image;
     shade_space_map(page, image);
     draw_space_map(dc, x, y, space_map_bitmap(image), nullptr);
+    draw_space_labels(dc, x, y, page, image,
+                      [this](const SpaceTile& tile) { return label_of(tile); });
+    draw_space_legend(dc, x, y + map_height + gap, width, items, 3);
 }
 
 void SpaceMapWindow::print() {
@@ -302,7 +408,7 @@ void SpaceMapWindow::show_menu(const QPoint& global_pos) {
         menu.addSeparator();
     }
     QAction* in = menu.addAction(QStringLiteral("Zoom &In"));
-    in->setEnabled(selected_ > 0 && selected_ != root_);
+    in->setEnabled(can_zoom_into(selected_));
     QAction* out = menu.addAction(QStringLiteral("Zoom &Out"));
     out->setEnabled(root_ != 0);
     QAction* chosen = menu.exec(global_pos);

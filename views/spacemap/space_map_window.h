@@ -14,8 +14,11 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 class Printer;
+class SpaceMapLegend;
+struct TileLabel;
 struct ScanOptions;
 
 namespace space_map_command {
@@ -35,12 +38,21 @@ constexpr int zoom_in = 1202;
 /// each size and zoom asks for a map, the window keeps the last finished one and paints from it, so
 /// a paint only copies pixels; until the first map is finished the client area stays white.
 ///
+/// Every tile large enough says what it is: its directory's name and, where there is room, its
+/// size (space_map_labels.h). Below the map a band of two lines, the legend
+/// (space_map_legend.h), names the top-level directory of each colour; the colours stay with
+/// their directories when the map is zoomed (charts/space_layout.h, space_colour).
+///
 /// The mouse: hovering shows the directory's full path and sizes in a tooltip, a click (either
 /// button) selects it (outlined; a directory's own files tile selects the directory) for the
-/// frame's Directory commands, a double click zooms into it so that it fills the window;
+/// frame's Directory commands, a double click zooms into it so that it fills the window, unless
+/// nothing below it holds bytes (can_zoom_into): then it is only selected.
 /// Backspace (or space_map_command::zoom_out, or the context menu) zooms out a level. The
 /// context menu (the right button, the Menu key, Shift+F10) holds the Directory commands, then
-/// Zoom In and Zoom Out. The title names the
+/// Zoom In and Zoom Out. A directory selected here is selected in the drive's open tree maps, and
+/// one selected there is selected and outlined here (LinkedView), the map zoomed out as far as
+/// it takes to show it; a directory too small for a rectangle of its own outlines the
+/// rectangle it lies in. The title names the
 /// directory zoomed into. Command 510 prints the map on `printer` (one page, "BRIM Space Map
 /// Print"): a null printer makes it do nothing. The printer is not owned.
 class SpaceMapWindow : public MdiChild, public SelectingView {
@@ -59,6 +71,11 @@ class SpaceMapWindow : public MdiChild, public SelectingView {
     int32_t selected() const { return selected_; }
     /// Selects directory k (−1: none), as a click on its tile does.
     void select(int32_t k);
+    /// True when directory k can fill the map: it is not the drive's root nor the directory
+    /// zoomed into, and some directory below it holds bytes.
+    bool can_zoom_into(int32_t k) const;
+    /// The band under the map that holds the legend.
+    SpaceMapLegend* legend() const { return legend_; }
 
     const std::optional<SelectedDirectory>& selected_directory() const override {
         return selection_.current();
@@ -67,6 +84,10 @@ class SpaceMapWindow : public MdiChild, public SelectingView {
     /// Finds the drive's directories again and lays the map out anew, still zoomed into the
     /// same directory when it is there; the selection is dropped.
     void reload(const ScanOptions& scan_options) override;
+    LinkedView linked_view() const override { return LinkedView::space_map; }
+    /// Selects the directory (zoomed out until it is in the map), as a click on it would but
+    /// without telling the tree maps again.
+    void follow_selection(const SelectedDirectory& directory) override;
     /// True once the map for the present size and zoom is finished and shown.
     bool map_ready() const;
     /// The last finished map; nullptr before the first.
@@ -82,8 +103,8 @@ class SpaceMapWindow : public MdiChild, public SelectingView {
     void zoom_in(int32_t directory);
     void zoom_out();
 
-    /// Draws the map on the printer's page: laid out afresh to fill the width × height pixels at
-    /// (x, y) with the window's proportions.
+    /// Draws the map on the printer's page: laid out afresh with its labels to fill the width ×
+    /// height pixels at (x, y) with the window's proportions, less the legend under it.
     void draw_printed(DeviceContext& dc, int x, int y, int width, int height);
 
   protected:
@@ -92,6 +113,7 @@ class SpaceMapWindow : public MdiChild, public SelectingView {
     bool viewportEvent(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
   private:
     struct Request {
@@ -111,6 +133,14 @@ class SpaceMapWindow : public MdiChild, public SelectingView {
     void show_menu(const QPoint& global_pos);
     void print();
     std::string measure_words() const;
+    /// Directory k's name for a label, read once and kept until the next reload.
+    const std::string& name_of(int32_t k);
+    TileLabel label_of(const SpaceTile& tile);
+    /// The legend of the map shown.
+    void update_legend();
+    /// The box the selection is outlined by: the selected directory's, else that of the
+    /// nearest directory above it that has one; nullptr for none.
+    const SpaceBox* outlined_box() const;
 
     PrintableViewMark printable_;
     std::string base_title_;
@@ -125,6 +155,8 @@ class SpaceMapWindow : public MdiChild, public SelectingView {
     int32_t root_ = 0;
     int32_t selected_ = -1;
     DirectorySelection selection_;
+    std::unordered_map<int32_t, std::string> names_;
+    SpaceMapLegend* legend_ = nullptr; // a child widget: destroyed with the window
     Printer* printer_ = nullptr;
     /// Last, so that it goes first: the work it runs reads source_.
     BackgroundJob job_;

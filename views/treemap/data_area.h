@@ -136,6 +136,8 @@ class DataArea : public ChildWindow {
     }
     /// The selected row, −1 for none.
     int64_t selected_row() const;
+    /// The view whose selection the area's is, told to the views linked with it.
+    void link_selection(const SelectingView* view) { selection_.link_to(view); }
     /// The tooltip text for a point of the client area; empty where no row is.
     std::string tooltip_at(int x, int y);
     /// Lists the drive's tree file or newest scan again, as at construction (the row count

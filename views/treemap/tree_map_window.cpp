@@ -39,6 +39,7 @@ TreeMapWindow::TreeMapWindow(MdiFrame* frame, std::string_view cp437_title, Prin
     data_->set_heading(heading_);
     data_->listing().set_ordering(ordering);
     data_->set_branch_folds(&folds_);
+    data_->link_selection(this);
     make_find_bar();
     data_->on_folds_changed = [this] { find_->listing_changed(); };
     commands().on_command(view_command::print_request, [this] { print(); });
@@ -59,6 +60,13 @@ const std::optional<SelectedDirectory>& TreeMapWindow::selected_directory() cons
 
 char TreeMapWindow::view_drive() const {
     return data_->drive();
+}
+
+void TreeMapWindow::follow_selection(const SelectedDirectory& directory) {
+    const int64_t k = find_directory(data_->listing().source(), directory);
+    if (k >= 0) {
+        data_->select(data_->listing().row_of(k));
+    }
 }
 
 void TreeMapWindow::reload(const ScanOptions& scan_options) {

@@ -57,6 +57,10 @@ class TreeMapWindow : public MdiChild, public SelectingView {
     const std::optional<SelectedDirectory>& selected_directory() const override;
     char view_drive() const override;
     void reload(const ScanOptions& scan_options) override;
+    /// Linked with the space maps of its drive: a directory selected in one is selected here,
+    /// scrolled into view, and one selected here is outlined there.
+    LinkedView linked_view() const override { return LinkedView::tree_map; }
+    void follow_selection(const SelectedDirectory& directory) override;
     FindBar* find_bar() const { return find_; }
     /// The selected row of the listing; −1 for none.
     int64_t selected_row() const;
