@@ -216,7 +216,7 @@ int space_colour(const SpaceTree& tree, int32_t k) {
 }
 
 SpaceLayout lay_out_space(const SpaceTree& tree, int32_t root, int width, int height,
-                          const CushionShape& shape) {
+                          const CushionShape& shape, const SpaceFileSizes* files) {
     SpaceLayout layout;
     layout.width = std::max(width, 0);
     layout.height = std::max(height, 0);
@@ -242,6 +242,49 @@ SpaceLayout lay_out_space(const SpaceTree& tree, int32_t root, int width, int he
     std::vector<int64_t> weights;
     std::vector<int32_t> order; // the items' nodes, −1 for the own files
     std::vector<Work> below;
+    std::vector<int64_t> file_weights;
+    std::vector<int32_t> file_order; // the files' places, −1 for the rest
+    // The own files of node in rect, whose cushion `inside` has rect's ridges: one tile, or one
+    // for each of its largest files and one for the rest (of its own files when rest_is_files).
+    const auto add_files = [&](int32_t node, const SpaceRect& rect, const Cushion& inside,
+                               double ridge, int colour, bool rest_is_files) {
+        const auto listed = files != nullptr ? files->find(node) : SpaceFileSizes::const_iterator{};
+        if (files == nullptr || listed == files->end() ||
+            std::min(rect.width(), rect.height()) < space_min_side) {
+            layout.tiles.push_back({node, rest_is_files, colour, rect, inside});
+            return;
+        }
+        int64_t rest = tree.files_weight(node);
+        file_weights.clear();
+        file_order.clear();
+        for (size_t i = 0; i < listed->second.size(); ++i) {
+            const int64_t bytes = listed->second[i];
+            if (bytes <= 0 || bytes > rest) {
+                break;
+            }
+            file_weights.push_back(bytes);
+            file_order.push_back(static_cast<int32_t>(i));
+            rest -= bytes;
+        }
+        if (rest > 0) {
+            // The rest goes in its place among the files, largest first.
+            size_t at = 0;
+            while (at < file_weights.size() && file_weights[at] >= rest) {
+                ++at;
+            }
+            file_weights.insert(file_weights.begin() + static_cast<ptrdiff_t>(at), rest);
+            file_order.insert(file_order.begin() + static_cast<ptrdiff_t>(at), -1);
+        }
+        const std::vector<SpaceRect> rects = squarify(file_weights, rect);
+        for (size_t k = 0; k < file_order.size(); ++k) {
+            const Cushion c = with_ridges(inside, rects[k], ridge);
+            if (file_order[k] < 0) {
+                layout.tiles.push_back({node, rest_is_files, colour, rects[k], c});
+            } else {
+                layout.tiles.push_back({node, true, colour, rects[k], c, file_order[k]});
+            }
+        }
+    };
     while (!stack.empty()) {
         const Work work = stack.back();
         stack.pop_back();
@@ -257,7 +300,8 @@ SpaceLayout lay_out_space(const SpaceTree& tree, int32_t root, int width, int he
             shown > 0 && std::min(work.rect.width(), work.rect.height()) >= space_min_side;
         const bool is_drive_root = work.node == 0;
         if (!divide) {
-            layout.tiles.push_back({work.node, false, work.colour, work.rect, cushion});
+            add_files(work.node, work.rect, cushion, work.ridge * shape.falloff, work.colour,
+                      false);
             continue;
         }
         const int64_t files = tree.files_weight(work.node);
@@ -287,8 +331,8 @@ SpaceLayout lay_out_space(const SpaceTree& tree, int32_t root, int width, int he
         int rank = 0;
         for (size_t k = 0; k < order.size(); ++k) {
             if (order[k] < 0) {
-                layout.tiles.push_back({work.node, true, is_drive_root ? 1 : work.colour, rects[k],
-                                        with_ridges(cushion, rects[k], ridge)});
+                add_files(work.node, rects[k], with_ridges(cushion, rects[k], ridge),
+                          ridge * shape.falloff, is_drive_root ? 1 : work.colour, true);
                 continue;
             }
             const int colour = is_drive_root ? 2 + rank % 14 : work.colour;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 /// One directory of the space map's tree, in pre-order (node 0 the root), in one measure
@@ -79,7 +80,16 @@ struct SpaceTile {
     int colour = 0;
     SpaceRect rect;
     Cushion cushion;
+    /// For the tile of one of node's largest files (files is true then), its place in node's
+    /// list of SpaceFileSizes; −1 for every other tile. A directory with file tiles has one
+    /// more tile for the rest of its own files: of its own files (files true) when it is
+    /// divided, its undivided tile (files false) when it is not.
+    int32_t file = -1;
 };
+
+/// The largest files that get tiles of their own inside their directory's rectangle, in the
+/// tree's measure: for each directory that has some, their bytes, largest first.
+using SpaceFileSizes = std::unordered_map<int32_t, std::vector<int64_t>>;
 
 /// A directory that was given a rectangle, divided or not.
 struct SpaceBox {
@@ -127,8 +137,13 @@ int space_colour(const SpaceTree& tree, int32_t k);
 /// kept as long as adding the next item does not worsen its worst aspect ratio. Items of no
 /// weight get no rectangle. Each tile is in its directory's space_colour, so zooming in keeps
 /// the colours; the drive's root, when it is one tile, is in entry 2.
+///
+/// With files, the own files of each directory listed there are cut again, when their
+/// rectangle is at least space_min_side on each side: a tile for each of its largest files, as
+/// many of them, from the largest, as the directory's own files weigh, and one for the rest,
+/// each a cushion one level below the directory's own files.
 SpaceLayout lay_out_space(const SpaceTree& tree, int32_t root, int width, int height,
-                          const CushionShape& shape = {});
+                          const CushionShape& shape = {}, const SpaceFileSizes* files = nullptr);
 
 /// The squarified cut of one rectangle: weights (largest first, none negative) to
 /// rectangles, in the same order; a weight of 0 gives an empty rectangle at the rectangle's

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -39,16 +41,33 @@ bool inside(const SpaceRect& inner, const SpaceRect& outer) {
            inner.y1 <= outer.y1 + eps;
 }
 
-/// Checks what every layout must keep; `where` names the case in failures.
-void expect_sound(const SpaceTree& tree, const SpaceLayout& layout, const std::string& where) {
+/// Checks what every layout must keep; `where` names the case in failures. With files, a file
+/// tile stands for its file's bytes and the rest of its directory's files for what is left.
+void expect_sound(const SpaceTree& tree, const SpaceLayout& layout, const std::string& where,
+                  const SpaceFileSizes* files = nullptr) {
     SCOPED_TRACE(where);
+    std::unordered_map<int32_t, int64_t> in_file_tiles;
+    for (const SpaceTile& tile : layout.tiles) {
+        if (tile.file >= 0) {
+            ASSERT_NE(files, nullptr);
+            in_file_tiles[tile.node] += files->at(tile.node).at(static_cast<size_t>(tile.file));
+        }
+    }
+    const auto weight_of = [&](const SpaceTile& tile) {
+        if (tile.file >= 0) {
+            return files->at(tile.node).at(static_cast<size_t>(tile.file));
+        }
+        const int64_t whole = tile.files ? tree.files_weight(tile.node) : tree.weight(tile.node);
+        const auto found = in_file_tiles.find(tile.node);
+        return whole - (found == in_file_tiles.end() ? 0 : found->second);
+    };
     const double total = static_cast<double>(tree.weight(layout.root));
     const double map_area = double(layout.width) * layout.height;
     // Each pixel belongs to exactly one tile: no overlap and, with every weight above 0, no gap.
     std::vector<int> owners(static_cast<size_t>(layout.width * layout.height), 0);
     double tiled = 0;
     for (const SpaceTile& tile : layout.tiles) {
-        const int64_t weight = tile.files ? tree.files_weight(tile.node) : tree.weight(tile.node);
+        const int64_t weight = weight_of(tile);
         const double expected = static_cast<double>(weight) / total * map_area;
         const double w = tile.rect.width();
         const double h = tile.rect.height();
@@ -260,6 +279,38 @@ TEST(SpaceLayout, ColoursGoByTopLevelDirectory) {
     EXPECT_EQ(space_colour(many, 14), 15);
     EXPECT_EQ(space_colour(many, 15), 2);
     EXPECT_EQ(space_colour(many, 16), 3);
+}
+
+TEST(SpaceLayout, TheLargestFilesGetTilesInsideTheirDirectory) {
+    // A: 100 bytes of its own and A1 of 50 below it; B: 40 bytes.
+    const SpaceTree tree = tree_of({{0, 190, 0}, {1, 150, 100}, {2, 50, 50}, {1, 40, 40}});
+    // A's files of 60 and 30 fit its 100 bytes, 10 left; A1's 40 fits, its 20 no more does.
+    const SpaceFileSizes files = {{1, {60, 30}}, {2, {40, 20}}};
+    const SpaceLayout layout = lay_out_space(tree, 0, 190, 100, {}, &files);
+    expect_sound(tree, layout, "files", &files);
+    std::vector<std::tuple<int32_t, bool, int32_t>> tiles;
+    for (const SpaceTile& tile : layout.tiles) {
+        tiles.emplace_back(tile.node, tile.files, tile.file);
+        if (tile.node == 1 || tile.node == 2) {
+            EXPECT_EQ(tile.colour, 2) << "node " << tile.node;
+        }
+    }
+    using Tiles = std::vector<std::tuple<int32_t, bool, int32_t>>;
+    EXPECT_EQ(tiles, (Tiles{{1, true, 0},
+                            {1, true, 1},
+                            {1, true, -1},
+                            {2, true, 0},
+                            {2, false, -1},
+                            {3, false, -1}}));
+    // Each file's tile lies inside its directory's own files: A's inside A, A1's inside A1.
+    for (const SpaceTile& tile : layout.tiles) {
+        EXPECT_TRUE(inside(tile.rect, layout.box_of(tile.node)->rect));
+    }
+    // Without the list, or in a rectangle under three pixels, the files have no tiles.
+    EXPECT_EQ(lay_out_space(tree, 0, 190, 100).tiles.size(), 3u);
+    for (const SpaceTile& tile : lay_out_space(tree, 0, 190, 2, {}, &files).tiles) {
+        EXPECT_EQ(tile.file, -1);
+    }
 }
 
 TEST(SpaceLayout, RandomTreesKeepTheInvariants) {
