@@ -32,6 +32,7 @@ const MenuDescription& menu_100() {
              {"Disk &Usage", cmd::disk_usage},
              {"Largest &First", cmd::largest_first},
              {"Sizes in &KB, MB, GB", cmd::sizes_in_units},
+             {"Files in Space &Map", cmd::files_in_space_map},
          }},
         {"&Directory",
          {

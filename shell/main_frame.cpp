@@ -25,6 +25,7 @@
 #include "views/common/shown_size_units.h"
 #include "views/common/view_protocol.h"
 #include "views/growth/growth_view.h"
+#include "views/spacemap/space_map_window.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/tree_map_window.h"
 
@@ -49,6 +50,7 @@ namespace {
 const QString measure_key = QStringLiteral("views/measure");
 const QString largest_first_key = QStringLiteral("views/largest_first");
 const QString sizes_in_units_key = QStringLiteral("views/sizes_in_units");
+const QString files_in_space_map_key = QStringLiteral("views/files_in_space_map");
 
 QSettings user_settings() {
     return QSettings(QStringLiteral("brimview"), QStringLiteral("brimview"));
@@ -120,6 +122,12 @@ MainFrame::MainFrame()
         set_size_units(shown_size_units() == SizeUnits::binary ? SizeUnits::bytes
                                                                : SizeUnits::binary);
     });
+    if (QAction* files = menu_action(menu(), cmd::files_in_space_map)) {
+        files->setCheckable(true);
+    }
+    set_files_in_space_map(user_settings().value(files_in_space_map_key).toBool());
+    commands().on_command(cmd::files_in_space_map,
+                          [this] { set_files_in_space_map(!files_in_space_map_); });
 
     commands().on_command(cmd::exit, [this] { close(); });
 
@@ -222,7 +230,8 @@ void MainFrame::add_view_commands() {
         {cmd::space_map, Wait::closed_after,
          [](MainFrame& frame, const std::string& drive) {
              return make_space_map(&frame, "Drive " + drive + " Space Map", frame.printer_.get(),
-                                   shared_state().drive(), frame.scan_options_, frame.measure_);
+                                   shared_state().drive(), frame.scan_options_, frame.measure_,
+                                   frame.files_in_space_map_);
          }},
         {cmd::largest_files, Wait::closed_after,
          [](MainFrame& frame, const std::string& drive) {
@@ -475,6 +484,22 @@ void MainFrame::set_size_units(SizeUnits units) {
         child->update();
         for (QWidget* part : child->findChildren<QWidget*>()) {
             part->update();
+        }
+    }
+}
+
+void MainFrame::set_files_in_space_map(bool on) {
+    if (on != files_in_space_map_) {
+        QSettings settings = user_settings();
+        settings.setValue(files_in_space_map_key, on);
+    }
+    files_in_space_map_ = on;
+    if (QAction* a = menu_action(menu(), cmd::files_in_space_map)) {
+        a->setChecked(on);
+    }
+    for (MdiChild* child : mdi_children()) {
+        if (auto* map = dynamic_cast<SpaceMapWindow*>(child)) {
+            map->show_file_tiles(on);
         }
     }
 }

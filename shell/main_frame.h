@@ -58,6 +58,9 @@ class WaitProgress;
 /// in 1,024-based units with one decimal (treefile/size_text.h) instead of every byte with
 /// commas; off by default, kept under views/sizes_in_units. It sets the units the views read
 /// when they draw (views/common/shown_size_units.h) and repaints every open view at once.
+/// "Files in Space &Map" (1057), a check item below it, off at first, gives the largest files
+/// tiles of their own in every space map, open or opened later; kept under
+/// views/files_in_space_map.
 ///
 /// "Chang&e Column..." (1049) toggles the Change column of the active tree map (the change of
 /// each directory since an earlier scan, chosen in the growth dialog); it is checked while the
@@ -105,6 +108,11 @@ class MainFrame : public MdiFrame {
     /// Chooses the units of every view's byte counts: checks or clears "Sizes in KB, MB, GB",
     /// keeps the choice in the settings and repaints the open views in it.
     void set_size_units(SizeUnits units);
+    /// Whether the space maps give the largest files tiles.
+    bool files_in_space_map() const { return files_in_space_map_; }
+    /// Chooses it: checks or clears its item, keeps it in the settings and has every open space
+    /// map follow.
+    void set_files_in_space_map(bool on);
 
     /// The regenerate flow of Regen Tree and of the ribbon's Tree2 button: the drive selection
     /// dialog (with dialog_parent as its parent), then on OK the wait dialog, the scan of the
@@ -175,6 +183,7 @@ class MainFrame : public MdiFrame {
     std::set<std::string> tree_file_problems_told_;
     Measure measure_ = Measure::apparent;
     ListingOrdering ordering_ = ListingOrdering::file_system;
+    bool files_in_space_map_ = false;
     QPointer<Dialog> wait_dialog_; // cleared should anything else ever take the dialog away
     bool busy_ = false;
     QMetaObject::Connection activation_;

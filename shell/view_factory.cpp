@@ -35,8 +35,10 @@ MdiChild* make_bar_graph(MdiFrame* frame, const std::string& title, Printer* pri
 }
 
 MdiChild* make_space_map(MdiFrame* frame, const std::string& title, Printer* printer,
-                         char drive_letter, const ScanOptions& scan_options, Measure measure) {
-    return new SpaceMapWindow(frame, title, printer, drive_letter, scan_options, measure);
+                         char drive_letter, const ScanOptions& scan_options, Measure measure,
+                         bool file_tiles) {
+    return new SpaceMapWindow(frame, title, printer, drive_letter, scan_options, measure,
+                              file_tiles);
 }
 
 MdiChild* make_largest_files(MdiFrame* frame, const std::string& title, Printer* printer,

@@ -39,9 +39,11 @@ MdiChild* make_subtree_pie(MdiFrame* frame, const std::string& title, Printer* p
 /// The bar graph window of the drive (command 1021).
 MdiChild* make_bar_graph(MdiFrame* frame, const std::string& title, Printer* printer,
                          char drive_letter, const ScanOptions& scan_options, Measure measure);
-/// The space map window of the drive (command 1045).
+/// The space map window of the drive (command 1045); with file_tiles its largest files have
+/// tiles of their own.
 MdiChild* make_space_map(MdiFrame* frame, const std::string& title, Printer* printer,
-                         char drive_letter, const ScanOptions& scan_options, Measure measure);
+                         char drive_letter, const ScanOptions& scan_options, Measure measure,
+                         bool file_tiles = false);
 /// The Largest Files window of the drive (command 1046), a printable view.
 MdiChild* make_largest_files(MdiFrame* frame, const std::string& title, Printer* printer,
                              char drive_letter, const ScanOptions& scan_options, Measure measure);

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMenu>
+#include <QSettings>
 #include <QTest>
 #include <QTimer>
 
@@ -37,6 +38,7 @@ constexpr int trash_command = 1065;
 constexpr int space_map_command_id = 1045;
 constexpr int tree_map_command_id = 1023;
 constexpr int bar_graph_command_id = 1021;
+constexpr int files_in_space_map_command = 1056;
 
 std::vector<bool> item_states(MainFrame* frame) {
     return {frame->menu_item_enabled(open_command), frame->menu_item_enabled(copy_command),
@@ -307,6 +309,71 @@ TEST_F(SpaceMapSelection, SelectionsFollowEachOtherBetweenTheTreeMapAndTheSpaceM
     // Selecting nothing is not passed on.
     second->select(-1);
     EXPECT_EQ(tree_selection(), root() + "/A/A1");
+}
+
+TEST_F(SpaceMapSelection, FilesInSpaceMapGivesTheLargestFilesTilesOfTheirOwn) {
+    shell.drive_c().make_file("A/A1/small", 3000);
+    OpenView view(shell.frame(), space_map_command_id);
+    SpaceMapWindow* w = map(view);
+    ASSERT_NE(w, nullptr);
+    // Off at first: no file tiles.
+    EXPECT_FALSE(shell.frame()->files_in_space_map());
+    EXPECT_FALSE(shell.menu_item("&Options", "Files in Space &Map")->isChecked());
+    for (const SpaceTile& tile : w->layout()->tiles) {
+        EXPECT_EQ(tile.file, -1);
+    }
+    const QImage before = client_picture(w);
+    const PixelRect a1 = pixels_of(w->layout()->box_of(2)->rect);
+    const PixelRect b = pixels_of(w->layout()->box_of(4)->rect);
+
+    shell.frame()->commands().send_command(files_in_space_map_command);
+    wait_for_map(w);
+    EXPECT_TRUE(shell.frame()->files_in_space_map());
+    EXPECT_TRUE(shell.menu_item("&Options", "Files in Space &Map")->isChecked());
+    EXPECT_TRUE(QSettings("brimview", "brimview").value("views/files_in_space_map").toBool());
+    // A1's two files each have a tile inside A1's, the larger first; their tooltips name them.
+    std::vector<std::string> in_a1;
+    for (const SpaceTile& tile : w->layout()->tiles) {
+        if (tile.node == 2 && tile.file >= 0) {
+            const PixelRect p = pixels_of(tile.rect);
+            EXPECT_GE(p.left, a1.left);
+            EXPECT_LE(p.right, a1.right);
+            in_a1.push_back(w->tooltip_at((p.left + p.right) / 2, (p.top + p.bottom) / 2));
+        }
+    }
+    EXPECT_EQ(in_a1, (std::vector<std::string>{root() + "/A/A1/f\nSize: 20,000 bytes",
+                                               root() + "/A/A1/small\nSize: 3,000 bytes"}));
+    // A1 shows its files' cushions and labels; B's one file is all of B's bytes.
+    const QImage after = client_picture(w);
+    int changed = 0;
+    for (int y = a1.top; y < a1.bottom; ++y) {
+        for (int x = a1.left; x < a1.right; ++x) {
+            changed += after.pixel(x, y) != before.pixel(x, y);
+        }
+    }
+    EXPECT_GT(changed, (a1.right - a1.left) * (a1.bottom - a1.top) / 4);
+    const QPoint b_middle((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    EXPECT_EQ(w->tooltip_at(b_middle.x(), b_middle.y()), root() + "/B/f\nSize: 7,000 bytes");
+    // A click on a file's tile selects its directory.
+    QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, b_middle);
+    EXPECT_EQ(w->selected(), 4);
+
+    // A space map opened now has them too; switched off, both lose them.
+    OpenView second_view(shell.frame(), space_map_command_id);
+    SpaceMapWindow* second = map(second_view);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->file_tiles());
+    shell.frame()->commands().send_command(files_in_space_map_command);
+    wait_for_map(w);
+    wait_for_map(second);
+    for (SpaceMapWindow* m : {w, second}) {
+        EXPECT_FALSE(m->file_tiles());
+        for (const SpaceTile& tile : m->layout()->tiles) {
+            EXPECT_EQ(tile.file, -1);
+        }
+    }
+    w->select(-1);
+    EXPECT_EQ(client_picture(w), before) << "the map as it was";
 }
 
 } // namespace

@@ -91,6 +91,67 @@ std::string SpaceMapSource::name_of(int32_t k) {
     return name;
 }
 
+SpaceMapFiles SpaceMapSource::largest_files(const SpaceTree& tree) {
+    SpaceMapFiles placed;
+    std::string error;
+    const std::optional<std::vector<LargeFile>> files = source_->largest_files(error);
+    const std::string root = source_->shown_path(0);
+    if (!files || root.empty() || tree.size() == 0) {
+        return placed;
+    }
+    // Each directory's children by name, read when a file's path first passes through it.
+    std::unordered_map<int32_t, std::unordered_map<std::string, int32_t>> children_named;
+    const auto child_named = [&](int32_t k, const std::string& name) {
+        auto known = children_named.find(k);
+        if (known == children_named.end()) {
+            known = children_named.emplace(k, std::unordered_map<std::string, int32_t>()).first;
+            for (const int32_t child : tree.children(k)) {
+                known->second.emplace(name_of(child), child);
+            }
+        }
+        const auto found = known->second.find(name);
+        return found == known->second.end() ? -1 : found->second;
+    };
+    const std::string prefix = root.ends_with('/') ? root : root + "/";
+    const bool disk = measure() == Measure::disk;
+    for (const LargeFile& file : *files) {
+        if (!file.path.starts_with(prefix)) {
+            continue;
+        }
+        int32_t k = 0;
+        size_t from = prefix.size();
+        for (size_t slash = file.path.find('/', from); k >= 0 && slash != std::string::npos;
+             slash = file.path.find('/', from)) {
+            k = child_named(k, file.path.substr(from, slash - from));
+            from = slash + 1;
+        }
+        if (k < 0) {
+            continue;
+        }
+        placed.sizes[k].push_back(disk ? file.disk : file.apparent);
+        placed.paths[k].push_back(file.path);
+    }
+    // The list runs by apparent size: on disk a directory's files may come in another order.
+    for (auto& [k, sizes] : placed.sizes) {
+        std::vector<std::string>& paths = placed.paths[k];
+        std::vector<size_t> order(sizes.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            order[i] = i;
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [&sizes](size_t a, size_t b) { return sizes[a] > sizes[b]; });
+        std::vector<int64_t> sorted_sizes;
+        std::vector<std::string> sorted_paths;
+        for (const size_t i : order) {
+            sorted_sizes.push_back(sizes[i]);
+            sorted_paths.push_back(std::move(paths[i]));
+        }
+        sizes = std::move(sorted_sizes);
+        paths = std::move(sorted_paths);
+    }
+    return placed;
+}
+
 std::optional<SelectedDirectory> SpaceMapSource::selected(int32_t k) {
     return read_selected_directory(*source_, k);
 }

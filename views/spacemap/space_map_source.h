@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct ScanOptions;
@@ -20,6 +21,15 @@ struct SpaceFigures {
     /// In the source's measure: the directory's own files.
     int64_t own = 0;
     int64_t files = 0;
+};
+
+/// The drive's largest files placed in the directories of the map's tree that hold them, for
+/// the map's file tiles.
+struct SpaceMapFiles {
+    /// Each directory's files in the source's measure, largest first (charts/space_layout.h).
+    SpaceFileSizes sizes;
+    /// The whole native path of each file, in the same places.
+    std::unordered_map<int32_t, std::vector<std::string>> paths;
 };
 
 /// The directories of one drive for the space map, in one measure: the drive's source
@@ -53,6 +63,12 @@ class SpaceMapSource {
     /// Directory k's name as a label shows it, in UTF-8: its last name, the whole shown path for
     /// the root; empty when it cannot be read. One read of one directory.
     std::string name_of(int32_t k);
+
+    /// The largest files the source keeps (a recorded scan's; a tree file keeps none), each in
+    /// the directory of tree (made from take_nodes) that holds it, found by its names from the
+    /// root down: one read of each child of every directory on the way. A file whose directory
+    /// is not found (a name that is not UTF-8, a file outside the root) is left out.
+    SpaceMapFiles largest_files(const SpaceTree& tree);
 
     /// Directory k as the Directory commands take it (views/common/selection.h); nothing when
     /// it cannot be read.

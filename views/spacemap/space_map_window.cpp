@@ -43,9 +43,10 @@ std::string bytes_text(int64_t bytes) {
 } // namespace
 
 SpaceMapWindow::SpaceMapWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
-                               char drive_letter, const ScanOptions& scan_options, Measure measure)
+                               char drive_letter, const ScanOptions& scan_options, Measure measure,
+                               bool file_tiles)
     : MdiChild(frame, cp437_title), base_title_(windowTitle().toStdString()),
-      asked_measure_(measure), printer_(printer) {
+      asked_measure_(measure), file_tiles_(file_tiles), printer_(printer) {
     setObjectName(QStringLiteral("BRVSPACEWIN"));
     set_icon(1104);
     set_border(false);
@@ -81,7 +82,8 @@ void SpaceMapWindow::on_size(int, int) {
 
 void SpaceMapWindow::ask_for_map() {
     const Rect client = client_rect();
-    wanted_ = {root_, std::max(client.width(), 0), std::max(client.height(), 0)};
+    wanted_ = {root_, std::max(client.width(), 0), std::max(client.height(), 0),
+               file_tiles_ && files_ != nullptr};
     if (!working_ && !(layout_ && shown_ == wanted_)) {
         start_job();
     }
@@ -92,13 +94,15 @@ void SpaceMapWindow::start_job() {
     // The first job reads the directories too: until its result is taken, the window leaves
     // the source to it (every use of the source waits for a map).
     SpaceMapSource* source = tree_ ? nullptr : source_.get();
+    std::shared_ptr<const SpaceMapFiles> files = wanted_.files ? files_ : nullptr;
     job_.start(
-        [request = wanted_, tree = tree_, source](std::stop_token) {
+        [request = wanted_, tree = tree_, source, files](std::stop_token) {
             Result result;
             result.request = request;
             result.tree = tree ? tree : std::make_shared<const SpaceTree>(source->take_nodes());
-            auto layout = std::make_shared<SpaceLayout>(lay_out_space(
-                *result.tree, result.request.root, result.request.width, result.request.height));
+            auto layout = std::make_shared<SpaceLayout>(
+                lay_out_space(*result.tree, result.request.root, result.request.width,
+                              result.request.height, {}, files ? &files->sizes : nullptr));
             shade_space_map(*layout, result.image);
             result.layout = std::move(layout);
             return result;
@@ -120,9 +124,19 @@ void SpaceMapWindow::take_result(Result result) {
     }
     update_legend();
     viewport()->update();
-    if (!(shown_ == wanted_)) {
-        start_job();
+    if (file_tiles_ && !files_) {
+        // The tree is here now, and the source is the window's again: the files are placed.
+        files_ = std::make_shared<const SpaceMapFiles>(source_->largest_files(*tree_));
     }
+    ask_for_map();
+}
+
+void SpaceMapWindow::show_file_tiles(bool on) {
+    file_tiles_ = on;
+    if (on && !files_ && tree_ && !working_) {
+        files_ = std::make_shared<const SpaceMapFiles>(source_->largest_files(*tree_));
+    }
+    ask_for_map();
 }
 
 void SpaceMapWindow::reload(const ScanOptions& scan_options) {
@@ -142,6 +156,7 @@ void SpaceMapWindow::reload(const ScanOptions& scan_options) {
     // The old picture stays until the new map is finished; nothing else of it is used.
     tree_.reset();
     layout_.reset();
+    files_.reset();
     update_title();
     ask_for_map();
 }
@@ -216,15 +231,30 @@ const std::string& SpaceMapWindow::name_of(int32_t k) {
 }
 
 TileLabel SpaceMapWindow::label_of(const SpaceTile& tile) {
+    if (const std::string* path = file_path_of(tile)) {
+        const int64_t bytes = files_->sizes.at(tile.node)[static_cast<size_t>(tile.file)];
+        return {visible_text(path->substr(path->find_last_of('/') + 1)), label_size_text(bytes)};
+    }
     const int64_t bytes = tile.files ? tree_->files_weight(tile.node) : tree_->weight(tile.node);
-    return {tile_name(tile, name_of(tile.node)), label_size_text(bytes)};
+    return {tile_name(tile, visible_text(name_of(tile.node))), label_size_text(bytes)};
+}
+
+const std::string* SpaceMapWindow::file_path_of(const SpaceTile& tile) const {
+    if (tile.file < 0 || !files_) {
+        return nullptr;
+    }
+    const auto found = files_->paths.find(tile.node);
+    if (found == files_->paths.end() || static_cast<size_t>(tile.file) >= found->second.size()) {
+        return nullptr;
+    }
+    return &found->second[static_cast<size_t>(tile.file)];
 }
 
 void SpaceMapWindow::update_legend() {
     std::vector<LegendItem> items;
     if (tree_) {
         for (const SpaceLegendEntry& entry : space_legend(*tree_, shown_.root)) {
-            const std::string& name = name_of(entry.node);
+            const std::string name = visible_text(name_of(entry.node));
             items.push_back({entry.colour, entry.root_files ? name + " (files)" : name});
         }
     }
@@ -290,8 +320,12 @@ std::string SpaceMapWindow::tooltip_at(int x, int y) {
     if (tile == nullptr) {
         return {};
     }
-    const SpaceFigures figures = source_->figures_of(tile->node);
     const bool disk = source_->measure() == Measure::disk;
+    if (const std::string* path = file_path_of(*tile)) {
+        const int64_t bytes = files_->sizes.at(tile->node)[static_cast<size_t>(tile->file)];
+        return visible_text(*path) + "\n" + (disk ? "On disk: " : "Size: ") + bytes_text(bytes);
+    }
+    const SpaceFigures figures = source_->figures_of(tile->node);
     std::string text = visible_text(figures.path);
     // The weight the map gives it, which a tree file's blank cumulative figure does not lower.
     text +=
@@ -334,7 +368,8 @@ void SpaceMapWindow::draw_printed(DeviceContext& dc, int x, int y, int width, in
         map_width = std::max(1, static_cast<int>(client.width() * scale));
         map_height = std::max(1, static_cast<int>(client.height() * scale));
     }
-    const SpaceLayout page = lay_out_space(*tree_, root_, map_width, map_height);
+    const SpaceLayout page = lay_out_space(*tree_, root_, map_width, map_height, {},
+                                           shown_.files && files_ ? &files_->sizes : nullptr);
     RgbImage image;
     shade_space_map(page, image);
     draw_space_map(dc, x, y, space_map_bitmap(image), nullptr);

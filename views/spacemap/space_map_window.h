@@ -57,9 +57,10 @@ constexpr int zoom_in = 1202;
 /// Print"): a null printer makes it do nothing. The printer is not owned.
 class SpaceMapWindow : public MdiChild, public SelectingView {
   public:
+    /// With file_tiles the largest files have tiles of their own (show_file_tiles).
     SpaceMapWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
                    char drive_letter, const ScanOptions& scan_options,
-                   Measure measure = Measure::apparent);
+                   Measure measure = Measure::apparent, bool file_tiles = false);
     ~SpaceMapWindow() override;
     void setup_window() override;
 
@@ -76,6 +77,11 @@ class SpaceMapWindow : public MdiChild, public SelectingView {
     bool can_zoom_into(int32_t k) const;
     /// The band under the map that holds the legend.
     SpaceMapLegend* legend() const { return legend_; }
+    /// Gives the drive's largest files (those its recorded scan keeps) tiles of their own inside
+    /// their directories' tiles, labelled with the file's name, or takes them away; the map is
+    /// laid out again.
+    void show_file_tiles(bool on);
+    bool file_tiles() const { return file_tiles_; }
 
     const std::optional<SelectedDirectory>& selected_directory() const override {
         return selection_.current();
@@ -120,6 +126,8 @@ class SpaceMapWindow : public MdiChild, public SelectingView {
         int32_t root = 0;
         int width = 0;
         int height = 0;
+        /// The largest files have tiles.
+        bool files = false;
         friend bool operator==(const Request&, const Request&) = default;
     };
     struct Result;
@@ -136,6 +144,8 @@ class SpaceMapWindow : public MdiChild, public SelectingView {
     /// Directory k's name for a label, read once and kept until the next reload.
     const std::string& name_of(int32_t k);
     TileLabel label_of(const SpaceTile& tile);
+    /// The whole path of the file a tile stands for; nullptr for a directory's tile.
+    const std::string* file_path_of(const SpaceTile& tile) const;
     /// The legend of the map shown.
     void update_legend();
     /// The box the selection is outlined by: the selected directory's, else that of the
@@ -156,6 +166,10 @@ class SpaceMapWindow : public MdiChild, public SelectingView {
     int32_t selected_ = -1;
     DirectorySelection selection_;
     std::unordered_map<int32_t, std::string> names_;
+    bool file_tiles_ = false;
+    /// The largest files in their directories, found once file tiles are asked for and the tree
+    /// is there; nullptr until then.
+    std::shared_ptr<const SpaceMapFiles> files_;
     SpaceMapLegend* legend_ = nullptr; // a child widget: destroyed with the window
     Printer* printer_ = nullptr;
     /// Last, so that it goes first: the work it runs reads source_.
