@@ -172,7 +172,8 @@ void SpaceMapWindow::select(int32_t k) {
 }
 
 void SpaceMapWindow::follow_selection(const SelectedDirectory& directory) {
-    if (!tree_) {
+    // A scan and a tree file name their directories differently: neither is found in the other.
+    if (!tree_ || directory.from_database != source_->source().exact()) {
         return;
     }
     const int32_t k = source_->find(directory);

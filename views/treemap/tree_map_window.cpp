@@ -63,6 +63,10 @@ char TreeMapWindow::view_drive() const {
 }
 
 void TreeMapWindow::follow_selection(const SelectedDirectory& directory) {
+    // A scan and a tree file name their directories differently: neither is found in the other.
+    if (directory.from_database != data_->listing().source().exact()) {
+        return;
+    }
     const int64_t k = find_directory(data_->listing().source(), directory);
     if (k >= 0) {
         data_->select(data_->listing().row_of(k));
