@@ -467,6 +467,21 @@ TEST_F(SpaceMapTest, WithoutADatabaseScanTheTreeFileIsMapped) {
               "C:\\DOS\nSize: 300 bytes\nOwn files: 300 bytes in 0 files\nSubdirectories: 0");
 }
 
+TEST_F(SpaceMapTest, ATreeFileHasNoFileTiles) {
+    drive_.write({{"C:\\", 10}, {"C:\\DOS", 300}, {"C:\\WINDOWS", 100}});
+    SpaceMapWindow* plain = open_map();
+    const QImage without = client_picture(plain);
+    auto* w = new SpaceMapWindow(app_.frame, "Drive C Space Map", nullptr, 'C', ScanOptions{},
+                                 Measure::apparent, true);
+    ASSERT_TRUE(app_.frame->add_child(w));
+    wait_for_map(w);
+    EXPECT_TRUE(w->file_tiles());
+    for (const SpaceTile& tile : w->layout()->tiles) {
+        EXPECT_EQ(tile.file, -1);
+    }
+    EXPECT_EQ(client_picture(w), without);
+}
+
 TEST_F(SpaceMapTest, PrintsAHeadingAndTheMap) {
     // The drive of the other tests with a directory below "Ünïcode Ωmega", to zoom into.
     std::vector<FixtureDirectory> directories = map_drive();

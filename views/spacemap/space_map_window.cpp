@@ -82,8 +82,9 @@ void SpaceMapWindow::on_size(int, int) {
 
 void SpaceMapWindow::ask_for_map() {
     const Rect client = client_rect();
+    // A source that keeps no files (a tree file) lays the map out as without them.
     wanted_ = {root_, std::max(client.width(), 0), std::max(client.height(), 0),
-               file_tiles_ && files_ != nullptr};
+               file_tiles_ && files_ != nullptr && !files_->sizes.empty()};
     if (!working_ && !(layout_ && shown_ == wanted_)) {
         start_job();
     }
