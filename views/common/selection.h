@@ -124,10 +124,9 @@ class SelectingView {
     virtual void follow_selection(const SelectedDirectory& directory) { (void)directory; }
 };
 
-/// Has every view of the main window that is linked with `from` (views/common/selection.h's
-/// LinkedView: a tree map with a space map, either way, of the same drive) follow the directory
-/// from has selected. A call made while views follow one does nothing, so that what a view
-/// selects in following is not told back.
+/// Has every view of the main window that is linked with `from` (LinkedView: a tree map with a
+/// space map, either way, of the same drive) follow the directory `from` has selected. A call made
+/// while views follow one does nothing, so that what a view selects in following is not told back.
 void tell_linked_views(const SelectingView& from);
 
 /// The main window's "&Directory" popup, for a view whose own context menu holds its commands

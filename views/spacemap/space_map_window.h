@@ -41,7 +41,9 @@ constexpr int zoom_in = 1202;
 /// Every tile large enough says what it is: its directory's name and, where there is room, its
 /// size (space_map_labels.h). Below the map a band of two lines, the legend
 /// (space_map_legend.h), names the top-level directory of each colour; the colours stay with
-/// their directories when the map is zoomed (charts/space_layout.h, space_colour).
+/// their directories when the map is zoomed (charts/space_layout.h, space_colour). With file
+/// tiles (show_file_tiles) the largest files of the drive's scan have tiles of their own inside
+/// their directories', named after the file, whose tooltip gives the file's path and size.
 ///
 /// The mouse: hovering shows the directory's full path and sizes in a tooltip, a click (either
 /// button) selects it (outlined; a directory's own files tile selects the directory) for the
