@@ -20,7 +20,7 @@ constexpr int space_map = 1045;      ///< Options > Space Map: the drive as nest
 constexpr int change_column = 1049; ///< the active tree map's Change column against an earlier scan
 constexpr int largest_files = 1046; ///< Options > Largest Files: the scan's largest files
 constexpr int largest_first = 1047; ///< the tree map lists each directory's largest child first
-constexpr int sizes_in_units = 1056; ///< the views write sizes in KB, MB, GB (1,024-based)
+constexpr int sizes_in_units = 1056;     ///< the views write sizes in KB, MB, GB (1,024-based)
 constexpr int files_in_space_map = 1057; ///< the space map gives the largest files tiles
 // The Directory menu: commands on the active view's selected directory.
 constexpr int open_in_file_manager = 1061;

@@ -38,7 +38,7 @@ constexpr int trash_command = 1065;
 constexpr int space_map_command_id = 1045;
 constexpr int tree_map_command_id = 1023;
 constexpr int bar_graph_command_id = 1021;
-constexpr int files_in_space_map_command = 1056;
+constexpr int files_in_space_map_command = 1057;
 
 std::vector<bool> item_states(MainFrame* frame) {
     return {frame->menu_item_enabled(open_command), frame->menu_item_enabled(copy_command),

@@ -59,10 +59,8 @@ bool dark_text_on(const RgbImage& image, int left, int top, int right, int botto
 
 } // namespace
 
-std::string label_size_text(int64_t bytes) {
-    std::string text = std::to_string(bytes);
-    insert_commas(text);
-    return text;
+std::string label_size_text(int64_t bytes, SizeUnits units) {
+    return size_text(bytes, units);
 }
 
 std::string tile_name(const SpaceTile& tile, const std::string& name) {

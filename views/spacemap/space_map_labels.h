@@ -3,6 +3,7 @@
 #include "charts/cushion.h"
 #include "charts/space_layout.h"
 #include "platform/gui/device_context.h"
+#include "treefile/size_text.h"
 
 #include <cstdint>
 #include <functional>
@@ -14,8 +15,8 @@ struct TileLabel {
     std::string size;
 };
 
-/// The size a label shows: bytes with commas ("1,234,567").
-std::string label_size_text(int64_t bytes);
+/// The size a label shows, in the units (bytes with commas: "1,234,567").
+std::string label_size_text(int64_t bytes, SizeUnits units = SizeUnits::bytes);
 
 /// The name a tile's label shows for a directory named `name`: the name itself for the
 /// directory's tile, the name and " (files)" for the tile of its own files.

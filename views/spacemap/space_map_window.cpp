@@ -235,10 +235,12 @@ const std::string& SpaceMapWindow::name_of(int32_t k) {
 TileLabel SpaceMapWindow::label_of(const SpaceTile& tile) {
     if (const std::string* path = file_path_of(tile)) {
         const int64_t bytes = files_->sizes.at(tile.node)[static_cast<size_t>(tile.file)];
-        return {visible_text(path->substr(path->find_last_of('/') + 1)), label_size_text(bytes)};
+        return {visible_text(path->substr(path->find_last_of('/') + 1)),
+                label_size_text(bytes, shown_size_units())};
     }
     const int64_t bytes = tile.files ? tree_->files_weight(tile.node) : tree_->weight(tile.node);
-    return {tile_name(tile, visible_text(name_of(tile.node))), label_size_text(bytes)};
+    return {tile_name(tile, visible_text(name_of(tile.node))),
+            label_size_text(bytes, shown_size_units())};
 }
 
 const std::string* SpaceMapWindow::file_path_of(const SpaceTile& tile) const {
