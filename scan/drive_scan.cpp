@@ -8,6 +8,7 @@
 #include "platform/text_output.h"
 #include "platform/window_services.h"
 #include "scan/dir_totals.h"
+#include "scan/drive_changes.h"
 #include "scan/scan_options.h"
 #include "scan/scan_pump.h"
 #include "scan/scan_recording.h"
@@ -297,4 +298,6 @@ void scan_drive(char letter, const ScanOptions& options) {
     }
     recording.finish();
     report(options.listener, ScanStage::finished, "", n);
+    // The new tree file and scan are in place: the views of the drive read them.
+    drive_changes::tell(letter);
 }

@@ -4,6 +4,7 @@
 #include "platform/drives.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
+#include "scan/drive_changes.h"
 #include "scan/recorded_scan_source.h"
 #include "scan/tree_access.h"
 #include "scan/tree_file_drive_source.h"
@@ -28,30 +29,29 @@ int DriveSource::read_outline(int64_t first, int64_t end, const OutlineVisit& vi
     });
 }
 
+DriveSource::DriveSource(char drive_letter, Measure chosen)
+    : drive_(drive_letter), chosen_(chosen),
+      drive_revision_at_open_(drive_changes::revision(drive_letter)) {}
+
+DriveSource::~DriveSource() {
+    drive_changes::stop_all_of(this);
+}
+
 int DriveSource::add_change_listener(ChangeListener listener) {
-    const int key = next_key_++;
-    listeners_.emplace(key, std::move(listener));
-    return key;
+    return drive_changes::listen(drive_, std::move(listener), this);
 }
 
 void DriveSource::remove_change_listener(int key) {
-    listeners_.erase(key);
+    drive_changes::stop(key);
 }
 
 void DriveSource::tell_changed() {
-    ++revision_;
-    // A listener may remove itself (or another) while it runs.
-    std::vector<int> keys;
-    keys.reserve(listeners_.size());
-    for (const auto& [key, listener] : listeners_) {
-        keys.push_back(key);
-    }
-    for (int key : keys) {
-        if (auto found = listeners_.find(key); found != listeners_.end()) {
-            ChangeListener listener = found->second;
-            listener();
-        }
-    }
+    ++told_;
+    drive_changes::tell_owner(this);
+}
+
+uint64_t DriveSource::revision() const {
+    return told_ + (drive_changes::revision(drive_) - drive_revision_at_open_);
 }
 
 std::unique_ptr<DriveSource> open_drive_source(char drive_letter, const ScanOptions& options,

@@ -4,6 +4,7 @@
 #include "scan/scan_options.h"
 #include "treefile/directory_source.h"
 
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -46,7 +47,11 @@ class DriveSource : public DirectorySource {
     using OutlineVisit = std::function<bool(int64_t k, const DirectoryOutline& outline)>;
     using ChangeListener = std::function<void()>;
 
-    DriveSource(char drive_letter, Measure chosen) : drive_(drive_letter), chosen_(chosen) {}
+    DriveSource(char drive_letter, Measure chosen);
+    /// Stops the source's change listeners.
+    ~DriveSource() override;
+    DriveSource(const DriveSource&) = delete;
+    DriveSource& operator=(const DriveSource&) = delete;
 
     char drive() const { return drive_; }
     /// The measure the user chose, and the one the figures are in: apparent sizes from a source
@@ -118,13 +123,23 @@ class DriveSource : public DirectorySource {
     /// there. Nothing when they cannot be opened again.
     virtual std::unique_ptr<DriveSource> open_copy() const = 0;
 
-    /// Listeners of the source's changes: each runs, on the thread that calls tell_changed(), when
-    /// the directories behind the source change. add returns the key that removes it.
+    /// Listeners of the source's changes: each runs when the directories behind the source
+    /// change, whether the source found it (tell_changed(): a tree file replaced under it) or
+    /// whoever changed the drive told it (scan/drive_changes.h: a scan, a rescan, a move to the
+    /// trash, later a watcher of the drive). A listener runs on the thread that tells the change,
+    /// under the layer's lock: today always the GUI thread, but a watcher may tell from a thread
+    /// of its own, so a listener that touches a window hands the work to the window's thread
+    /// with a queued call and never waits for another thread (views/common/change_follower.h).
+    /// The directories this source hands over stay those it opened: a view that hears of a
+    /// change opens the drive's source again. add returns the key that removes the listener;
+    /// a key whose source has gone removes nothing. The source's listeners stop with it.
     int add_change_listener(ChangeListener listener);
-    void remove_change_listener(int key);
-    /// Says that the directories have changed: revision() counts up and every listener runs.
+    static void remove_change_listener(int key);
+    /// Says that the directories behind this source have changed: revision() counts up and the
+    /// source's listeners run.
     void tell_changed();
-    uint64_t revision() const { return revision_; }
+    /// The changes heard since the source was opened: those it told and those told of its drive.
+    uint64_t revision() const;
 
     /// Set by whoever opened the source: why the recorded scan was not shown.
     void set_fallback_reason(std::string reason) { fallback_reason_ = std::move(reason); }
@@ -133,9 +148,9 @@ class DriveSource : public DirectorySource {
     char drive_;
     Measure chosen_;
     std::string fallback_reason_;
-    uint64_t revision_ = 0;
-    int next_key_ = 0;
-    std::map<int, ChangeListener> listeners_;
+    /// The drive's revision when the source was opened, and the changes it told itself.
+    uint64_t drive_revision_at_open_ = 0;
+    std::atomic<uint64_t> told_ = 0;
 };
 
 /// What to do when the drive has no tree file.

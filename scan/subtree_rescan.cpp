@@ -10,6 +10,7 @@
 #include "platform/file_replacement.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
+#include "scan/drive_changes.h"
 #include "scan/drive_scan.h"
 #include "scan/rescan_links.h"
 #include "scan/scan_pump.h"
@@ -978,6 +979,8 @@ SubtreeUpdate update(char letter, const DrivePlace& target, bool must_be_gone,
         options.listener->scan_progress(ScanProgress{ScanStage::finished, "", *written});
     }
     result.done = true;
+    // The new tree file and scan are in place: the views of the drive read them.
+    drive_changes::tell(letter);
     return result;
 }
 
