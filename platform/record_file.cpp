@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 RecordFile::~RecordFile() {
@@ -261,6 +262,20 @@ int64_t RecordFile::modified_ns() const {
         return -1;
     }
     return static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+}
+
+FileVersion RecordFile::version() const {
+    struct statx st {};
+    if (fd_ < 0 || statx(fd_, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &st) != 0) {
+        return {};
+    }
+    FileVersion version;
+    version.device = makedev(st.stx_dev_major, st.stx_dev_minor);
+    version.inode = st.stx_ino;
+    if ((st.stx_mask & STATX_BTIME) != 0) {
+        version.born_ns = st.stx_btime.tv_sec * 1'000'000'000 + st.stx_btime.tv_nsec;
+    }
+    return version;
 }
 
 int64_t RecordFile::size() const {

@@ -7,6 +7,16 @@
 #include <string>
 #include <string_view>
 
+/// What tells one file from another that has taken its name since: the device, the inode and,
+/// where the file system keeps it, the time the inode was made (a file made later under a freed
+/// inode's number has a later one). Writes into the file change none of them.
+struct FileVersion {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t born_ns = 0;
+    friend bool operator==(const FileVersion&, const FileVersion&) = default;
+};
+
 /// A file of fixed-size records, addressed by record number, with DOS I/O result codes
 /// (platform/io_codes.h). The file and the directory that holds it are opened without following
 /// symbolic links: a link planted in either place gives code 5, as does anything that is not a
@@ -42,6 +52,8 @@ class RecordFile {
     int64_t size() const;
     /// When the open file was last written, in nanoseconds since 1970; −1 when not open.
     int64_t modified_ns() const;
+    /// The version of the open file; all zero when not open.
+    FileVersion version() const;
     /// True when the position is at or beyond the last whole record.
     bool eof() const;
     int64_t position() const { return position_; }

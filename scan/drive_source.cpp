@@ -82,6 +82,7 @@ std::unique_ptr<DriveSource> open_drive_source(char drive_letter, const ScanOpti
     }
     const int64_t records = has_tree_file ? std::max<int64_t>(file.count(), 0) : -1;
     const int64_t written_ns = file.modified_ns();
+    const FileVersion version = file.version();
     if (has_tree_file) {
         if (const int code = file.close(); code != io::ok) {
             run_time_error(code);
@@ -102,7 +103,7 @@ std::unique_ptr<DriveSource> open_drive_source(char drive_letter, const ScanOpti
     }
     if (!source) {
         source = std::make_unique<TreeFileDriveSource>(drive_letter, request.measure, records,
-                                                       written_ns);
+                                                       written_ns, version);
     }
     source->set_fallback_reason(std::move(problem));
     return source;

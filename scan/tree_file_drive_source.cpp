@@ -7,8 +7,28 @@
 #include "treefile/tree_file_source.h"
 
 TreeFileDriveSource::TreeFileDriveSource(char drive_letter, Measure chosen, int64_t count,
-                                         int64_t written_ns)
-    : DriveSource(drive_letter, chosen), count_(count), written_ns_(written_ns) {}
+                                         int64_t written_ns, FileVersion version)
+    : DriveSource(drive_letter, chosen), count_(count), written_ns_(written_ns), version_(version) {
+}
+
+int TreeFileDriveSource::open_own(TreeFile& file) {
+    open_failure_ = file.open(drive(), true);
+    if (open_failure_ != io::ok) {
+        return open_failure_;
+    }
+    if (version_ == FileVersion{}) {
+        version_ = file.version(); // none given: the first file found is the source's
+    }
+    if (file.version() == version_) {
+        return io::ok;
+    }
+    file.close();
+    if (!stale_) {
+        stale_ = true;
+        tell_changed();
+    }
+    return io::ok;
+}
 
 TreeFileDriveSource::~TreeFileDriveSource() {
     if (kept_) {
@@ -21,10 +41,12 @@ int TreeFileDriveSource::read(int64_t first, int64_t end, const Visit& visit) {
         TreeFileSource source(*kept_);
         return source.read(first, end, visit);
     }
+    if (stale_) {
+        return io::ok;
+    }
     TreeFile file;
-    open_failure_ = file.open(drive(), true);
-    if (open_failure_ != io::ok) {
-        return open_failure_;
+    if (const int code = open_own(file); code != io::ok || stale_) {
+        return code;
     }
     TreeFileSource source(file);
     const int code = source.read(first, end, visit);
@@ -36,8 +58,11 @@ int TreeFileDriveSource::hold_open() {
     if (kept_) {
         return io::ok;
     }
+    if (stale_) {
+        return io::ok;
+    }
     auto file = std::make_unique<TreeFile>();
-    if (const int code = file->open(drive(), true); code != io::ok) {
+    if (const int code = open_own(*file); code != io::ok || stale_) {
         return code;
     }
     kept_ = std::move(file);
@@ -69,8 +94,14 @@ std::string TreeFileDriveSource::chart_name(int64_t k) {
     if (kept_) {
         return get_dir_name(*kept_, k);
     }
+    if (stale_) {
+        return {};
+    }
     TreeFile file;
-    file.open(drive(), true);
+    open_own(file);
+    if (stale_) {
+        return {};
+    }
     std::string name = get_dir_name(file, k);
     file.close();
     return name;
@@ -81,12 +112,14 @@ std::string TreeFileDriveSource::native_path_of(const Directory& directory, cons
 }
 
 std::unique_ptr<DriveSource> TreeFileDriveSource::open_copy() const {
+    // A file of its own: the view's reads go on on this thread meanwhile.
     auto file = std::make_unique<TreeFile>();
-    if (file->open(drive(), true) != io::ok) {
+    if (stale_ || file->open(drive(), true) != io::ok ||
+        (version_ != FileVersion{} && file->version() != version_)) {
         return nullptr;
     }
-    auto copy =
-        std::make_unique<TreeFileDriveSource>(drive(), chosen_measure(), count_, written_ns_);
+    auto copy = std::make_unique<TreeFileDriveSource>(drive(), chosen_measure(), count_,
+                                                      written_ns_, file->version());
     copy->kept_ = std::move(file);
     return copy;
 }

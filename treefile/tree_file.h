@@ -34,6 +34,8 @@ class TreeFile {
     int64_t count() const { return file_.size(); }
     /// When the open file was last written, in nanoseconds since 1970; −1 when not open.
     int64_t modified_ns() const { return file_.modified_ns(); }
+    /// Which file is open (platform/record_file.h); all zero when none is.
+    FileVersion version() const { return file_.version(); }
     int seek(int64_t k) { return file_.seek(k); }
     bool eof() const { return file_.eof(); }
     bool is_open() const { return file_.is_open(); }
