@@ -21,6 +21,7 @@
 #include "shell/view_factory.h"
 #include "shell/wait_progress.h"
 #include "treefile/formatting.h"
+#include "views/common/measured_view.h"
 #include "views/common/selection.h"
 #include "views/common/shown_size_units.h"
 #include "views/common/view_protocol.h"
@@ -93,8 +94,12 @@ MainFrame::MainFrame()
     scan_options_.before_scan = [] { send_to_main_window(view_command::show_wait_dialog); };
     scan_options_.listener = wait_progress_.get();
     scan_options_.database_problem = [this](const std::string& line) { database_problem_ = line; };
+    // A view that reads its drive again does so from the event loop: what it met is told
+    // from there too, unless the view command that opened it told it already.
     scan_options_.tree_file_problem = [this](const std::string& line) {
         tree_file_problem_ = line;
+        QMetaObject::invokeMethod(
+            this, [this] { report_tree_file_problem(); }, Qt::QueuedConnection);
     };
 
     text_output_window().set_before_hold([this] { step_aside(); });
@@ -294,18 +299,6 @@ void MainFrame::update_directory_menu() {
     enable_menu_item(cmd::move_to_trash, known_path);
 }
 
-void MainFrame::redraw_drive(char drive_letter) {
-    for (MdiChild* child : mdi_children()) {
-        if (auto* view = dynamic_cast<SelectingView*>(child);
-            view != nullptr && view->view_drive() == drive_letter) {
-            view->reload(scan_options_);
-        }
-    }
-    database_problem_.clear();
-    report_tree_file_problem();
-    update_directory_menu();
-}
-
 void MainFrame::report_scan_problem() {
     // What the rescan could not record is said as a scan's is; the views that read the drive
     // again say nothing more of it.
@@ -324,9 +317,7 @@ void MainFrame::rescan(const SelectedDirectory& directory) {
     if (!update.done) {
         message_box(this, cp437_from_utf8(visible_text(update.message)), "INFO",
                     MB_OK | MB_ICONEXCLAMATION);
-        return;
     }
-    redraw_drive(directory.drive_letter);
 }
 
 void MainFrame::move_to_trash(const SelectedDirectory& directory) {
@@ -377,7 +368,6 @@ void MainFrame::move_to_trash(const SelectedDirectory& directory) {
                                     visible_text(result.update.message)),
                     "Move to Trash", MB_OK | MB_ICONEXCLAMATION);
     }
-    redraw_drive(directory.drive_letter);
 }
 
 void MainFrame::open_in_file_manager(const SelectedDirectory& directory) {
@@ -447,6 +437,7 @@ void MainFrame::update_change_item() {
 }
 
 void MainFrame::set_measure(Measure measure) {
+    const bool changed = measure != measure_;
     measure_ = measure;
     if (QAction* a =
             menu_action(menu(), measure == Measure::disk ? cmd::disk_usage : cmd::apparent_sizes)) {
@@ -455,6 +446,14 @@ void MainFrame::set_measure(Measure measure) {
     QSettings settings = user_settings();
     settings.setValue(measure_key, measure == Measure::disk ? QStringLiteral("disk")
                                                             : QStringLiteral("apparent"));
+    if (changed) {
+        for (MdiChild* child : mdi_children()) {
+            if (auto* view = dynamic_cast<MeasuredView*>(child)) {
+                view->show_measure(measure);
+            }
+        }
+        update_directory_menu();
+    }
 }
 
 void MainFrame::set_ordering(ListingOrdering ordering) {
@@ -463,9 +462,18 @@ void MainFrame::set_ordering(ListingOrdering ordering) {
         QSettings settings = user_settings();
         settings.setValue(largest_first_key, largest_first);
     }
+    const bool changed = ordering != ordering_;
     ordering_ = ordering;
     if (QAction* a = menu_action(menu(), cmd::largest_first)) {
         a->setChecked(largest_first);
+    }
+    if (changed) {
+        for (MdiChild* child : mdi_children()) {
+            if (auto* map = dynamic_cast<TreeMapWindow*>(child)) {
+                map->show_ordering(ordering);
+            }
+        }
+        update_directory_menu();
     }
 }
 
@@ -542,11 +550,22 @@ void MainFrame::regenerate(QWidget* dialog_parent) {
         if (!database_problem_.empty())
             report_database_problem();
     }
-    // The scan is over: the tree map that ends the flow is an ordinary view command.
+    // The scan is over. The views of the drive read the new scan (they heard of it); a tree
+    // map of the drive is brought to the front, and only when there is none does the flow end
+    // with the tree map's view command.
     busy_ = false;
     update_directory_menu();
-    if (result == IDOK)
-        commands().send_command(cmd::tree_map);
+    if (result != IDOK)
+        return;
+    for (MdiChild* child : mdi_children()) {
+        if (auto* map = dynamic_cast<TreeMapWindow*>(child);
+            map != nullptr && map->view_drive() == shared_state().drive()) {
+            close_wait_dialog();
+            mdi_client()->setActiveSubWindow(map->sub_window());
+            return;
+        }
+    }
+    commands().send_command(cmd::tree_map);
 }
 
 void MainFrame::report_database_problem() {

@@ -48,11 +48,13 @@ class WaitProgress;
 /// The frame also owns the measure the views weigh directories by: "&Apparent Sizes" (1041, the
 /// default) or "Disk &Usage" (1042), a pair of radio items at the bottom of "&Options". The
 /// choice is kept in the user's settings (QSettings "brimview"/"brimview", key views/measure)
-/// and read back by the next frame. Each view takes the measure when it is opened; views open
-/// already keep the one they were drawn with.
+/// and read back by the next frame. Each view takes the measure when it is opened, and every
+/// open view that weighs directories (views/common/measured_view.h) shows the new one when it
+/// changes.
 ///
-/// "Largest &First" (1047), a check item below them, has the next tree maps list each
-/// directory's children largest first; kept in the same settings under views/largest_first.
+/// "Largest &First" (1047), a check item below them, has the tree maps list each directory's
+/// children largest first, those opened next and those open; kept in the same settings under
+/// views/largest_first.
 ///
 /// "Sizes in &KB, MB, GB" (1056), a check item below it, has every view write its byte counts
 /// in 1,024-based units with one decimal (treefile/size_text.h) instead of every byte with
@@ -81,7 +83,8 @@ class WaitProgress;
 ///   asks, naming the path, the cumulative size and the subtree's files, No the default; on Yes
 ///   it moves the directory to the freedesktop trash and takes its subtree out of the tree file
 ///   and the scan. A failure is reported and changes nothing.
-/// After either, every open view of that drive reads its tree file and scan again.
+/// After either, every open view of that drive reads its tree file and scan again: the change
+/// is told through the drive source layer (scan/drive_changes.h), which every view listens to.
 class MainFrame : public MdiFrame {
   public:
     MainFrame();
@@ -115,9 +118,10 @@ class MainFrame : public MdiFrame {
     void set_files_in_space_map(bool on);
 
     /// The regenerate flow of Regen Tree and of the ribbon's Tree2 button: the drive selection
-    /// dialog (with dialog_parent as its parent), then on OK the wait dialog, the scan of the
-    /// chosen drive and the tree map of the new tree file. Nothing happens after Cancel, or
-    /// while a scan runs already.
+    /// dialog (with dialog_parent as its parent), then on OK the wait dialog and the scan of the
+    /// chosen drive, whose open views then show the new scan. A tree map of the drive that is
+    /// open is activated; only when there is none is the tree map of the new tree file opened.
+    /// Nothing happens after Cancel, or while a scan runs already.
     void regenerate(QWidget* dialog_parent);
 
     /// Closes the wait dialog when it is shown (and clears the wait dialog flag).
@@ -165,8 +169,6 @@ class MainFrame : public MdiFrame {
     void move_to_trash(const SelectedDirectory& directory);
     /// Reports what a rescan or a move to the trash could not record in the scan database.
     void report_scan_problem();
-    /// Every open view of the drive reads its tree file and scan again.
-    void redraw_drive(char drive_letter);
 
     Ribbon* ribbon_ = nullptr; // a child of the client area: destroyed with the frame
     std::unique_ptr<Printer> printer_;

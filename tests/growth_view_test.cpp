@@ -293,12 +293,16 @@ TEST_F(GrowthViewTest, ScansWithNoChangeShowAnEmptyListAndSaySo) {
     answer_next_modal([](QWidget* modal) { click_dialog_button(modal, 1); });
     shell.frame()->commands().send_command(1040);
     settle();
-    shell.frame()->commands().send_command(1041);
     auto* on_disk = dynamic_cast<GrowthWindow*>(shell.frame()->active_child());
     ASSERT_NE(on_disk, nullptr);
     EXPECT_EQ(on_disk->windowTitle().toStdString(),
               "Drive C Growth since " + on_disk->graph().older_time + " on disk");
     EXPECT_EQ(on_disk->graph().heading[1], "Whole drive 0 bytes on disk, 0 files, 0 directories");
+    // Apparent sizes again: the open view follows.
+    shell.frame()->commands().send_command(1041);
+    EXPECT_EQ(on_disk->windowTitle().toStdString(),
+              "Drive C Growth since " + on_disk->graph().older_time);
+    EXPECT_EQ(on_disk->graph().heading[1], "Whole drive 0 bytes, 0 files, 0 directories");
     on_disk->close_window();
     settle();
 

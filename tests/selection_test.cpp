@@ -538,7 +538,10 @@ TEST_F(DirectoryCommands, RescanThisDirectoryBringsEveryViewOfTheDriveUpToDate) 
     EXPECT_EQ(window->data_area()->tooltip_at(30, row_y(2) + 3),
               root() + "/A/A1\nOwn: 24,000 bytes\nCumulative: 24,000 bytes\nFiles: 2\n"
                        "Subdirectories: 1");
-    EXPECT_FALSE(window->selected_directory());
+    // A1 stays selected, with its new figures.
+    ASSERT_TRUE(window->selected_directory());
+    EXPECT_EQ(window->selected_row(), 2);
+    EXPECT_EQ(window->selected_directory()->cumulative, 24000);
     EXPECT_EQ(pie->rows().names[0], "A");
     EXPECT_EQ(pie->rows().byte_counts[0], 39000);
 }

@@ -192,9 +192,14 @@ TEST_F(SpaceMapSelection, ARescanReloadsTheMapStillZoomedIntoTheSameDirectory) {
     shell.drive_c().make_dirs("A/A1/deeper");
     w->select(2);
     shell.frame()->commands().send_command(rescan_command);
+    settle(); // the map hears of the rescan from the event loop
     wait_for_map(w);
-    EXPECT_FALSE(w->selected_directory());
-    EXPECT_EQ(item_states(shell.frame()), std::vector<bool>(5, false));
+    // A1 stays selected, with its new figures.
+    ASSERT_TRUE(w->selected_directory());
+    EXPECT_EQ(w->selected(), 2);
+    EXPECT_EQ(w->selected_directory()->native_path, root() + "/A/A1");
+    EXPECT_EQ(w->selected_directory()->cumulative, 60000);
+    EXPECT_EQ(item_states(shell.frame()), std::vector<bool>(5, true));
     // A1 has a directory more below it; A's index has not moved.
     ASSERT_EQ(w->tree()->size(), 7);
     EXPECT_EQ(w->zoom_root(), 1);

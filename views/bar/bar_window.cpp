@@ -20,7 +20,8 @@
 
 BarWindow::BarWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
                      char drive_letter, const ScanOptions& scan_options, Measure measure)
-    : MdiChild(frame, cp437_title), drive_letter_(drive_letter), printer_(printer) {
+    : MdiChild(frame, cp437_title), drive_letter_(drive_letter), printer_(printer),
+      scan_options_(scan_options) {
     setObjectName(QStringLiteral("BRVBARWIN"));
     set_icon(1108);
     text_colour_ = get_sys_color(COLOR_WINDOWTEXT);
@@ -38,6 +39,7 @@ BarWindow::BarWindow(MdiFrame* frame, std::string_view cp437_title, Printer* pri
 void BarWindow::load(const ScanOptions& scan_options) {
     source_.reset();
     source_ = open_drive_source(drive_letter_, scan_options, SourceRequest{.measure = measure_});
+    follower_.follow(*source_);
     bars_.clear();
     fill_size_table(*source_, Weighing::own_size, bars_, source_->measure());
     const auto n = static_cast<int64_t>(bars_.size());
@@ -52,10 +54,26 @@ void BarWindow::load(const ScanOptions& scan_options) {
 }
 
 void BarWindow::reload(const ScanOptions& scan_options) {
+    const std::optional<SelectedDirectory> selected = selection_.current();
     selected_bar_ = -1;
-    selection_.set(std::nullopt);
     load(scan_options);
-    viewport()->update();
+    int64_t bar = -1;
+    if (selected) {
+        const int64_t k = find_directory(*source_, *selected);
+        for (int64_t i = 0; k >= 0 && i < bar_count() && bar < 0; ++i) {
+            if (bars_[static_cast<size_t>(i)].record == k) {
+                bar = i;
+            }
+        }
+    }
+    select_bar(bar);
+}
+
+void BarWindow::show_measure(Measure measure) {
+    if (measure != measure_) {
+        measure_ = measure;
+        reload(scan_options_);
+    }
 }
 
 BarWindow::~BarWindow() = default;

@@ -3,7 +3,10 @@
 #include "charts/size_table.h"
 #include "platform/gui/mdi_child.h"
 #include "scan/drive_source.h"
+#include "scan/scan_options.h"
 #include "views/bar/bar_drawing.h"
+#include "views/common/change_follower.h"
+#include "views/common/measured_view.h"
 #include "views/common/selection.h"
 #include "views/common/view_protocol.h"
 
@@ -21,12 +24,17 @@ struct ScanOptions;
 ///
 /// The constructor reads every record's
 /// own size into the bar table (scanning the drive first with the given scan
-/// options when there is no tree file; they are not kept), then sorts the table. The window keeps
-/// that table and its drive for its whole life; labels are read afresh from the tree file at each
-/// paint. When the scan database holds a complete scan of the drive at least as new as the tree
-/// file, the bars are that scan's 64-bit own sizes in the measure and the labels its names in
-/// UTF-8; the window keeps that scan open for its life, so it shows one scan, never a mix. A tree
-/// file alone has apparent sizes only; the title then says so when disk usage was asked for.
+/// options when there is no tree file; a copy is kept for reloads), then sorts the table. The
+/// window keeps that table until its drive changes; labels are read afresh from the tree file at
+/// each paint. When the scan database holds a complete scan of the drive at least as new as the
+/// tree file, the bars are that scan's 64-bit own sizes in the measure and the labels its names in
+/// UTF-8; the window keeps that scan open until it reloads, so it shows one scan, never a mix. A
+/// tree file alone has apparent sizes only; the title then says so when disk usage was asked for.
+///
+/// The window follows its drive: when the drive's source tells of a change (a scan, a rescan, a
+/// move to the trash, a tree file replaced under it; change_follower.h) it reloads from the
+/// event loop; show_measure() reloads in another measure. The scroll position stays as far as
+/// the bars reach, and the selected directory stays selected while it has a bar.
 /// It counts as a printable view while it exists; the print request (510) prints the bars a
 /// page a screenful (bar_printout.h) through the printer given at construction (none: nothing
 /// happens).
@@ -35,7 +43,7 @@ struct ScanOptions;
 /// the selection to the neighbouring bar, scrolling it into view; hovering over a bar shows the
 /// directory's tooltip; the right button, the Menu key and Shift+F10 open the frame's Directory
 /// menu on the selection.
-class BarWindow : public MdiChild, public SelectingView {
+class BarWindow : public MdiChild, public SelectingView, public MeasuredView {
   public:
     BarWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer, char drive_letter,
               const ScanOptions& scan_options, Measure measure = Measure::apparent);
@@ -57,8 +65,9 @@ class BarWindow : public MdiChild, public SelectingView {
         return selection_.current();
     }
     char view_drive() const override { return drive_letter_; }
-    /// Fills and sorts the bar table again from the drive's source; the selection is dropped.
+    /// Fills and sorts the bar table again from the drive's source.
     void reload(const ScanOptions& scan_options) override;
+    void show_measure(Measure measure) override;
     /// The selected bar (its index in the bar table), −1 for none.
     int64_t selected_bar() const { return selected_bar_; }
     /// Selects bar i (outside the table: none) and scrolls it into view.
@@ -99,4 +108,6 @@ class BarWindow : public MdiChild, public SelectingView {
     int64_t reference_size_ = 0;
     int64_t selected_bar_ = -1;
     DirectorySelection selection_;
+    ScanOptions scan_options_;
+    ChangeFollower follower_{[this] { reload(scan_options_); }};
 };

@@ -78,22 +78,67 @@ std::optional<ChosenScans> choose_earlier_scan(MdiFrame* frame, char drive_lette
     return chosen;
 }
 
+namespace {
+
+// The graph of scan older against scan newer of the drive's complete scans, with its title;
+// nothing when they cannot be compared (error then says why).
+std::optional<GrowthWindow::Titled> titled_graph(ScanDatabase& database,
+                                                 const std::vector<ScanSummary>& scans,
+                                                 int64_t older, int64_t newer, char drive_letter,
+                                                 Measure measure, std::string& error) {
+    std::optional<ScanComparison> comparison =
+        compare_scans(database, older, newer, measure, error);
+    if (!comparison) {
+        return std::nullopt;
+    }
+    const std::optional<GrowthRate> rate =
+        growth_rate(scans, disk_free(drive_letter - 'A' + 1), now_ns());
+    GrowthGraph graph = make_growth_graph(*comparison, rate);
+    const std::string title = "Drive " + std::string(1, drive_letter) + " Growth since " +
+                              graph.older_time + (measure == Measure::disk ? " on disk" : "");
+    return GrowthWindow::Titled{cp437_from_utf8(title), std::move(graph)};
+}
+
+// The graph of scan older against the drive's newest complete scan of its present root, when
+// that is a later one.
+std::optional<GrowthWindow::Titled> graph_against_newest(char drive_letter, int64_t older,
+                                                         Measure measure) {
+    std::string error;
+    const std::unique_ptr<ScanDatabase> database =
+        ScanDatabase::open_for_reading(scan_database_path(), error);
+    if (!database) {
+        return std::nullopt;
+    }
+    std::vector<ScanSummary> scans = complete_scans(*database, drive_letter, error);
+    const std::string root = drive_root(drive_letter).value_or("");
+    std::erase_if(scans, [&](const ScanSummary& scan) { return scan.root != root; });
+    const bool older_kept = std::any_of(scans.begin(), scans.end(),
+                                        [older](const ScanSummary& s) { return s.id == older; });
+    if (!error.empty() || scans.empty() || !older_kept || scans.front().id == older) {
+        return std::nullopt;
+    }
+    return titled_graph(*database, scans, older, scans.front().id, drive_letter, measure, error);
+}
+
+} // namespace
+
 MdiChild* make_growth_view(MdiFrame* frame, Printer* printer, char drive_letter, Measure measure) {
     std::optional<ChosenScans> chosen = choose_earlier_scan(frame, drive_letter);
     if (!chosen) {
         return nullptr;
     }
     std::string error;
-    std::optional<ScanComparison> comparison =
-        compare_scans(*chosen->database, chosen->older, chosen->newer, measure, error);
-    if (!comparison) {
+    std::optional<GrowthWindow::Titled> titled =
+        titled_graph(*chosen->database, chosen->scans, chosen->older, chosen->newer, drive_letter,
+                     measure, error);
+    if (!titled) {
         tell(frame, "The scans cannot be compared: " + error);
         return nullptr;
     }
-    const std::optional<GrowthRate> rate =
-        growth_rate(chosen->scans, disk_free(drive_letter - 'A' + 1), now_ns());
-    GrowthGraph graph = make_growth_graph(*comparison, rate);
-    const std::string title = "Drive " + std::string(1, drive_letter) + " Growth since " +
-                              graph.older_time + (measure == Measure::disk ? " on disk" : "");
-    return new GrowthWindow(frame, cp437_from_utf8(title), printer, std::move(graph));
+    auto* window = new GrowthWindow(frame, titled->cp437_title, printer, std::move(titled->graph));
+    // A later scan of the drive is compared with the same earlier one.
+    window->follow(drive_letter, measure, [drive_letter, older = chosen->older](Measure m) {
+        return graph_against_newest(drive_letter, older, m);
+    });
+    return window;
 }

@@ -1,5 +1,6 @@
 #include "views/growth/growth_window.h"
 
+#include "platform/cp437.h"
 #include "platform/gui/printer.h"
 #include "platform/gui/scroller.h"
 #include "views/common/shown_size_units.h"
@@ -14,7 +15,11 @@ GrowthWindow::GrowthWindow(MdiFrame* frame, std::string_view cp437_title, Printe
     set_icon(1108);
     set_scroll_bars(true, true);
     set_initial_size(600, 400);
+    set_scroll_ranges();
+    commands().on_command(view_command::print_request, [this] { print_growth(); });
+}
 
+void GrowthWindow::set_scroll_ranges() {
     // The list's rows are at most some 9 pixels a character in the system font.
     size_t widest_row = 0;
     for (const std::string& line : graph_.heading) {
@@ -29,8 +34,43 @@ GrowthWindow::GrowthWindow(MdiFrame* frame, std::string_view cp437_title, Printe
                           static_cast<int64_t>(widest_row) * 9);
     const int64_t height =
         growth_list_top(graph_) + static_cast<int64_t>(graph_.bars.size()) * growth_row_height;
-    create_scroller(8, 15, static_cast<long>(width / 8), static_cast<long>(height / 15));
-    commands().on_command(view_command::print_request, [this] { print_growth(); });
+    if (scroller() == nullptr) {
+        create_scroller(8, 15, static_cast<long>(width / 8), static_cast<long>(height / 15));
+    } else {
+        scroller()->set_range(static_cast<long>(width / 8), static_cast<long>(height / 15));
+    }
+}
+
+void GrowthWindow::follow(char drive_letter, Measure measure, Remake remake) {
+    measure_ = measure;
+    remake_ = std::move(remake);
+    follower_.follow_drive(drive_letter);
+}
+
+void GrowthWindow::show_measure(Measure measure) {
+    if (measure != measure_) {
+        measure_ = measure;
+        remake();
+    }
+}
+
+void GrowthWindow::remake() {
+    if (!remake_) {
+        return;
+    }
+    if (std::optional<Titled> titled = remake_(measure_)) {
+        show_graph(std::move(*titled));
+    }
+}
+
+void GrowthWindow::show_graph(Titled titled) {
+    graph_ = std::move(titled.graph);
+    setWindowTitle(QString::fromStdString(utf8_from_cp437(titled.cp437_title)));
+    set_scroll_ranges();
+    if (scroller() != nullptr) {
+        scroller()->scroll_to(0, 0);
+    }
+    viewport()->update();
 }
 
 GrowthWindow::~GrowthWindow() {

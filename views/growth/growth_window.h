@@ -2,9 +2,14 @@
 
 #include "db/scan_growth.h"
 #include "platform/gui/mdi_child.h"
+#include "views/common/change_follower.h"
+#include "views/common/measured_view.h"
 #include "views/common/view_protocol.h"
 #include "views/growth/growth_graph.h"
 
+#include <functional>
+#include <optional>
+#include <string>
 #include <string_view>
 
 class Printer;
@@ -16,8 +21,21 @@ class Printer;
 /// the change list (growth_printout.h) through the printer given at construction (none:
 /// nothing happens). Scrolls in 8 × 15 pixel units over the bars' width (or the list's,
 /// whichever is wider) and the list's length.
-class GrowthWindow : public MdiChild {
+///
+/// Given a way to make its graph again (follow()), the window follows its drive: when a change
+/// of the drive is told (a scan, a rescan, a move to the trash; scan/drive_changes.h) it makes
+/// the graph again from the event loop, and show_measure() makes it in another measure.
+class GrowthWindow : public MdiChild, public MeasuredView {
   public:
+    /// A graph with its title (code page 437).
+    struct Titled {
+        std::string cp437_title;
+        GrowthGraph graph;
+    };
+    /// Makes the graph anew in the measure, against the drive's scans as they are now; nothing
+    /// when it cannot be made (the window then keeps the graph it shows).
+    using Remake = std::function<std::optional<Titled>(Measure measure)>;
+
     GrowthWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
                  GrowthGraph graph);
     ~GrowthWindow() override;
@@ -31,13 +49,27 @@ class GrowthWindow : public MdiChild {
     /// The print request (command 510).
     void print_growth();
 
+    /// Follows the drive's changes, shown in the measure, making the graph with remake.
+    void follow(char drive_letter, Measure measure, Remake remake);
+    void show_measure(Measure measure) override;
+    /// Shows another graph, scrolled back to its start.
+    void show_graph(Titled titled);
+    /// Makes the graph again and shows it (nothing without a way to make it).
+    void remake();
+
   protected:
     void paint(DeviceContext& dc, const Rect& update) override;
 
   private:
+    /// The scroll ranges for the graph.
+    void set_scroll_ranges();
+
     PrintableViewMark printable_;
     Printer* printer_;
     GrowthGraph graph_;
     LogFont label_font_;
     int64_t reference_ = 0;
+    Measure measure_ = Measure::apparent;
+    Remake remake_;
+    ChangeFollower follower_{[this] { remake(); }};
 };

@@ -45,6 +45,20 @@ FilesArea::FilesArea(QWidget* parent, FileTable table)
     connect(copy_path_, &QAction::triggered, this, [this] { copy_path(); });
 }
 
+void FilesArea::replace_table(FileTable table) {
+    const std::string selected_path = selected_ >= 0 && selected_ < count()
+                                          ? table_.rows[static_cast<size_t>(selected_)].path
+                                          : std::string();
+    table_ = std::move(table);
+    selected_ = -1;
+    for (int64_t k = 0; !selected_path.empty() && k < count() && selected_ < 0; ++k) {
+        if (table_.rows[static_cast<size_t>(k)].path == selected_path) {
+            selected_ = k;
+        }
+    }
+    on_size(client_rect().right, client_rect().bottom);
+}
+
 const FileRow* FilesArea::usable_selection() const {
     if (selected_ < 0 || selected_ >= count()) {
         return nullptr;

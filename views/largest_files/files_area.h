@@ -28,6 +28,9 @@ class FilesArea : public ChildWindow {
     ~FilesArea() override;
 
     const FileTable& table() const { return table_; }
+    /// Shows another table of the drive (read again after a change): the scroll position stays
+    /// as far as the rows reach, and the selected file stays selected when it is a row of it.
+    void replace_table(FileTable table);
     int64_t count() const { return static_cast<int64_t>(table_.rows.size()); }
     const FileLayout& layout() const { return layout_; }
     /// The heading that repaints with every paint of this area (not owned; may be null).

@@ -21,15 +21,14 @@ constexpr int heading_height = 20;
 LargestFilesWindow::LargestFilesWindow(MdiFrame* frame, std::string_view cp437_title,
                                        Printer* printer, char drive_letter,
                                        const ScanOptions& scan_options, Measure measure)
-    : MdiChild(frame, cp437_title), printer_(printer) {
+    : MdiChild(frame, cp437_title), printer_(printer), cp437_title_(cp437_title),
+      drive_letter_(drive_letter), measure_(measure) {
     setObjectName(QStringLiteral("BRVFILES"));
     set_icon(1104);
     set_initial_size(560, 300);
+    follower_.follow_drive(drive_letter);
     area_ = new FilesArea(viewport(), read_file_table(drive_letter, measure, &scan_options));
-    if (measure != Measure::apparent && area_->table().from_database) {
-        setWindowTitle(QString::fromStdString(utf8_from_cp437(std::string(cp437_title))) +
-                       QString::fromStdString(measure_title_suffix(measure, true)));
-    }
+    set_title();
     heading_ = new FilesHeading(viewport(), area_);
     area_->set_heading(heading_);
 
@@ -51,6 +50,25 @@ LargestFilesWindow::LargestFilesWindow(MdiFrame* frame, std::string_view cp437_t
     find_->on_shown = [this] { on_size(client_rect().right, client_rect().bottom); };
     find_->attach_shortcuts(this);
     commands().on_command(view_command::print_request, [this] { print(); });
+}
+
+void LargestFilesWindow::set_title() {
+    const bool disk = measure_ != Measure::apparent && area_->table().from_database;
+    setWindowTitle(QString::fromStdString(utf8_from_cp437(cp437_title_)) +
+                   QString::fromStdString(disk ? measure_title_suffix(measure_, true) : ""));
+}
+
+void LargestFilesWindow::reload() {
+    area_->replace_table(read_file_table(drive_letter_, measure_));
+    set_title();
+    find_->listing_changed();
+}
+
+void LargestFilesWindow::show_measure(Measure measure) {
+    if (measure != measure_) {
+        measure_ = measure;
+        reload();
+    }
 }
 
 LargestFilesWindow::~LargestFilesWindow() {

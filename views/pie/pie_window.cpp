@@ -43,7 +43,7 @@ PieWindow::PieWindow(MdiFrame* frame, std::string_view cp437_title, Printer* pri
                      char drive_letter, const ScanOptions& scan_options, Weighing weighing,
                      Measure measure, std::optional<SelectedDirectory> top)
     : MdiChild(frame, cp437_title), drive_letter_(drive_letter), weighing_(weighing),
-      measure_(measure) {
+      measure_(measure), scan_options_(scan_options) {
     setObjectName(QStringLiteral("BRVPIEWIN"));
     set_icon(1103);
     set_scroll_bars(true, true);
@@ -66,6 +66,7 @@ void PieWindow::load(const ScanOptions& scan_options) {
     source_.reset();
     source_ = open_drive_source(drive_letter_, scan_options, SourceRequest{.measure = measure_});
     DriveSource& source = *source_;
+    follower_.follow(source);
     // The load opens a tree file once.
     if (int code = source.hold_open(); code != io::ok) {
         run_time_error(code);
@@ -120,10 +121,25 @@ void PieWindow::load(const ScanOptions& scan_options) {
 }
 
 void PieWindow::reload(const ScanOptions& scan_options) {
+    const std::optional<SelectedDirectory> selected = selection_.current();
     load(scan_options);
-    selected_row_ = -1;
-    selection_.set(std::nullopt);
-    viewport()->update();
+    int row = -1;
+    if (selected) {
+        const int64_t k = find_directory(*source_, *selected);
+        for (int r = 0; k >= 0 && r < PieSelection::slot_count && row < 0; ++r) {
+            if (rows_.records[static_cast<size_t>(r)] == k) {
+                row = r;
+            }
+        }
+    }
+    select_row(row);
+}
+
+void PieWindow::show_measure(Measure measure) {
+    if (measure != measure_) {
+        measure_ = measure;
+        reload(scan_options_);
+    }
 }
 
 PieWindow::~PieWindow() {

@@ -4,6 +4,9 @@
 #include "charts/size_table_fill.h"
 #include "platform/gui/mdi_child.h"
 #include "scan/drive_source.h"
+#include "scan/scan_options.h"
+#include "views/common/change_follower.h"
+#include "views/common/measured_view.h"
 #include "views/common/selection.h"
 #include "views/common/view_protocol.h"
 #include "views/pie/pie_drawing.h"
@@ -25,13 +28,13 @@ struct ScanOptions;
 /// The constructor does all the data work before the window exists: it counts
 /// itself as a printable view (view_protocol.h), opens the tree file of the
 /// drive letter (scanning the drive first with the given scan options when
-/// there is none; they are not kept), makes the selection with the weighing,
+/// there is none; a copy is kept for reloads), makes the selection with the weighing,
 /// copies it and closes the file. When the scan database holds a complete scan
 /// of the drive at least as new as the tree file, the selection is made from it
 /// instead: 64-bit sizes in the measure, names in full in UTF-8 (cut to the
 /// legend's 30 characters with "..."). A tree file alone has apparent sizes only;
 /// the title then says so when disk usage was asked for. From then on the window
-/// reads neither again.
+/// reads neither again until its drive changes.
 ///
 /// The pie keeps the client size the window had when it was set up; resizing
 /// only changes what can be scrolled. Command 510 prints it on `printer` (one
@@ -48,10 +51,12 @@ struct ScanOptions;
 /// its index and shown path (find_directory); when it is not there any more, a message says so
 /// and the pie shows the whole drive.
 ///
-/// reload() reads the drive's source again (after a rescan or a move to the trash): the same
-/// weighing and top, the selection dropped.
+/// The window follows its drive: when the drive's source tells of a change (a scan, a rescan, a
+/// move to the trash; change_follower.h) it reloads from the event loop. reload() reads the
+/// drive's source again with the same weighing and top, and show_measure() in another measure;
+/// the selected directory stays selected when it still has a slice.
 
-class PieWindow : public MdiChild, public SelectingView {
+class PieWindow : public MdiChild, public SelectingView, public MeasuredView {
   public:
     PieWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer, char drive_letter,
               const ScanOptions& scan_options, Weighing weighing,
@@ -77,6 +82,7 @@ class PieWindow : public MdiChild, public SelectingView {
         return selection_.current();
     }
     void reload(const ScanOptions& scan_options) override;
+    void show_measure(Measure measure) override;
     char view_drive() const override { return drive_letter_; }
     /// The selected row, −1 for none.
     int selected_row() const { return selected_row_; }
@@ -117,4 +123,6 @@ class PieWindow : public MdiChild, public SelectingView {
     QString base_title_;
     int selected_row_ = -1;
     DirectorySelection selection_;
+    ScanOptions scan_options_;
+    ChangeFollower follower_{[this] { reload(scan_options_); }};
 };

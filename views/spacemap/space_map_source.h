@@ -47,6 +47,7 @@ class SpaceMapSource {
     /// The measure of the sizes: apparent for a tree file whatever was asked.
     Measure measure() const { return source_->measure(); }
     const DriveSource& source() const { return *source_; }
+    DriveSource& source() { return *source_; }
     /// When the scan was made, as seconds since 1970: the end of the database scan, or the
     /// tree file's modification time (0 when unknown).
     int64_t scan_time() const { return scan_time_; }

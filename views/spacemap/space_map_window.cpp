@@ -46,7 +46,8 @@ SpaceMapWindow::SpaceMapWindow(MdiFrame* frame, std::string_view cp437_title, Pr
                                char drive_letter, const ScanOptions& scan_options, Measure measure,
                                bool file_tiles)
     : MdiChild(frame, cp437_title), base_title_(windowTitle().toStdString()),
-      asked_measure_(measure), file_tiles_(file_tiles), printer_(printer) {
+      asked_measure_(measure), file_tiles_(file_tiles), printer_(printer),
+      scan_options_(scan_options) {
     setObjectName(QStringLiteral("BRVSPACEWIN"));
     set_icon(1104);
     set_border(false);
@@ -56,6 +57,7 @@ SpaceMapWindow::SpaceMapWindow(MdiFrame* frame, std::string_view cp437_title, Pr
     setViewportMargins(0, 0, 0, legend_->band_height());
     selection_.link_to(this);
     source_ = std::make_unique<SpaceMapSource>(drive_letter, scan_options, measure);
+    follower_.follow(source_->source());
     update_title();
     commands().on_command(view_command::print_request, [this] { print(); });
     commands().on_command(space_map_command::zoom_out, [this] { zoom_out(); });
@@ -123,6 +125,11 @@ void SpaceMapWindow::take_result(Result result) {
         draw_space_labels(dc, 0, 0, *layout_, result.image,
                           [this](const SpaceTile& tile) { return label_of(tile); });
     }
+    if (reselect_ >= 0) {
+        const int32_t k = reselect_;
+        reselect_ = -1;
+        select(k);
+    }
     update_legend();
     viewport()->update();
     if (file_tiles_ && !files_) {
@@ -148,18 +155,30 @@ void SpaceMapWindow::reload(const ScanOptions& scan_options) {
     if (tree_ && root_ != 0) {
         zoomed = source_->selected(root_);
     }
+    const std::optional<SelectedDirectory> chosen = selection_.current();
     selected_ = -1;
-    selection_.set(std::nullopt);
     names_.clear();
     const char drive = source_->drive_letter();
     source_ = std::make_unique<SpaceMapSource>(drive, scan_options, asked_measure_);
+    follower_.follow(source_->source());
     root_ = zoomed ? std::max(source_->find(*zoomed), 0) : 0;
+    reselect_ = chosen ? source_->find(*chosen) : -1;
+    if (reselect_ < 0) {
+        selection_.set(std::nullopt);
+    }
     // The old picture stays until the new map is finished; nothing else of it is used.
     tree_.reset();
     layout_.reset();
     files_.reset();
     update_title();
     ask_for_map();
+}
+
+void SpaceMapWindow::show_measure(Measure measure) {
+    if (measure != asked_measure_) {
+        asked_measure_ = measure;
+        reload(scan_options_);
+    }
 }
 
 void SpaceMapWindow::select(int32_t k) {

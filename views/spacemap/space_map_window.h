@@ -4,7 +4,10 @@
 #include "charts/space_layout.h"
 #include "platform/gui/drawing_objects.h"
 #include "platform/gui/mdi_child.h"
+#include "scan/scan_options.h"
 #include "views/common/background_job.h"
+#include "views/common/change_follower.h"
+#include "views/common/measured_view.h"
 #include "views/common/selection.h"
 #include "views/common/view_protocol.h"
 #include "views/spacemap/space_map_source.h"
@@ -57,7 +60,12 @@ constexpr int zoom_in = 1202;
 /// rectangle it lies in. The title names the
 /// directory zoomed into. Command 510 prints the map on `printer` (one page, "BRIM Space Map
 /// Print"): a null printer makes it do nothing. The printer is not owned.
-class SpaceMapWindow : public MdiChild, public SelectingView {
+///
+/// The window follows its drive: when the drive's source tells of a change (a scan, a rescan, a
+/// move to the trash, a tree file replaced under it; change_follower.h) it reloads from the
+/// event loop, with the copy of the scan options it keeps; show_measure() reloads in another
+/// measure.
+class SpaceMapWindow : public MdiChild, public SelectingView, public MeasuredView {
   public:
     /// With file_tiles the largest files have tiles of their own (show_file_tiles).
     SpaceMapWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
@@ -90,12 +98,13 @@ class SpaceMapWindow : public MdiChild, public SelectingView {
     }
     char view_drive() const override { return source_->drive_letter(); }
     /// Finds the drive's directories again and lays the map out anew, still zoomed into the
-    /// same directory when it is there; the selection is dropped.
+    /// same directory and with the same one selected when they are there.
     void reload(const ScanOptions& scan_options) override;
     LinkedView linked_view() const override { return LinkedView::space_map; }
     /// Selects the directory (zoomed out until it is in the map), as a click on it would but
     /// without telling the tree maps again.
     void follow_selection(const SelectedDirectory& directory) override;
+    void show_measure(Measure measure) override;
     /// True once the map for the present size and zoom is finished and shown.
     bool map_ready() const;
     /// The last finished map; nullptr before the first.
@@ -166,6 +175,8 @@ class SpaceMapWindow : public MdiChild, public SelectingView {
     bool working_ = false;
     int32_t root_ = 0;
     int32_t selected_ = -1;
+    /// The directory to select once the reloaded map is in; −1 for none.
+    int32_t reselect_ = -1;
     DirectorySelection selection_;
     std::unordered_map<int32_t, std::string> names_;
     bool file_tiles_ = false;
@@ -174,6 +185,8 @@ class SpaceMapWindow : public MdiChild, public SelectingView {
     std::shared_ptr<const SpaceMapFiles> files_;
     SpaceMapLegend* legend_ = nullptr; // a child widget: destroyed with the window
     Printer* printer_ = nullptr;
+    ScanOptions scan_options_;
+    ChangeFollower follower_{[this] { reload(scan_options_); }};
     /// Last, so that it goes first: the work it runs reads source_.
     BackgroundJob job_;
 };

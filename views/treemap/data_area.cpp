@@ -50,7 +50,7 @@ int fold_level(int64_t row, const Directory& directory) {
 
 DataArea::DataArea(QWidget* parent, std::string_view cp437_title, char drive_letter,
                    const ScanOptions& scan_options, Measure measure)
-    : ChildWindow(parent, cp437_title) {
+    : ChildWindow(parent, cp437_title), scan_options_(scan_options) {
     set_scroll_bars(true, true);
     resize(initial_width, height());
 
@@ -66,19 +66,53 @@ void DataArea::open_listing(char drive_letter, const ScanOptions& scan_options, 
     listing_.reset();
     listing_ = std::make_unique<ListingSource>(
         open_drive_source(drive_letter, scan_options, SourceRequest{.measure = measure}));
+    follower_.follow(listing_->source());
 }
 
-void DataArea::reload(const ScanOptions& scan_options) {
-    selection_.set(std::nullopt);
+void DataArea::reload() {
+    refresh(scan_options_, listing_->chosen_measure(), listing_->ordering());
+}
+
+void DataArea::refresh(const ScanOptions& scan_options, Measure measure, ListingOrdering ordering) {
+    // What the user looks at, by path: the selection, the directory at the top of the window.
+    const std::optional<SelectedDirectory> selected = selection_.current();
+    const long x_pos = scroller() != nullptr ? scroller()->x_pos() : 0;
+    const long y_pos = scroller() != nullptr ? scroller()->y_pos() : 0;
+    std::optional<SelectedDirectory> top;
+    if (const int64_t row = y_pos > 0 ? listed_row(y_pos - 1) : -1; row >= 0) {
+        top = read_selected_directory(listing_->source(), listing_->directory_at(row));
+    }
+    const int64_t older = change_ ? change_->older_scan() : 0;
     // The column compared the scan that was listed.
     change_.reset();
-    // The rows folded were the old listing's; the paths stay for refold.
+    // The rows folded were the old listing's; the paths stay, and fold again below.
     folded_ = FoldedRows{};
     fold_paths_.clear();
-    open_listing(listing_->drive(), scan_options, listing_->chosen_measure());
+    open_listing(listing_->drive(), scan_options, measure);
+    listing_->set_ordering(ordering);
+    // The same directories fold again, wherever the new rows put them.
+    refold();
     lay_out();
+    if (Scroller* s = scroller()) {
+        long y = y_pos;
+        if (top) {
+            if (const int64_t k = find_directory(listing_->source(), *top); k >= 0) {
+                y = static_cast<long>(
+                    std::min<int64_t>(shown_row(listing_->row_of(k)) + 1, max_scroll_rows));
+            }
+        }
+        s->scroll_to(x_pos, y);
+    }
+    const int64_t chosen = selected ? find_directory(listing_->source(), *selected) : -1;
+    set_selection(chosen >= 0 ? listing_->row_of(chosen) : -1);
     listing_->find_figures([this] { lay_out(); });
+    if (older != 0 && listing_->scan_id() != 0 && older != listing_->scan_id()) {
+        show_changes(older, change_done_);
+    }
     viewport()->update();
+    if (on_refreshed) {
+        on_refreshed();
+    }
 }
 
 DataArea::~DataArea() {
@@ -535,6 +569,7 @@ void DataArea::show_changes(int64_t older, std::function<void(const std::string&
     if (listing_->scan_id() == 0 || change_) {
         return;
     }
+    change_done_ = on_done;
     change_ = std::make_unique<ChangeColumn>(
         listing_->database_path(), older, listing_->scan_id(), listing_->measure(),
         listing_->row_order(), [this, on_done = std::move(on_done)] {
@@ -600,7 +635,7 @@ int64_t DataArea::selected_row() const {
     return selection_.current() ? listing_->row_of(selection_.current()->index) : -1;
 }
 
-void DataArea::select(int64_t k) {
+void DataArea::set_selection(int64_t k) {
     std::optional<SelectedDirectory> directory;
     if (k >= 0 && k < count()) {
         // A directory inside folded branches comes into view.
@@ -620,6 +655,10 @@ void DataArea::select(int64_t k) {
         });
     }
     selection_.set(std::move(directory));
+}
+
+void DataArea::select(int64_t k) {
+    set_selection(k);
     if (Scroller* s = scroller(); s != nullptr && selected_row() >= 0) {
         // Row k lies at scroll row k + 1 (after the removed rows before it while the Change
         // column is shown); the rows that fit in the window are a page and one.

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "platform/gui/child_window.h"
+#include "scan/scan_options.h"
 #include "treefile/directory_source.h"
+#include "views/common/change_follower.h"
 #include "views/common/selection.h"
 #include "views/common/view_protocol.h"
 #include "views/treemap/branch_folds.h"
 #include "views/treemap/folded_rows.h"
+#include "views/treemap/listing_order.h"
 #include "views/treemap/tree_row.h"
 
 #include <cstdint>
@@ -30,14 +33,17 @@ struct ScanOptions;
 /// construction to its destruction (view_protocol.h).
 ///
 /// The drive letter is given. At construction it opens the drive's tree file (open_or_scan may
-/// scan the drive first, with the given scan options, which are read only during construction),
-/// then looks for the drive's newest complete database scan at least as new as the tree file:
-/// when there is one, it lists that scan for its whole life (every directory, whole UTF-8 names,
-/// 64-bit figures in the chosen measure); otherwise it lists the tree file, in apparent sizes,
+/// scan the drive first, with the given scan options, of which the area keeps a copy for its
+/// reloads), then looks for the drive's newest complete database scan at least as new as the
+/// tree file: when there is one, it lists that scan (every directory, whole UTF-8 names, 64-bit
+/// figures in the chosen measure); otherwise it lists the tree file, in apparent sizes,
 /// reopening it at every paint (a tree file that cannot be reopened ends the program with the run
 /// time's error report; a damaged file never breaks a paint: a short file shows fewer rows, a
-/// length byte above its field's capacity reads as the capacity). The row count is fixed at
-/// construction.
+/// length byte above its field's capacity reads as the capacity).
+///
+/// The area follows its drive: when the drive's source tells of a change (a scan, a rescan, a
+/// move to the trash, a tree file replaced under it; change_follower.h) it lists the drive
+/// again from the event loop, as refresh() does, and then runs on_refreshed.
 ///
 /// Names are clipped to their column with "..."; hovering over a name shows the directory's
 /// whole path as a tooltip. The number columns are as wide as the listing's widest figures need
@@ -141,9 +147,19 @@ class DataArea : public ChildWindow {
     /// The tooltip text for a point of the client area; empty where no row is.
     std::string tooltip_at(int x, int y);
     /// Lists the drive's tree file or newest scan again, as at construction (the row count
-    /// with it); the selection is dropped. The folds stay in their BranchFolds but nothing is
-    /// folded until refold(), once the rows are in their order.
-    void reload(const ScanOptions& scan_options);
+    /// with it), in the measure and the ordering. The directory at the top of the window stays
+    /// at the top and the selected one selected wherever they are still listed (found by their
+    /// paths, find_directory); otherwise the scroll position stays as far as the rows reach and
+    /// nothing is selected. A Change column shown stays, comparing the same older scan with the
+    /// one listed now (gone when the listing is the tree file or that scan itself). The folds
+    /// stay in their BranchFolds, and the same directories fold again (refold()).
+    void refresh(const ScanOptions& scan_options, Measure measure, ListingOrdering ordering);
+    /// refresh() in the measure and ordering the area lists in now, with the options it keeps.
+    void reload();
+    /// The scan options the area reloads with.
+    const ScanOptions& scan_options() const { return scan_options_; }
+    /// Runs after every refresh (the window's title and find bar follow the listing).
+    std::function<void()> on_refreshed;
 
   protected:
     void paint(DeviceContext& dc, const Rect& update) override;
@@ -161,6 +177,8 @@ class DataArea : public ChildWindow {
     void lay_out();
     void set_ranges();
     long listing_columns() const;
+    /// Selects directory k without scrolling (outside the listing: none).
+    void set_selection(int64_t k);
 
     // The rows as listed unfolded ("shown rows"): the listing's, with the removed directories'
     // among them while the Change column is shown.
@@ -194,9 +212,13 @@ class DataArea : public ChildWindow {
     // What the listing's background search reports to: it goes with the listing it served.
     RowLayout layout_;
     std::unique_ptr<ChangeColumn> change_;
+    /// What hears the end of the Change column's comparison, kept for the column shown anew.
+    std::function<void(const std::string& error)> change_done_;
     DirectorySelection selection_;
     BranchFolds own_folds_;
     BranchFolds* folds_ = &own_folds_;
     FoldedRows folded_;                         // in shown rows
     std::map<int64_t, std::string> fold_paths_; // shown row → the path folded on it
+    ScanOptions scan_options_;
+    ChangeFollower follower_{[this] { reload(); }};
 };

@@ -24,7 +24,8 @@ constexpr int heading_height = 20;
 TreeMapWindow::TreeMapWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
                              char drive_letter, const ScanOptions& scan_options, Measure measure,
                              ListingOrdering ordering)
-    : MdiChild(frame, cp437_title), printer_(printer), ordering_(ordering) {
+    : MdiChild(frame, cp437_title), printer_(printer), cp437_title_(cp437_title),
+      ordering_(ordering) {
     setObjectName(QStringLiteral("BRVTREEMAP"));
     set_icon(1104);
     set_initial_size(440, 300);
@@ -42,6 +43,7 @@ TreeMapWindow::TreeMapWindow(MdiFrame* frame, std::string_view cp437_title, Prin
     data_->link_selection(this);
     make_find_bar();
     data_->on_folds_changed = [this] { find_->listing_changed(); };
+    data_->on_refreshed = [this] { follow_listing(); };
     commands().on_command(view_command::print_request, [this] { print(); });
 }
 
@@ -74,10 +76,26 @@ void TreeMapWindow::follow_selection(const SelectedDirectory& directory) {
 }
 
 void TreeMapWindow::reload(const ScanOptions& scan_options) {
-    data_->reload(scan_options);
-    data_->listing().set_ordering(ordering_);
-    // The same directories fold again, wherever the new rows put them.
-    data_->refold();
+    data_->refresh(scan_options, data_->listing().chosen_measure(), ordering_);
+}
+
+void TreeMapWindow::show_measure(Measure measure) {
+    if (measure != data_->listing().chosen_measure()) {
+        data_->refresh(data_->scan_options(), measure, ordering_);
+    }
+}
+
+void TreeMapWindow::show_ordering(ListingOrdering ordering) {
+    if (ordering != ordering_) {
+        ordering_ = ordering;
+        data_->refresh(data_->scan_options(), data_->listing().chosen_measure(), ordering_);
+    }
+}
+
+void TreeMapWindow::follow_listing() {
+    setWindowTitle(QString::fromStdString(
+        utf8_from_cp437(cp437_title_ + measure_title_suffix(data_->listing().chosen_measure(),
+                                                            data_->listing().has_disk_usage()))));
     find_->listing_changed();
 }
 

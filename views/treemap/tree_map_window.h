@@ -2,6 +2,7 @@
 
 #include "platform/gui/mdi_child.h"
 #include "treefile/directory_source.h"
+#include "views/common/measured_view.h"
 #include "views/common/selection.h"
 #include "views/treemap/branch_folds.h"
 #include "views/treemap/listing_order.h"
@@ -31,11 +32,15 @@ struct ScanOptions;
 ///
 /// The window keeps its folded branches (data_area.h) by path for as long as it is open: a
 /// reload lists the drive again and folds the same directories wherever they are then.
-class TreeMapWindow : public MdiChild, public SelectingView {
+///
+/// The window follows its drive (data_area.h) and the frame's options: show_measure and
+/// show_ordering list the drive again in the new measure or order, the title saying the measure,
+/// the top row and the selection kept where the directories are still listed.
+class TreeMapWindow : public MdiChild, public SelectingView, public MeasuredView {
   public:
     /// Builds the data area (which opens the tree file of the drive, scanning the drive first
     /// with scan_options when it has none) and the heading area. printer is not owned; may be
-    /// null. scan_options are read only during construction.
+    /// null. The data area keeps a copy of scan_options for its reloads.
     TreeMapWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
                   char drive_letter, const ScanOptions& scan_options,
                   Measure measure = Measure::apparent,
@@ -61,6 +66,10 @@ class TreeMapWindow : public MdiChild, public SelectingView {
     /// scrolled into view, and one selected here is outlined there.
     LinkedView linked_view() const override { return LinkedView::tree_map; }
     void follow_selection(const SelectedDirectory& directory) override;
+    void show_measure(Measure measure) override;
+    /// Lists each directory's children in the ordering from now on.
+    void show_ordering(ListingOrdering ordering);
+    ListingOrdering ordering() const { return ordering_; }
     FindBar* find_bar() const { return find_; }
     /// The selected row of the listing; −1 for none.
     int64_t selected_row() const;
@@ -73,8 +82,11 @@ class TreeMapWindow : public MdiChild, public SelectingView {
   private:
     void print();
     void make_find_bar();
+    /// The title for the measure the listing is in, and the find bar's matches, after a refresh.
+    void follow_listing();
 
     Printer* printer_;
+    std::string cp437_title_;
     ListingOrdering ordering_;
     // The data area folds through it; it outlives every listing the area shows.
     BranchFolds folds_;

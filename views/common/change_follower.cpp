@@ -1,0 +1,55 @@
+#include "views/common/change_follower.h"
+
+#include "scan/drive_changes.h"
+#include "scan/drive_source.h"
+
+#include <QMetaObject>
+#include <QObject>
+
+#include <utility>
+
+ChangeFollower::ChangeFollower(std::function<void()> on_change)
+    : on_change_(std::move(on_change)), receiver_(std::make_unique<QObject>()),
+      pending_(std::make_shared<std::atomic<bool>>(false)) {}
+
+ChangeFollower::~ChangeFollower() {
+    // Once stopped the listener never runs again; the receiver takes the queued call with it.
+    stop();
+    receiver_.reset();
+}
+
+std::function<void()> ChangeFollower::listener() {
+    return [this, receiver = receiver_.get(), pending = pending_] {
+        if (!pending->exchange(true)) {
+            QMetaObject::invokeMethod(
+                receiver, [this] { take_in(); }, Qt::QueuedConnection);
+        }
+    };
+}
+
+void ChangeFollower::follow(DriveSource& source) {
+    stop();
+    key_ = source.add_change_listener(listener());
+    if (source.revision() > 0) {
+        listener()();
+    }
+}
+
+void ChangeFollower::follow_drive(char drive_letter) {
+    stop();
+    key_ = drive_changes::listen(drive_letter, listener());
+}
+
+void ChangeFollower::stop() {
+    if (key_ != 0) {
+        drive_changes::stop(key_);
+        key_ = 0;
+    }
+}
+
+void ChangeFollower::take_in() {
+    pending_->store(false);
+    if (on_change_) {
+        on_change_();
+    }
+}
