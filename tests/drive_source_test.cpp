@@ -6,6 +6,7 @@
 #include "charts/select_largest.h"
 #include "platform/drives.h"
 #include "platform/io_codes.h"
+#include "scan/drive_changes.h"
 #include "scan/drive_scan.h"
 #include "scan_fixture.h"
 #include "treefile/tree_file.h"
@@ -251,4 +252,67 @@ TEST_F(ViewedDatabase, ListenersLearnOfEveryChangeUntilTheyAreRemoved) {
     source->tell_changed();
     EXPECT_EQ(heard, (std::vector<std::string>{"first", "second", "first"}));
     EXPECT_EQ(source->revision(), 3u);
+}
+
+TEST_F(ViewedDatabase, AChangeOfTheDriveReachesEverySourceOfItOnTheThreadThatTellsIt) {
+    drive.file("A/one", 100);
+    scan_drive('C', test_scan_options());
+    const std::unique_ptr<DriveSource> first = open();
+    std::unique_ptr<DriveSource> second = open(SourceRequest{.tree_file_only = true});
+    std::vector<std::thread::id> heard;
+    first->add_change_listener([&] { heard.push_back(std::this_thread::get_id()); });
+    second->add_change_listener([&] { heard.push_back(std::this_thread::get_id()); });
+    int other_drive = 0;
+    const int other = drive_changes::listen('D', [&] { ++other_drive; });
+
+    std::thread::id teller;
+    std::thread([&] {
+        teller = std::this_thread::get_id();
+        drive_changes::tell('C');
+    }).join();
+    EXPECT_EQ(heard, (std::vector<std::thread::id>{teller, teller}));
+    EXPECT_EQ(first->revision(), 1u);
+    EXPECT_EQ(second->revision(), 1u);
+    EXPECT_EQ(other_drive, 0);
+
+    // A scan tells it at its end; a source that has gone hears nothing.
+    second.reset();
+    heard.clear();
+    scan_drive('C', test_scan_options());
+    EXPECT_EQ(heard.size(), 1u);
+    EXPECT_EQ(first->revision(), 2u);
+    EXPECT_EQ(open()->revision(), 0u);
+    drive_changes::stop(other);
+}
+
+TEST_F(ViewedDatabase, ATreeFileSourceReadsNothingOfAFileRenamedOverItsOwn) {
+    drive.file("A/one", 100);
+    drive.file("B/two", 200);
+    scan_drive('C', test_scan_options());
+    const std::unique_ptr<DriveSource> source = open(SourceRequest{.tree_file_only = true});
+    ASSERT_EQ(source->count(), 4); // root, A, B, BRIM
+    int told = 0;
+    source->add_change_listener([&] { ++told; });
+    const std::vector<Shown> before = shown(*source, 0, 4);
+    EXPECT_EQ(source->chart_name(1), "A");
+
+    // Another program puts a file of two records in its place.
+    const std::string file = drive / "BRIM/BRV32.TRE";
+    std::filesystem::copy_file(file, file + ".new");
+    std::filesystem::resize_file(file + ".new", 2 * sizeof(TreeRecord));
+    std::filesystem::rename(file + ".new", file);
+
+    EXPECT_EQ(shown(*source, 0, 4), std::vector<Shown>{});
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(source->revision(), 1u);
+    EXPECT_EQ(source->chart_name(1), "");
+    EXPECT_EQ(source->hold_open(), io::ok);
+    EXPECT_EQ(shown(*source, 0, 4), std::vector<Shown>{});
+    EXPECT_EQ(source->release(), io::ok);
+    EXPECT_EQ(source->open_copy(), nullptr);
+    EXPECT_EQ(told, 1) << "told once";
+    // The drive opened again reads the new file with its own count.
+    const std::unique_ptr<DriveSource> again = open(SourceRequest{.tree_file_only = true});
+    EXPECT_EQ(again->count(), 2);
+    EXPECT_EQ(shown(*again, 0, 2), (std::vector<Shown>{before[0], before[1]}));
 }
