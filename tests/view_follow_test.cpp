@@ -5,11 +5,15 @@
 // through the frame; what the user sees read back as pixels, titles and rows.
 
 #include "brimscan_run.h"
+#include "platform/gui/application.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/scroller.h"
+#include "scan/drive_changes.h"
 #include "scan/drive_scan.h"
+#include "scan/scan_listener.h"
 #include "shell/drive_dialog.h"
+#include "shell/shared_state.h"
 #include "shell_fixture.h"
 #include "views/bar/bar_window.h"
 #include "views/growth/growth_window.h"
@@ -30,6 +34,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -82,6 +87,29 @@ std::vector<std::string> lines_of(TreeMapWindow* w) {
     });
     return lines;
 }
+
+// Runs `each` at every progress report of the frame's scans, after the frame's own listener.
+class DuringScan : public ScanListener {
+  public:
+    DuringScan(MainFrame* frame, std::function<void()> each)
+        : frame_(frame), inner_(frame->scan_options().listener), each_(std::move(each)) {
+        frame_->scan_options().listener = this;
+    }
+    ~DuringScan() override { frame_->scan_options().listener = inner_; }
+    DuringScan(const DuringScan&) = delete;
+    DuringScan& operator=(const DuringScan&) = delete;
+    void scan_progress(const ScanProgress& p) override {
+        if (inner_ != nullptr) {
+            inner_->scan_progress(p);
+        }
+        each_();
+    }
+
+  private:
+    MainFrame* frame_;
+    ScanListener* inner_;
+    std::function<void()> each_;
+};
 
 std::vector<MdiChild*> children_titled(MainFrame* frame, const std::string& title) {
     std::vector<MdiChild*> found;
@@ -184,6 +212,40 @@ TEST_F(TreeFileFollow, ATreeFileRenamedOverByAnotherProgramIsReadWithItsOwnLayou
     EXPECT_EQ(lines_of(map), lines_of(again));
     EXPECT_EQ(map->data_area()->viewport()->grab().toImage(),
               again->data_area()->viewport()->grab().toImage());
+}
+
+TEST_F(ViewFollow, AViewTakesInAChangeToldDuringAScanOnlyOnceTheScanIsOver) {
+    shell.drive_d().make_file("d/f", 10);
+    shared_state().current_drive_letter = "D";
+    OpenView view(shell.frame(), 1023);
+    shared_state().current_drive_letter = "C";
+    auto* map = dynamic_cast<TreeMapWindow*>(view.window());
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(map->view_drive(), 'D');
+    // The source listed has heard of one change until the map lists the drive again.
+    const auto heard = [map] { return map->data_area()->listing().source().revision(); };
+    ASSERT_EQ(heard(), 0u);
+
+    // While Regen Tree scans C, D changes and the scan's pump runs the event loop.
+    drive().make_file("c/f", 10);
+    int reports = 0;
+    bool reloaded_during_scan = false;
+    DuringScan during(shell.frame(), [&] {
+        if (++reports == 1) {
+            drive_changes::tell('D');
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(11)); // the pump's least gap
+        pump_gui_messages();
+        reloaded_during_scan = reloaded_during_scan || heard() != 1;
+    });
+    regen_tree(shell.frame(), 0);
+    ASSERT_GT(reports, 1);
+    EXPECT_FALSE(reloaded_during_scan);
+    for (int i = 0; i < 100 && heard() != 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ChangeFollower::retry_ms / 5));
+        settle();
+    }
+    EXPECT_EQ(heard(), 0u) << "read again once the scan is over";
 }
 
 // Two scans with a change between them, for the growth view; a sparse file weighs a megabyte

@@ -1,10 +1,12 @@
 #include "views/common/change_follower.h"
 
+#include "platform/gui/pump_state.h"
 #include "scan/drive_changes.h"
 #include "scan/drive_source.h"
 
 #include <QMetaObject>
 #include <QObject>
+#include <QTimer>
 
 #include <utility>
 
@@ -48,6 +50,13 @@ void ChangeFollower::stop() {
 }
 
 void ChangeFollower::take_in() {
+    if (gui_pump_active()) {
+        // A scan runs underneath, pumping the messages: the view reads its drive once it is
+        // over, never in the middle of it (a drive without a tree file would be scanned inside
+        // the scan).
+        QTimer::singleShot(retry_ms, receiver_.get(), [this] { take_in(); });
+        return;
+    }
     pending_->store(false);
     if (on_change_) {
         on_change_();

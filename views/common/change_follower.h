@@ -12,9 +12,14 @@ class QObject;
 /// runs from the event loop, never inside the call that told the change (a scan, a paint that
 /// found the tree file replaced). The listener may be called on any thread (a watcher of the
 /// drive); it only queues the call. Changes told while one waits to be taken in are taken in
-/// once: a burst of changes makes one on_change. Nothing runs after the follower is gone.
+/// once: a burst of changes makes one on_change. A change taken in while a scan runs underneath
+/// (its message pump dispatching) waits until the scan is over. Nothing runs after the follower
+/// is gone.
 class ChangeFollower {
   public:
+    /// How often a change that waits for a scan to end looks again, in milliseconds.
+    static constexpr int retry_ms = 50;
+
     explicit ChangeFollower(std::function<void()> on_change);
     ~ChangeFollower();
     ChangeFollower(const ChangeFollower&) = delete;
