@@ -9,6 +9,7 @@
 #include "platform/gui/mdi_child.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/scroller.h"
+#include "scan/drive_changes.h"
 #include "shell/shared_state.h"
 #include "view_test_app.h"
 
@@ -144,4 +145,21 @@ TEST_F(GaugeWindowTest, KeepsTheConstructionPercentagesWhenDrivesChangeOrGo) {
     EXPECT_EQ(at(picture, 318, 70), green);
     EXPECT_EQ(at(picture, 235, 20), black);
     EXPECT_EQ(gauge_table().entries[1].free_percentage, 50.0);
+}
+
+TEST_F(GaugeWindowTest, AChangeToldOfADriveRefillsTheGauges) {
+    GaugeDrives drives;
+    drives.set('C', 5'000'000'000, 10'000'000'000);
+    drives.set('D', 5'000'000'000, 10'000'000'000);
+    GaugeWindow* window = open_window();
+    drives.set('C', 0, 10'000'000'000); // filled up by what was scanned or trashed
+    drives.set('E', 5'000'000'000, 10'000'000'000);
+    drive_changes::tell('C');
+    settle();
+    ASSERT_EQ(gauge_table().gauge_count, 3);
+    EXPECT_EQ(gauge_table().entries[0].free_percentage, 0.0);
+    EXPECT_EQ(window->scroller()->y_range(), gauge_vertical_range(3));
+    const QImage picture = client_picture(window, 450, 150);
+    EXPECT_NE(at(picture, 118, 70), green); // C's dial is full now
+    EXPECT_EQ(at(picture, 318, 70), green);
 }

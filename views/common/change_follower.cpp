@@ -31,7 +31,7 @@ std::function<void()> ChangeFollower::listener() {
 
 void ChangeFollower::follow(DriveSource& source) {
     stop();
-    key_ = source.add_change_listener(listener());
+    keys_.push_back(source.add_change_listener(listener()));
     if (source.revision() > 0) {
         listener()();
     }
@@ -39,14 +39,21 @@ void ChangeFollower::follow(DriveSource& source) {
 
 void ChangeFollower::follow_drive(char drive_letter) {
     stop();
-    key_ = drive_changes::listen(drive_letter, listener());
+    keys_.push_back(drive_changes::listen(drive_letter, listener()));
+}
+
+void ChangeFollower::follow_every_drive() {
+    stop();
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+        keys_.push_back(drive_changes::listen(letter, listener()));
+    }
 }
 
 void ChangeFollower::stop() {
-    if (key_ != 0) {
-        drive_changes::stop(key_);
-        key_ = 0;
+    for (const int key : keys_) {
+        drive_changes::stop(key);
     }
+    keys_.clear();
 }
 
 void ChangeFollower::take_in() {

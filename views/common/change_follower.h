@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class DriveSource;
 class QObject;
@@ -31,6 +32,8 @@ class ChangeFollower {
     void follow(DriveSource& source);
     /// Listens to the drive's changes themselves, for a view that reads no DriveSource.
     void follow_drive(char drive_letter);
+    /// Listens to the changes of every drive from A to Z (the disk gauges).
+    void follow_every_drive();
     /// Listens to nothing.
     void stop();
     /// True while a change waits to be taken in.
@@ -43,5 +46,5 @@ class ChangeFollower {
     std::function<void()> on_change_;
     std::unique_ptr<QObject> receiver_;
     std::shared_ptr<std::atomic<bool>> pending_;
-    int key_ = 0;
+    std::vector<int> keys_;
 };

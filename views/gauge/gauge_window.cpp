@@ -23,12 +23,21 @@ GaugeWindow::GaugeWindow(MdiFrame* frame, std::string_view cp437_title, Printer*
     set_scroll_bars(true, true);
     set_initial_size(450, 190);
 
-    fill_gauge_table();
-
-    create_scroller(8, 15, 40, std::max(0L, gauge_vertical_range(gauge_table().gauge_count)));
+    fill();
     printer_ = printer;
+    follower_.follow_every_drive();
 
     commands().on_command(view_command::print_request, [this] { print_gauges(); });
+}
+
+void GaugeWindow::fill() {
+    fill_gauge_table();
+    const long range = std::max(0L, gauge_vertical_range(gauge_table().gauge_count));
+    if (scroller() == nullptr) {
+        create_scroller(8, 15, 40, range);
+    } else {
+        scroller()->set_range(40, range);
+    }
 }
 
 GaugeWindow::~GaugeWindow() {

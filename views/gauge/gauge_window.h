@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/gui/mdi_child.h"
+#include "views/common/change_follower.h"
 #include "views/common/view_protocol.h"
 
 #include <cstdint>
@@ -22,6 +23,9 @@ long gauge_vertical_range(int gauge_count);
 /// scroll bars, scrolling in 8 × 15 pixel units over 40 units across and
 /// gauge_vertical_range(count) units down. Command 510 prints the gauges on one page through the
 /// printer object given at construction (none: the command does nothing).
+///
+/// When a change of any drive is told (a scan, a rescan, a move to the trash;
+/// scan/drive_changes.h), the window refills the gauge table from the event loop and shows it.
 class GaugeWindow : public MdiChild {
   public:
     /// frame is the main frame window; the title is in code page 437 ("Free Space by Drive");
@@ -40,6 +44,13 @@ class GaugeWindow : public MdiChild {
     void paint(DeviceContext& dc, const Rect& update) override;
 
   private:
+    /// Refills the gauge table and scrolls over its gauges.
+    void fill();
+
     PrintableViewMark printable_;
     Printer* printer_ = nullptr;
+    ChangeFollower follower_{[this] {
+        fill();
+        viewport()->update();
+    }};
 };
