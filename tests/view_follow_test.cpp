@@ -285,6 +285,19 @@ class EveryView : public ViewFollow {
         }
         return open;
     }
+    // The user's trash on drive D while the test runs.
+    void trash_on_drive_d() {
+        if (const char* given = std::getenv("XDG_DATA_HOME")) {
+            given_data_home = given;
+        }
+        setenv("XDG_DATA_HOME", (shell.drive_d() / "data").c_str(), 1);
+    }
+    void TearDown() override {
+        given_data_home ? setenv("XDG_DATA_HOME", given_data_home->c_str(), 1)
+                        : unsetenv("XDG_DATA_HOME");
+        ViewFollow::TearDown();
+    }
+    std::optional<std::string> given_data_home;
     static void look(std::vector<Open>& views) {
         for (Open& view : views) {
             view.image = picture(view.window);
@@ -343,11 +356,7 @@ TEST_F(EveryView, ARescanAndATrashReachTheViewsWhichKeepTheirScrollAndSelection)
         drive().make_file("many/d" + std::to_string(10 + i) + "/f", 100 + i);
     }
     scan_drive('C');
-    std::optional<std::string> given_data_home;
-    if (const char* given = std::getenv("XDG_DATA_HOME")) {
-        given_data_home = given;
-    }
-    setenv("XDG_DATA_HOME", (shell.drive_d() / "data").c_str(), 1);
+    trash_on_drive_d();
 
     OpenView tree(shell.frame(), 1023);
     auto* map = dynamic_cast<TreeMapWindow*>(tree.window());
@@ -412,8 +421,37 @@ TEST_F(EveryView, ARescanAndATrashReachTheViewsWhichKeepTheirScrollAndSelection)
     EXPECT_EQ(map->selected_directory()->shown_path, root() + "/many/d30");
     EXPECT_EQ(map->selected_row(), d30 + 1);
     EXPECT_EQ(area->listing().shown_path(area->scroller()->y_pos() - 1), root() + "/many/d20");
-    given_data_home ? setenv("XDG_DATA_HOME", given_data_home->c_str(), 1)
-                    : unsetenv("XDG_DATA_HOME");
+}
+
+TEST_F(EveryView, AChartOfADirectoryMovedToTheTrashSaysSoOnceAndShowsTheDrive) {
+    trash_on_drive_d();
+    OpenView tree(shell.frame(), 1023);
+    auto* map = dynamic_cast<TreeMapWindow*>(tree.window());
+    ASSERT_NE(map, nullptr);
+    map->data_area()->select(1);
+    ASSERT_EQ(map->selected_directory()->shown_path, root() + "/A");
+    OpenView chart(shell.frame(), 1063);
+    auto* pie = dynamic_cast<PieWindow*>(chart.window());
+    ASSERT_NE(pie, nullptr);
+    EXPECT_EQ(pie->windowTitle().toStdString(), "Drive C Largest Cumulative Directories in A");
+
+    shell.frame()->mdi_client()->setActiveSubWindow(map->sub_window());
+    answer = IDYES;
+    shell.frame()->commands().send_command(trash_command);
+    settle();
+    ASSERT_FALSE(std::filesystem::exists(root() + "/A"));
+    ASSERT_EQ(boxes.size(), 2u); // the question, then the chart's
+    EXPECT_EQ(boxes[1].text, root() + "/A is not in the drive's listing any more; the chart "
+                                      "shows the whole drive.");
+    EXPECT_EQ(pie->windowTitle().toStdString(), "Drive C Largest Cumulative Directories");
+    EXPECT_EQ(pie->top(), 0);
+
+    // The drive's pie from now on: another change says nothing more.
+    map->data_area()->select(0);
+    shell.frame()->commands().send_command(rescan_command);
+    settle();
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(pie->windowTitle().toStdString(), "Drive C Largest Cumulative Directories");
 }
 
 TEST_F(EveryView, TheChangeColumnStaysAgainstItsOlderScanAfterARescan) {

@@ -83,6 +83,8 @@ void PieWindow::load(const ScanOptions& scan_options) {
                                         " is not in the drive's listing any more; the chart "
                                         "shows the whole drive."),
                         "INFO", MB_OK);
+            // From now on it is the drive's pie: the next reload says nothing more.
+            top_directory_.reset();
         }
     }
     const std::string top_name = top_ > 0 ? visible_text(top_directory_->name) : std::string();
