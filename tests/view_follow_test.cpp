@@ -248,6 +248,31 @@ TEST_F(ViewFollow, AViewTakesInAChangeToldDuringAScanOnlyOnceTheScanIsOver) {
     EXPECT_EQ(heard(), 0u) << "read again once the scan is over";
 }
 
+TEST_F(ViewFollow, AChangeToldOnAnotherThreadIsTakenInOnTheViewsOwn) {
+    drive().make_file("a/f", 10);
+    OpenView view(shell.frame(), 1023);
+    auto* map = dynamic_cast<TreeMapWindow*>(view.window());
+    ASSERT_NE(map, nullptr);
+    const auto heard = [map] { return map->data_area()->listing().source().revision(); };
+    drive().make_file("b/f", 10);
+    scan_drive('C'); // tells on this thread: the map lists it from the event loop
+    EXPECT_EQ(heard(), 1u);
+    settle();
+    EXPECT_EQ(heard(), 0u);
+    EXPECT_EQ(map->data_area()->count(), 4);
+
+    // A watcher's thread tells three times: the map lists the drive again on this thread.
+    std::thread([] {
+        for (int i = 0; i < 3; ++i) {
+            drive_changes::tell('C');
+        }
+    }).join();
+    EXPECT_EQ(heard(), 3u);
+    settle();
+    EXPECT_EQ(heard(), 0u);
+    EXPECT_EQ(map->data_area()->count(), 4);
+}
+
 // Two scans with a change between them, for the growth view; a sparse file weighs a megabyte
 // by its apparent size and nothing on the disk, so that the measure changes every view.
 class EveryView : public ViewFollow {
