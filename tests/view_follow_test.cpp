@@ -479,7 +479,7 @@ TEST_F(EveryView, AChartOfADirectoryMovedToTheTrashSaysSoOnceAndShowsTheDrive) {
     EXPECT_EQ(pie->windowTitle().toStdString(), "Drive C Largest Cumulative Directories");
 }
 
-TEST_F(EveryView, TheChangeColumnStaysAgainstItsOlderScanAfterARescan) {
+TEST_F(EveryView, TheChangeColumnStaysAgainstItsOlderScanAfterARescanAndTheMeasure) {
     OpenView tree(shell.frame(), 1023);
     auto* map = dynamic_cast<TreeMapWindow*>(tree.window());
     ASSERT_NE(map, nullptr);
@@ -506,6 +506,17 @@ TEST_F(EveryView, TheChangeColumnStaysAgainstItsOlderScanAfterARescan) {
     ASSERT_TRUE(map->changes_shown());
     EXPECT_EQ(map->data_area()->changes()->older_scan(), older);
     EXPECT_NE(map->data_area()->shown_changes(), nullptr);
+
+    // And after the measure: the column compares the same scans on the disk.
+    shell.frame()->commands().send_command(1042);
+    for (int i = 0; i < 1000 && map->data_area()->shown_changes() == nullptr; ++i) {
+        settle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(map->changes_shown());
+    EXPECT_EQ(map->data_area()->changes()->older_scan(), older);
+    EXPECT_NE(map->data_area()->shown_changes(), nullptr);
+    EXPECT_TRUE(map->windowTitle().endsWith(" on disk"));
 }
 
 TEST_F(EveryView, GrowthFollowsANewerScanOfTheDrive) {

@@ -67,9 +67,6 @@ void GrowthWindow::show_graph(Titled titled) {
     graph_ = std::move(titled.graph);
     setWindowTitle(QString::fromStdString(utf8_from_cp437(titled.cp437_title)));
     set_scroll_ranges();
-    if (scroller() != nullptr) {
-        scroller()->scroll_to(0, 0);
-    }
     viewport()->update();
 }
 

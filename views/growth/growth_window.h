@@ -52,7 +52,7 @@ class GrowthWindow : public MdiChild, public MeasuredView {
     /// Follows the drive's changes, shown in the measure, making the graph with remake.
     void follow(char drive_letter, Measure measure, Remake remake);
     void show_measure(Measure measure) override;
-    /// Shows another graph, scrolled back to its start.
+    /// Shows another graph, the scroll position kept as far as the graph reaches.
     void show_graph(Titled titled);
     /// Makes the graph again and shows it (nothing without a way to make it).
     void remake();
