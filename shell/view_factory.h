@@ -18,10 +18,11 @@ struct SelectedDirectory;
 /// constructed but not yet in the frame: the frame's open_view puts it into a sub-window of the
 /// MDI client (MdiFrame::add_child, which shows it and runs its setup_window), or deletes it
 /// when that fails. A view that reads the tree file opens it during construction, scanning the
-/// drive with the frame's scan options (under the wait dialog) when it has none. The tree map,
-/// the pie charts, the bar graph, the space map, Largest Files and the disk gauges count as
-/// printable views from their construction to their destruction (view_protocol.h), as does the
-/// growth view (made by views/growth/growth_view.h). The tree map, the pies, the bar
+/// drive with the frame's scan options (under the wait dialog) when it has none, and keeps a
+/// copy of the options for when it reads the drive again after a change. The tree map, the pie
+/// charts, the bar graph, the space map, Largest Files and the disk gauges count as printable
+/// views from their construction to their destruction (view_protocol.h), as does the growth view
+/// (made by views/growth/growth_view.h). The tree map, the pies, the bar
 /// graph and the space map weigh directories in the measure when they read a database scan.
 
 /// The tree map window of the drive (command 1023), its directories in the ordering.
