@@ -448,6 +448,43 @@ TEST_F(EveryView, ARescanAndATrashReachTheViewsWhichKeepTheirScrollAndSelection)
     EXPECT_EQ(area->listing().shown_path(area->scroller()->y_pos() - 1), root() + "/many/d20");
 }
 
+TEST_F(EveryView, APieAndLargestFilesKeepTheirSelectionWhereItsRowMoved) {
+    OpenView cum(shell.frame(), 1025);
+    auto* pie = dynamic_cast<PieWindow*>(cum.window());
+    ASSERT_NE(pie, nullptr);
+    ASSERT_EQ(pie->rows().names[1], "A"); // after S
+    pie->select_row(1);
+    OpenView largest(shell.frame(), 1046);
+    auto* files = dynamic_cast<LargestFilesWindow*>(largest.window());
+    ASSERT_NE(files, nullptr);
+    const std::vector<FileRow>& rows = files->files_area()->table().rows;
+    ASSERT_GT(rows.size(), 1u);
+    ASSERT_EQ(rows[1].path, root() + "/A/A1/f"); // after the sparse file
+    files->files_area()->select(1);
+    OpenView tree(shell.frame(), 1023);
+    auto* map = dynamic_cast<TreeMapWindow*>(tree.window());
+    ASSERT_NE(map, nullptr);
+
+    // B grows past A with a file larger than A1's.
+    drive().make_file("B/huge", 60000);
+    for (int64_t row = 0; row < map->data_area()->count(); ++row) {
+        if (map->data_area()->listing().shown_path(row) == root() + "/B") {
+            map->data_area()->select(row);
+        }
+    }
+    ASSERT_EQ(map->selected_directory()->shown_path, root() + "/B");
+    shell.frame()->commands().send_command(rescan_command);
+    settle();
+    EXPECT_EQ(pie->rows().names[2], "A");
+    EXPECT_EQ(pie->selected_row(), 2);
+    ASSERT_TRUE(pie->selected_directory());
+    EXPECT_EQ(pie->selected_directory()->shown_path, root() + "/A");
+    ASSERT_GT(rows.size(), 2u);
+    EXPECT_EQ(rows[1].path, root() + "/B/huge");
+    EXPECT_EQ(files->files_area()->selected(), 2);
+    EXPECT_EQ(rows[2].path, root() + "/A/A1/f");
+}
+
 TEST_F(EveryView, AChartOfADirectoryMovedToTheTrashSaysSoOnceAndShowsTheDrive) {
     trash_on_drive_d();
     OpenView tree(shell.frame(), 1023);
