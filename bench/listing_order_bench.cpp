@@ -204,11 +204,13 @@ int main(int argc, char** argv) {
         const RepaintTimes repaint = time_repaints(window->data_area()->viewport(), 51);
         std::printf("sorted tree map repainted in the middle: median %.3f ms, slowest %.3f ms\n",
                     repaint.median_ms, repaint.slowest_ms);
-        // A name that no directory has: the find reads every row once.
+        // A name that no directory has: the find reads every row once (on its own thread,
+        // waited for here).
         FindBar* bar = window->find_bar();
         bar->line_edit()->setText(QStringLiteral("no such name"));
         const auto miss_from = std::chrono::steady_clock::now();
         bar->find_next();
+        bar->wait();
         std::printf("find of a missing name over the sorted listing: %.0f ms (%s); F3 again: "
                     "median %.3f ms\n",
                     ms_since(miss_from), bar->status().c_str(),
@@ -221,6 +223,7 @@ int main(int argc, char** argv) {
         plain->find_bar()->line_edit()->setText(QStringLiteral("no such name"));
         const auto plain_from = std::chrono::steady_clock::now();
         plain->find_bar()->find_next();
+        plain->find_bar()->wait();
         std::printf("find of a missing name over the file system's order: %.0f ms\n",
                     ms_since(plain_from));
         delete frame;

@@ -1,5 +1,9 @@
 // Finding a directory by name: the search over rows (next, previous, wrap-around, not found)
-// and the find bar of the tree map and of the Largest Files view driven by synthetic keys.
+// and the find bar of the tree map and of the Largest Files view driven by synthetic keys: the
+// match in the middle of the view, and the searches on the find's thread, where the latest
+// text typed wins over the searches it stopped.
+#include "db/scan_database.h"
+#include "db/scan_writer.h"
 #include "gui_test_support.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/scroller.h"
@@ -16,12 +20,17 @@
 #include "views/treemap/tree_row.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,8 +51,8 @@ FindRows rows_of(const std::vector<std::string>& names) {
 }
 
 TEST(FindRow, NextPreviousWrapAndNotFound) {
-    const std::vector<std::string> names = {"",       "Music", "src",   "Downloads",
-                                            "music2", "tmp",   "Übung", "SRC-old"};
+    const std::vector<std::string> names = {"",    "Music", "src",     "Downloads",  "music2",
+                                            "tmp", "Übung", "SRC-old", "\u212Aelvin"};
     const FindRows rows = rows_of(names);
     struct Case {
         const char* text;
@@ -60,6 +69,7 @@ TEST(FindRow, NextPreviousWrapAndNotFound) {
         {"src", 6, false, 2, false},     // backwards
         {"src", 1, false, 7, true},      // before the first, on from the bottom
         {"übung", 0, true, 6, false},    // case beyond ASCII
+        {"kelvin", 0, true, 8, false},   // a sign that folds to an ASCII letter
         {"nothing", 3, true, -1, false}, // not found
         {"", 0, true, -1, false},        // an empty text finds nothing
         {"tmp", 99, true, 5, false},     // a start past the rows starts at the top
@@ -97,10 +107,30 @@ class FindInViews : public ::testing::Test {
         QApplication::setActiveWindow(&frame);
         settle();
     }
-    /// Types into the focused widget.
-    static void type(const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); }
-    static void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    /// Types into the focused widget, then lets the find bars' searches end.
+    void type(const QString& text) {
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        searched();
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
         QTest::keyClick(QApplication::focusWidget(), k, m);
+        searched();
+    }
+    /// Runs the event loop until no find bar of the frame searches any more.
+    void searched() {
+        QElapsedTimer waited;
+        waited.start();
+        const auto searching = [this] {
+            const QList<QWidget*> widgets = frame.findChildren<QWidget*>();
+            return std::any_of(widgets.begin(), widgets.end(), [](QWidget* widget) {
+                const auto* bar = dynamic_cast<FindBar*>(widget);
+                return bar != nullptr && bar->searching();
+            });
+        };
+        while (searching() && waited.elapsed() < 10000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        EXPECT_FALSE(searching());
         settle();
     }
 
@@ -157,7 +187,7 @@ TEST_F(FindInViews, TheTreeMapFindsNextAndPreviousAndSaysWhatHappenedInTheBar) {
     EXPECT_EQ(window->selected_row(), 4);
 }
 
-TEST_F(FindInViews, AFoundRowIsScrolledIntoViewAndDrawnHighlighted) {
+TEST_F(FindInViews, AFoundRowIsShownInTheMiddleOfTheViewAndDrawnHighlighted) {
     install_tree_file(root, flat_drive(300));
     auto* window = new TreeMapWindow(&frame, "Tree Map (C)", nullptr, 'C', ScanOptions{});
     ASSERT_TRUE(frame.add_child(window));
@@ -172,21 +202,96 @@ TEST_F(FindInViews, AFoundRowIsScrolledIntoViewAndDrawnHighlighted) {
     const long line = 251; // row 250's top is at 15 × 251
     settle();
     const QImage picture = area->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    // The row lies whole in the window, marked across; the row above it is not.
+    // The row lies in the middle of the window, marked across; the row above it is not.
     const int y = static_cast<int>((line - s.y_pos()) * screen_row_height);
-    EXPECT_GE(y, screen_row_height);
-    EXPECT_LE(y + screen_row_height, picture.height());
+    EXPECT_LE(std::abs(y + screen_row_height / 2 - picture.height() / 2), screen_row_height)
+        << "row at " << y << " in a listing " << picture.height() << " high";
     const ColorRef mark = selection_colour();
     EXPECT_EQ(picture.pixel(area->layout().own_x - 2, y + 1),
               qRgb(get_r_value(mark), get_g_value(mark), get_b_value(mark)));
     EXPECT_EQ(picture.pixel(area->layout().own_x - 2, y - screen_row_height + 1),
               qRgb(255, 255, 255));
 
-    // Back above: the row found is the first line in view.
+    // A match already in view stays where it is.
+    const long kept = s.y_pos();
+    window->find_bar()->line_edit()->selectAll();
+    type("d000253");
+    EXPECT_EQ(window->selected_row(), 253);
+    EXPECT_EQ(s.y_pos(), kept);
+
+    // Back above: the first rows cannot come to the middle; the listing is at its top.
     window->find_bar()->line_edit()->selectAll();
     type("d000001");
     EXPECT_EQ(window->selected_row(), 1);
-    EXPECT_EQ(s.y_pos(), 2);
+    EXPECT_EQ(s.y_pos(), 0);
+}
+
+/// A database scan of the drive at root: the root and n directories below it, "folder-00001"
+/// and on, except those named in `named` (directory index → name). Older than it, a tree
+/// file of the root alone, so that the views show the scan.
+void record_flat_scan(const TempDir& root, int n, const std::map<int, std::string>& named) {
+    install_tree_file(root, flat_drive(1));
+    std::string error;
+    std::unique_ptr<ScanDatabase> database =
+        ScanDatabase::open_for_writing(root / "scans.sqlite", error);
+    ASSERT_TRUE(database) << error;
+    ScanWriter writer(*database);
+    ASSERT_TRUE(writer.begin_scan({'C', root.path(), 4'000'000'000'000'000'000, "{}"}));
+    ASSERT_TRUE(writer.add_directory({0, "", 0x10, 100, 4096, 1, 1'700'000'000, 0}));
+    char name[32];
+    for (int k = 1; k <= n; ++k) {
+        std::snprintf(name, sizeof name, "folder-%05d", k);
+        const auto special = named.find(k);
+        ASSERT_TRUE(writer.add_directory({1, special != named.end() ? special->second : name, 0x10,
+                                          k, 4096, 1, 1'700'000'000, 0}));
+    }
+    ASSERT_TRUE(writer.finish_scan(4'000'000'000'000'000'001)) << writer.error();
+}
+
+TEST_F(FindInViews, TheLatestTextWinsOverTheSearchesItStopped) {
+    // "alpha" first matches row 100; "alphabet" only row 59,000, near the end of the listing.
+    record_flat_scan(root, 60000, {{100, "alpha-x"}, {59000, "alphabet"}});
+    setenv("BRIMVIEW_DB", (root / "scans.sqlite").c_str(), 1);
+    auto* window = new TreeMapWindow(&frame, "Tree Map (C)", nullptr, 'C', ScanOptions{});
+    ASSERT_TRUE(frame.add_child(window));
+    ASSERT_EQ(window->data_area()->count(), 60001);
+    window->resize_client(440, 300);
+    settle();
+    window->data_area()->setFocus();
+    key(Qt::Key_F, Qt::ControlModifier);
+    FindBar* bar = window->find_bar();
+    // Typed fast, several times over: the loop runs a moment between the keys, so that some
+    // searches of the shorter texts end (and queue their result) before the next key stops them.
+    for (int round = 0; round < 5; ++round) {
+        bar->line_edit()->clear();
+        window->data_area()->select(0);
+        bar->listing_changed();
+        for (const char c : std::string("alphabet")) {
+            QTest::keyClick(bar->line_edit(), c);
+            QApplication::processEvents(QEventLoop::AllEvents, round);
+        }
+        EXPECT_TRUE(bar->searching());
+        EXPECT_EQ(bar->status(), "Searching...");
+        searched();
+        EXPECT_EQ(window->selected_row(), 59000) << "round " << round;
+        EXPECT_EQ(bar->status(), "");
+        // Nothing of an older text comes after.
+        QTest::qWait(50);
+        EXPECT_EQ(window->selected_row(), 59000) << "round " << round;
+    }
+    // The match is in the middle of the view.
+    const Scroller& s = *window->data_area()->scroller();
+    const long fits = window->data_area()->client_rect().bottom / screen_row_height;
+    EXPECT_EQ(s.y_pos(), 59001 - fits / 2);
+
+    // F3 pressed while its text is still searched for goes on from the match the text finds.
+    window->data_area()->select(0);
+    bar->line_edit()->selectAll();
+    QTest::keyClicks(bar->line_edit(), "alpha");
+    QTest::keyClick(bar->line_edit(), Qt::Key_F3);
+    searched();
+    EXPECT_EQ(window->selected_row(), 59000);
+    unsetenv("BRIMVIEW_DB");
 }
 
 TEST_F(FindInViews, TheLargestFilesViewFindsFilesByName) {

@@ -28,7 +28,7 @@ FindBar::FindBar(QWidget* parent, FindRows rows, std::function<int64_t()> select
     hide();
 
     // Typing keeps the selected row when it still matches.
-    connect(edit_, &QLineEdit::textEdited, this, [this] { find_from(selected_(), true); });
+    connect(edit_, &QLineEdit::textEdited, this, [this] { find(Step::from_selected); });
     connect(edit_, &QLineEdit::returnPressed, this, [this] { find_next(); });
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
@@ -77,8 +77,7 @@ void FindBar::find_next() {
         open();
         return;
     }
-    const int64_t at = selected_();
-    find_from(at < 0 ? 0 : at + 1, true);
+    find(Step::next);
 }
 
 void FindBar::find_previous() {
@@ -86,44 +85,107 @@ void FindBar::find_previous() {
         open();
         return;
     }
-    const int64_t at = selected_();
-    find_from(at < 0 ? -1 : at - 1, false);
+    find(Step::previous);
 }
 
-void FindBar::find_from(int64_t from, bool forward) {
+void FindBar::find(Step step) {
     const std::string text = edit_->text().toStdString();
     if (text.empty()) {
+        search_.cancel();
+        searching_text_.clear();
         say({});
         return;
     }
-    // Starting past the last row (before the first) after a selection goes round as well.
-    const bool passes_end =
-        forward ? from >= rows_.count() && from > 0 : from < 0 && selected_() >= 0;
-    std::optional<FindHit> hit;
-    if (rows_.matching) {
-        if (text != matched_text_) {
-            matched_rows_ = rows_.matching(
-                [&text](std::string_view name) { return contains_text(name, text); });
-            matched_text_ = text;
-        }
-        hit = find_among(matched_rows_, rows_.count(), from, forward);
-    } else {
-        hit = find_row(rows_, text, from, forward);
+    if (!rows_.search_copy && !rows_.matching) {
+        const Start start = start_of(step);
+        show_hit(find_row(rows_, text, start.from, start.forward), start);
+        return;
     }
+    if (text == matched_text_) {
+        search_.cancel();
+        searching_text_.clear();
+        go(step);
+        return;
+    }
+    if (text == searching_text_) {
+        // A key pressed while its text is searched for: carried out on the result, after
+        // the step that started the search.
+        pending_moves_ += step == Step::next ? 1 : step == Step::previous ? -1 : 0;
+        return;
+    }
+    FindRows::Search search = rows_.search_copy ? rows_.search_copy() : FindRows::Search{};
+    if (!search) {
+        search_.cancel();
+        searching_text_.clear();
+        matched_rows_ = in_reach(rows_.matching(NameMatch(text), std::stop_token{}));
+        matched_text_ = text;
+        go(step);
+        return;
+    }
+    // Starting the search stops the one before, whose result is then never handed over.
+    searching_text_ = text;
+    pending_ = step;
+    pending_moves_ = 0;
+    say(QStringLiteral("Searching..."));
+    search_.start([search = std::move(search),
+                   text](std::stop_token stop) { return search(NameMatch(text), stop); },
+                  [this, text](std::vector<int64_t> rows) {
+                      searching_text_.clear();
+                      matched_text_ = text;
+                      matched_rows_ = in_reach(std::move(rows));
+                      go(pending_);
+                      for (int moves = pending_moves_; moves != 0; moves += moves > 0 ? -1 : 1) {
+                          go(moves > 0 ? Step::next : Step::previous);
+                      }
+                  });
+}
+
+std::vector<int64_t> FindBar::in_reach(std::vector<int64_t> rows) const {
+    if (rows_.shown) {
+        std::erase_if(rows, [this](int64_t k) { return !rows_.shown(k); });
+    }
+    return rows;
+}
+
+FindBar::Start FindBar::start_of(Step step) const {
+    const int64_t at = selected_();
+    Start start;
+    start.forward = step != Step::previous;
+    start.from = step == Step::from_selected ? at
+                 : step == Step::next        ? (at < 0 ? 0 : at + 1)
+                                             : (at < 0 ? -1 : at - 1);
+    // Starting past the last row (before the first) after a selection goes round as well.
+    start.passes_end =
+        start.forward ? start.from >= rows_.count() && start.from > 0 : start.from < 0 && at >= 0;
+    return start;
+}
+
+void FindBar::go(Step step) {
+    const Start start = start_of(step);
+    show_hit(find_among(matched_rows_, rows_.count(), start.from, start.forward), start);
+}
+
+void FindBar::show_hit(const std::optional<FindHit>& hit, const Start& start) {
     if (!hit) {
         say(QStringLiteral("Not found"));
         return;
     }
     select_(hit->row);
-    if (hit->wrapped || passes_end) {
-        say(forward ? QStringLiteral("Continued from the top")
-                    : QStringLiteral("Continued from the bottom"));
+    if (hit->wrapped || start.passes_end) {
+        say(start.forward ? QStringLiteral("Continued from the top")
+                          : QStringLiteral("Continued from the bottom"));
     } else {
         say({});
     }
 }
 
+void FindBar::wait() {
+    search_.wait();
+}
+
 void FindBar::listing_changed() {
+    search_.cancel();
+    searching_text_.clear();
     matched_text_.clear();
     matched_rows_.clear();
     say({});

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "views/common/background_job.h"
 #include "views/common/find_rows.h"
 
 #include <QWidget>
@@ -18,9 +19,16 @@ class QLineEdit;
 /// last (first) row. What happened is said in the bar itself ("Not found", "Continued from the
 /// top"), never in a box. Escape hides the bar and gives the focus back to the view.
 ///
+/// A view whose rows make searches (FindRows::search_copy) is searched on a thread of its own
+/// (BackgroundJob), one pass over the rows for each text, so that typing never waits for the
+/// rows: the bar says "Searching..." meanwhile, each key stops the search of the text before
+/// (the latest text wins: the result of an older text is never shown), and the keys pressed
+/// during a search (F3, Shift+F3) are carried out on its result. The matches of the text last
+/// searched are kept, so F3 among them needs no search.
+///
 /// The view supplies its rows, its selected row (−1 for none) and a call that selects a row and
-/// scrolls it into view; it places the bar (height bar_height) and is told through on_shown
-/// when the bar is shown or hidden.
+/// shows it in the middle of the view (ScrollTo::middle); it places the bar (height bar_height)
+/// and is told through on_shown when the bar is shown or hidden.
 class FindBar : public QWidget {
   public:
     static constexpr int bar_height = 26;
@@ -39,8 +47,14 @@ class FindBar : public QWidget {
     void find_next();
     void find_previous();
 
-    /// The view's rows are others now (read again): matches found before are forgotten.
+    /// The view's rows are others now (read again): a search running stops, matches found
+    /// before are forgotten.
     void listing_changed();
+
+    /// True while a search runs on the find's thread.
+    bool searching() const { return !searching_text_.empty(); }
+    /// Waits for the search running, if any, and carries out its result now.
+    void wait();
 
     /// What the bar says now (empty after a plain hit).
     std::string status() const;
@@ -52,14 +66,38 @@ class FindBar : public QWidget {
     QWidget* view_focus = nullptr;
 
   private:
-    /// Searches from `from` in the direction and selects what it finds.
-    void find_from(int64_t from, bool forward);
+    /// What a key asks: the first match from the selected row on (typing), the next or the
+    /// previous.
+    enum class Step { from_selected, next, previous };
+    /// Where a step starts from the selected row, in which direction, and whether it starts
+    /// past the last row (before the first) after a selection, which goes round as well.
+    struct Start {
+        int64_t from = 0;
+        bool forward = true;
+        bool passes_end = false;
+    };
+    Start start_of(Step step) const;
+    // The rows of a search's result that rows_.shown lets it reach.
+    std::vector<int64_t> in_reach(std::vector<int64_t> rows) const;
+    /// Finds for the text in the line edit, searching first when its matches are not known.
+    void find(Step step);
+    /// Selects the match the step reaches among matched_rows_ and says what happened.
+    void go(Step step);
+    /// Selects hit (when there is one) and says what happened.
+    void show_hit(const std::optional<FindHit>& hit, const Start& start);
     void say(const QString& text);
 
     FindRows rows_;
-    /// The matching rows of the text last searched for, when the rows find them in one pass.
+    /// The matching rows of the text last searched for, when the rows make searches.
     std::string matched_text_;
     std::vector<int64_t> matched_rows_;
+    /// The text being searched for on the find's thread (empty: none), and what to do with its
+    /// result: the step that started the search, then the F3 (+1 each) and Shift+F3 (−1 each)
+    /// pressed meanwhile.
+    std::string searching_text_;
+    Step pending_ = Step::from_selected;
+    int pending_moves_ = 0;
+    BackgroundJob search_;
     std::function<int64_t()> selected_;
     std::function<void(int64_t)> select_;
     QLineEdit* edit_;

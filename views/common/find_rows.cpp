@@ -9,13 +9,21 @@ namespace {
 
 constexpr int64_t block = 4096;
 
-bool matches(std::string_view name, const QString& text) {
-    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()))
-        .contains(text, Qt::CaseInsensitive);
+bool is_ascii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char ascii_lower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool matches(std::string_view name, const NameMatch& text) {
+    return text(name);
 }
 
 /// The first match of rows first to end − 1 in the direction; −1 when none.
-int64_t first_match(const FindRows& rows, const QString& text, int64_t first, int64_t end,
+int64_t first_match(const FindRows& rows, const NameMatch& text, int64_t first, int64_t end,
                     bool forward) {
     if (forward) {
         for (int64_t at = first; at < end; at += block) {
@@ -51,9 +59,33 @@ int64_t first_match(const FindRows& rows, const QString& text, int64_t first, in
 
 } // namespace
 
+NameMatch::NameMatch(std::string_view utf8_text)
+    : text_(QString::fromUtf8(utf8_text.data(), static_cast<qsizetype>(utf8_text.size()))) {
+    if (is_ascii(utf8_text)) {
+        ascii_lower_.reserve(utf8_text.size());
+        for (const char c : utf8_text) {
+            ascii_lower_.push_back(ascii_lower(c));
+        }
+    }
+}
+
+bool NameMatch::operator()(std::string_view utf8_name) const {
+    if (text_.isEmpty()) {
+        return false;
+    }
+    // Case folding joins some characters beyond ASCII to ASCII letters (the Kelvin sign to k),
+    // so only a name of ASCII alone is searched byte by byte.
+    if (!ascii_lower_.empty() && is_ascii(utf8_name)) {
+        return std::search(utf8_name.begin(), utf8_name.end(), ascii_lower_.begin(),
+                           ascii_lower_.end(),
+                           [](char a, char b) { return ascii_lower(a) == b; }) != utf8_name.end();
+    }
+    return QString::fromUtf8(utf8_name.data(), static_cast<qsizetype>(utf8_name.size()))
+        .contains(text_, Qt::CaseInsensitive);
+}
+
 bool contains_text(std::string_view utf8_name, std::string_view utf8_text) {
-    return matches(utf8_name,
-                   QString::fromUtf8(utf8_text.data(), static_cast<qsizetype>(utf8_text.size())));
+    return NameMatch(utf8_text)(utf8_name);
 }
 
 std::optional<FindHit> find_among(const std::vector<int64_t>& matches, int64_t count, int64_t from,
@@ -78,8 +110,7 @@ std::optional<FindHit> find_row(const FindRows& rows, std::string_view utf8_text
     if (utf8_text.empty() || count <= 0) {
         return std::nullopt;
     }
-    const QString text =
-        QString::fromUtf8(utf8_text.data(), static_cast<qsizetype>(utf8_text.size()));
+    const NameMatch text(utf8_text);
     if (from < 0 || from >= count) {
         from = forward ? 0 : count - 1;
     }

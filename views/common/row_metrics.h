@@ -6,3 +6,8 @@
 /// first row's height above it is left for the captions.
 constexpr int screen_cell_width = 8;
 constexpr int screen_row_height = 15;
+
+/// Where a listing view scrolls a row it selects: as little as brings it into view, or, when it
+/// is not wholly in view already, to the middle of the view (as far as the listing lets: the
+/// first rows stay at the top).
+enum class ScrollTo { nearest, middle };

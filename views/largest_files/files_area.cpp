@@ -164,7 +164,7 @@ std::string FilesArea::path_at(int x, int y) const {
     return k < 0 ? std::string() : table_.rows[static_cast<size_t>(k)].path;
 }
 
-void FilesArea::select(int64_t k) {
+void FilesArea::select(int64_t k, ScrollTo scroll) {
     if (k < -1 || k >= count()) {
         return;
     }
@@ -174,8 +174,11 @@ void FilesArea::select(int64_t k) {
         // Row k is scroll line k + 1; the first row also shows the blank line above it.
         const long line = static_cast<long>(k + 1);
         const long page = std::max(1, s.y_page());
+        const bool in_view = line >= s.y_pos() && line < s.y_pos() + page;
         if (k == 0) {
             s.scroll_to(s.x_pos(), 0);
+        } else if (scroll == ScrollTo::middle && !in_view) {
+            s.scroll_to(s.x_pos(), std::max(0L, line - page / 2));
         } else if (line < s.y_pos()) {
             s.scroll_to(s.x_pos(), line);
         } else if (line >= s.y_pos() + page) {

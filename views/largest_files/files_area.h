@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/gui/child_window.h"
+#include "views/common/row_metrics.h"
 #include "views/largest_files/file_rows.h"
 #include "views/largest_files/file_table.h"
 
@@ -38,8 +39,9 @@ class FilesArea : public ChildWindow {
 
     /// The selected row; −1 while none is.
     int64_t selected() const { return selected_; }
-    /// Selects row k (−1 for none) and scrolls it into view.
-    void select(int64_t k);
+    /// Selects row k (−1 for none) and scrolls it into view, or to the middle of the view
+    /// (ScrollTo).
+    void select(int64_t k, ScrollTo scroll = ScrollTo::nearest);
     /// The row under the point of the client area; −1 when there is none.
     int64_t row_at(int x, int y) const;
     /// The whole path of the file under the point; empty when there is none. What the tooltip

@@ -45,7 +45,7 @@ LargestFilesWindow::LargestFilesWindow(MdiFrame* frame, std::string_view cp437_t
     };
     find_ = new FindBar(
         viewport(), std::move(rows), [this] { return area_->selected(); },
-        [this](int64_t k) { area_->select(k); });
+        [this](int64_t k) { area_->select(k, ScrollTo::middle); });
     find_->view_focus = area_;
     find_->on_shown = [this] { on_size(client_rect().right, client_rect().bottom); };
     find_->attach_shortcuts(this);

@@ -657,15 +657,18 @@ void DataArea::set_selection(int64_t k) {
     selection_.set(std::move(directory));
 }
 
-void DataArea::select(int64_t k) {
+void DataArea::select(int64_t k, ScrollTo scroll) {
     set_selection(k);
     if (Scroller* s = scroller(); s != nullptr && selected_row() >= 0) {
         // Row k lies at scroll row k + 1 (after the removed rows before it while the Change
         // column is shown); the rows that fit in the window are a page and one.
         const long row = static_cast<long>(std::min<int64_t>(shown_row(k) + 1, max_scroll_rows));
         const long fits = std::max(1, client_rect().bottom / screen_row_height);
+        const bool in_view = row >= s->y_pos() && row < s->y_pos() + fits;
         if (k == 0) {
             s->scroll_to(s->x_pos(), 0); // the space above the first row with it
+        } else if (scroll == ScrollTo::middle && !in_view) {
+            s->scroll_to(s->x_pos(), std::max(0L, row - fits / 2));
         } else if (row < s->y_pos()) {
             s->scroll_to(s->x_pos(), row);
         } else if (row >= s->y_pos() + fits) {

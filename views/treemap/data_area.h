@@ -4,6 +4,7 @@
 #include "scan/scan_options.h"
 #include "treefile/directory_source.h"
 #include "views/common/change_follower.h"
+#include "views/common/row_metrics.h"
 #include "views/common/selection.h"
 #include "views/common/view_protocol.h"
 #include "views/treemap/branch_folds.h"
@@ -135,8 +136,9 @@ class DataArea : public ChildWindow {
     /// The row (directory index) under a point of the client area, −1 below the last row or
     /// above the first.
     int64_t row_at(int x, int y) const;
-    /// Selects directory k (outside the listing: none) and scrolls it into view.
-    void select(int64_t k);
+    /// Selects directory k (outside the listing: none) and scrolls it into view, or to the
+    /// middle of the view (ScrollTo).
+    void select(int64_t k, ScrollTo scroll = ScrollTo::nearest);
     const std::optional<SelectedDirectory>& selected_directory() const {
         return selection_.current();
     }

@@ -133,6 +133,34 @@ std::vector<int64_t> ListingSource::rows_where(const std::function<bool(const Di
     return rows;
 }
 
+ListingSource::RowSearch ListingSource::search_copy() const {
+    std::shared_ptr<DriveSource> copy = source_->open_copy();
+    if (!copy) {
+        return {};
+    }
+    // Directory → row, for a listing with an order of its own.
+    std::vector<int32_t> row_of;
+    if (order_) {
+        row_of.resize(static_cast<size_t>(order_->size()));
+        for (int64_t r = 0; r < order_->size(); ++r) {
+            row_of[static_cast<size_t>(order_->at(r))] = static_cast<int32_t>(r);
+        }
+    }
+    return [copy, count = count_, row_of = std::move(row_of)](
+               const std::function<bool(const Directory&)>& keep, const std::stop_token& stop) {
+        std::vector<int64_t> rows;
+        copy->read(0, count, [&](int64_t k, const Directory& directory) {
+            if (keep(directory)) {
+                rows.push_back(
+                    k < static_cast<int64_t>(row_of.size()) ? row_of[static_cast<size_t>(k)] : k);
+            }
+            return !stop.stop_requested();
+        });
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+}
+
 std::string ListingSource::shown_path(int64_t k) {
     if (order_) {
         k = order_->at(k);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,14 @@ class ListingSource {
     /// listing reads each directory once this way). The directories are handed over with their
     /// stored lines.
     std::vector<int64_t> rows_where(const std::function<bool(const Directory&)>& keep);
+
+    /// The same pass for a thread of its own: made here (a copy of the source opened, the
+    /// listing's order copied), run there as often as wanted, one run at a time; each run polls
+    /// stop between directories and returns early once asked to stop. It never reads through
+    /// this listing, which may go before it. Empty when the source cannot be opened again.
+    using RowSearch = std::function<std::vector<int64_t>(
+        const std::function<bool(const Directory&)>& keep, const std::stop_token& stop)>;
+    RowSearch search_copy() const;
 
     /// Directory k's whole path as shown, in UTF-8 ("C:\WINDOWS\SYSTEM" from a tree file,
     /// "/home/ann/src" from the database); empty when k cannot be read.

@@ -112,19 +112,32 @@ void TreeMapWindow::make_find_bar() {
     FindRows rows;
     rows.count = [this] { return data_->count(); };
     // A find reads the listing once, in the order it is stored (a sorted listing's rows are
-    // scattered in it), and F3 goes on among the matches it found.
-    rows.matching = [this](const std::function<bool(std::string_view)>& matches) {
-        std::vector<int64_t> found = data_->listing().rows_where([&](const Directory& d) {
+    // scattered in it), through a copy of the listing's source on the find's thread, and F3
+    // goes on among the matches it found.
+    const auto name_matches = [](const NameMatch& matches) {
+        return [&matches](const Directory& d) {
             return d.encoding == NameEncoding::utf8 ? matches(d.name())
                                                     : matches(utf8_from_cp437(d.name()));
-        });
-        // What folded branches hide is out of the find's reach.
-        std::erase_if(found, [this](int64_t k) { return data_->shown_row(k) < 0; });
-        return found;
+        };
     };
+    rows.search_copy = [this, name_matches]() -> FindRows::Search {
+        ListingSource::RowSearch search = data_->listing().search_copy();
+        if (!search) {
+            return {};
+        }
+        return [search = std::move(search), name_matches](const NameMatch& matches,
+                                                          const std::stop_token& stop) {
+            return search(name_matches(matches), stop);
+        };
+    };
+    rows.matching = [this, name_matches](const NameMatch& matches, const std::stop_token&) {
+        return data_->listing().rows_where(name_matches(matches));
+    };
+    // What folded branches hide is out of the find's reach.
+    rows.shown = [this](int64_t k) { return data_->shown_row(k) >= 0; };
     find_ = new FindBar(
         viewport(), std::move(rows), [this] { return data_->selected_row(); },
-        [this](int64_t k) { data_->select(k); });
+        [this](int64_t k) { data_->select(k, ScrollTo::middle); });
     find_->view_focus = data_;
     find_->on_shown = [this] { on_size(client_rect().right, client_rect().bottom); };
     find_->attach_shortcuts(this);

@@ -27,8 +27,9 @@ struct ScanOptions;
 ///
 /// With ListingOrdering::largest_first each directory's children are listed largest first
 /// (listing_order.h). Ctrl+F opens the find bar at the bottom, which looks through the names of
-/// the directories in view (not those inside folded branches); F3 and Shift+F3 find the next
-/// and the previous (find_bar.h).
+/// the directories in view (not those inside folded branches) on a thread of its own, through a
+/// copy of the listing's source; F3 and Shift+F3 find the next and the previous, and a match is
+/// shown in the middle of the listing (find_bar.h).
 ///
 /// The window keeps its folded branches (data_area.h) by path for as long as it is open: a
 /// reload lists the drive again and folds the same directories wherever they are then.
