@@ -5,7 +5,7 @@ const MenuDescription& menu_100() {
         {"&File",
          {
              {"Print &Setup", cmd::print_setup},
-             {"&Exit", cmd::exit},
+             {"&Exit", cmd::exit, false, "Ctrl+Q"},
          }},
         {"&Window",
          {
@@ -19,14 +19,14 @@ const MenuDescription& menu_100() {
              {"&Pie Chart", cmd::pie_chart},
              {"&Cum. Pie Chart", cmd::cum_pie_chart},
              {"&Tree Map", cmd::tree_map},
-             {"&Regen Tree", cmd::regen_tree},
+             {"&Regen Tree", cmd::regen_tree, false, "F5"},
              {"Bar &Graph", cmd::bar_graph},
              {"&Disk Gauges", cmd::disk_gauges},
              {"&Largest Files", cmd::largest_files},
              {"&Space Map", cmd::space_map},
              {"Gro&wth...", cmd::growth},
              {"Chang&e Column...", cmd::change_column},
-             {"pri&Nt", cmd::print, true},
+             {"pri&Nt", cmd::print, true, "Ctrl+P"},
              {"&Help", cmd::help},
              {"&Apparent Sizes", cmd::apparent_sizes},
              {"Disk &Usage", cmd::disk_usage},
@@ -44,7 +44,7 @@ const MenuDescription& menu_100() {
          }},
         {"&Help",
          {
-             {"Help &Index", cmd::help},
+             {"Help &Index", cmd::help, false, "F1"},
              {"&About", cmd::about},
          }},
     };

@@ -1,12 +1,16 @@
 // The main frame window's menu bar: every popup and item in order with its command number,
-// the greyed print item and the window list at the bottom of "&File".
+// the greyed print item, the window list at the bottom of "&File", the standard keys shown
+// beside their items, and the keys that close the active view.
 
 #include "platform/gui/message_box.h"
 #include "shell_fixture.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -141,5 +145,66 @@ TEST(ShellMenu, NoTwoItemsOfAPopupShareAMnemonic) {
                 << popup->text().toStdString() << ": " << text.toStdString();
             keys.push_back(key);
         }
+    }
+}
+
+TEST(ShellMenu, TheStandardKeysShowInTheMenusAndSendTheirCommands) {
+    ShellFixture shell;
+    struct Key {
+        const char* popup;
+        const char* item;
+        const char* shown; // the shortcut's text in the menu
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int command;
+    };
+    const Key keys[] = {
+        {"&File", "&Exit", "Ctrl+Q", Qt::Key_Q, Qt::ControlModifier, 101},
+        {"&Options", "pri&Nt", "Ctrl+P", Qt::Key_P, Qt::ControlModifier, 1026},
+        {"&Options", "&Regen Tree", "F5", Qt::Key_F5, Qt::NoModifier, 1031},
+        {"&Help", "Help &Index", "F1", Qt::Key_F1, Qt::NoModifier, 1027},
+    };
+    std::vector<int> sent;
+    for (const Key& k : keys) {
+        shell.frame()->commands().on_command(k.command,
+                                             [&sent, c = k.command] { sent.push_back(c); });
+        shell.frame()->enable_menu_item(k.command, true);
+    }
+    shell.frame()->activateWindow();
+    QApplication::setActiveWindow(shell.frame());
+    settle();
+    for (const Key& k : keys) {
+        QAction* a = shell.menu_item(k.popup, k.item);
+        ASSERT_NE(a, nullptr) << k.item;
+        EXPECT_EQ(a->shortcut().toString(QKeySequence::NativeText), k.shown) << k.item;
+        sent.clear();
+        QTest::keyClick(shell.frame(), k.key, k.modifiers);
+        settle();
+        EXPECT_EQ(sent, std::vector<int>{k.command}) << k.shown;
+    }
+}
+
+TEST(ShellMenu, CtrlF4AndCtrlWCloseTheActiveView) {
+    ShellFixture shell;
+    for (const QKeyCombination key :
+         {QKeyCombination(Qt::CTRL, Qt::Key_W), QKeyCombination(Qt::CTRL, Qt::Key_F4)}) {
+        shell.frame()->commands().send_command(1022);
+        shell.frame()->commands().send_command(1021);
+        settle();
+        ASSERT_EQ(shell.frame()->mdi_children().size(), 2u);
+        MdiChild* kept = shell.frame()->mdi_children().front();
+        ASSERT_NE(shell.frame()->active_child(), kept);
+        // The focus is on the frame, outside the view, as after a click on the ribbon.
+        shell.frame()->activateWindow();
+        QApplication::setActiveWindow(shell.frame());
+        shell.frame()->setFocus();
+        settle();
+        QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+        settle();
+        ASSERT_EQ(shell.frame()->mdi_children().size(), 1u)
+            << QKeySequence(key).toString().toStdString();
+        EXPECT_EQ(shell.frame()->mdi_children().front(), kept);
+        shell.frame()->close_children();
+        settle();
     }
 }

@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -143,6 +144,19 @@ bool MdiFrame::add_child(MdiChild* view) {
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->installEventFilter(view);
     sub->setObjectName(view->objectName() + QStringLiteral("-frame"));
+    // The frame's own close keys (add_window_keys) close the view wherever the focus is; the
+    // sub-window's, which answer only while the focus is inside it, would make them ambiguous.
+    // Its menu still shows the key.
+    if (QMenu* system = sub->systemMenu()) {
+        for (QAction* a : system->actions()) {
+            if (!a->shortcuts().isEmpty() &&
+                a->shortcuts() == QKeySequence::keyBindings(QKeySequence::Close)) {
+                a->setShortcuts({});
+                a->setText(a->text() + QLatin1Char('\t') +
+                           QKeySequence(Qt::CTRL | Qt::Key_F4).toString(QKeySequence::NativeText));
+            }
+        }
+    }
     if (view->icon() != 0)
         sub->setWindowIcon(icon_resource(view->icon()));
     QSize size = view->initial_size();
@@ -194,6 +208,9 @@ void MdiFrame::build_menu(const MenuDescription& menu) {
             QAction* a = m->addAction(qstr(item.text));
             a->setData(item.command);
             a->setEnabled(!item.greyed);
+            if (!item.shortcut.empty())
+                a->setShortcut(QKeySequence::fromString(QString::fromStdString(item.shortcut),
+                                                        QKeySequence::PortableText));
             int command = item.command;
             connect(a, &QAction::triggered, this,
                     [this, command] { commands_.send_command(command); });
@@ -278,8 +295,13 @@ void MdiFrame::add_window_keys() {
     };
     const auto next = [this] { mdi_client_->activateNextSubWindow(); };
     const auto previous = [this] { mdi_client_->activatePreviousSubWindow(); };
-    // Ctrl+F4 is the sub-window's own Close shortcut, which asks the view can_close; a second
-    // one here would make the key ambiguous and do nothing.
+    // Ctrl+F4 and the desktop's Close keys close the active view (asking can_close) wherever
+    // the focus is in the frame: on the ribbon, in the menu bar, inside the view.
+    QList<QKeySequence> close_keys = QKeySequence::keyBindings(QKeySequence::Close);
+    if (!close_keys.contains(QKeySequence(Qt::CTRL | Qt::Key_F4)))
+        close_keys.prepend(QKeySequence(Qt::CTRL | Qt::Key_F4));
+    for (const QKeySequence& close_key : close_keys)
+        key(close_key, [this] { mdi_client_->closeActiveSubWindow(); });
     key(QKeySequence(Qt::CTRL | Qt::Key_F6), next);
     key(QKeySequence(Qt::CTRL | Qt::Key_Tab), next);
     key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6), previous);

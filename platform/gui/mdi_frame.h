@@ -25,8 +25,8 @@ class QAction;
 ///   (close all children, each asked can_close first) are in the frame's command table.
 /// - A new view opens inside the visible part of the MDI client, where the cascade would put
 ///   it; the MDI client has scroll bars whenever a view lies outside that part.
-/// - Ctrl+F4 closes the active view (asking can_close), Ctrl+F6 and Ctrl+Tab activate the next
-///   one, with Shift the previous one.
+/// - Ctrl+F4 and Ctrl+W close the active view (asking can_close), Ctrl+F6 and Ctrl+Tab activate
+///   the next one, with Shift the previous one. A menu item's shortcut key sends its command.
 /// - Closing the frame asks can_close of the frame and of every child; then the program's
 ///   message loop ends. While a scan pumps messages, closing the frame ends the program at
 ///   once with exit code 0.
