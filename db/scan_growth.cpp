@@ -395,7 +395,8 @@ std::optional<GrowthRate> growth_rate(const std::vector<ScanSummary>& scans, int
     const double spread = n * sum_tt - sum_t * sum_t;
     rate.apparent_per_day = (n * sum_ta - sum_t * sum_a) / spread;
     rate.disk_per_day = (n * sum_td - sum_t * sum_d) / spread;
-    if (rate.disk_per_day > 0 && free_bytes >= 0) {
+    if (rate.disk_per_day > 0 && free_bytes >= 0 &&
+        static_cast<double>(rate.until_ns - rate.since_ns) >= ns_per_day) {
         const double days = static_cast<double>(free_bytes) / rate.disk_per_day;
         const double ns = static_cast<double>(now_ns) + days * ns_per_day;
         if (ns < 9.0e18) {

@@ -142,8 +142,9 @@ struct GrowthRate {
     /// Bytes a day: the least-squares slope of the drive's totals over the scans' end times.
     double apparent_per_day = 0;
     double disk_per_day = 0;
-    /// When the drive is growing on disk and its free bytes are known: the estimated time at
-    /// which the free bytes would be gone at that rate, counted from now_ns.
+    /// When the drive is growing on disk, its free bytes are known and the scans span at least
+    /// a day (a rate drawn from minutes says nothing of weeks): the estimated time at which the
+    /// free bytes would be gone at that rate, counted from now_ns.
     std::optional<int64_t> full_ns;
 };
 

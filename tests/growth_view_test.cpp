@@ -1,6 +1,8 @@
 // The growth view through the frame's Options menu: its dialog of scans, its bars' pixels and
 // its printed change list, over real scans of a real directory tree changed between them.
 #include "brimscan_run.h"
+#include "db/scan_database.h"
+#include "db/scan_writer.h"
 #include "pdf_reading.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/list_box.h"
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <memory>
 #include <sstream>
 #include <unistd.h>
 
@@ -338,3 +341,53 @@ TEST_F(GrowthViewTest, WithoutAnEarlierScanOfTheDriveItSaysSoAndOpensNothing) {
 }
 
 } // namespace
+
+namespace {
+
+/// Three scans of drive C written through the database layer, ending `apart` nanoseconds after
+/// one another, the drive growing by 1,000,000 bytes on disk each time.
+void record_growing_scans(const std::string& database_path, const std::string& root,
+                          int64_t apart) {
+    std::string error;
+    std::unique_ptr<ScanDatabase> database = ScanDatabase::open_for_writing(database_path, error);
+    ASSERT_TRUE(database) << error;
+    const int64_t first = 1'800'000'000'000'000'000;
+    for (int s = 0; s < 3; ++s) {
+        const int64_t grown = 1'000'000 * (s + 1);
+        ScanWriter writer(*database);
+        ASSERT_TRUE(writer.begin_scan({'C', root, first + s * apart - 1'000'000'000, "{}"}));
+        ASSERT_TRUE(writer.add_directory({0, "", 0x10, 100, 4096, 1, 1'700'000'000, 0}));
+        ASSERT_TRUE(writer.add_directory({1, "docs", 0x10, grown, grown, 1, 1'700'000'000, 0}));
+        ASSERT_TRUE(writer.finish_scan(first + s * apart)) << writer.error();
+    }
+}
+
+} // namespace
+
+TEST_F(GrowthViewTest, TheFullByEstimateComesOnlyFromScansThatSpanADay) {
+    struct Case {
+        int64_t apart;
+        bool estimate;
+    };
+    constexpr int64_t minute = 60'000'000'000;
+    for (const Case c : {Case{2 * minute + minute / 2, false}, Case{24 * 60 * minute, true}}) {
+        const TempDir place;
+        const std::string db = place / "scans.sqlite";
+        setenv("BRIMVIEW_DB", db.c_str(), 1);
+        record_growing_scans(db, drive().path(), c.apart);
+        answer_next_modal([](QWidget* modal) { click_dialog_button(modal, 1); });
+        shell.frame()->commands().send_command(1040);
+        settle();
+        auto* view = dynamic_cast<GrowthWindow*>(shell.frame()->active_child());
+        ASSERT_NE(view, nullptr);
+        const std::vector<std::string>& heading = view->graph().heading;
+        const auto rate = std::find_if(heading.begin(), heading.end(), [](const std::string& l) {
+            return l.starts_with("Growth +");
+        });
+        ASSERT_NE(rate, heading.end()) << "no growth rate";
+        EXPECT_EQ(rate->find("full about") != std::string::npos, c.estimate) << *rate;
+        EXPECT_EQ(rate->find("+1,000,000 bytes a day") != std::string::npos, c.estimate) << *rate;
+        shell.frame()->close_children();
+        settle();
+    }
+}

@@ -138,6 +138,24 @@ TEST(GrowthRate, IsTheSlopeOverTheKeptScansWithTheDateTheDriveIsFull) {
     EXPECT_DOUBLE_EQ(rate->disk_per_day, -1000.0);
     EXPECT_FALSE(rate->full_ns);
     EXPECT_FALSE(growth_rate({scan(0, 0, 1), scan(1, 0, 2), scan(2, 0, 3)}, -1, 0)->full_ns);
+    // Scans that span less than a day give a rate, but no date: five minutes of them once
+    // said "full about" a week on.
+    const auto at = [](int64_t ns, int64_t disk) {
+        ScanSummary s;
+        s.finished_ns = ns;
+        s.disk_bytes = disk;
+        return s;
+    };
+    constexpr int64_t minute_ns = day_ns / (24 * 60);
+    rate = growth_rate({at(0, 1000), at(2 * minute_ns, 2000), at(5 * minute_ns, 3000)},
+                       int64_t{1} << 40, 5 * minute_ns);
+    ASSERT_TRUE(rate);
+    EXPECT_GT(rate->disk_per_day, 0);
+    EXPECT_FALSE(rate->full_ns);
+    rate = growth_rate({at(0, 1000), at(day_ns / 2, 2000), at(day_ns, 3000)}, 4000, day_ns);
+    ASSERT_TRUE(rate);
+    ASSERT_TRUE(rate->full_ns);
+    EXPECT_EQ(*rate->full_ns, 3 * day_ns);
     // Two scans, or three at one time: no rate.
     EXPECT_FALSE(growth_rate({scan(0, 0, 1), scan(1, 0, 2)}, 10, 0));
     EXPECT_FALSE(growth_rate({scan(1, 0, 1), scan(1, 0, 2), scan(1, 0, 3)}, 10, 0));
