@@ -86,6 +86,8 @@ class ScanComparison {
     int32_t older_match(int32_t k) const { return match_[static_cast<size_t>(k)]; }
     /// Directory j's parent in the older scan's pre-order; −1 for the root.
     int32_t older_parent(int32_t j) const { return older_tree_.parent[static_cast<size_t>(j)]; }
+    /// Directory k's parent in the newer scan's pre-order; −1 for the root.
+    int32_t newer_parent(int32_t k) const { return newer_tree_.parent[static_cast<size_t>(k)]; }
     /// The figures of directory k of the newer scan and of directory j of the older.
     const GrowthFigures& newer_figures(int32_t k) const {
         return newer_tree_.figures[static_cast<size_t>(k)];

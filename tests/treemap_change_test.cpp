@@ -18,6 +18,7 @@
 #include "views/growth/growth_dialog.h"
 #include "views/treemap/change_column.h"
 #include "views/treemap/data_area.h"
+#include "views/treemap/heading_area.h"
 #include "views/treemap/listing_order.h"
 #include "views/treemap/listing_source.h"
 #include "views/treemap/tree_map_window.h"
@@ -211,11 +212,20 @@ TEST_F(TreeMapChangeTest, ShowsSignedChangesNewAndRemovedRowsOnScreenAndOnPaper)
     // the directories the older scan held come in its order.
     EXPECT_EQ(rows.at("inner").row, rows.at("gone").row + 1);
     std::vector<std::string> older_order;
+    std::string caption;
     {
         std::string problem;
         std::unique_ptr<RecordedScanSource> directories_before = open_recorded_scan(
             database, area.shown_changes()->older_scan(), Measure::apparent, problem);
         ASSERT_TRUE(directories_before) << problem;
+        // The caption says since when: the older scan's end, in local time to the minute.
+        const auto seconds =
+            static_cast<time_t>(directories_before->recorded_scan()->finished_ns / 1'000'000'000);
+        struct tm parts {};
+        localtime_r(&seconds, &parts);
+        char since[32];
+        strftime(since, sizeof since, "%Y-%m-%d %H:%M", &parts);
+        caption = std::string("Change since ") + since;
         directories_before->read(0, directories_before->count(), [&](int64_t, const Directory& d) {
             if (d.level > 0 && d.name() != "BRIM") {
                 older_order.emplace_back(d.name());
@@ -235,10 +245,29 @@ TEST_F(TreeMapChangeTest, ShowsSignedChangesNewAndRemovedRowsOnScreenAndOnPaper)
     EXPECT_EQ(listed_order, older_order);
 
     // On screen: each text right-aligned on the column's edge, the removed ones in grey; the
-    // unchanged directory's column blank; the caption over the column.
+    // unchanged directory's column blank; the caption over the column, as wide as it is.
+    EXPECT_EQ(area.shown_changes()->caption(), caption);
     const RowLayout layout = area.layout();
     ASSERT_GT(layout.change_right, 0);
     EXPECT_GE(layout.change_x, layout.subdirs_x + area.layout().cell); // after the last column
+    {
+        const QImage heading = client_picture(map->heading_area());
+        // White letters on the heading's grey band.
+        int ink_left = layout.right;
+        for (int x = layout.change_x; x < layout.change_right; ++x) {
+            for (int y = 2; y < 2 + 12; ++y) {
+                if (heading.pixel(x, y) == qRgb(255, 255, 255)) {
+                    ink_left = std::min(ink_left, x);
+                }
+            }
+        }
+        // The caption's ink begins where the whole caption, right-aligned, begins.
+        QImage measuring = heading.copy();
+        DeviceContext dc(measuring);
+        const int start = layout.change_right - dc.get_text_extent(caption).cx;
+        EXPECT_GE(start, layout.change_x);
+        EXPECT_LE(std::abs(ink_left - start), 2) << ink_left << " against " << start;
+    }
     const QImage image = client_picture(&area);
     ASSERT_GE(image.width(), layout.right);
     const ColorRef black = rgb(0, 0, 0);
@@ -275,7 +304,7 @@ TEST_F(TreeMapChangeTest, ShowsSignedChangesNewAndRemovedRowsOnScreenAndOnPaper)
     shell.frame()->commands().send_command(1026);
     settle();
     const std::string text = pdf_text(pdf, 1);
-    EXPECT_NE(text.find("Change"), std::string::npos) << text;
+    EXPECT_NE(text.find(caption), std::string::npos) << text;
     std::map<std::string, std::vector<std::string>> printed;
     for (const std::string& line : lines_of(text)) {
         const std::vector<std::string> words = words_of(line);
@@ -385,6 +414,11 @@ TEST_F(TreeMapChangeTest, ALargestFirstListingKeepsEachChangeOnItsDirectory) {
     for (const char* name : {"gone", "gone2"}) {
         EXPECT_TRUE(rows.at(name).removed) << name;
     }
+    // The removed ones where their older sizes put them: gone (250) and gone2 (30) after
+    // added (2,000) and before keep (10), not at the end.
+    EXPECT_LT(rows.at("added").row, rows.at("gone").row);
+    EXPECT_LT(rows.at("gone").row, rows.at("gone2").row);
+    EXPECT_LT(rows.at("gone2").row, rows.at("keep").row);
     largest_first->trigger();
 }
 
@@ -477,7 +511,7 @@ std::ostream& operator<<(std::ostream& out, const Listed& l) {
 
 } // namespace
 
-TEST(ChangeRows, RemovedDirectoriesComeAfterTheirEarlierSiblingInTheListingsOrder) {
+TEST(ChangeRows, RemovedDirectoriesSitAtTheirOlderPlaceOrWhereTheirSizePutsThem) {
     TempDir temp;
     // In the scan's own order: the removed first child right after the root, the removed
     // subtree after its earlier sibling a, the removed last child d after c.
@@ -490,14 +524,15 @@ TEST(ChangeRows, RemovedDirectoriesComeAfterTheirEarlierSiblingInTheListingsOrde
                                    {"c", "+5"},
                                    {"d", "-40 removed"},
                                    {"e", "+7 new"}}));
-    // Largest first (root, c, a, e): each removed one follows the run of the sibling before it.
+    // Largest first (root, c 35, a 10, e 7): each removed one where its older size puts it
+    // among them, d (40) first and 0first (5) last, b's subdirectory still below it.
     EXPECT_EQ(listed_changes(temp / "ordered.sqlite", {0, 2, 1, 3}),
               (std::vector<Listed>{{"", "-58"},
-                                   {"0first", "-5 removed"},
-                                   {"c", "+5"},
                                    {"d", "-40 removed"},
-                                   {"a", ""},
+                                   {"c", "+5"},
                                    {"b", "-25 removed"},
                                    {"x", "-5 removed"},
-                                   {"e", "+7 new"}}));
+                                   {"a", ""},
+                                   {"e", "+7 new"},
+                                   {"0first", "-5 removed"}}));
 }

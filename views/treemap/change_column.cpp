@@ -5,8 +5,18 @@
 #include "views/treemap/tree_row.h"
 
 #include <algorithm>
+#include <ctime>
 #include <limits>
 #include <utility>
+
+std::string change_caption_since(int64_t older_finished_ns) {
+    const time_t seconds = static_cast<time_t>(older_finished_ns / 1'000'000'000);
+    struct tm parts {};
+    localtime_r(&seconds, &parts);
+    char text[32];
+    strftime(text, sizeof text, "%Y-%m-%d %H:%M", &parts);
+    return std::string(change_caption) + " since " + text;
+}
 
 std::string change_text(const RowChange& change, SizeUnits units) {
     std::string text = change.bytes != 0 ? signed_size_text(change.bytes, units) : std::string();
@@ -88,8 +98,30 @@ ChangeRows ChangeRows::from(const ScanComparison& comparison, std::vector<int32_
         int64_t before;
         int32_t first;
         int32_t end;
+        int64_t weight; ///< its cumulative bytes in the older scan
     };
     std::vector<Pending> pending;
+    // In a listing ordered by size, each parent's listed children in their rows' order (largest
+    // first): the children of k are children[child_start[k]] to children[child_start[k + 1]] − 1.
+    std::vector<int32_t> child_start;
+    std::vector<int32_t> children;
+    if (!rows.order_.empty()) {
+        child_start.assign(static_cast<size_t>(n) + 1, 0);
+        for (int32_t k = 1; k < n; ++k) {
+            ++child_start[static_cast<size_t>(comparison.newer_parent(k)) + 1];
+        }
+        for (size_t k = 1; k < child_start.size(); ++k) {
+            child_start[k] += child_start[k - 1];
+        }
+        children.resize(static_cast<size_t>(std::max(0, n - 1)));
+        std::vector<int32_t> filled(child_start.begin(), child_start.end() - 1);
+        for (const int32_t k : rows.order_) {
+            if (k > 0 && k < n) {
+                const auto parent = static_cast<size_t>(comparison.newer_parent(k));
+                children[static_cast<size_t>(filled[parent]++)] = k;
+            }
+        }
+    }
     std::vector<int32_t> last_child(static_cast<size_t>(m), -1);
     for (int32_t j = 1; j < m; ++j) {
         const int32_t parent = comparison.older_parent(j);
@@ -98,27 +130,44 @@ ChangeRows ChangeRows::from(const ScanComparison& comparison, std::vector<int32_
         if (newer_of[static_cast<size_t>(j)] >= 0 || newer_of[static_cast<size_t>(parent)] < 0) {
             continue;
         }
-        // After the nearest earlier sibling: its newer subtree when it is still there, the
-        // same point as its own block when it is removed too (the last block opened: all below
-        // it is removed with it), else right after the parent.
-        const int32_t sibling = earlier;
+        const int64_t weight = cumulative_of(comparison.older_figures(j), measure);
+        const int32_t kept_parent = newer_of[static_cast<size_t>(parent)];
         int64_t before = 0;
-        if (sibling >= 0 && newer_of[static_cast<size_t>(sibling)] < 0) {
-            // The earlier sibling is removed too: the same point as its block.
+        if (!rows.order_.empty()) {
+            // Largest first: before the first listed sibling smaller than it (after those of
+            // its size), else after the parent's whole subtree.
+            const auto first = children.begin() + child_start[static_cast<size_t>(kept_parent)];
+            const auto end = children.begin() + child_start[static_cast<size_t>(kept_parent) + 1];
+            const auto smaller = std::partition_point(first, end, [&](int32_t k) {
+                return cumulative_of(comparison.newer_figures(k), measure) >= weight;
+            });
+            before = smaller != end
+                         ? listed(*smaller)
+                         : listed(kept_parent) + comparison.newer_figures(kept_parent).cum_dirs;
+        } else if (earlier >= 0 && newer_of[static_cast<size_t>(earlier)] < 0) {
+            // After the nearest earlier sibling: the same point as its block when it is removed
+            // too (the last block opened: all below it is removed with it), its newer subtree
+            // when it is still there, else right after the parent.
             before = pending.back().before;
-        } else if (sibling >= 0) {
-            const int32_t k = newer_of[static_cast<size_t>(sibling)];
+        } else if (earlier >= 0) {
+            const int32_t k = newer_of[static_cast<size_t>(earlier)];
             before = listed(k) + comparison.newer_figures(k).cum_dirs;
         } else {
-            before = listed(newer_of[static_cast<size_t>(parent)]) + 1;
+            before = listed(kept_parent) + 1;
         }
         const int64_t size = std::max<int64_t>(1, comparison.older_figures(j).cum_dirs);
         pending.push_back({std::min<int64_t>(before, n), j,
-                           static_cast<int32_t>(std::min<int64_t>(j + size, m))});
+                           static_cast<int32_t>(std::min<int64_t>(j + size, m)), weight});
     }
-    // Blocks at one point keep the older pre-order.
-    std::stable_sort(pending.begin(), pending.end(),
-                     [](const Pending& a, const Pending& b) { return a.before < b.before; });
+    // Blocks at one point keep the older pre-order, or, in a listing ordered by size, come
+    // largest first.
+    const bool by_size = !rows.order_.empty();
+    std::stable_sort(pending.begin(), pending.end(), [by_size](const Pending& a, const Pending& b) {
+        if (a.before != b.before) {
+            return a.before < b.before;
+        }
+        return by_size && a.weight > b.weight;
+    });
     int64_t removed = 0;
     for (const Pending& p : pending) {
         rows.blocks_.push_back({p.before + removed, p.before, p.first, p.end, removed});
@@ -221,6 +270,7 @@ ChangeColumn::ChangeColumn(std::string database_path, int64_t older, int64_t new
                 if (std::optional<ScanComparison> comparison =
                         compare_scans(*database, older, newer, measure, error)) {
                     found.rows = ChangeRows::from(*comparison, order);
+                    found.older_finished_ns = comparison->older().finished_ns;
                 }
             }
             found.error = error.empty() ? "the scans cannot be compared" : error;
@@ -253,6 +303,7 @@ void ChangeColumn::take_result(Comparison found) {
         return;
     }
     rows_ = std::move(found.rows);
+    caption_ = change_caption_since(found.older_finished_ns);
 }
 
 int ChangeColumn::read(int64_t first, int64_t end, ListingSource& listing, const Visit& visit) {
@@ -282,8 +333,9 @@ std::string ChangeColumn::shown_path(int64_t row, ListingSource& listing) {
                          : listing.shown_path(place.index);
 }
 
-int ChangeColumn::room(const DeviceContext& dc, int char_width, SizeUnits units) const {
-    int width = dc.get_text_extent(change_caption).cx;
+int ChangeColumn::room(const DeviceContext& dc, int char_width, SizeUnits units,
+                       Caption caption) const {
+    int width = dc.get_text_extent(caption == Caption::whole ? caption_ : change_caption).cx;
     if (rows_) {
         // The largest change is not the widest text in units: 1023.9 MB is wider than 1.0 GB.
         constexpr int64_t wide_unit_figure = 1023 * (int64_t{1} << 20) + 943'718;
@@ -298,9 +350,9 @@ int ChangeColumn::room(const DeviceContext& dc, int char_width, SizeUnits units)
     return width + 2 * char_width;
 }
 
-void ChangeColumn::lay_out(const DeviceContext& dc, RowLayout& layout) const {
+void ChangeColumn::lay_out(const DeviceContext& dc, RowLayout& layout, Caption caption) const {
     layout.change_x = layout.right;
-    layout.right = layout.change_x + room(dc, layout.char_width, layout.units);
+    layout.right = layout.change_x + room(dc, layout.char_width, layout.units, caption);
     layout.change_right = layout.right - layout.char_width;
 }
 

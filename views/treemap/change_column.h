@@ -18,6 +18,13 @@ class ListingSource;
 class QObject;
 struct RowLayout;
 
+/// The first word of the column's caption (ChangeColumn::caption).
+constexpr const char* change_caption = "Change";
+
+/// The caption of a column against an older scan that ended at older_finished_ns (nanoseconds
+/// since 1970): "Change since 2027-01-04 21:40", in local time.
+std::string change_caption_since(int64_t older_finished_ns);
+
 /// What the Change column says of one row.
 struct RowChange {
     enum class Kind : uint8_t { same, changed, added, removed };
@@ -33,8 +40,12 @@ std::string change_text(const RowChange& change, SizeUnits units = SizeUnits::by
 /// The newer scan's listing with the directories of the older scan that are gone put in: each
 /// removed directory with its whole subtree sits where it was among its older siblings, after
 /// the subtree of the nearest earlier sibling that is still there (or right after its parent),
-/// in the older scan's pre-order. Row r of the listing is either directory k of the newer scan
-/// or directory j of the older. About 9 bytes a directory of the newer scan are kept, and 8 a
+/// in the older scan's pre-order. In a listing ordered largest first it sits where its size (its
+/// cumulative bytes in the older scan) puts it among its parent's listed children: before the
+/// first one smaller than it, after those of its size, at the end of the parent's subtree when
+/// none is smaller; removed siblings at one point come largest first. Inside a removed subtree
+/// the older pre-order stays. Row r of the listing is either directory k of the newer scan or
+/// directory j of the older. About 9 bytes a directory of the newer scan are kept, and 8 a
 /// removed one.
 ///
 /// The newer scan's rows are those of the listing: its directories in their own pre-order, or in
@@ -106,6 +117,9 @@ class ChangeColumn {
     ChangeColumn& operator=(const ChangeColumn&) = delete;
 
     int64_t older_scan() const { return older_; }
+    /// The column's caption: "Change since" the time the older scan ended (local time,
+    /// "Change since 2027-01-04 21:40"); "Change" while the comparison runs or after it failed.
+    const std::string& caption() const { return caption_; }
     /// True once the comparison is in and the rows are known.
     bool ready() const { return rows_.has_value(); }
     /// Why the comparison failed; empty while it runs and after it succeeded.
@@ -125,31 +139,35 @@ class ChangeColumn {
     /// The whole path of the directory on a row as shown (a removed one's from the older scan).
     std::string shown_path(int64_t row, ListingSource& listing);
 
+    /// What the column's caption holds: the whole caption (on screen), or its first word alone
+    /// (on paper, where the page heading says since when: the page has no room to spare).
+    enum class Caption { whole, first_word };
     /// Puts the column after the listing's last one: as wide as the widest change text and the
     /// caption, the figures aligned on its right edge.
-    void lay_out(const DeviceContext& dc, RowLayout& layout) const;
+    void lay_out(const DeviceContext& dc, RowLayout& layout,
+                 Caption caption = Caption::whole) const;
     /// The room the column takes after the listing in dc's font, gaps included, for texts in
     /// the units.
-    int room(const DeviceContext& dc, int char_width, SizeUnits units = SizeUnits::bytes) const;
+    int room(const DeviceContext& dc, int char_width, SizeUnits units = SizeUnits::bytes,
+             Caption caption = Caption::whole) const;
 
   private:
     /// What the comparison found: the rows, or why there are none.
     struct Comparison {
         std::optional<ChangeRows> rows;
         std::string error;
+        int64_t older_finished_ns = 0;
     };
     void take_result(Comparison found);
 
     std::string path_;
     int64_t older_;
+    std::string caption_ = change_caption;
     std::optional<ChangeRows> rows_;
     std::string error_;
     std::unique_ptr<RecordedScanSource> older_directories_;
     BackgroundJob job_;
 };
-
-/// The caption of the column.
-constexpr const char* change_caption = "Change";
 
 /// Draws a row with its change: a removed directory's row in grey, then the change text aligned
 /// on the column's right edge (nothing when the layout has no Change column).

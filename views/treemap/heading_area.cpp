@@ -75,9 +75,10 @@ void HeadingArea::paint(DeviceContext& dc, const Rect& update) {
         for (int c = 0; c < 4; ++c) {
             dc.text_out(xs[c], 1, captions[c].text);
         }
-        if (layout.change_right != 0) {
-            dc.text_out(layout.change_right - dc.get_text_extent(change_caption).cx, 1,
-                        change_caption);
+        if (const ChangeColumn* change = data_ != nullptr ? data_->shown_changes() : nullptr;
+            change != nullptr && layout.change_right != 0) {
+            dc.text_out(layout.change_right - dc.get_text_extent(change->caption()).cx, 1,
+                        change->caption());
         }
     }
     dc.set_viewport_org(old_org.x, old_org.y);

@@ -33,10 +33,12 @@ void TreePrintout::set_print_params(DeviceContext* device, Size size) {
     listing_->wait_for_figures();
     layout_ = print_layout(
         *device, listing_->figures(), listing_->measure(), char_width(), line_height(), size.cx,
-        change_ != nullptr ? change_->room(*device, char_width(), shown_size_units()) : 0,
+        change_ != nullptr ? change_->room(*device, char_width(), shown_size_units(),
+                                           ChangeColumn::Caption::first_word)
+                           : 0,
         shown_size_units());
     if (change_ != nullptr) {
-        change_->lay_out(*device, layout_);
+        change_->lay_out(*device, layout_, ChangeColumn::Caption::first_word);
     }
 }
 
@@ -52,8 +54,10 @@ bool TreePrintout::has_next_page(int page) {
 
 void TreePrintout::print_page(int page) {
     const int w = char_width();
+    // The Change column's caption is its first word; the heading says since when.
     const std::string heading =
-        page_heading({}, listing_->chosen_measure(), listing_->has_disk_usage());
+        page_heading({}, listing_->chosen_measure(), listing_->has_disk_usage()) +
+        (change_ != nullptr ? "    " + change_->caption() : std::string());
     dc->text_out(heading_column(heading) * w, 0, heading);
     // Each caption moves with its column.
     const int captions = caption_y();
