@@ -171,23 +171,27 @@ TEST_F(GrowthViewTest, OptionsGrowthAsksForTheScanAndShowsBarsUpAndDownFromTheZe
                     }));
 
     // The root's bar is the reference, 150 pixels up; docs 4,000 / 5,800 of it, 103 pixels;
-    // gone hangs 200 / 5,800 × 150, 5 pixels, below the zero line.
+    // gone hangs 200 / 5,800 × 150, 5 pixels, below the zero line. The four bars spread over
+    // the window's width.
     const QImage image = client_picture(window);
-    const int zero = growth_zero_line(graph);
+    const GrowthLayout& layout = window->layout();
+    const int zero = growth_zero_line(graph, layout);
+    EXPECT_EQ(layout.full_height, 150);
+    const auto bar_x = [&](int i) { return layout.pitch * i + 9; };
     EXPECT_EQ(window->reference_change(), 5800);
-    EXPECT_EQ(pixel(image, 9, zero - 2), growth_colour);
-    EXPECT_EQ(pixel(image, 9, zero - 149), growth_colour);
-    EXPECT_EQ(pixel(image, 9, zero - 151), rgb(255, 255, 255));
-    EXPECT_EQ(pixel(image, 29, zero - 102), growth_colour);
-    EXPECT_EQ(pixel(image, 29, zero - 104), rgb(255, 255, 255));
-    EXPECT_EQ(pixel(image, 69, zero + 2), shrinkage_colour);
-    EXPECT_EQ(pixel(image, 69, zero + 4), shrinkage_colour);
-    EXPECT_EQ(pixel(image, 69, zero + 7), rgb(255, 255, 255));
-    EXPECT_EQ(pixel(image, 69, zero - 2), rgb(255, 255, 255));
+    EXPECT_EQ(pixel(image, bar_x(0), zero - 2), growth_colour);
+    EXPECT_EQ(pixel(image, bar_x(0), zero - 149), growth_colour);
+    EXPECT_EQ(pixel(image, bar_x(0), zero - 151), rgb(255, 255, 255));
+    EXPECT_EQ(pixel(image, bar_x(1), zero - 102), growth_colour);
+    EXPECT_EQ(pixel(image, bar_x(1), zero - 104), rgb(255, 255, 255));
+    EXPECT_EQ(pixel(image, bar_x(3), zero + 2), shrinkage_colour);
+    EXPECT_EQ(pixel(image, bar_x(3), zero + 4), shrinkage_colour);
+    EXPECT_EQ(pixel(image, bar_x(3), zero + 7), rgb(255, 255, 255));
+    EXPECT_EQ(pixel(image, bar_x(3), zero - 2), rgb(255, 255, 255));
     // The zero line runs under the bars; the bar of added has its "N" above it.
-    EXPECT_EQ(pixel(image, 19, zero), rgb(0, 0, 0));
+    EXPECT_EQ(pixel(image, bar_x(0) + 10, zero), rgb(0, 0, 0));
     int ink = 0;
-    for (int x = 45; x < 60; ++x) {
+    for (int x = bar_x(2) - 4; x < bar_x(2) + 11; ++x) {
         for (int y = zero - 50 - 16; y < zero - 50 - 2; ++y) {
             ink += pixel(image, x, y) == rgb(0, 0, 0) ? 1 : 0;
         }
@@ -389,5 +393,60 @@ TEST_F(GrowthViewTest, TheFullByEstimateComesOnlyFromScansThatSpanADay) {
         EXPECT_EQ(rate->find("+1,000,000 bytes a day") != std::string::npos, c.estimate) << *rate;
         shell.frame()->close_children();
         settle();
+    }
+}
+
+TEST_F(GrowthViewTest, TheBarsFillATallWindowAndTheirLabelsLieAcrossWhereTheyFit) {
+    scan_change_scan();
+    answer_next_modal([](QWidget* modal) { click_dialog_button(modal, 1); });
+    shell.frame()->resize(1100, 1000);
+    shell.frame()->commands().send_command(1040);
+    settle();
+    auto* window = dynamic_cast<GrowthWindow*>(shell.frame()->active_child());
+    ASSERT_NE(window, nullptr);
+    window->resize_client(900, 800);
+    settle();
+    const QImage image = client_picture(window);
+    const int h = window->client_rect().bottom;
+    ASSERT_GE(h, 700);
+    const GrowthGraph& graph = window->graph();
+    const int heading = static_cast<int>(graph.heading.size()) * 16;
+
+    // The reference bar (the root's, leftmost) rises from 24 pixels below the heading to the
+    // zero line; the zero line lies halfway down the bars' room.
+    int top = -1;
+    int zero = -1;
+    for (int y = 0; y < h; ++y) {
+        if (pixel(image, 9, y) == growth_colour) {
+            top = top < 0 ? y : top;
+            zero = y + 1;
+        }
+    }
+    ASSERT_GT(top, 0);
+    EXPECT_EQ(top, heading + 24 + 1); // inside its black outline
+    EXPECT_GT(zero - top, 300) << "bars no taller than in a small window";
+    EXPECT_EQ(pixel(image, 9, top - 2), rgb(255, 255, 255));
+
+    // The labels lie across under their bars, one line each, ending 24 pixels above the
+    // window's bottom edge, where the change list begins below them.
+    const int pitch = window->layout().pitch;
+    ASSERT_GT(pitch, growth_bar_pitch);
+    const auto ink_in = [&](int left, int right, int from, int to) {
+        int ink = 0;
+        for (int x = left; x < right; ++x) {
+            for (int y = from; y < to; ++y) {
+                ink += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+            }
+        }
+        return ink;
+    };
+    const int labels = growth_labels_top(graph, window->layout());
+    const int line = window->layout().labels_height;
+    EXPECT_LE(line, 16);
+    EXPECT_EQ(labels + line + 24, h);
+    for (int i = 0; i < static_cast<int>(graph.bars.size()); ++i) {
+        // Across: ink right of the bar's width, on the label's line; nothing below it.
+        EXPECT_GT(ink_in(pitch * i + 24, pitch * (i + 1) - 10, labels, labels + line), 10) << i;
+        EXPECT_EQ(ink_in(pitch * i, pitch * (i + 1), labels + line + 1, h), 0) << i;
     }
 }

@@ -13,6 +13,9 @@ namespace {
 // pixel of them can be seen, so coordinates stay small.
 constexpr int tallest_drawn_bar = 100000;
 
+// The least room between a label that lies across and the next bar's.
+constexpr int label_gap = 10;
+
 int64_t magnitude(int64_t value) {
     return value == INT64_MIN ? INT64_MAX : std::abs(value);
 }
@@ -102,25 +105,83 @@ GrowthGraph make_growth_graph(const ScanComparison& comparison,
     return graph;
 }
 
+GrowthLayout plain_growth_layout(const GrowthGraph& graph) {
+    GrowthLayout layout;
+    layout.labels_height = growth_label_pitch * static_cast<int>(graph.longest_label);
+    return layout;
+}
+
+GrowthLayout growth_layout(DeviceContext& dc, const GrowthGraph& graph, const LogFont& label_font,
+                           int width, int height) {
+    GrowthLayout layout = plain_growth_layout(graph);
+    const auto count = static_cast<int64_t>(graph.bars.size());
+    if (count == 0) {
+        return layout;
+    }
+    DeviceContext& measuring = dc;
+    const Font kept_font = measuring.select_object(Font::from_logfont(label_font));
+    std::vector<int> widths;
+    widths.reserve(graph.bars.size());
+    int widest = 0;
+    for (const GrowthBar& bar : graph.bars) {
+        widths.push_back(measuring.get_text_extent(growth_label(bar)).cx);
+        widest = std::max(widest, widths.back());
+    }
+    const int line_height = measuring.get_text_metrics().tmHeight;
+    measuring.select_object(kept_font);
+
+    // Few bars spread over the width, no further apart than the widest label needs.
+    const int64_t room = std::max<int64_t>(0, width) / count;
+    layout.pitch = static_cast<int>(
+        std::clamp<int64_t>(room, growth_bar_pitch, std::max(growth_bar_pitch, widest + 16)));
+    layout.across = layout.pitch > growth_bar_pitch;
+    if (layout.across) {
+        size_t longest_down = 0;
+        for (size_t i = 0; i < graph.bars.size(); ++i) {
+            if (widths[i] > layout.pitch - label_gap) {
+                longest_down = std::max(longest_down, growth_label(graph.bars[i]).size());
+            }
+        }
+        layout.labels_height =
+            std::max(line_height, growth_label_pitch * static_cast<int>(longest_down));
+    }
+    // The bars take what the heading, the gaps and the labels leave of the height, up and down.
+    const int fixed = static_cast<int>(graph.heading.size()) * 16 + 3 * 24 + layout.labels_height;
+    layout.full_height = std::max(growth_full_height, (height - fixed) / 2);
+    return layout;
+}
+
+int growth_zero_line(const GrowthGraph& graph, const GrowthLayout& layout) {
+    return static_cast<int>(graph.heading.size()) * 16 + 24 + layout.full_height;
+}
+
+int growth_labels_top(const GrowthGraph& graph, const GrowthLayout& layout) {
+    return growth_zero_line(graph, layout) + layout.full_height + 24;
+}
+
+int growth_list_top(const GrowthGraph& graph, const GrowthLayout& layout) {
+    return growth_labels_top(graph, layout) + layout.labels_height + 24;
+}
+
 int growth_zero_line(const GrowthGraph& graph) {
-    return static_cast<int>(graph.heading.size()) * 16 + 24 + growth_full_height;
+    return growth_zero_line(graph, plain_growth_layout(graph));
 }
 
 int growth_labels_top(const GrowthGraph& graph) {
-    return growth_zero_line(graph) + growth_full_height + 24;
+    return growth_labels_top(graph, plain_growth_layout(graph));
 }
 
 int growth_list_top(const GrowthGraph& graph) {
-    return growth_labels_top(graph) + growth_label_pitch * static_cast<int>(graph.longest_label) +
-           24;
+    return growth_list_top(graph, plain_growth_layout(graph));
 }
 
-int growth_bar_height(int64_t change, int64_t reference) {
+int growth_bar_height(int64_t change, int64_t reference, int full) {
     if (reference == 0) {
         return 1;
     }
-    const double h = std::trunc(150.0 * (static_cast<double>(magnitude(change)) /
-                                         static_cast<double>(magnitude(reference))));
+    const double h =
+        std::trunc(static_cast<double>(full) * (static_cast<double>(magnitude(change)) /
+                                                static_cast<double>(magnitude(reference))));
     if (!(h >= 1.0)) {
         return 1;
     }
@@ -157,8 +218,8 @@ std::string growth_list_row(const GrowthGraph& graph, size_t i, SizeUnits units)
            "  " + mark + bar.path;
 }
 
-int64_t growth_reference(const GrowthGraph& graph, long scroll_x) {
-    const int64_t first = std::max<int64_t>(0, 8 * int64_t{scroll_x} / growth_bar_pitch);
+int64_t growth_reference(const GrowthGraph& graph, long scroll_x, int pitch) {
+    const int64_t first = std::max<int64_t>(0, 8 * int64_t{scroll_x} / std::max(1, pitch));
     if (first >= static_cast<int64_t>(graph.bars.size())) {
         return 0;
     }
@@ -179,14 +240,15 @@ void draw_growth_bars(DeviceContext& dc, const GrowthGraph& graph, int64_t first
                       const Rect& update, SizeUnits units) {
     const int s = place.scale_factor;
     const int zero = place.zero;
+    const int full = place.full_height;
     const auto left_of = [&](int64_t i) {
-        return place.left + static_cast<int>(i * growth_bar_pitch * s);
+        return place.left + static_cast<int>(i * place.pitch * s);
     };
     dc.move_to(left_of(first), zero);
     dc.line_to(left_of(last + 1), zero);
     for (int64_t i = first; i <= last; ++i) {
         const GrowthBar& bar = graph.bars[static_cast<size_t>(i)];
-        const int height = growth_bar_height(bar.change, reference);
+        const int height = growth_bar_height(bar.change, reference, full);
         const int left = left_of(i);
         const bool grew = bar.change >= 0;
         const ColorRef fill = height == 1 ? rgb(0, 0, 0) : grew ? growth_colour : shrinkage_colour;
@@ -199,7 +261,7 @@ void draw_growth_bars(DeviceContext& dc, const GrowthGraph& graph, int64_t first
         dc.select_object(kept_brush);
         const std::string mark = mark_of(bar.kind);
         if (!mark.empty()) {
-            const int reach = std::min(height, growth_full_height + 6) * s;
+            const int reach = std::min(height, full + 6) * s;
             const int y = grew ? zero - reach - 16 * s : zero + 1 + reach + 2 * s;
             dc.text_out(left + 5 * s, y, mark);
         }
@@ -210,6 +272,12 @@ void draw_growth_bars(DeviceContext& dc, const GrowthGraph& graph, int64_t first
     for (int64_t i = first; i <= last; ++i) {
         const std::string label = growth_label(graph.bars[static_cast<size_t>(i)], units);
         const int left = left_of(i);
+        if (place.across && dc.get_text_extent(label).cx <= (place.pitch - label_gap) * s) {
+            if (place.labels_top < update.bottom && place.labels_top + label_height > update.top) {
+                dc.text_out(left, place.labels_top, label);
+            }
+            continue;
+        }
         for (size_t j = 0; j < label.size(); ++j) {
             const int top = place.labels_top + growth_label_pitch * s * static_cast<int>(j);
             if (top >= update.bottom) {
@@ -225,8 +293,17 @@ void draw_growth_bars(DeviceContext& dc, const GrowthGraph& graph, int64_t first
 
 int64_t draw_growth_graph(DeviceContext& dc, const GrowthGraph& graph, long scroll_x,
                           const LogFont& label_font, const Rect& update, SizeUnits units) {
+    return draw_growth_graph(dc, graph, plain_growth_layout(graph), scroll_x, label_font, update,
+                             units);
+}
+
+int64_t draw_growth_graph(DeviceContext& dc, const GrowthGraph& graph, const GrowthLayout& layout,
+                          long scroll_x, const LogFont& label_font, const Rect& update,
+                          SizeUnits units) {
     const int kept_mode = dc.set_map_mode(MM_TEXT);
-    const int64_t reference = growth_reference(graph, scroll_x);
+    const int pitch = layout.pitch;
+    const int full = layout.full_height;
+    const int64_t reference = growth_reference(graph, scroll_x, pitch);
     const auto count = static_cast<int64_t>(graph.bars.size());
     const int p = static_cast<int>(8 * scroll_x);
 
@@ -239,21 +316,22 @@ int64_t draw_growth_graph(DeviceContext& dc, const GrowthGraph& graph, long scro
         }
         dc.text_out_utf8(p + 4, static_cast<int>(line) * 16, text);
     }
-    const int zero = growth_zero_line(graph);
+    const int zero = growth_zero_line(graph, layout);
     if (count == 0) {
         dc.text_out(p + 4, zero - 16, "No directory changed between the two scans.");
         dc.set_map_mode(kept_mode);
         return reference;
     }
-    const int64_t first = std::max<int64_t>(0, (int64_t{update.left} - 20) / growth_bar_pitch);
-    const int64_t last =
-        std::min<int64_t>(count - 1, (int64_t{update.right} - 1) / growth_bar_pitch);
-    draw_growth_bars(dc, graph, first, last, reference,
-                     GrowthBarsPlace{0, zero, growth_labels_top(graph), 1}, label_font, update,
-                     units);
+    const int64_t first = std::max<int64_t>(0, (int64_t{update.left} - pitch) / pitch);
+    const int64_t last = std::min<int64_t>(count - 1, (int64_t{update.right} - 1) / pitch);
+    GrowthBarsPlace place{0, zero, growth_labels_top(graph, layout), 1};
+    place.pitch = pitch;
+    place.full_height = full;
+    place.across = layout.across;
+    draw_growth_bars(dc, graph, first, last, reference, place, label_font, update, units);
 
     // The list's rows that meet the update area.
-    const int list = growth_list_top(graph);
+    const int list = growth_list_top(graph, layout);
     const int64_t first_row =
         std::max<int64_t>(0, (int64_t{update.top} - list) / growth_row_height);
     const int64_t last_row =

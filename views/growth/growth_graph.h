@@ -62,6 +62,36 @@ inline constexpr int growth_full_height = 150;
 inline constexpr int growth_label_pitch = 9;
 inline constexpr int growth_row_height = 16;
 inline constexpr size_t growth_label_name_length = 24;
+
+/// Where the parts of the graph go: the tallest bar, the bar pitch, and how the labels lie. The
+/// growth view lays the graph out for its window (growth_layout); the plain layout is the one
+/// described above, for any size.
+struct GrowthLayout {
+    /// The height of the reference bar, in pixels (growth_full_height at least).
+    int full_height = growth_full_height;
+    /// Bar i is 18 pixels wide from x = pitch × i (growth_bar_pitch at least).
+    int pitch = growth_bar_pitch;
+    /// True when a label whose text fits in the pitch (10 pixels to spare) lies across, left
+    /// aligned under its bar, in place of running down; never in the plain layout.
+    bool across = false;
+    /// The room the labels take below the bars: the label pitches of the longest label that
+    /// runs down, or the height of a line of the label font when every label lies across.
+    int labels_height = 0;
+};
+/// The plain layout: 150-pixel bars 20 pixels apart, every label running down.
+GrowthLayout plain_growth_layout(const GrowthGraph& graph);
+/// The layout for a window whose client area is width × height pixels: the bars spread over
+/// the width when they are few (no wider apart than the widest label needs to lie across), the
+/// labels that fit lie across, and the bars take the height the window leaves beside the
+/// heading and the labels (150 pixels at least): the change list then begins below the window's
+/// bottom edge. dc measures in label_font.
+GrowthLayout growth_layout(DeviceContext& dc, const GrowthGraph& graph, const LogFont& label_font,
+                           int width, int height);
+
+int growth_zero_line(const GrowthGraph& graph, const GrowthLayout& layout);
+int growth_labels_top(const GrowthGraph& graph, const GrowthLayout& layout);
+int growth_list_top(const GrowthGraph& graph, const GrowthLayout& layout);
+/// The same in the plain layout.
 int growth_zero_line(const GrowthGraph& graph);
 int growth_labels_top(const GrowthGraph& graph);
 int growth_list_top(const GrowthGraph& graph);
@@ -71,8 +101,8 @@ inline constexpr ColorRef growth_colour = rgb(255, 0, 0);
 inline constexpr ColorRef shrinkage_colour = rgb(0, 0, 255);
 
 /// The height of a bar of change against the reference (both taken without sign): the integer
-/// part of 150 × |change| / |reference|, at least 1; 1 when the reference is 0.
-int growth_bar_height(int64_t change, int64_t reference);
+/// part of full × |change| / |reference|, at least 1; 1 when the reference is 0.
+int growth_bar_height(int64_t change, int64_t reference, int full = growth_full_height);
 
 /// The heading lines in the units: heading in bytes, unit_heading in the others.
 const std::vector<std::string>& growth_heading(const GrowthGraph& graph, SizeUnits units);
@@ -85,7 +115,7 @@ std::string growth_list_row(const GrowthGraph& graph, size_t i, SizeUnits units 
 
 /// The change drawn at full height when the view is scrolled to scroll_x (8-pixel units): that
 /// of the leftmost bar on the screen, the largest there, as the bar graph rescales.
-int64_t growth_reference(const GrowthGraph& graph, long scroll_x);
+int64_t growth_reference(const GrowthGraph& graph, long scroll_x, int pitch = growth_bar_pitch);
 
 /// Where draw_growth_bars draws: bar 0's left edge at x = left, the zero line at y = zero, the
 /// labels from y = labels_top, and every size and distance of the graph's geometry times the
@@ -95,6 +125,11 @@ struct GrowthBarsPlace {
     int zero = 0;
     int labels_top = 0;
     int scale_factor = 1;
+    /// The layout's bar pitch and full height, and whether labels that fit lie across
+    /// (GrowthLayout); the plain layout's by default.
+    int pitch = growth_bar_pitch;
+    int full_height = growth_full_height;
+    bool across = false;
 };
 
 /// Draws bars first to last (indexes of graph.bars, first ≤ last) as the view shows them: the
@@ -113,6 +148,10 @@ LogFont growth_label_font(int dots_per_inch);
 /// the zero line, the bars with their marks and labels, and the change list. Returns the
 /// reference change. label_font: the small font of the labels. units: how the heading, the
 /// scale, the labels and the list write sizes; the layout is the same in every unit.
+int64_t draw_growth_graph(DeviceContext& dc, const GrowthGraph& graph, const GrowthLayout& layout,
+                          long scroll_x, const LogFont& label_font, const Rect& update,
+                          SizeUnits units = SizeUnits::bytes);
+/// The same in the plain layout.
 int64_t draw_growth_graph(DeviceContext& dc, const GrowthGraph& graph, long scroll_x,
                           const LogFont& label_font, const Rect& update,
                           SizeUnits units = SizeUnits::bytes);

@@ -15,30 +15,10 @@ GrowthWindow::GrowthWindow(MdiFrame* frame, std::string_view cp437_title, Printe
     set_icon(1108);
     set_scroll_bars(true, true);
     set_initial_size(600, 400);
-    set_scroll_ranges();
+    layout_ = plain_growth_layout(graph_);
+    create_scroller(8, 15, 0, 0);
+    lay_out(0, 0);
     commands().on_command(view_command::print_request, [this] { print_growth(); });
-}
-
-void GrowthWindow::set_scroll_ranges() {
-    // The list's rows are at most some 9 pixels a character in the system font.
-    size_t widest_row = 0;
-    for (const std::string& line : graph_.heading) {
-        widest_row = std::max(widest_row, line.size() + 20);
-    }
-    for (size_t i = 0; i < graph_.bars.size(); ++i) {
-        widest_row = std::max(widest_row, graph_.change_width + graph_.own_width + 13 +
-                                              graph_.bars[i].path.size());
-    }
-    const int64_t width =
-        std::max<int64_t>(static_cast<int64_t>(graph_.bars.size()) * growth_bar_pitch,
-                          static_cast<int64_t>(widest_row) * 9);
-    const int64_t height =
-        growth_list_top(graph_) + static_cast<int64_t>(graph_.bars.size()) * growth_row_height;
-    if (scroller() == nullptr) {
-        create_scroller(8, 15, static_cast<long>(width / 8), static_cast<long>(height / 15));
-    } else {
-        scroller()->set_range(static_cast<long>(width / 8), static_cast<long>(height / 15));
-    }
 }
 
 void GrowthWindow::follow(char drive_letter, Measure measure, Remake remake) {
@@ -66,8 +46,7 @@ void GrowthWindow::remake() {
 void GrowthWindow::show_graph(Titled titled) {
     graph_ = std::move(titled.graph);
     setWindowTitle(QString::fromStdString(utf8_from_cp437(titled.cp437_title)));
-    set_scroll_ranges();
-    viewport()->update();
+    lay_out(client_rect().right, client_rect().bottom);
 }
 
 GrowthWindow::~GrowthWindow() {
@@ -81,11 +60,47 @@ void GrowthWindow::setup_window() {
         dots_per_inch = dc->get_device_caps(LOGPIXELSY);
     }
     label_font_ = growth_label_font(dots_per_inch);
+    set_up_ = true;
+    lay_out(client_rect().right, client_rect().bottom);
+}
+
+void GrowthWindow::on_size(int w, int h) {
+    MdiChild::on_size(w, h);
+    if (set_up_) {
+        lay_out(w, h);
+    }
+}
+
+void GrowthWindow::lay_out(int w, int h) {
+    if (set_up_) {
+        if (auto dc = DeviceContext::info_for(viewport())) {
+            layout_ = growth_layout(*dc, graph_, label_font_, w, h);
+        }
+    }
+    // The list's rows are at most some 9 pixels a character in the system font.
+    size_t widest_row = 0;
+    for (const std::string& line : graph_.heading) {
+        widest_row = std::max(widest_row, line.size() + 20);
+    }
+    for (size_t i = 0; i < graph_.bars.size(); ++i) {
+        widest_row = std::max(widest_row, graph_.change_width + graph_.own_width + 13 +
+                                              graph_.bars[i].path.size());
+    }
+    const int64_t width =
+        std::max<int64_t>(static_cast<int64_t>(graph_.bars.size()) * layout_.pitch,
+                          static_cast<int64_t>(widest_row) * 9);
+    const int64_t height = growth_list_top(graph_, layout_) +
+                           static_cast<int64_t>(graph_.bars.size()) * growth_row_height;
+    if (Scroller* s = scroller();
+        s != nullptr && (s->x_range() != width / 8 || s->y_range() != height / 15)) {
+        s->set_range(static_cast<long>(width / 8), static_cast<long>(height / 15));
+    }
+    viewport()->update();
 }
 
 void GrowthWindow::paint(DeviceContext& dc, const Rect& update) {
-    reference_ = draw_growth_graph(dc, graph_, scroller() ? scroller()->x_pos() : 0, label_font_,
-                                   update, shown_size_units());
+    reference_ = draw_growth_graph(dc, graph_, layout_, scroller() ? scroller()->x_pos() : 0,
+                                   label_font_, update, shown_size_units());
 }
 
 void GrowthWindow::print_growth() {

@@ -20,7 +20,9 @@ class Printer;
 /// It counts as a printable view while it exists; the print request (510) prints the bars and
 /// the change list (growth_printout.h) through the printer given at construction (none:
 /// nothing happens). Scrolls in 8 × 15 pixel units over the bars' width (or the list's,
-/// whichever is wider) and the list's length.
+/// whichever is wider) and the list's length. The graph is laid out for the window's client
+/// size (growth_layout) whenever it changes: the bars take the window's height, spread over its
+/// width when they are few, and their labels lie across where they fit.
 ///
 /// Given a way to make its graph again (follow()), the window follows its drive: when a change
 /// of the drive is told (a scan, a rescan, a move to the trash; scan/drive_changes.h) it makes
@@ -45,6 +47,8 @@ class GrowthWindow : public MdiChild, public MeasuredView {
     /// The change drawn at full height by the last paint.
     int64_t reference_change() const { return reference_; }
     const LogFont& label_font() const { return label_font_; }
+    /// The layout of the graph for the window's present size.
+    const GrowthLayout& layout() const { return layout_; }
 
     /// The print request (command 510).
     void print_growth();
@@ -59,15 +63,18 @@ class GrowthWindow : public MdiChild, public MeasuredView {
 
   protected:
     void paint(DeviceContext& dc, const Rect& update) override;
+    void on_size(int w, int h) override;
 
   private:
-    /// The scroll ranges for the graph.
-    void set_scroll_ranges();
-
     PrintableViewMark printable_;
     Printer* printer_;
     GrowthGraph graph_;
+    /// Lays the graph out for a client area of w × h pixels and sets the scroll ranges for it.
+    void lay_out(int w, int h);
+
     LogFont label_font_;
+    GrowthLayout layout_;
+    bool set_up_ = false;
     int64_t reference_ = 0;
     Measure measure_ = Measure::apparent;
     Remake remake_;
