@@ -1,9 +1,10 @@
-// Typing a find into the tree map of a database scan of 230,000 directories: the keys are typed
-// through the event loop a few milliseconds apart, as a quick typist types them, while a timer
-// of the GUI thread notes how long the loop goes without answering. Each run types the name of
-// one directory near the end of the listing (so that every search reads the whole listing),
-// waits for its row to be selected, then clears the text. Prints the longest stall of each run
-// and their median; the median must stay within 50 ms.
+// Typing a find into the tree map of a database scan of 230,000 directories, listed in the file
+// system's order and largest first: the keys are typed through the event loop a few
+// milliseconds apart, as a quick typist types them, while a timer of the GUI thread notes how
+// long the loop goes without answering. Each run types the name of one directory near the end
+// of the scan (so that every search reads the whole listing), waits for it to be selected,
+// then clears the text. Prints the longest stall of each run and their median for each order;
+// each median must stay within 50 ms.
 //
 //   build/bench/find_stall_bench [RUNS]        (default: 9)
 #include "db/scan_database.h"
@@ -14,6 +15,7 @@
 #include "treefile/tree_record.h"
 #include "views/common/find_bar.h"
 #include "views/treemap/data_area.h"
+#include "views/treemap/listing_order.h"
 #include "views/treemap/tree_map_window.h"
 
 #include <QApplication>
@@ -29,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -150,56 +153,70 @@ int main(int argc, char** argv) {
     if (!write_database(database, drive)) {
         return 2;
     }
-    const int64_t wanted_row = 1 + wanted_top * (1 + below) + 1 + wanted_below;
+    const int64_t wanted = 1 + wanted_top * (1 + below) + 1 + wanted_below;
 
     auto* frame = new MdiFrame("Brimview", MenuDescription{});
     frame->resize(900, 700);
     frame->show_frame();
-    auto* window = new TreeMapWindow(frame, "Tree Map (C)", nullptr, 'C', ScanOptions{});
-    frame->add_child(window);
-    std::printf("%lld directories\n", static_cast<long long>(window->data_area()->count()));
-    window->data_area()->wait_for_layout();
-    run_loop_for(200);
-    FindBar* bar = window->find_bar();
-    bar->open();
-    QLineEdit* edit = bar->line_edit();
+    bool within = true;
+    for (const ListingOrdering ordering :
+         {ListingOrdering::file_system, ListingOrdering::largest_first}) {
+        const char* order_name =
+            ordering == ListingOrdering::file_system ? "the file system's order" : "largest first";
+        auto* window = new TreeMapWindow(frame, "Tree Map (C)", nullptr, 'C', ScanOptions{},
+                                         Measure::apparent, ordering);
+        frame->add_child(window);
+        std::printf("%lld directories, %s\n", static_cast<long long>(window->data_area()->count()),
+                    order_name);
+        window->data_area()->wait_for_layout();
+        run_loop_for(200);
+        FindBar* bar = window->find_bar();
+        bar->open();
+        QLineEdit* edit = bar->line_edit();
+        const auto found_it = [&] {
+            const std::optional<SelectedDirectory>& d = window->selected_directory();
+            return d && d->index == wanted;
+        };
 
-    std::vector<double> stalls;
-    int found = 0;
-    StallWatch watch;
-    for (int run = 0; run < runs; ++run) {
-        // Each run searches afresh: the matches of the run before are forgotten.
-        edit->clear();
-        bar->listing_changed();
+        std::vector<double> stalls;
+        int found = 0;
+        StallWatch watch;
+        for (int run = 0; run < runs; ++run) {
+            // Each run searches afresh: the matches of the run before are forgotten.
+            edit->clear();
+            bar->listing_changed();
+            window->data_area()->select(0);
+            run_loop_for(50);
+            watch.start();
+            for (const char* c = wanted_name; *c != '\0'; ++c) {
+                QTest::keyClick(edit, *c);
+                run_loop_for(key_gap_ms);
+            }
+            // The last search's match, or a bound on the wait.
+            QElapsedTimer waited;
+            waited.start();
+            while (!found_it() && waited.elapsed() < 20000) {
+                QApplication::processEvents(QEventLoop::AllEvents, 1);
+            }
+            const double waited_ms = static_cast<double>(waited.elapsed());
+            const double stall = watch.stop();
+            found += found_it() ? 1 : 0;
+            stalls.push_back(stall);
+            std::printf("run %d: longest stall %.1f ms; the match selected %.0f ms after the "
+                        "last key\n",
+                        run + 1, stall, waited_ms);
+        }
+        std::sort(stalls.begin(), stalls.end());
+        const double median = stalls[stalls.size() / 2];
+        std::printf("longest stall while typing a find, %s: median %.1f ms, slowest %.1f ms over "
+                    "%d runs; the match found in %d of them\n",
+                    order_name, median, stalls.back(), runs, found);
+        within = within && median <= limit_ms && found == runs;
+        window->close_window();
         run_loop_for(50);
-        watch.start();
-        for (const char* c = wanted_name; *c != '\0'; ++c) {
-            QTest::keyClick(edit, *c);
-            run_loop_for(key_gap_ms);
-        }
-        // The last search's row, or a bound on the wait.
-        QElapsedTimer waited;
-        waited.start();
-        while (window->selected_row() != wanted_row && waited.elapsed() < 20000) {
-            QApplication::processEvents(QEventLoop::AllEvents, 1);
-        }
-        const double waited_ms = static_cast<double>(waited.elapsed());
-        const double stall = watch.stop();
-        found += window->selected_row() == wanted_row ? 1 : 0;
-        stalls.push_back(stall);
-        std::printf("run %d: longest stall %.1f ms; the match selected %.0f ms after the last "
-                    "key\n",
-                    run + 1, stall, waited_ms);
-        window->data_area()->select(0);
     }
-    std::sort(stalls.begin(), stalls.end());
-    const double median = stalls[stalls.size() / 2];
-    std::printf("longest stall while typing a find: median %.1f ms, slowest %.1f ms over %d runs; "
-                "the match found in %d of them\n",
-                median, stalls.back(), runs, found);
     delete frame;
     std::filesystem::remove_all(root);
-    const bool within = median <= limit_ms && found == runs;
     std::printf("%s\n", within ? "within 50 ms" : "above 50 ms (or the match not found)");
     return within ? 0 : 1;
 }
