@@ -138,7 +138,8 @@ void DataArea::lay_out() {
     const DeviceContext dc(probe);
     const ChangeColumn* change = shown_changes();
     // Whole cells of the area, so that a listing that fits needs no scrolling across.
-    const int room = change != nullptr ? change->room(dc, screen_cell_width, shown_size_units()) : 0;
+    const int room =
+        change != nullptr ? change->room(dc, screen_cell_width, shown_size_units()) : 0;
     const int fit = client_rect().right / screen_cell_width * screen_cell_width - room;
     layout_ = screen_layout(dc, listing_->figures(), listing_->measure(), shown_size_units(),
                             std::max(1, fit));
