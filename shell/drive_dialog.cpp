@@ -1,8 +1,12 @@
 #include "shell/drive_dialog.h"
 
+#include "platform/cp437.h"
 #include "platform/drives.h"
+#include "platform/visible_text.h"
 #include "resources/dialog_resources.h"
 #include "shell/shared_state.h"
+
+#include <QFontMetrics>
 
 #include <algorithm>
 #include <cctype>
@@ -15,6 +19,10 @@ constexpr ColorRef selected_background = rgb(0, 128, 0);     // dark green
 constexpr ColorRef unselected_background = rgb(255, 255, 0); // yellow
 
 constexpr int fallback_item_height = 20;
+
+// Left of an entry's text: the drive picture; right of it, room before the scroll bar.
+constexpr int text_left = 30;
+constexpr int text_right_margin = 6;
 
 } // namespace
 
@@ -36,6 +44,13 @@ std::string drive_display_text(const std::string& entry) {
     if (text.size() >= 5)
         text[4] = ':';
     return text;
+}
+
+std::string drive_entry_text(const std::string& entry) {
+    const std::string display = utf8_from_cp437(drive_display_text(entry));
+    const std::optional<std::string> root =
+        entry.size() >= 3 ? drive_root(entry[2]) : std::optional<std::string>();
+    return root ? display + " " + visible_text(*root) : display;
 }
 
 DriveDialog::DriveDialog(QWidget* parent)
@@ -69,6 +84,22 @@ void DriveDialog::setup_window() {
     if (list_->get_sel_string().find('b') != std::string::npos)
         list_->delete_string(0);
     list_->set_sel_index(0);
+    fit_entries();
+}
+
+void DriveDialog::fit_entries() {
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (int i = 0; i < list_->count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(
+                                      drive_entry_text(list_->get_string(i)))));
+    const int frame = list_->width() - list_->viewport()->width();
+    const int wanted = std::min(most_list_width, text_left + widest + text_right_margin + frame);
+    const int grow = wanted - list_->width();
+    if (grow <= 0)
+        return;
+    list_->resize(list_->width() + grow, list_->height());
+    setFixedSize(width() + grow, height());
 }
 
 void DriveDialog::choose_selected() {
@@ -115,7 +146,9 @@ void DriveDialog::draw_item(DrawItem& di) {
     // right under the entries: a fixed 15 pixels a row would leave a stripe of the list's
     // own background between them whenever a row is not 16 pixels high.
     if (!selected && n < 5)
-        dc.fill_rect(Rect{0, std::min(15 * n + 1, n * di.list->item_height()), 120, 200}, brush);
+        dc.fill_rect(Rect{0, std::min(15 * n + 1, n * di.list->item_height()),
+                          std::max(120, di.list->viewport()->width()), 200},
+                     brush);
     draw_entry_contents(di);
     if (selected) {
         dc.set_text_color(old_text);
@@ -128,8 +161,11 @@ void DriveDialog::draw_entry_contents(DrawItem& di) {
     dc.set_bk_mode(TRANSPARENT);
     if (di.item_id < 0)
         return;
-    const std::string text = drive_display_text(di.list->get_string(di.item_id));
-    dc.text_out(di.rect.left + 30, di.rect.top, text);
+    // A root too long for the list keeps its start and its end.
+    const QString text = QString::fromStdString(drive_entry_text(di.list->get_string(di.item_id)));
+    const int room = std::max(0, di.list->viewport()->width() - text_left - text_right_margin);
+    dc.text_out_utf8(di.rect.left + text_left, di.rect.top,
+                     QFontMetrics(font()).elidedText(text, Qt::ElideMiddle, room).toStdString());
     if (drive_bitmap_.empty())
         return;
     std::unique_ptr<DeviceContext> memory = dc.create_compatible();

@@ -207,3 +207,53 @@ TEST(ShellDriveDialog, SingleSelectedEntryKeepsTheListBackgroundBelow) {
     EXPECT_EQ(img.pixel(only.left + 2, only.top + 1), dark_green);
     EXPECT_NE(img.pixel(5, only.bottom + 6), yellow);
 }
+
+TEST(ShellDriveDialog, EachEntryShowsItsDrivesRootAndTheListGrowsToHoldIt) {
+    ShellFixture shell;
+    const std::string deep = shell.drive_c().path() + "/a rather long directory name/and below";
+    set_drive_map({{'C', shell.drive_c().path()}, {'D', "/"}, {'E', deep}});
+    EXPECT_EQ(drive_entry_text("[-c-]"), "  c : " + shell.drive_c().path());
+    EXPECT_EQ(drive_entry_text("[-d-]"), "  d : /");
+    EXPECT_EQ(drive_entry_text("[-e-]"), "  e : " + deep);
+    EXPECT_EQ(drive_entry_text("[-q-]"), "  q :") << "a letter not mapped has no root";
+
+    QImage img;
+    Rect third;
+    int list_width = 0;
+    int dialog_width = 0;
+    answer_next_modal([&](QWidget* modal) {
+        ListBox* list = list_of(modal);
+        settle();
+        third = list->item_rect(2);
+        list_width = list->width();
+        dialog_width = modal->width();
+        img = picture_of(list);
+        click_dialog_button(modal, 2);
+    });
+    shell.frame()->commands().send_command(1028);
+    ASSERT_FALSE(img.isNull());
+    // The list was 98 pixels wide; the widest root now fits, and the dialog grew as much.
+    EXPECT_GT(list_width, 300);
+    EXPECT_EQ(dialog_width - list_width, 284 - 98);
+    // The root's text runs far to the right of the letter, and ends inside the list.
+    EXPECT_TRUE(
+        row_has(img, third.left + 250, third.left + 300, third.top, third.bottom, qRgb(0, 0, 0)));
+    EXPECT_FALSE(
+        row_has(img, img.width() - 4, img.width(), third.top, third.bottom, qRgb(0, 0, 0)));
+}
+
+TEST(ShellDriveDialog, ARootTooLongForTheWidestListLosesItsMiddle) {
+    ShellFixture shell;
+    std::string endless = "/start";
+    for (int i = 0; i < 30; ++i)
+        endless += "/level" + std::to_string(i);
+    set_drive_map({{'C', endless}});
+    int list_width = 0;
+    answer_next_modal([&](QWidget* modal) {
+        settle();
+        list_width = list_of(modal)->width();
+        click_dialog_button(modal, 2);
+    });
+    shell.frame()->commands().send_command(1028);
+    EXPECT_EQ(list_width, DriveDialog::most_list_width);
+}
