@@ -8,6 +8,7 @@
 #include "scan/drive_scan.h"
 #include "scan_fixture.h"
 #include "view_test_app.h"
+#include "view_titles.h"
 #include "views/bar/bar_window.h"
 #include "views/pie/pie_window.h"
 
@@ -79,7 +80,7 @@ TEST_F(ChartDatabase, PiesShowSizesBeyond2GiBInFullAndCutLongNamesWithDots) {
     for (Weighing weighing : {Weighing::own_size, Weighing::cumulative}) {
         PieWindow* w = open_pie(weighing, Measure::apparent, &printer);
         EXPECT_TRUE(w->source().recorded_scan() != nullptr);
-        EXPECT_EQ(w->windowTitle().toStdString(), "Drive C Largest 16 Directories");
+        EXPECT_EQ(own_title(w->windowTitle()), "Drive C Largest 16 Directories");
         EXPECT_EQ(w->rows().names[0], "FIVE");
         EXPECT_EQ(w->rows().names[1], "THREE");
         EXPECT_EQ(w->rows().byte_counts[0], 5'000'000'000);
@@ -113,14 +114,14 @@ TEST_F(ChartDatabase, DiskUsageWeighsBlocksAndSaysSoInTitleAndPrint) {
     PieWindow* apparent = open_pie(Weighing::own_size, Measure::apparent);
     EXPECT_EQ(apparent->rows().names[0], "SPARSE");
     PieWindow* disk = open_pie(Weighing::own_size, Measure::disk, &printer);
-    EXPECT_EQ(disk->windowTitle().toStdString(), "Drive C Largest 16 Directories on disk");
+    EXPECT_EQ(own_title(disk->windowTitle()), "Drive C Largest 16 Directories on disk");
     EXPECT_EQ(disk->shown_measure(), Measure::disk);
     EXPECT_EQ(disk->rows().names[0], "REAL");
     EXPECT_GE(disk->rows().byte_counts[0], 64 * 4096);
     EXPECT_NE(printed(disk).find("Brimview for Windows - sizes on disk"), std::string::npos);
 
     BarWindow* bar = open_bar(Measure::disk);
-    EXPECT_EQ(bar->windowTitle().toStdString(), "Drive C All Directories on disk");
+    EXPECT_EQ(own_title(bar->windowTitle()), "Drive C All Directories on disk");
     EXPECT_TRUE(bar->source().recorded_scan() != nullptr);
     EXPECT_GE(bar->bar_table()[0].size, 64 * 4096);
     EXPECT_LT(bar->bar_table()[0].size, 1'000'000);
@@ -134,7 +135,7 @@ TEST_F(ChartDatabase, BarGraphDrawsFullSizesAndWholeCharactersOfItsLabels) {
     scan_drive('C', test_scan_options());
     BarWindow* w = open_bar(Measure::apparent);
     ASSERT_TRUE(w->source().recorded_scan() != nullptr);
-    EXPECT_EQ(w->windowTitle().toStdString(), "Drive C All Directories");
+    EXPECT_EQ(own_title(w->windowTitle()), "Drive C All Directories");
     ASSERT_GE(w->bar_count(), 3);
     EXPECT_EQ(w->bar_table()[0].size, 5'000'000'000);
     EXPECT_EQ(w->bar_table()[1].size, 3'000'000'000);
@@ -180,18 +181,18 @@ TEST_F(ChartDatabase, ATreeFileAloneIsShownInApparentSizesAndSaysSo) {
     PieWindow* pie = open_pie(Weighing::own_size, Measure::disk);
     EXPECT_FALSE(pie->source().recorded_scan() != nullptr);
     EXPECT_EQ(pie->shown_measure(), Measure::apparent);
-    EXPECT_EQ(pie->windowTitle().toStdString(),
+    EXPECT_EQ(own_title(pie->windowTitle()),
               "Drive C Largest 16 Directories (apparent sizes: the tree file holds no disk usage)");
     EXPECT_EQ(pie->rows().names[0], "ONE");
     EXPECT_EQ(pie->rows().byte_counts[0], 4000);
     EXPECT_EQ(pie->rows().names[1], std::string(27, 'L') + "...");
     BarWindow* bar = open_bar(Measure::disk);
     EXPECT_FALSE(bar->source().recorded_scan() != nullptr);
-    EXPECT_EQ(bar->windowTitle().toStdString(),
+    EXPECT_EQ(own_title(bar->windowTitle()),
               "Drive C All Directories (apparent sizes: the tree file holds no disk usage)");
     EXPECT_EQ(bar->bar_table()[0].size, 4000);
     // The apparent title stays as it was.
-    EXPECT_EQ(open_pie(Weighing::cumulative, Measure::apparent)->windowTitle().toStdString(),
+    EXPECT_EQ(own_title(open_pie(Weighing::cumulative, Measure::apparent)->windowTitle()),
               "Drive C Largest 16 Directories");
 }
 

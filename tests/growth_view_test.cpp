@@ -9,6 +9,7 @@
 #include "platform/gui/message_box.h"
 #include "shell_fixture.h"
 #include "view_test_app.h"
+#include "view_titles.h"
 #include "views/growth/growth_dialog.h"
 #include "views/growth/growth_window.h"
 
@@ -156,7 +157,7 @@ TEST_F(GrowthViewTest, OptionsGrowthAsksForTheScanAndShowsBarsUpAndDownFromTheZe
     auto* window = dynamic_cast<GrowthWindow*>(shell.frame()->active_child());
     ASSERT_NE(window, nullptr);
     const GrowthGraph& graph = window->graph();
-    EXPECT_EQ(window->windowTitle().toStdString(), "Drive C Growth since " + graph.older_time);
+    EXPECT_EQ(own_title(window->windowTitle()), "Drive C Growth since " + graph.older_time);
     EXPECT_EQ(entries[0].substr(0, graph.older_time.size()), graph.older_time);
     const std::string p = drive().path();
     std::vector<std::string> rows;
@@ -302,7 +303,7 @@ TEST_F(GrowthViewTest, ScansWithNoChangeShowAnEmptyListAndSaySo) {
     settle();
     auto* on_disk = dynamic_cast<GrowthWindow*>(shell.frame()->active_child());
     ASSERT_NE(on_disk, nullptr);
-    EXPECT_EQ(on_disk->windowTitle().toStdString(),
+    EXPECT_EQ(own_title(on_disk->windowTitle()),
               "Drive C Growth since " + on_disk->graph().older_time + " on disk");
     EXPECT_EQ(on_disk->graph().heading[1], "Whole drive 0 bytes on disk, 0 files, 0 directories");
     // Apparent sizes again: the open view follows.

@@ -10,6 +10,7 @@
 #include "resources/commands.h"
 #include "shell_fixture.h"
 #include "shown_text.h"
+#include "view_titles.h"
 #include "views/bar/bar_window.h"
 #include "views/common/row_metrics.h"
 #include "views/largest_files/files_area.h"
@@ -226,11 +227,11 @@ TEST_F(HostileNames, ATitleAndTheWindowListShowTheNameAsWritten) {
         OpenView chart(shell.frame(), chart_command);
         auto* pie = dynamic_cast<PieWindow*>(chart.window());
         ASSERT_NE(pie, nullptr);
-        EXPECT_EQ(pie->windowTitle().toStdString(), c.title);
+        EXPECT_EQ(own_title(pie->windowTitle()), c.title);
         // The File menu lists the open windows last; the item shows the title, its '&' too.
         const QList<QAction*> items = shell.popup("&File")->actions();
         ASSERT_FALSE(items.isEmpty());
-        EXPECT_TRUE(items.back()->iconText().endsWith(QString::fromStdString(c.title)))
+        EXPECT_TRUE(own_title(items.back()->iconText()).ends_with(c.title))
             << items.back()->text().toStdString();
     }
 }

@@ -11,6 +11,7 @@
 #include "scan_fixture.h"
 #include "shown_text.h"
 #include "views/common/shown_size_units.h"
+#include "view_titles.h"
 #include "views/largest_files/file_rows.h"
 #include "views/largest_files/file_table.h"
 #include "views/largest_files/files_area.h"
@@ -270,7 +271,7 @@ TEST_F(LargestFiles, TheWindowPrintsEveryFileOverAsManyPagesAsTheyTake) {
     Printer printer;
     auto* window = new LargestFilesWindow(&frame, "Drive C Largest Files", &printer, 'C',
                                           ScanOptions{}, Measure::disk);
-    EXPECT_EQ(window->windowTitle().toStdString(), "Drive C Largest Files on disk");
+    EXPECT_EQ(own_title(window->windowTitle()), "Drive C Largest Files on disk");
     // The 120 and the tree file that the scan was writing.
     ASSERT_GE(window->files_area()->count(), 120);
     FilesPrintout printout("BRIM Print", window->files_area()->table());

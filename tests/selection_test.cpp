@@ -9,6 +9,7 @@
 #include "platform/gui/scroller.h"
 #include "shell_fixture.h"
 #include "view_test_app.h"
+#include "view_titles.h"
 #include "views/bar/bar_drawing.h"
 #include "views/bar/bar_window.h"
 #include "views/common/chart_colours.h"
@@ -326,7 +327,7 @@ TEST_F(Selection, ChartThisDirectoryPiesTheChildrenAndDrillsFurther) {
     OpenView chart(shell.frame(), chart_command);
     auto* pie = dynamic_cast<PieWindow*>(chart.window());
     ASSERT_NE(pie, nullptr);
-    EXPECT_EQ(pie->windowTitle(), "Drive C Largest Cumulative Directories in A");
+    EXPECT_EQ(own_title(pie->windowTitle()), "Drive C Largest Cumulative Directories in A");
     const PieSelection& rows = pie->rows();
     EXPECT_EQ(rows.names[0], "A1");
     EXPECT_EQ(rows.names[1], "A2");
@@ -345,7 +346,7 @@ TEST_F(Selection, ChartThisDirectoryPiesTheChildrenAndDrillsFurther) {
     OpenView deeper(shell.frame(), chart_command);
     auto* pie2 = dynamic_cast<PieWindow*>(deeper.window());
     ASSERT_NE(pie2, nullptr);
-    EXPECT_EQ(pie2->windowTitle(), "Drive C Largest Cumulative Directories in A1");
+    EXPECT_EQ(own_title(pie2->windowTitle()), "Drive C Largest Cumulative Directories in A1");
     EXPECT_EQ(pie2->rows().names[0], "(A1)");
     EXPECT_EQ(pie2->rows().byte_counts[0], 20000);
     EXPECT_EQ(pie2->rows().percentages[1], 0.0);
@@ -480,7 +481,7 @@ TEST_F(TreeFileOnly, TheTreeFilesDirectoriesAreSelectedChartedAndCopiedByTheirNa
     auto* pie = dynamic_cast<PieWindow*>(chart.window());
     ASSERT_NE(pie, nullptr);
     EXPECT_FALSE(pie->source().recorded_scan() != nullptr);
-    EXPECT_EQ(pie->windowTitle(), "Drive C Largest Cumulative Directories in A");
+    EXPECT_EQ(own_title(pie->windowTitle()), "Drive C Largest Cumulative Directories in A");
     const PieSelection& rows = pie->rows();
     EXPECT_EQ((std::vector<std::string>{rows.names[0], rows.names[1], rows.names[2]}),
               (std::vector<std::string>{"A1", "A2", "(A)"}));

@@ -11,6 +11,7 @@
 #include "shell/ribbon.h"
 #include "shell/shared_state.h"
 #include "shell_fixture.h"
+#include "view_titles.h"
 #include "views/pie/pie_window.h"
 
 #include <QDir>
@@ -119,7 +120,7 @@ TEST(ShellFrame, ViewCommandsTitleTheirWindowsWithTheDriveLetter) {
         shell.frame()->commands().send_command(command);
         settle();
         ASSERT_EQ(shell.frame()->mdi_children().size(), before + 1) << title;
-        EXPECT_EQ(shell.frame()->active_child()->windowTitle().toStdString(), title);
+        EXPECT_EQ(own_title(shell.frame()->active_child()->windowTitle()), title);
     }
     // Every command opens a new window, also for a kind that is open already.
     shell.frame()->commands().send_command(1022);

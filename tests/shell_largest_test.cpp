@@ -2,6 +2,7 @@
 // drive's largest files, and "Largest First" is a check item, kept in the user's settings, that
 // the tree maps opened after it follow.
 #include "shell_fixture.h"
+#include "view_titles.h"
 #include "views/common/view_protocol.h"
 #include "views/largest_files/files_area.h"
 #include "views/largest_files/largest_files_window.h"
@@ -103,7 +104,7 @@ TEST_F(ShellLargest, LargestFilesOpensAPrintableTableOfTheDrivesFiles) {
         OpenView view(shell.frame(), 1046);
         auto* files = dynamic_cast<LargestFilesWindow*>(view.window());
         ASSERT_NE(files, nullptr);
-        EXPECT_EQ(files->windowTitle().toStdString(), "Drive C Largest Files");
+        EXPECT_EQ(own_title(files->windowTitle()), "Drive C Largest Files");
         EXPECT_EQ(printable_view_count(), before + 1);
         EXPECT_TRUE(shell.menu_item("&Options", "pri&Nt")->isEnabled());
         ASSERT_GE(files->files_area()->count(), 1);

@@ -1,6 +1,7 @@
 // The measure the views weigh by: a pair of radio items at the bottom of Options, the choice
 // kept in the user's settings for the next frame, and the titles of the views opened after it.
 #include "shell_fixture.h"
+#include "view_titles.h"
 
 #include <QAction>
 #include <QDir>
@@ -37,7 +38,7 @@ class ShellMeasure : public ::testing::Test {
 
 std::string title_of_view(ShellFixture& shell, int command) {
     OpenView view(shell.frame(), command);
-    return view.window() ? view.window()->windowTitle().toStdString() : "";
+    return view.window() ? own_title(view.window()->windowTitle()) : "";
 }
 
 TEST_F(ShellMeasure, RadioItemsChooseTheMeasureAndTheNextFrameRemembersIt) {

@@ -4,6 +4,7 @@
 
 #include "platform/gui/message_box.h"
 #include "shell_fixture.h"
+#include "view_titles.h"
 
 #include <QAction>
 #include <QApplication>
@@ -126,7 +127,7 @@ TEST(ShellMenu, OpenViewsAreListedAtTheBottomOfFile) {
     EXPECT_EQ(file[0], "Print &Setup");
     EXPECT_EQ(file[1], "&Exit");
     EXPECT_TRUE(file[2].endsWith("Free Space by Drive")) << file[2].toStdString();
-    EXPECT_TRUE(file[3].endsWith("Drive C All Directories")) << file[3].toStdString();
+    EXPECT_TRUE(own_title(file[3]).ends_with("Drive C All Directories")) << file[3].toStdString();
     for (QAction* a : items_of(shell.popup("&Window")))
         EXPECT_FALSE(a->text().contains("Drive")) << "window list under &Window";
 }

@@ -5,6 +5,7 @@
 #include "shell/ribbon.h"
 #include "shell/shared_state.h"
 #include "shell_fixture.h"
+#include "view_titles.h"
 #include "views/common/view_protocol.h"
 
 #include <QTest>
@@ -37,7 +38,7 @@ void expect_print_state(ShellFixture& shell, bool printable, const std::string& 
 
 MdiChild* child_titled(MainFrame* f, const std::string& title) {
     for (MdiChild* c : f->mdi_children())
-        if (c->windowTitle().toStdString() == title)
+        if (own_title(c->windowTitle()) == title)
             return c;
     return nullptr;
 }

@@ -12,6 +12,7 @@
 #include "shell/shared_state.h"
 #include "shell_fixture.h"
 #include "treefile/tree_record.h"
+#include "view_titles.h"
 
 #include <QApplication>
 #include <QMenuBar>
@@ -128,7 +129,7 @@ TEST(ShellRegen, OkScansTheChosenDriveUnderTheWaitDialog) {
     EXPECT_FALSE(shared_state().wait_dialog_shown);
     EXPECT_EQ(ShellFixture::visible_windows_titled("Patience !!!!!"), 0);
     ASSERT_EQ(shell.frame()->mdi_children().size(), 1u);
-    EXPECT_EQ(shell.frame()->active_child()->windowTitle().toStdString(), "Tree Map (D)");
+    EXPECT_EQ(own_title(shell.frame()->active_child()->windowTitle()), "Tree Map (D)");
     EXPECT_FALSE(shell.frame()->busy());
 }
 
@@ -143,7 +144,7 @@ TEST(ShellRegen, Tree2ButtonRunsTheSameFlowWithTheRibbonAsParent) {
     EXPECT_EQ(parent, shell.frame()->ribbon());
     EXPECT_TRUE(std::filesystem::exists(shell.drive_c() / "BRIM/BRV32.TRE"));
     ASSERT_EQ(shell.frame()->mdi_children().size(), 1u);
-    EXPECT_EQ(shell.frame()->active_child()->windowTitle().toStdString(), "Tree Map (C)");
+    EXPECT_EQ(own_title(shell.frame()->active_child()->windowTitle()), "Tree Map (C)");
 }
 
 TEST(ShellRegen, WaitDialogShowsProgressUntilTheViewCommandClosesIt) {
@@ -213,7 +214,7 @@ TEST(ShellRegen, CommandsArrivingDuringAScanAreRefused) {
     EXPECT_EQ(letter_during, "C");
     // after the scan only the flow's own tree map opened
     ASSERT_EQ(shell.frame()->mdi_children().size(), 1u);
-    EXPECT_EQ(shell.frame()->active_child()->windowTitle().toStdString(), "Tree Map (C)");
+    EXPECT_EQ(own_title(shell.frame()->active_child()->windowTitle()), "Tree Map (C)");
     // and commands work again
     shell.frame()->commands().send_command(1021);
     EXPECT_EQ(shell.frame()->mdi_children().size(), 2u);

@@ -6,6 +6,7 @@
 #include "platform/gui/scroller.h"
 #include "shell_fixture.h"
 #include "view_test_app.h"
+#include "view_titles.h"
 #include "views/spacemap/space_map_window.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/tree_map_window.h"
@@ -203,7 +204,7 @@ TEST_F(SpaceMapSelection, ARescanReloadsTheMapStillZoomedIntoTheSameDirectory) {
     // A1 has a directory more below it; A's index has not moved.
     ASSERT_EQ(w->tree()->size(), 7);
     EXPECT_EQ(w->zoom_root(), 1);
-    EXPECT_EQ(w->windowTitle().toStdString(), "Drive C Space Map - " + root() + "/A");
+    EXPECT_EQ(title_parts(w->windowTitle()).directory, root() + "/A");
     EXPECT_EQ(w->tree()->weight(1), 75000);
     int32_t a1 = -1;
     for (int32_t k = 0; k < w->tree()->size(); ++k) {

@@ -11,6 +11,7 @@
 #include "scan_db_fixture.h"
 #include "shown_text.h"
 #include "view_test_app.h"
+#include "view_titles.h"
 #include "views/common/chart_colours.h"
 #include "views/common/shown_size_units.h"
 #include "views/common/view_protocol.h"
@@ -119,7 +120,7 @@ TEST_F(SpaceMapTest, DrawsTheBiggestDirectoryInTheFirstColourAtItsCentre) {
     SpaceMapWindow* w = open_map();
     EXPECT_EQ(w->objectName().toStdString(), "BRVSPACEWIN");
     EXPECT_EQ(printable_view_count(), before + 1);
-    EXPECT_EQ(w->windowTitle().toStdString(), "Drive C Space Map");
+    EXPECT_EQ(own_title(w->windowTitle()), "Drive C Space Map");
 
     const QImage picture = client_picture(w);
     const Rect client = w->client_rect();
@@ -295,7 +296,7 @@ TEST_F(SpaceMapTest, ClickSelectsDoubleClickZoomsBackspaceZoomsOut) {
                        QPoint((files.left + files.right) / 2, (files.top + files.bottom) / 2));
     wait_for_map(w);
     EXPECT_EQ(w->zoom_root(), 2);
-    EXPECT_EQ(w->windowTitle().toStdString(), "Drive C Space Map - /srv/drive/B");
+    EXPECT_EQ(title_parts(w->windowTitle()).directory, "/srv/drive/B");
     const SpaceBox& top = w->layout()->boxes.front();
     EXPECT_EQ(top.node, 2);
     EXPECT_EQ(pixels_of(top.rect).right, w->client_rect().width());
@@ -309,7 +310,7 @@ TEST_F(SpaceMapTest, ClickSelectsDoubleClickZoomsBackspaceZoomsOut) {
     QTest::keyClick(w, Qt::Key_Backspace);
     wait_for_map(w);
     EXPECT_EQ(w->zoom_root(), 0);
-    EXPECT_EQ(w->windowTitle().toStdString(), "Drive C Space Map");
+    EXPECT_EQ(own_title(w->windowTitle()), "Drive C Space Map");
     EXPECT_NE(w->layout()->box_of(1), nullptr);
     // At the top, zooming out does nothing; the command zooms into the selection.
     EXPECT_TRUE(w->commands().send_command(space_map_command::zoom_out));
@@ -318,7 +319,7 @@ TEST_F(SpaceMapTest, ClickSelectsDoubleClickZoomsBackspaceZoomsOut) {
     EXPECT_TRUE(w->commands().send_command(space_map_command::zoom_in));
     wait_for_map(w);
     EXPECT_EQ(w->zoom_root(), 2);
-    EXPECT_EQ(w->windowTitle().toStdString(), "Drive C Space Map - /srv/drive/B");
+    EXPECT_EQ(title_parts(w->windowTitle()).directory, "/srv/drive/B");
 }
 
 TEST_F(SpaceMapTest, ADirectoryWithoutSubdirectoriesIsSelectedNotZoomedInto) {
@@ -335,7 +336,7 @@ TEST_F(SpaceMapTest, ADirectoryWithoutSubdirectoriesIsSelectedNotZoomedInto) {
     settle();
     EXPECT_TRUE(w->map_ready());
     EXPECT_EQ(w->zoom_root(), 0);
-    EXPECT_EQ(w->windowTitle().toStdString(), "Drive C Space Map");
+    EXPECT_EQ(title_parts(w->windowTitle()).own, "Drive C Space Map");
     // The same map, with B1 outlined.
     const QImage after = client_picture(w);
     const PixelRect b1 = pixels_of(w->layout()->box_of(3)->rect);
@@ -399,7 +400,7 @@ TEST_F(SpaceMapTest, DiskUsageIsInTheTitle) {
     record_scan();
     SpaceMapWindow* w = open_map(Measure::disk);
     EXPECT_EQ(w->measure(), Measure::disk);
-    EXPECT_EQ(w->windowTitle().toStdString(), "Drive C Space Map on disk");
+    EXPECT_EQ(own_title(w->windowTitle()), "Drive C Space Map on disk");
     // On disk the drive holds 32,768 bytes, A 8,192 of them.
     EXPECT_EQ(w->tree()->weight(0), 32768);
     EXPECT_EQ(w->tree()->weight(1), 8192);
@@ -455,7 +456,7 @@ TEST_F(SpaceMapTest, WithoutADatabaseScanTheTreeFileIsMapped) {
         {{"C:\\", 10}, {"C:\\DOS", 300}, {"C:\\WINDOWS", 100}, {"C:\\WINDOWS\\SYSTEM", 500}});
     SpaceMapWindow* w = open_map(Measure::disk);
     EXPECT_EQ(w->measure(), Measure::apparent);
-    EXPECT_EQ(w->windowTitle().toStdString(),
+    EXPECT_EQ(own_title(w->windowTitle()),
               "Drive C Space Map (apparent sizes: the tree file holds no disk usage)");
     // WINDOWS, 600 bytes with SYSTEM below it, is the largest: blue; DOS green.
     EXPECT_EQ(w->tree()->node(3).parent, 2);
@@ -516,7 +517,7 @@ TEST_F(SpaceMapTest, PrintsAHeadingAndTheMap) {
     setenv("BRIMVIEW_PRINT_TO", unicode_pdf.c_str(), 1);
     w->zoom_in(6);
     wait_for_map(w);
-    EXPECT_EQ(w->windowTitle().toStdString(), "Drive C Space Map - /srv/drive/Ünïcode Ωmega");
+    EXPECT_EQ(title_parts(w->windowTitle()).directory, "/srv/drive/Ünïcode Ωmega");
     EXPECT_TRUE(w->commands().send_command(view_command::print_request));
     settle();
     unsetenv("BRIMVIEW_PRINT_TO");

@@ -4,6 +4,7 @@
 #include "fixture_texts.h"
 #include "gui_test_support.h"
 #include "pdf_reading.h"
+#include "platform/drives.h"
 #include "platform/gui/device_context.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/printer.h"
@@ -15,6 +16,7 @@
 #include "shown_text.h"
 #include "treefile/tree_file.h"
 #include "treemap_fixture.h"
+#include "view_titles.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/heading_area.h"
 #include "views/treemap/listing_source.h"
@@ -31,10 +33,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -220,8 +225,8 @@ TEST_F(DatabaseTreeMap, DiskUsageSaysSoInTheTitleAndShowsTheBlocks) {
     auto* apparent = new TreeMapWindow(&frame, "Tree Map (C)", nullptr, 'C', ScanOptions{});
     auto* disk =
         new TreeMapWindow(&frame, "Tree Map (C)", nullptr, 'C', ScanOptions{}, Measure::disk);
-    EXPECT_EQ(apparent->windowTitle().toStdString(), "Tree Map (C)");
-    EXPECT_EQ(disk->windowTitle().toStdString(), "Tree Map (C) on disk");
+    EXPECT_EQ(own_title(apparent->windowTitle()), "Tree Map (C)");
+    EXPECT_EQ(own_title(disk->windowTitle()), "Tree Map (C) on disk");
 
     DataArea* area = disk->data_area();
     const std::map<std::string, Row> rows = rows_of(area->listing());
@@ -304,7 +309,7 @@ TEST_F(DatabaseTreeMap, WithoutADatabaseScanTheTreeFileIsListedInApparentSizes) 
     frame.show_frame();
     auto* window =
         new TreeMapWindow(&frame, "Tree Map (C)", nullptr, 'C', ScanOptions{}, Measure::disk);
-    EXPECT_EQ(window->windowTitle().toStdString(),
+    EXPECT_EQ(own_title(window->windowTitle()),
               "Tree Map (C) (apparent sizes: the tree file holds no disk usage)");
     DataArea* area = window->data_area();
     EXPECT_FALSE(area->listing().source().recorded_scan() != nullptr);
@@ -494,4 +499,55 @@ TEST_F(DatabaseTreeMap, ADeepTreeKeepsItsFiguresOnThePrintedPage) {
     EXPECT_GT(root_subdirs, subdirs_caption);
     EXPECT_GT(subdirs_caption, 0);
     EXPECT_NE(pdf_text(pdf, 1).find("level15"), std::string::npos);
+}
+
+// The title names the drive's root and when the scan shown ended: the tree file's time for a
+// tree file, the recorded scan's end for a database scan; a reload follows a newer one.
+TEST_F(DatabaseTreeMap, TheTitleNamesTheRootAndTheTimeOfTheScanShown) {
+    const std::optional<std::string> zone =
+        std::getenv("TZ") ? std::optional<std::string>(std::getenv("TZ")) : std::nullopt;
+    setenv("TZ", "UTC", 1);
+    tzset();
+    drive.file("A/f", 10);
+    ScanOptions unrecorded = test_scan_options();
+    unrecorded.record_in_database = false;
+    scan_drive('C', unrecorded);
+    const std::string tree_file = native_path(tree_file_path('C'));
+    const auto written_at = [&](time_t seconds) {
+        const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, tree_file.c_str(), times, 0), 0);
+    };
+    written_at(1'798'006'400); // 2026-12-23 06:13:20 UTC
+
+    MdiFrame frame("Brimview", MenuDescription{});
+    frame.show_frame();
+    auto* window = new TreeMapWindow(&frame, "Tree Map (C)", nullptr, 'C', ScanOptions{});
+    EXPECT_EQ(window->windowTitle().toStdString(),
+              "Tree Map (C) - " + drive.root() + " - 2026-12-23 06:13");
+
+    // A newer tree file: the reload names its time.
+    scan_drive('C', unrecorded);
+    written_at(1'798'006'400 + 86'400 + 39); // a day later, 06:13:59
+    window->reload(ScanOptions{});
+    EXPECT_EQ(window->windowTitle().toStdString(),
+              "Tree Map (C) - " + drive.root() + " - 2026-12-24 06:13");
+
+    // A recorded scan newer than the tree file: its root and its end.
+    scan_drive('C', test_scan_options());
+    std::string problem;
+    const std::unique_ptr<RecordedScanSource> scan =
+        open_recorded_scan('C', -1, Measure::apparent, problem);
+    ASSERT_NE(scan, nullptr) << problem;
+    const time_t ended = static_cast<time_t>(scan->recorded_scan()->finished_ns / 1'000'000'000);
+    std::tm utc{};
+    gmtime_r(&ended, &utc);
+    char minute[32];
+    std::strftime(minute, sizeof minute, "%Y-%m-%d %H:%M", &utc);
+    window->reload(ScanOptions{});
+    EXPECT_NE(window->data_area()->listing().source().recorded_scan(), nullptr);
+    EXPECT_EQ(window->windowTitle().toStdString(),
+              "Tree Map (C) - " + drive.root() + " - " + minute);
+
+    zone ? setenv("TZ", zone->c_str(), 1) : unsetenv("TZ");
+    tzset();
 }

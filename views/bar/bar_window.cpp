@@ -8,6 +8,7 @@
 #include "platform/run_time.h"
 #include "views/bar/bar_printout.h"
 #include "views/common/shown_size_units.h"
+#include "views/common/view_title.h"
 
 #include <QContextMenuEvent>
 #include <QHelpEvent>
@@ -43,8 +44,9 @@ void BarWindow::load(const ScanOptions& scan_options) {
     bars_.clear();
     fill_size_table(*source_, Weighing::own_size, bars_, source_->measure());
     const auto n = static_cast<int64_t>(bars_.size());
-    setWindowTitle(base_title_ +
-                   QString::fromUtf8(measure_title_suffix(measure_, source_->has_disk_usage())));
+    setWindowTitle(QString::fromStdString(view_title(
+        base_title_.toStdString() + measure_title_suffix(measure_, source_->has_disk_usage()),
+        *source_)));
     if (scroller() == nullptr) {
         create_scroller(8, 15, static_cast<long>(n / 6 + 2 * n), 30);
     } else {

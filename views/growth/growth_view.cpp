@@ -6,6 +6,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/message_box.h"
+#include "views/common/view_title.h"
 #include "views/growth/growth_dialog.h"
 #include "views/growth/growth_window.h"
 
@@ -94,8 +95,19 @@ std::optional<GrowthWindow::Titled> titled_graph(ScanDatabase& database,
     const std::optional<GrowthRate> rate =
         growth_rate(scans, disk_free(drive_letter - 'A' + 1), now_ns());
     GrowthGraph graph = make_growth_graph(*comparison, rate);
-    const std::string title = "Drive " + std::string(1, drive_letter) + " Growth since " +
-                              graph.older_time + (measure == Measure::disk ? " on disk" : "");
+    // The newer scan is the one shown: its root and its end follow.
+    std::string root;
+    int64_t newer_ns = -1;
+    for (const ScanSummary& scan : scans) {
+        if (scan.id == newer) {
+            root = scan.root;
+            newer_ns = scan.finished_ns;
+        }
+    }
+    const std::string title =
+        view_title("Drive " + std::string(1, drive_letter) + " Growth since " + graph.older_time +
+                       (measure == Measure::disk ? " on disk" : ""),
+                   root, newer_ns);
     return GrowthWindow::Titled{cp437_from_utf8(title), std::move(graph)};
 }
 

@@ -2,6 +2,7 @@
 
 #include "db/shown_name.h"
 #include "scan/drive_source.h"
+#include "views/common/view_title.h"
 
 #include <algorithm>
 #include <ctime>
@@ -20,6 +21,7 @@ FileTable read_file_table(char drive_letter, Measure measure, const ScanOptions*
                                                                  : WithoutTreeFile::show_recorded,
                       .newest_recorded = true,
                       .tells_database_problem = false});
+    table.root = source_root(*source);
     std::string error;
     const std::optional<std::vector<LargeFile>> kept = source->largest_files(error);
     if (!kept) {
@@ -37,6 +39,7 @@ FileTable read_file_table(char drive_letter, Measure measure, const ScanOptions*
     }
     const std::vector<LargeFile>& files = *kept;
     table.from_database = true;
+    table.taken_ns = source->taken_ns();
     table.measure = measure;
     table.rows.reserve(files.size());
     for (const LargeFile& file : files) {

@@ -38,6 +38,10 @@ struct FileTable {
     /// True when a database scan was found (rows may still be empty: a drive without files).
     bool from_database = false;
     std::vector<FileRow> rows;
+    /// The root the scan was made of (the drive's root when none was found), native bytes.
+    std::string root;
+    /// When the scan ended, nanoseconds since 1970; −1 when no scan was found.
+    int64_t taken_ns = -1;
     /// Said in the view instead of rows when there are none: why, in lines split by '\n'.
     std::string message;
     /// The largest size of the table, for the width of its column.

@@ -4,6 +4,7 @@
 #include "platform/cp437.h"
 #include "platform/gui/printer.h"
 #include "views/common/find_bar.h"
+#include "views/common/view_title.h"
 #include "views/largest_files/files_area.h"
 #include "views/largest_files/files_heading.h"
 #include "views/largest_files/files_printout.h"
@@ -53,9 +54,12 @@ LargestFilesWindow::LargestFilesWindow(MdiFrame* frame, std::string_view cp437_t
 }
 
 void LargestFilesWindow::set_title() {
-    const bool disk = measure_ != Measure::apparent && area_->table().from_database;
-    setWindowTitle(QString::fromStdString(utf8_from_cp437(cp437_title_)) +
-                   QString::fromStdString(disk ? measure_title_suffix(measure_, true) : ""));
+    const FileTable& shown = area_->table();
+    std::string title = utf8_from_cp437(cp437_title_);
+    if (measure_ != Measure::apparent && shown.from_database) {
+        title += measure_title_suffix(measure_, true);
+    }
+    setWindowTitle(QString::fromStdString(view_title(title, shown.root, shown.taken_ns)));
 }
 
 void LargestFilesWindow::reload() {

@@ -14,6 +14,7 @@
 #include "scan/drive_source.h"
 #include "views/common/shown_size_units.h"
 #include "views/pie/pie_page.h"
+#include "views/common/view_title.h"
 #include "views/pie/pie_printout.h"
 
 #include <QContextMenuEvent>
@@ -119,7 +120,7 @@ void PieWindow::load(const ScanOptions& scan_options) {
         title += QStringLiteral(" in ") + QString::fromStdString(top_name);
     }
     title += QString::fromUtf8(measure_title_suffix(measure_, source.has_disk_usage()));
-    setWindowTitle(title);
+    setWindowTitle(QString::fromStdString(view_title(title.toStdString(), source)));
 }
 
 void PieWindow::reload(const ScanOptions& scan_options) {

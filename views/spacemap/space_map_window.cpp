@@ -5,6 +5,8 @@
 #include "platform/gui/printer.h"
 #include "platform/visible_text.h"
 #include "views/common/shown_size_units.h"
+#include "treefile/formatting.h"
+#include "views/common/view_title.h"
 #include "views/spacemap/space_map_drawing.h"
 #include "views/spacemap/space_map_labels.h"
 #include "views/spacemap/space_map_legend.h"
@@ -311,10 +313,9 @@ std::string SpaceMapWindow::measure_words() const {
 void SpaceMapWindow::update_title() {
     std::string title =
         base_title_ + measure_title_suffix(asked_measure_, source_->source().has_disk_usage());
-    if (root_ != 0) {
-        title += " - " + visible_text(source_->figures_of(root_).path);
-    }
-    setWindowTitle(QString::fromStdString(title));
+    // Zoomed in, the title names the directory shown instead of the drive's root.
+    const std::string place = root_ != 0 ? source_->figures_of(root_).path : std::string();
+    setWindowTitle(QString::fromStdString(view_title(title, source_->source(), place)));
 }
 
 void SpaceMapWindow::zoom_in(int32_t directory) {

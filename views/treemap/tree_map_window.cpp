@@ -6,6 +6,7 @@
 #include "platform/gui/printer.h"
 #include "views/common/find_bar.h"
 #include "views/common/view_protocol.h"
+#include "views/common/view_title.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/heading_area.h"
 #include "views/treemap/listing_source.h"
@@ -30,11 +31,7 @@ TreeMapWindow::TreeMapWindow(MdiFrame* frame, std::string_view cp437_title, Prin
     set_icon(1104);
     set_initial_size(440, 300);
     data_ = new DataArea(viewport(), "Data Area", drive_letter, scan_options, measure);
-    if (measure != Measure::apparent) {
-        setWindowTitle(QString::fromStdString(
-            utf8_from_cp437(std::string(cp437_title) +
-                            measure_title_suffix(measure, data_->listing().has_disk_usage()))));
-    }
+    follow_listing();
     heading_ = new HeadingArea(viewport(), "Heading Area", data_, drive_letter);
     setFocusProxy(data_); // the keys move the selection in the listing
     data_->set_heading(heading_);
@@ -93,10 +90,14 @@ void TreeMapWindow::show_ordering(ListingOrdering ordering) {
 }
 
 void TreeMapWindow::follow_listing() {
-    setWindowTitle(QString::fromStdString(
-        utf8_from_cp437(cp437_title_ + measure_title_suffix(data_->listing().chosen_measure(),
-                                                            data_->listing().has_disk_usage()))));
-    find_->listing_changed();
+    ListingSource& listing = data_->listing();
+    setWindowTitle(QString::fromStdString(view_title(
+        utf8_from_cp437(cp437_title_) +
+            measure_title_suffix(listing.chosen_measure(), listing.has_disk_usage()),
+        listing.source())));
+    if (find_ != nullptr) {
+        find_->listing_changed();
+    }
 }
 
 void TreeMapWindow::on_size(int w, int h) {

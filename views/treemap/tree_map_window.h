@@ -23,7 +23,8 @@ struct ScanOptions;
 ///
 /// The title is the one given, for apparent sizes. With Measure::disk it says " on disk" after
 /// it when the listing comes from a database scan, and that the sizes stay apparent when only
-/// the tree file is there (measure_title_suffix, as every view says it).
+/// the tree file is there (measure_title_suffix, as every view says it). The drive's path and
+/// the time of the listed scan follow (view_title.h), again after each reload.
 ///
 /// With ListingOrdering::largest_first each directory's children are listed largest first
 /// (listing_order.h). Ctrl+F opens the find bar at the bottom, which looks through the names of

@@ -1,0 +1,48 @@
+#include "views/common/view_title.h"
+
+#include "db/shown_name.h"
+#include "platform/drives.h"
+#include "platform/visible_text.h"
+#include "scan/drive_source.h"
+
+#include <ctime>
+
+namespace {
+
+std::string minute_text(int64_t ns) {
+    const std::time_t t = static_cast<std::time_t>(ns / 1'000'000'000);
+    std::tm local{};
+    if (localtime_r(&t, &local) == nullptr) {
+        return {};
+    }
+    char text[32];
+    const size_t n = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+    return std::string(text, n);
+}
+
+} // namespace
+
+std::string view_title(std::string_view own_title, const std::string& directory, int64_t taken_ns) {
+    std::string title(own_title);
+    if (!directory.empty()) {
+        title += " - " + visible_text(shown_name(directory));
+    }
+    if (taken_ns >= 0) {
+        if (const std::string when = minute_text(taken_ns); !when.empty()) {
+            title += " - " + when;
+        }
+    }
+    return title;
+}
+
+std::string source_root(const DriveSource& source) {
+    if (const ScanSummary* scan = source.recorded_scan()) {
+        return scan->root;
+    }
+    return drive_root(source.drive()).value_or(std::string());
+}
+
+std::string view_title(std::string_view own_title, const DriveSource& source,
+                       const std::string& place) {
+    return view_title(own_title, place.empty() ? source_root(source) : place, source.taken_ns());
+}
