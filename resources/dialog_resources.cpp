@@ -41,13 +41,17 @@ DialogResource wait_message() {
     r.x = 82;
     r.y = 79;
     r.w = 138;
-    r.h = 52;
+    // Below the system's face: the directories done, the time left and Cancel.
+    r.h = 98;
     r.controls = {
         {101, "BorShade", "", 30, 5, 95, 40, WS_CHILD | WS_VISIBLE | BSS_GROUP},
         {-1, "static", "#1102", 5, 5, 16, 16, WS_CHILD | WS_VISIBLE | SS_ICON},
         {-1, "static", "Generating Tree Map", 40, 10, 75, 10, WS_CHILD | WS_VISIBLE | SS_CENTER},
         {-1, "static", "Please Wait", 45, 20, 65, 8, WS_CHILD | WS_VISIBLE | SS_CENTER},
         {wait_progress_id, "static", "", 40, 35, 80, 8, WS_CHILD | WS_VISIBLE | SS_LEFT},
+        {wait_count_id, "static", "", 4, 50, 130, 8, WS_CHILD | WS_VISIBLE | SS_CENTER},
+        {wait_time_left_id, "static", "", 4, 60, 130, 8, WS_CHILD | WS_VISIBLE | SS_CENTER},
+        {2, "BorBtn", "&Cancel", 53, 73, 32, 20, push_button},
     };
     return r;
 }

@@ -29,9 +29,10 @@ namespace {
 
 constexpr int64_t least_free_bytes = 100'000;
 
-void report(ScanListener* listener, ScanStage stage, std::string_view text, int64_t directories) {
+void report(ScanListener* listener, ScanStage stage, std::string_view text, int64_t directories,
+            char drive) {
     if (listener != nullptr) {
-        listener->scan_progress(ScanProgress{stage, text, directories});
+        listener->scan_progress(ScanProgress{stage, text, directories, drive});
     }
 }
 
@@ -44,7 +45,8 @@ class RecordAppender final : public WalkSink {
     RecordAppender(TreeFile& file, Start start, ScanResult& scan, const ScanOptions& options,
                    ScanRecording* recording = nullptr)
         : file_(file), start_(start), scan_(scan), listener_(options.listener),
-          unreadable_(options.unreadable_directory), recording_(recording) {
+          unreadable_(options.unreadable_directory), recording_(recording),
+          stop_requested_(options.stop_requested) {
         next_record_ = file_.count();
         if (next_record_ < 0) {
             run_time_error(io::not_open);
@@ -73,7 +75,9 @@ class RecordAppender final : public WalkSink {
         }
         unreadable_.directory(found.dos_path, found.own_bytes, found.files, found.may_be_refused);
         report(listener_, ScanStage::walking, "",
-               next_record_ + static_cast<int64_t>(pending_.size()));
+               next_record_ + static_cast<int64_t>(pending_.size()),
+               start_ == Start::root_record && !found.dos_path.empty() ? found.dos_path[0] : '\0');
+        ask_to_stop();
     }
 
     void finished() override {
@@ -82,9 +86,13 @@ class RecordAppender final : public WalkSink {
     }
     void waiting() override {
         scan_pump([this] { flush(); });
+        ask_to_stop();
     }
+    bool stopped() const override { return stopped_; }
 
   private:
+    void ask_to_stop() { stopped_ = stopped_ || (stop_requested_ && stop_requested_()); }
+
     void append(const WalkedDirectory& found, bool root) {
         TreeRecord& record = pending_.emplace_back();
         if (root) {
@@ -119,6 +127,8 @@ class RecordAppender final : public WalkSink {
     ScanListener* listener_;
     UnreadableWatch unreadable_;
     ScanRecording* recording_;
+    const std::function<bool()>& stop_requested_;
+    bool stopped_ = false;
     bool first_ = true;
     int64_t next_record_ = 0;
     std::vector<TreeRecord> pending_;
@@ -230,7 +240,7 @@ void walk_tree(std::string_view pattern, ScanResult& scan, const ScanOptions& op
     walk_directories(dir, native, 0x10, sink, walk_thread_count(options.walk_threads));
 }
 
-void scan_drive(char letter, const ScanOptions& options) {
+bool scan_drive(char letter, const ScanOptions& options) {
     TreeFile& file = shared_tree_file();
     // The new file is written under a temporary name beside the old one, which stays whole
     // until the rename at the end: a scan that fails, is closed or is killed leaves it as it
@@ -275,6 +285,7 @@ void scan_drive(char letter, const ScanOptions& options) {
     // The tree file's directory, when it is the user's own cache inside the drive: the walk
     // sees the half-written file there, and the size pass lists it again.
     WalkedTreeDir tree_dir;
+    bool stopped = false;
     {
         RecordAppender sink(file, RecordAppender::Start::root_record, scan, options, &recording);
         const std::string relative = tree_dir_deep_inside(native_root, native);
@@ -284,20 +295,32 @@ void scan_drive(char letter, const ScanOptions& options) {
         if (!sink.tree_dir().empty()) {
             tree_dir = WalkedTreeDir{sink.tree_dir(), native.substr(0, native.rfind('/'))};
         }
+        stopped = sink.stopped();
     }
     walking = false;
+    // Stopped: the temporary file goes with the replacement, the database's row with the
+    // recording, and nothing of this scan is left.
+    if (stopped) {
+        return false;
+    }
     recording.walk_ended();
 
     const int64_t n = file.count();
-    report(options.listener, ScanStage::formatting, "Formatting Tree...", n);
+    report(options.listener, ScanStage::formatting, "Formatting Tree...", n, letter);
     format_and_calc_sizes(
         file, letter, n, scan,
-        [&] { report(options.listener, ScanStage::sizing, "Calculating Sizes...", n); }, tree_dir);
+        [&] { report(options.listener, ScanStage::sizing, "Calculating Sizes...", n, letter); },
+        tree_dir);
+    // A stop asked for during the last two passes still leaves the earlier tree file.
+    if (options.stop_requested && options.stop_requested()) {
+        return false;
+    }
     if (int renamed = replacement.commit(); renamed != io::ok) {
         run_time_error(renamed);
     }
     recording.finish();
-    report(options.listener, ScanStage::finished, "", n);
+    report(options.listener, ScanStage::finished, "", n, letter);
     // The new tree file and scan are in place: the views of the drive read them.
     drive_changes::tell(letter);
+    return true;
 }

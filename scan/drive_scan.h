@@ -25,7 +25,10 @@
 /// 100,000 bytes free (code 150), each with the expected failure exit code (platform/run_time.h);
 /// with the run time's error report when the file fails later. Each failure also hands
 /// options.failure_detail its line. Not re-entrant.
-void scan_drive(char drive_letter, const ScanOptions& options = ScanOptions{});
+///
+/// True when the scan went through; false when options.stop_requested stopped it, which leaves
+/// the earlier tree file as it was and the scan not complete in the database.
+bool scan_drive(char drive_letter, const ScanOptions& options = ScanOptions{});
 
 /// Appends to the shared tree file, open for writing, the records of every directory below the
 /// directory of pattern ("C:\*.*" for the root of C, "C:\DOS\*.*" below it), in pre-order, with

@@ -76,9 +76,9 @@ std::unique_ptr<DriveSource> open_drive_source(char drive_letter, const ScanOpti
     }
     if (!source && !has_tree_file && request.without_tree_file != WithoutTreeFile::show_recorded) {
         // A scan now, which writes the tree file and records the drive in the database when it
-        // can; a tree file that cannot be opened after it ends the program.
-        open_or_scan(file, drive_letter, options);
-        has_tree_file = true;
+        // can; a tree file that cannot be opened after it ends the program. A scan stopped by
+        // the user leaves the drive without directories to show.
+        has_tree_file = open_or_scan(file, drive_letter, options);
     }
     const int64_t records = has_tree_file ? std::max<int64_t>(file.count(), 0) : -1;
     const int64_t written_ns = file.modified_ns();

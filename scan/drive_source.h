@@ -181,7 +181,8 @@ struct SourceRequest {
 /// The directories a view of the drive shows, decided once: the drive's newest complete scan of
 /// its present root in the scan database, when it finished no earlier than the tree file was
 /// written; otherwise the drive's tree file (fallback_reason() then says why when the database
-/// cannot be read). A drive without a tree file is scanned first as request says. The tree file
+/// cannot be read). A drive without a tree file is scanned first as request says; a scan that
+/// options.stop_requested stops leaves it a tree file source of count() −1. The tree file
 /// is the one the layer trusts (platform/brim_dir.h): a drive's own tree file that another
 /// user owns or may write is neither shown nor compared by its time, and options'
 /// tree_file_problem hears why. Never null.

@@ -21,6 +21,8 @@ struct ScanProgress {
     std::string_view text;
     /// Directories recorded so far, the root included.
     int64_t directories;
+    /// The drive when it is scanned whole; 0 when only a part of it is walked again.
+    char drive = 0;
 };
 
 /// Receives a scan's progress, on the thread that runs the scan: once after every directory the

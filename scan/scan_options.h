@@ -18,6 +18,12 @@ struct ScanOptions {
     std::function<void()> before_scan;
     /// Receives the progress of the scan; nullptr: nobody listens.
     ScanListener* listener = nullptr;
+    /// Asked by scan_drive on the scanning thread after every directory of the walk and while
+    /// it waits for listings (the wait dialog's Cancel answers it between two pumps): true
+    /// stops the scan. The scan then ends without a trace: the earlier tree file stays byte for
+    /// byte, and the database keeps its earlier scans and records none as complete. Empty:
+    /// the scan runs to its end.
+    std::function<bool()> stop_requested;
     /// Threads that list directories during the walk: 0 or 1 lists on the scanning thread itself,
     /// a negative number picks one per processor the process may run on (walk_thread_count).
     /// Records are written in the same order whatever the number.

@@ -457,7 +457,7 @@ class SubtreeAppender final : public WalkSink {
                     const ScanOptions& options)
         : file_(file), next_(first), scan_(scan), relative_start_(std::move(relative_start)),
           held_(held), filter_(filter), unreadable_(options.unreadable_directory),
-          listener_(options.listener) {}
+          listener_(options.listener), stop_requested_(options.stop_requested) {}
 
     void directory(const WalkedDirectory& found) override {
         scan_pump([this] { flush(); });
@@ -486,6 +486,7 @@ class SubtreeAppender final : public WalkSink {
         if (listener_ != nullptr) {
             listener_->scan_progress(ScanProgress{ScanStage::walking, "", walked_});
         }
+        ask_to_stop();
     }
     void finished() override {
         flush();
@@ -493,7 +494,9 @@ class SubtreeAppender final : public WalkSink {
     }
     void waiting() override {
         scan_pump([this] { flush(); });
+        ask_to_stop();
     }
+    bool stopped() const override { return stopped_; }
 
     int64_t next() const { return next_; }
     int64_t walked() const { return walked_; }
@@ -523,6 +526,7 @@ class SubtreeAppender final : public WalkSink {
         }
     }
 
+    void ask_to_stop() { stopped_ = stopped_ || (stop_requested_ && stop_requested_()); }
     void flush() {
         if (!pending_.empty()) {
             write_block(file_, next_, pending_);
@@ -540,6 +544,8 @@ class SubtreeAppender final : public WalkSink {
     std::vector<int64_t> largest_; ///< a min-heap of the largest candidates' sizes
     UnreadableWatch unreadable_;
     ScanListener* listener_;
+    const std::function<bool()>& stop_requested_;
+    bool stopped_ = false;
     std::vector<TreeRecord> pending_;
     int64_t walked_ = 0;
 };
@@ -853,6 +859,11 @@ std::optional<int64_t> rewrite_tree_file(char letter, const DrivePlace& target, 
         next = sink.next();
         result.walked = native_dir;
         result.directories = sink.walked();
+        // Stopped: the temporary file and the database's record are abandoned.
+        if (sink.stopped()) {
+            result.stopped = true;
+            return std::nullopt;
+        }
     }
     const int64_t walk_end = next;
     if (record && !record->placed()) {
@@ -895,7 +906,10 @@ SubtreeUpdate update(char letter, const DrivePlace& target, bool must_be_gone,
     const std::vector<std::string>& names = target.names;
     const std::string native = native_of(target.root, names, names.size());
     const auto full_scan = [&]() {
-        scan_drive(letter, options);
+        if (!scan_drive(letter, options)) {
+            result.stopped = true;
+            return result;
+        }
         result.done = true;
         result.full_scan = true;
         result.walked = target.root;

@@ -52,6 +52,8 @@ struct SubtreeUpdate {
     bool full_scan = false;
     /// Directories walked (records of the walk in the tree file).
     int64_t directories = 0;
+    /// options.stop_requested stopped the walk: nothing was changed, and message is empty.
+    bool stopped = false;
 };
 
 /// Walks the directory at native_path (an absolute path on the drive) again and puts its

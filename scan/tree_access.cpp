@@ -10,7 +10,7 @@
 
 #include <cerrno>
 
-void open_or_scan(TreeFile& file, char drive_letter, const ScanOptions& options) {
+bool open_or_scan(TreeFile& file, char drive_letter, const ScanOptions& options) {
     // Views only read. The layer opens the drive's own tree file only when it and its BRIM are
     // the user's or root's and nobody else may write them; otherwise the per-user one, and when
     // there is none the drive is scanned into the per-user directory.
@@ -22,12 +22,15 @@ void open_or_scan(TreeFile& file, char drive_letter, const ScanOptions& options)
         if (options.before_scan) {
             options.before_scan();
         }
-        scan_drive(drive_letter, options);
+        if (!scan_drive(drive_letter, options)) {
+            return false;
+        }
         code = file.open(drive_letter, true);
         if (code != io::ok) {
             run_time_error(code);
         }
     }
+    return true;
 }
 
 std::string get_dir_name(int64_t k) {

@@ -15,7 +15,10 @@
 /// program with the run time's error report. A file that exists is used as it is, however old
 /// or incomplete; a drive's own tree file that another user owns or may write counts as none
 /// (platform/brim_dir.h). The caller closes the file.
-void open_or_scan(TreeFile& file, char drive_letter, const ScanOptions& options = ScanOptions{});
+///
+/// False, with file not open, when options.stop_requested stopped that scan: the drive then
+/// still has no tree file to show.
+bool open_or_scan(TreeFile& file, char drive_letter, const ScanOptions& options = ScanOptions{});
 
 /// The path of record k of the open tree file without its "C:\" ("WINDOWS\SYSTEM"), or
 /// "(ROOT)" for a path shorter than 4 characters. A failed seek or read halts through check_io.

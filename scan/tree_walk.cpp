@@ -28,7 +28,7 @@ WalkedDirectory walked(const RecordedSubdir& dir, DirectorySummary& found,
 
 // Walks on the calling thread alone. failure gets the code of a listing that stopped the walk
 // before the sink heard of that directory, or 0 when the walk went through and the sink heard
-// finished().
+// finished(), or when the sink stopped it.
 void walk_on_this_thread(const RecordedSubdir& start, const ListingBase& base, WalkSink& sink,
                          int& failure) {
     struct Frame {
@@ -41,6 +41,9 @@ void walk_on_this_thread(const RecordedSubdir& start, const ListingBase& base, W
         return;
     }
     sink.directory(walked(start, top, base));
+    if (sink.stopped()) {
+        return;
+    }
     std::vector<Frame> stack;
     if (!top.subdirs.empty()) {
         stack.push_back(Frame{std::move(top.subdirs)});
@@ -57,6 +60,9 @@ void walk_on_this_thread(const RecordedSubdir& start, const ListingBase& base, W
             return;
         }
         sink.directory(walked(dir, found, base));
+        if (sink.stopped()) {
+            return;
+        }
         if (!found.subdirs.empty()) {
             stack.push_back(Frame{std::move(found.subdirs)});
         }
@@ -94,7 +100,7 @@ class ParallelWalk {
         { std::lock_guard lock(idle_mutex_); }
         idle_.notify_all();
         threads.clear();
-        if (failure == 0) {
+        if (failure == 0 && !sink_.stopped()) {
             sink_.finished();
         }
         return failure;
@@ -639,6 +645,9 @@ class ParallelWalk {
                 if (!woken) {
                     lock.unlock();
                     sink_.waiting();
+                    if (sink_.stopped()) {
+                        return false;
+                    }
                     lock.lock();
                 }
             }
@@ -682,7 +691,7 @@ class ParallelWalk {
         stack.push_back(Reading{root, {}});
         Entry entry;
         Paths paths;
-        while (!stack.empty()) {
+        while (!stack.empty() && !sink_.stopped()) {
             Reading& top = stack.back();
             if (!next_entry(*top.task, top.entries, entry)) {
                 stack.pop_back();

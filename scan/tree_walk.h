@@ -33,6 +33,9 @@ class WalkSink {
     virtual void finished() {}
     /// Called now and then while the walk waits for listings made by other threads.
     virtual void waiting() {}
+    /// True once the sink wants no more: the walk ends at the next directory or wait, without
+    /// finished().
+    virtual bool stopped() const { return false; }
 };
 
 /// Walks the tree below a directory, listing every directory exactly once; directories too deep

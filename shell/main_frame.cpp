@@ -93,6 +93,7 @@ MainFrame::MainFrame()
 
     scan_options_.before_scan = [] { send_to_main_window(view_command::show_wait_dialog); };
     scan_options_.listener = wait_progress_.get();
+    scan_options_.stop_requested = [this] { return stop_asked_; };
     scan_options_.database_problem = [this](const std::string& line) { database_problem_ = line; };
     // A view that reads its drive again does so from the event loop: what it met is told
     // from there too, unless the view command that opened it told it already.
@@ -314,6 +315,8 @@ void MainFrame::rescan(const SelectedDirectory& directory) {
         rescan_subtree(directory.drive_letter, directory.native_path, scan_options_);
     close_wait_dialog();
     report_scan_problem();
+    if (update.stopped)
+        return; // Cancel: nothing changed
     if (!update.done) {
         message_box(this, cp437_from_utf8(visible_text(update.message)), "INFO",
                     MB_OK | MB_ICONEXCLAMATION);
@@ -513,6 +516,12 @@ void MainFrame::set_files_in_space_map(bool on) {
 }
 
 void MainFrame::open_view(MdiChild* view) {
+    // Cancel in the wait dialog stopped the scan the view's construction began: the drive
+    // has nothing to show, and the view is not opened.
+    if (stop_asked_) {
+        delete view;
+        view = nullptr;
+    }
     if (view != nullptr && !add_child(view))
         delete view;
     // The view could not read the database (or the scan it started could not record): the
@@ -541,22 +550,28 @@ void MainFrame::regenerate(QWidget* dialog_parent) {
     busy_ = true;
     update_directory_menu();
     int result = IDCANCEL;
+    bool scanned = false;
     if (Application* app = Application::instance())
         result = app->exec_dialog(new DriveDialog(dialog_parent));
     if (result == IDOK) {
         commands().send_command(view_command::show_wait_dialog);
         database_problem_.clear();
-        scan_drive(shared_state().drive(), scan_options_);
+        scanned = scan_drive(shared_state().drive(), scan_options_);
         if (!database_problem_.empty())
             report_database_problem();
     }
     // The scan is over. The views of the drive read the new scan (they heard of it); a tree
     // map of the drive is brought to the front, and only when there is none does the flow end
-    // with the tree map's view command.
+    // with the tree map's view command. A scan stopped by Cancel leaves the earlier one shown,
+    // and no new view.
     busy_ = false;
     update_directory_menu();
     if (result != IDOK)
         return;
+    if (!scanned) {
+        close_wait_dialog();
+        return;
+    }
     for (MdiChild* child : mdi_children()) {
         if (auto* map = dynamic_cast<TreeMapWindow*>(child);
             map != nullptr && map->view_drive() == shared_state().drive()) {
@@ -605,6 +620,13 @@ void MainFrame::show_wait_dialog() {
     if (app->open_dialog(dialog) == nullptr)
         return; // reported by the framework; the progress goes nowhere
     wait_dialog_ = dialog;
+    stop_asked_ = false;
+    // Cancel stops the scan at its next directory; the flow that showed the dialog closes it.
+    dialog->commands().on_command(IDCANCEL, [this, dialog] {
+        stop_asked_ = true;
+        if (QWidget* cancel = find_control(dialog, IDCANCEL))
+            cancel->setEnabled(false);
+    });
     wait_progress_->attach(dialog);
     shared_state().progress_line.clear();
     shared_state().wait_dialog_shown = true;
@@ -625,6 +647,7 @@ void MainFrame::close_wait_dialog() {
     wait_dialog_ = nullptr;
     wait_progress_->attach(nullptr);
     shared_state().wait_dialog_shown = false;
+    stop_asked_ = false;
 }
 
 void MainFrame::print_state_update() {

@@ -28,8 +28,11 @@ class WaitProgress;
 ///   letter, construct the view through view_factory.h, have the framework create it as an MDI
 ///   child and close the wait dialog where the command calls for it.
 /// - 1102 shows the modeless wait dialog "Patience !!!!!", whose control 2099 receives the
-///   scan's progress; 1104 keeps pri&Nt and the ribbon's print button slot in step with the
-///   printable view count.
+///   scan's progress and 2100 and 2101 the directories done and the time left (WaitProgress);
+///   its Cancel stops the scan at its next directory, which leaves the earlier tree file and
+///   scans as they were: Regen Tree then opens nothing, a view whose construction scanned is
+///   not opened, a rescan changes nothing. 1104 keeps pri&Nt and the ribbon's print button
+///   slot in step with the printable view count.
 /// - While one of the commands that read or write the tree file runs (a view command, Regen
 ///   Tree, Select Drive, Print), a second one is refused: it can only arrive through the
 ///   message pump of a scan running inside the first, and would open a view of, print, scan
@@ -187,6 +190,9 @@ class MainFrame : public MdiFrame {
     ListingOrdering ordering_ = ListingOrdering::file_system;
     bool files_in_space_map_ = false;
     QPointer<Dialog> wait_dialog_; // cleared should anything else ever take the dialog away
+    /// Cancel was pressed in the wait dialog shown now: the scan stops (scan_options_'s
+    /// stop_requested). Cleared when a wait dialog is shown and when it is closed.
+    bool stop_asked_ = false;
     bool busy_ = false;
     QMetaObject::Connection activation_;
 };

@@ -2,6 +2,8 @@
 // drive, scan it under the wait dialog and open the tree map of the new file; a scan in
 // progress refuses the commands that would use the file it is writing.
 
+#include "db/scan_database.h"
+#include "db/scan_reader.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/message_box.h"
@@ -10,7 +12,9 @@
 #include "shell/drive_dialog.h"
 #include "shell/ribbon.h"
 #include "shell/shared_state.h"
+#include "shell/wait_progress.h"
 #include "shell_fixture.h"
+#include "treefile/tree_file.h"
 #include "treefile/tree_record.h"
 #include "view_titles.h"
 
@@ -161,8 +165,8 @@ TEST(ShellRegen, WaitDialogShowsProgressUntilTheViewCommandClosesIt) {
     for (QWidget* w : d->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (auto* s = dynamic_cast<StaticText*>(w))
             statics.push_back(s->text());
-    EXPECT_EQ(statics,
-              (std::vector<std::string>{"#1102", "Generating Tree Map", "Please Wait", ""}));
+    EXPECT_EQ(statics, (std::vector<std::string>{"#1102", "Generating Tree Map", "Please Wait", "",
+                                                 "", ""}));
 
     // Each walking report stands for one more directory: one more mark.
     for (int64_t directories = 1; directories <= 3; ++directories)
@@ -419,4 +423,166 @@ TEST(ShellRegen, ViewsOnADatabaseThatCannotBeReadAskOnceAndShowTheTreeFile) {
     }
     unsetenv("BRIMVIEW_DB");
     EXPECT_EQ(read_file(db), garbage);
+}
+
+TEST(ShellRegen, TheWaitDialogCountsTheDirectoriesAndTellsTheTimeLeftFromTheLastScan) {
+    struct Case {
+        int64_t done;
+        std::optional<ExpectedScan> last;
+        const char* count;
+        const char* left;
+    };
+    constexpr int64_t second = 1'000'000'000;
+    const Case cases[] = {
+        {1, std::nullopt, "1 directory done", ""},
+        {12'345, ExpectedScan{0, 10 * second}, "12,345 directories done", ""},
+        {250, ExpectedScan{1'000, 40 * second}, "250 directories done", "About 30 s left"},
+        {999, ExpectedScan{1'000, 40 * second}, "999 directories done", "About 1 s left"},
+        {1'000, ExpectedScan{1'000, 40 * second}, "1,000 directories done", "About 1 s left"},
+        {100'000, ExpectedScan{2'000'000, 100 * second}, "100,000 directories done",
+         "About 1 min 35 s left"},
+        {0, ExpectedScan{10, 7'500 * second}, "0 directories done", "About 2 h 5 min left"},
+        {1'001, ExpectedScan{1'000, 40 * second}, "1,001 directories done",
+         "Past the last scan's 1,000 directories"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(directories_done_text(c.done), c.count);
+        EXPECT_EQ(time_left_text(c.done, c.last), c.left) << c.count;
+    }
+
+    // In the dialog: the count of a whole drive's scan and, with no earlier scan of it, no
+    // estimate; a scan recorded since gives one.
+    ShellFixture shell;
+    shell.drive_c().make_dirs("a/b");
+    shell.frame()->commands().send_command(1102);
+    Dialog* d = shell.frame()->wait_dialog();
+    ASSERT_NE(d, nullptr);
+    ASSERT_NE(find_control(d, 2), nullptr);
+    EXPECT_EQ(dynamic_cast<PushButton*>(find_control(d, 2))->text_cp437(), "&Cancel");
+    ScanListener* listener = shell.frame()->scan_options().listener;
+    listener->scan_progress({ScanStage::walking, "", 1, 'C'});
+    EXPECT_EQ(d->item_text(2100), "1 directory done");
+    EXPECT_EQ(d->item_text(2101), "");
+    listener->scan_progress({ScanStage::formatting, "Formatting Tree...", 3, 'C'});
+    EXPECT_EQ(d->item_text(2099), "Formatting Tree...");
+    EXPECT_EQ(d->item_text(2100), "3 directories done");
+    shell.frame()->close_wait_dialog();
+
+    answer_next_modal([](QWidget* modal) { choose_entry_and_ok(modal, 0); });
+    shell.frame()->commands().send_command(1031);
+    const std::optional<ExpectedScan> last = last_scan_of('C');
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(last->directories, 4); // the root, a, a\b and BRIM
+    shell.frame()->commands().send_command(1102);
+    d = shell.frame()->wait_dialog();
+    ASSERT_NE(d, nullptr);
+    shell.frame()->scan_options().listener->scan_progress({ScanStage::walking, "", 1, 'C'});
+    EXPECT_EQ(d->item_text(2100), "1 directory done");
+    EXPECT_EQ(d->item_text(2101), time_left_text(1, last));
+    EXPECT_NE(d->item_text(2101), "");
+    shell.frame()->close_wait_dialog();
+}
+
+namespace {
+
+// Presses the wait dialog's Cancel once the scan has reported `at` directories, and counts the
+// reports that come after it.
+class CancellingListener : public ScanListener {
+  public:
+    CancellingListener(MainFrame* frame, int64_t at)
+        : frame_(frame), inner_(frame->scan_options().listener), at_(at) {
+        frame_->scan_options().listener = this;
+    }
+    ~CancellingListener() override { frame_->scan_options().listener = inner_; }
+
+    void scan_progress(const ScanProgress& p) override {
+        if (inner_ != nullptr)
+            inner_->scan_progress(p);
+        if (pressed)
+            ++after;
+        if (!pressed && p.stage == ScanStage::walking && p.directories >= at_) {
+            pressed = true;
+            Dialog* d = frame_->wait_dialog();
+            ASSERT_NE(d, nullptr);
+            QWidget* cancel = find_control(d, 2);
+            ASSERT_NE(cancel, nullptr);
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            cancel_enabled = cancel->isEnabled();
+        }
+    }
+
+    bool pressed = false;
+    bool cancel_enabled = true;
+    int after = 0;
+
+  private:
+    MainFrame* frame_;
+    ScanListener* inner_;
+    int64_t at_;
+};
+
+// The ids of the drive's complete scans, newest first.
+std::vector<int64_t> complete_scan_ids(char letter) {
+    std::string error;
+    std::unique_ptr<ScanDatabase> db = ScanDatabase::open_for_reading(scan_database_path(), error);
+    EXPECT_NE(db, nullptr) << error;
+    std::vector<int64_t> ids;
+    if (db)
+        for (const ScanSummary& s : complete_scans(*db, letter, error))
+            ids.push_back(s.id);
+    return ids;
+}
+
+} // namespace
+
+TEST(ShellRegen, CancelStopsTheScanAndLeavesThePreviousScanAsItWas) {
+    ShellFixture shell;
+    // Enough directories that the scan is far from its end when Cancel is pressed.
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 100; ++j)
+            std::filesystem::create_directories(std::filesystem::path(shell.drive_c().path()) /
+                                                ("d" + std::to_string(i)) /
+                                                ("e" + std::to_string(j)));
+    answer_next_modal([](QWidget* modal) { choose_entry_and_ok(modal, 0); });
+    shell.frame()->commands().send_command(1031);
+    ASSERT_EQ(shell.frame()->mdi_children().size(), 1u);
+    const std::string tree_file = native_path(tree_file_path('C'));
+    const std::string before = read_file(tree_file);
+    const std::vector<int64_t> scans_before = complete_scan_ids('C');
+    ASSERT_EQ(scans_before.size(), 1u);
+    ASSERT_EQ(before.size(), 157u * 4042); // the root, 4,000, their 40 parents and BRIM
+
+    // What a complete scan now would change.
+    shell.drive_c().make_dirs("new/one");
+    const std::filesystem::path brim = std::filesystem::path(tree_file).parent_path();
+    const auto entries_of_brim = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(brim))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> brim_before = entries_of_brim();
+    {
+        CancellingListener cancel(shell.frame(), 500);
+        answer_next_modal([](QWidget* modal) { choose_entry_and_ok(modal, 0); });
+        shell.frame()->commands().send_command(1031);
+        ASSERT_TRUE(cancel.pressed);
+        EXPECT_FALSE(cancel.cancel_enabled) << "pressed once, the button waits for the stop";
+        EXPECT_EQ(cancel.after, 0) << "the scan stops at the directory it was on";
+    }
+    settle();
+    EXPECT_EQ(read_file(tree_file), before) << "the tree file is the earlier one, byte for byte";
+    EXPECT_EQ(entries_of_brim(), brim_before) << "no temporary file is left";
+    EXPECT_EQ(complete_scan_ids('C'), scans_before) << "no scan is recorded as complete";
+    EXPECT_EQ(shell.frame()->mdi_children().size(), 1u) << "no new tree map";
+    EXPECT_EQ(shell.frame()->wait_dialog(), nullptr);
+    EXPECT_FALSE(shared_state().wait_dialog_shown);
+    EXPECT_FALSE(shell.frame()->busy());
+
+    // The next scan runs through as ever.
+    answer_next_modal([](QWidget* modal) { choose_entry_and_ok(modal, 0); });
+    shell.frame()->commands().send_command(1031);
+    EXPECT_EQ(read_file(tree_file).size(), 157u * 4044);
+    EXPECT_EQ(complete_scan_ids('C').size(), 2u);
 }
