@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -157,6 +158,40 @@ const DriveMap& drive_map() {
 
 void set_drive_map(DriveMap map) {
     map_in_force() = std::move(map);
+}
+
+std::optional<char> map_directory_as_drive(const std::string& path, std::string& error) {
+    error.clear();
+    char* resolved = path.empty() ? nullptr : realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        error = (path.empty() ? std::string("(no path)") : path) +
+                " cannot be opened: " + std::strerror(path.empty() ? ENOENT : errno);
+        return std::nullopt;
+    }
+    const std::string root = trim_root(resolved);
+    std::free(resolved);
+    struct stat st {};
+    if (stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        error = path + " is not a directory: only a directory can be charted as a drive";
+        return std::nullopt;
+    }
+    DriveMap map = drive_map();
+    for (const auto& [letter, mapped] : map) {
+        struct stat other {};
+        if (mapped == root || (stat(mapped.c_str(), &other) == 0 && other.st_dev == st.st_dev &&
+                               other.st_ino == st.st_ino)) {
+            return letter;
+        }
+    }
+    for (char letter = 'C'; letter <= 'Z'; ++letter) {
+        if (map.count(letter) == 0) {
+            map[letter] = root;
+            set_drive_map(std::move(map));
+            return letter;
+        }
+    }
+    error = "no drive letter is free for " + path + ": C to Z are all in use";
+    return std::nullopt;
 }
 
 std::optional<std::string> drive_root(char letter) {

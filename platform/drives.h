@@ -26,6 +26,14 @@ const DriveMap& drive_map();
 /// Replaces the map in force (tests, and brimscan when it scans a directory as drive C).
 void set_drive_map(DriveMap map);
 
+/// A directory charted as a drive for the rest of the run (File > Open Directory...,
+/// `brimview DIR`): the letter whose root it is already, else the first letter from C to Z that
+/// is not mapped, mapped to it from now on. The path is taken absolute (from the working
+/// directory), with its symbolic links resolved; a drive whose root is the same directory by
+/// another name counts as its own. Nothing when it is not a directory or no letter is free;
+/// error then says why, naming the path.
+std::optional<char> map_directory_as_drive(const std::string& path, std::string& error);
+
 /// The native root of a drive letter (either case), or nothing when the letter is not mapped.
 std::optional<std::string> drive_root(char letter);
 

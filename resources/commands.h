@@ -28,6 +28,7 @@ constexpr int copy_path = 1062;
 constexpr int chart_directory = 1063;
 constexpr int rescan_directory = 1064;
 constexpr int move_to_trash = 1065;
+constexpr int open_directory = 1070; ///< File > Open Directory...: any directory as a drive
 constexpr int about = 1100;
 constexpr int print_setup = 1103;
 } // namespace cmd

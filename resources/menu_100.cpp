@@ -4,6 +4,7 @@ const MenuDescription& menu_100() {
     static const MenuDescription menu = {
         {"&File",
          {
+             {"Open &Directory...", cmd::open_directory},
              {"Print &Setup", cmd::print_setup},
              {"&Exit", cmd::exit, false, "Ctrl+Q"},
          }},

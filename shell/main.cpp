@@ -1,6 +1,6 @@
-// The program's entry (shell/program_entry.h). "--version" and "--help" are answered here,
-// before anything of Qt is made, so that they need no display; every other argument is left to
-// the program, which takes none.
+// The program's entry (shell/program_entry.h): `brimview [DIR]`. "--version" and "--help" are
+// answered here, before anything of Qt is made, so that they need no display; every other
+// argument is left to the program.
 #include "platform/brim_version.h"
 #include "shell/program_entry.h"
 
@@ -10,11 +10,13 @@
 namespace {
 
 constexpr const char* usage =
-    "Usage: brimview [--help] [--version]\n"
+    "Usage: brimview [--help] [--version] [DIRECTORY]\n"
     "\n"
     "Shows where the space on a disk drive goes, in windows: the tree\n"
     "map, the pie charts, the bar graph, the disk gauges, the largest\n"
-    "files and the space map of one drive's scan. The drive map comes\n"
+    "files and the space map of one drive's scan. A DIRECTORY given is\n"
+    "charted as a drive for the run (as File > Open Directory... does).\n"
+    "The drive map comes\n"
     "from BRIMVIEW_DRIVES (for example \"C=/home/ann;D=/\"; by default C\n"
     "is the home directory and D is /). brimscan does the same from a\n"
     "terminal; \"man brimview\" tells more.\n"

@@ -2,6 +2,7 @@
 
 #include "db/scan_database.h"
 #include "platform/cp437.h"
+#include "platform/drives.h"
 #include "platform/gui/application.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/help_window.h"
@@ -34,6 +35,8 @@
 #include <QActionGroup>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -149,6 +152,14 @@ MainFrame::MainFrame()
     }
     connect(mdi_client(), &QMdiArea::subWindowActivated, this, [this] { update_change_item(); });
     commands().on_command(cmd::regen_tree, [this] { regenerate(this); });
+    commands().on_command(cmd::open_directory, [this] {
+        if (busy_)
+            return;
+        const QString chosen = QFileDialog::getExistingDirectory(
+            this, QStringLiteral("Open Directory"), QDir::homePath());
+        if (!chosen.isEmpty())
+            open_directory(chosen.toStdString());
+    });
     on_guarded_command(cmd::select_drive, [this] { select_drive(); });
     on_guarded_command(cmd::print, [this] { print_active_view(); });
 
@@ -603,6 +614,20 @@ void MainFrame::report_database_problem() {
     std::string error;
     if (set_scan_database_aside(path, time(nullptr), error).empty())
         message_box(this, cp437_from_utf8(error), caption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void MainFrame::open_directory(const std::string& path) {
+    if (busy_)
+        return;
+    std::string error;
+    const std::optional<char> letter = map_directory_as_drive(path, error);
+    if (!letter) {
+        message_box(this, cp437_from_utf8(visible_text(error) + "."), "Open Directory",
+                    MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    shared_state().current_drive_letter = std::string(1, *letter);
+    commands().send_command(cmd::tree_map);
 }
 
 void MainFrame::select_drive() {

@@ -127,6 +127,14 @@ class MainFrame : public MdiFrame {
     /// Nothing happens after Cancel, or while a scan runs already.
     void regenerate(QWidget* dialog_parent);
 
+    /// Charts the directory at path as a drive for the rest of the run (map_directory_as_drive:
+    /// a directory that is a drive's root already is that drive): it becomes the current drive
+    /// and its tree map opens, the drive scanned first under the wait dialog when it has no
+    /// tree file. A path that is not a directory, or no free letter, is told in a message box
+    /// ("Open Directory"). File > Open Directory... (a folder dialog) and `brimview DIR` come
+    /// here. Nothing while a command that reads or writes the tree file runs.
+    void open_directory(const std::string& path);
+
     /// Closes the wait dialog when it is shown (and clears the wait dialog flag).
     void close_wait_dialog();
 

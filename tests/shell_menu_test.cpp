@@ -27,6 +27,7 @@ struct MenuRow {
 };
 
 const std::vector<MenuRow> menu_table = {
+    {"&File", "Open &Directory...", 1070},
     {"&File", "Print &Setup", 1103},
     {"&File", "&Exit", 101},
     {"&Window", "&Cascade", 24337},
@@ -123,11 +124,12 @@ TEST(ShellMenu, OpenViewsAreListedAtTheBottomOfFile) {
     std::vector<QString> file;
     for (QAction* a : items_of(shell.popup("&File")))
         file.push_back(a->text());
-    ASSERT_EQ(file.size(), 4u);
-    EXPECT_EQ(file[0], "Print &Setup");
-    EXPECT_EQ(file[1], "&Exit");
-    EXPECT_TRUE(file[2].endsWith("Free Space by Drive")) << file[2].toStdString();
-    EXPECT_TRUE(own_title(file[3]).ends_with("Drive C All Directories")) << file[3].toStdString();
+    ASSERT_EQ(file.size(), 5u);
+    EXPECT_EQ(file[0], "Open &Directory...");
+    EXPECT_EQ(file[1], "Print &Setup");
+    EXPECT_EQ(file[2], "&Exit");
+    EXPECT_TRUE(file[3].endsWith("Free Space by Drive")) << file[3].toStdString();
+    EXPECT_TRUE(own_title(file[4]).ends_with("Drive C All Directories")) << file[4].toStdString();
     for (QAction* a : items_of(shell.popup("&Window")))
         EXPECT_FALSE(a->text().contains("Drive")) << "window list under &Window";
 }
