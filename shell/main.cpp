@@ -16,10 +16,9 @@ constexpr const char* usage =
     "map, the pie charts, the bar graph, the disk gauges, the largest\n"
     "files and the space map of one drive's scan. A DIRECTORY given is\n"
     "charted as a drive for the run (as File > Open Directory... does).\n"
-    "The drive map comes\n"
-    "from BRIMVIEW_DRIVES (for example \"C=/home/ann;D=/\"; by default C\n"
-    "is the home directory and D is /). brimscan does the same from a\n"
-    "terminal; \"man brimview\" tells more.\n"
+    "The drive map comes from BRIMVIEW_DRIVES (for example\n"
+    "\"C=/home/ann;D=/\"; by default C is the home directory and D is /).\n"
+    "brimscan does the same from a terminal; \"man brimview\" tells more.\n"
     "\n"
     "  --help     print this text and exit\n"
     "  --version  print the version and exit\n";

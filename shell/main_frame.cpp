@@ -10,6 +10,7 @@
 #include "platform/gui/message_box.h"
 #include "platform/gui/printer.h"
 #include "platform/gui/text_output_window.h"
+#include "platform/io_codes.h"
 #include "platform/visible_text.h"
 #include "resources/commands.h"
 #include "resources/dialog_resources.h"
@@ -22,6 +23,7 @@
 #include "shell/view_factory.h"
 #include "shell/wait_progress.h"
 #include "treefile/formatting.h"
+#include "treefile/tree_file.h"
 #include "views/common/measured_view.h"
 #include "views/common/selection.h"
 #include "views/common/shown_size_units.h"
@@ -271,6 +273,12 @@ void MainFrame::add_view_commands() {
             if (view.wait == Wait::closed_before_and_after) {
                 close_wait_dialog();
             }
+            // The gauges and the growth view read no tree file; the space map does without one
+            // when the drive has a recorded scan.
+            if (view.id != cmd::disk_gauges && view.id != cmd::growth &&
+                !scan_unless_shown(shared_state().drive(), view.id == cmd::space_map)) {
+                return; // Cancel: no view
+            }
             open_view(view.make(*this, shared_state().current_drive_letter));
             if (view.wait != Wait::left) {
                 close_wait_dialog();
@@ -320,10 +328,12 @@ void MainFrame::report_scan_problem() {
 }
 
 void MainFrame::rescan(const SelectedDirectory& directory) {
+    cancellable_ = true;
     show_wait_dialog();
     database_problem_.clear();
     const SubtreeUpdate update =
         rescan_subtree(directory.drive_letter, directory.native_path, scan_options_);
+    cancellable_ = false;
     close_wait_dialog();
     report_scan_problem();
     if (update.stopped)
@@ -526,13 +536,28 @@ void MainFrame::set_files_in_space_map(bool on) {
     }
 }
 
-void MainFrame::open_view(MdiChild* view) {
-    // Cancel in the wait dialog stopped the scan the view's construction began: the drive
-    // has nothing to show, and the view is not opened.
-    if (stop_asked_) {
-        delete view;
-        view = nullptr;
+bool MainFrame::scan_unless_shown(char drive_letter, bool recorded_scan_will_do) {
+    TreeFile file;
+    if (file.open(drive_letter, true) == io::ok) {
+        file.close();
+        return true;
     }
+    if (recorded_scan_will_do && last_scan_of(drive_letter)) {
+        return true;
+    }
+    // Scanned here rather than inside the view's construction, so that Cancel stops it before
+    // any view is made.
+    cancellable_ = true;
+    show_wait_dialog();
+    const bool scanned = scan_drive(drive_letter, scan_options_);
+    cancellable_ = false;
+    if (!scanned) {
+        close_wait_dialog();
+    }
+    return scanned;
+}
+
+void MainFrame::open_view(MdiChild* view) {
     if (view != nullptr && !add_child(view))
         delete view;
     // The view could not read the database (or the scan it started could not record): the
@@ -565,9 +590,11 @@ void MainFrame::regenerate(QWidget* dialog_parent) {
     if (Application* app = Application::instance())
         result = app->exec_dialog(new DriveDialog(dialog_parent));
     if (result == IDOK) {
+        cancellable_ = true;
         commands().send_command(view_command::show_wait_dialog);
         database_problem_.clear();
         scanned = scan_drive(shared_state().drive(), scan_options_);
+        cancellable_ = false;
         if (!database_problem_.empty())
             report_database_problem();
     }
@@ -647,7 +674,12 @@ void MainFrame::show_wait_dialog() {
     wait_dialog_ = dialog;
     stop_asked_ = false;
     // Cancel stops the scan at its next directory; the flow that showed the dialog closes it.
+    // A scan that a view's construction runs goes on to its end: the view needs its file.
+    if (QWidget* cancel = find_control(dialog, IDCANCEL))
+        cancel->setEnabled(cancellable_);
     dialog->commands().on_command(IDCANCEL, [this, dialog] {
+        if (!cancellable_)
+            return;
         stop_asked_ = true;
         if (QWidget* cancel = find_control(dialog, IDCANCEL))
             cancel->setEnabled(false);

@@ -30,9 +30,10 @@ class WaitProgress;
 /// - 1102 shows the modeless wait dialog "Patience !!!!!", whose control 2099 receives the
 ///   scan's progress and 2100 and 2101 the directories done and the time left (WaitProgress);
 ///   its Cancel stops the scan at its next directory, which leaves the earlier tree file and
-///   scans as they were: Regen Tree then opens nothing, a view whose construction scanned is
-///   not opened, a rescan changes nothing. 1104 keeps pri&Nt and the ribbon's print button
-///   slot in step with the printable view count.
+///   scans as they were: Regen Tree then opens nothing, a view command that had to scan its
+///   drive first (it does so before making the view) opens no view, a rescan changes nothing.
+///   A scan that runs inside a view's construction cannot be cancelled (its button is grey). 1104
+///   keeps pri&Nt and the ribbon's print button slot in step with the printable view count.
 /// - While one of the commands that read or write the tree file runs (a view command, Regen
 ///   Tree, Select Drive, Print), a second one is refused: it can only arrive through the
 ///   message pump of a scan running inside the first, and would open a view of, print, scan
@@ -156,6 +157,10 @@ class MainFrame : public MdiFrame {
     void report_database_problem();
     // Tells, once in the run for each reason, that a drive's own tree file is passed over.
     void report_tree_file_problem();
+    /// True when the drive has a tree file for its views (or, when recorded_scan_will_do, a
+    /// recorded scan of its root); otherwise scans it first under the wait dialog, and is false
+    /// when Cancel stopped that scan (the dialog is closed then).
+    bool scan_unless_shown(char drive_letter, bool recorded_scan_will_do);
     /// Creates a constructed view as an MDI child (the framework reports a failure).
     void open_view(MdiChild* view);
     /// Registers a command that reads or writes the tree file: it is refused while another
@@ -201,6 +206,9 @@ class MainFrame : public MdiFrame {
     /// Cancel was pressed in the wait dialog shown now: the scan stops (scan_options_'s
     /// stop_requested). Cleared when a wait dialog is shown and when it is closed.
     bool stop_asked_ = false;
+    /// The scan under way was started by the frame's own flow (Regen Tree, a view command's
+    /// scan, a rescan), which can do without it: only then does Cancel stop it.
+    bool cancellable_ = false;
     bool busy_ = false;
     QMetaObject::Connection activation_;
 };

@@ -12,6 +12,7 @@
 #include "shell/drive_dialog.h"
 #include "shell/ribbon.h"
 #include "shell/shared_state.h"
+#include "shell/view_factory.h"
 #include "shell/wait_progress.h"
 #include "shell_fixture.h"
 #include "treefile/tree_file.h"
@@ -506,12 +507,14 @@ class CancellingListener : public ScanListener {
             ASSERT_NE(d, nullptr);
             QWidget* cancel = find_control(d, 2);
             ASSERT_NE(cancel, nullptr);
+            enabled_before = cancel->isEnabled();
             QTest::mouseClick(cancel, Qt::LeftButton);
             cancel_enabled = cancel->isEnabled();
         }
     }
 
     bool pressed = false;
+    bool enabled_before = false;
     bool cancel_enabled = true;
     int after = 0;
 
@@ -568,6 +571,7 @@ TEST(ShellRegen, CancelStopsTheScanAndLeavesThePreviousScanAsItWas) {
         answer_next_modal([](QWidget* modal) { choose_entry_and_ok(modal, 0); });
         shell.frame()->commands().send_command(1031);
         ASSERT_TRUE(cancel.pressed);
+        EXPECT_TRUE(cancel.enabled_before);
         EXPECT_FALSE(cancel.cancel_enabled) << "pressed once, the button waits for the stop";
         EXPECT_EQ(cancel.after, 0) << "the scan stops at the directory it was on";
     }
@@ -585,4 +589,40 @@ TEST(ShellRegen, CancelStopsTheScanAndLeavesThePreviousScanAsItWas) {
     shell.frame()->commands().send_command(1031);
     EXPECT_EQ(read_file(tree_file).size(), 157u * 4044);
     EXPECT_EQ(complete_scan_ids('C').size(), 2u);
+}
+
+TEST(ShellRegen, CancelWhileAViewScansADriveWithoutTreeFileOpensNoView) {
+    ShellFixture shell;
+    for (int i = 0; i < 300; ++i)
+        shell.drive_c().make_dirs("many/d" + std::to_string(i));
+    const std::string tree_file = native_path(tree_file_path('C'));
+    for (const int command : {1023, 1024, 1025, 1021, 1045, 1046}) {
+        {
+            CancellingListener cancel(shell.frame(), 1);
+            shell.frame()->commands().send_command(command);
+            settle();
+            EXPECT_TRUE(cancel.pressed) << command;
+        }
+        EXPECT_TRUE(shell.frame()->mdi_children().empty()) << command;
+        EXPECT_EQ(shell.frame()->wait_dialog(), nullptr) << command;
+        EXPECT_FALSE(std::filesystem::exists(tree_file)) << command;
+        EXPECT_FALSE(shell.frame()->busy()) << command;
+    }
+    // Without Cancel the view opens on its scan.
+    shell.frame()->commands().send_command(1024);
+    settle();
+    EXPECT_EQ(shell.frame()->mdi_children().size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(tree_file));
+
+    // A scan inside a view's own construction cannot be cancelled: the view needs its file.
+    {
+        CancellingListener cancel(shell.frame(), 1);
+        std::unique_ptr<MdiChild> view(make_tree_map(shell.frame(), "Tree Map (D)", nullptr, 'D',
+                                                     shell.frame()->scan_options(),
+                                                     Measure::apparent));
+        EXPECT_TRUE(cancel.pressed);
+        EXPECT_FALSE(cancel.enabled_before);
+        shell.frame()->close_wait_dialog();
+    }
+    EXPECT_TRUE(std::filesystem::exists(native_path(tree_file_path('D'))));
 }
