@@ -5,9 +5,13 @@
 
 #include "views/common/selection.h"
 
+#include "platform/drives.h"
+#include "platform/gui/controls.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/scroller.h"
+#include "scan/scan_listener.h"
 #include "shell_fixture.h"
+#include "treefile/tree_file.h"
 #include "view_test_app.h"
 #include "view_titles.h"
 #include "views/bar/bar_drawing.h"
@@ -36,7 +40,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -564,6 +570,57 @@ TEST_F(DirectoryCommands, InUnitsTheTooltipAndTheTrashQuestionGiveSizesInUnits) 
     shown_size_units() = SizeUnits::bytes;
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].text, "Move " + root() + "/A to the trash?\n\nIt holds 34.2 KB in 3 files.");
+}
+
+// Presses the wait dialog's Cancel at the first directory the walk reports.
+class CancelTheWalk : public ScanListener {
+  public:
+    explicit CancelTheWalk(MainFrame* frame)
+        : frame_(frame), inner_(frame->scan_options().listener) {
+        frame_->scan_options().listener = this;
+    }
+    ~CancelTheWalk() override { frame_->scan_options().listener = inner_; }
+    void scan_progress(const ScanProgress& p) override {
+        if (inner_ != nullptr)
+            inner_->scan_progress(p);
+        if (!pressed && p.stage == ScanStage::walking && frame_->wait_dialog() != nullptr) {
+            pressed = true;
+            QTest::mouseClick(find_control(frame_->wait_dialog(), 2), Qt::LeftButton);
+        }
+    }
+    bool pressed = false;
+
+  private:
+    MainFrame* frame_;
+    ScanListener* inner_;
+};
+
+std::string bytes_of(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST_F(DirectoryCommands, ACancelledRescanChangesNothing) {
+    OpenView tree(shell.frame(), 1023);
+    auto* window = dynamic_cast<TreeMapWindow*>(tree.window());
+    ASSERT_NE(window, nullptr);
+    const std::string tree_file = native_path(tree_file_path('C'));
+    const std::string before = bytes_of(tree_file);
+    const int64_t rows = window->data_area()->count();
+    for (int i = 0; i < 100; ++i)
+        shell.drive_c().make_dirs("A/A1/new" + std::to_string(i));
+    shell.frame()->mdi_client()->setActiveSubWindow(window->sub_window());
+    window->data_area()->select(2);
+    {
+        CancelTheWalk cancel(shell.frame());
+        shell.frame()->commands().send_command(rescan_command);
+        settle();
+        EXPECT_TRUE(cancel.pressed);
+    }
+    EXPECT_EQ(bytes_of(tree_file), before);
+    EXPECT_EQ(shell.frame()->wait_dialog(), nullptr);
+    window->reload(shell.frame()->scan_options());
+    EXPECT_EQ(window->data_area()->count(), rows);
 }
 
 TEST_F(DirectoryCommands, MoveToTrashAsksNamingPathSizeAndFilesWithNoTheDefault) {
