@@ -72,6 +72,9 @@ class WaitProgress;
 /// each directory since an earlier scan, chosen in the growth dialog); it is checked while the
 /// active view shows the column. A tree map of the tree file alone has none: the item says so.
 ///
+/// "Open &Directory..." (1070), the first item of "&File", asks for a directory with a folder
+/// dialog and charts it as a drive (open_directory).
+///
 /// The "&Directory" popup, between "&Options" and "&Help", acts on the active view's selected
 /// directory (views/common/selection.h); the views open the same popup as their context menu.
 /// Its items are greyed while the active view has nothing selected and while a command that
