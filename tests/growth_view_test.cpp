@@ -308,7 +308,7 @@ TEST_F(GrowthViewTest, ScansWithNoChangeShowAnEmptyListAndSaySo) {
     EXPECT_EQ(on_disk->graph().heading[1], "Whole drive 0 bytes on disk, 0 files, 0 directories");
     // Apparent sizes again: the open view follows.
     shell.frame()->commands().send_command(1041);
-    EXPECT_EQ(on_disk->windowTitle().toStdString(),
+    EXPECT_EQ(own_title(on_disk->windowTitle()),
               "Drive C Growth since " + on_disk->graph().older_time);
     EXPECT_EQ(on_disk->graph().heading[1], "Whole drive 0 bytes, 0 files, 0 directories");
     on_disk->close_window();

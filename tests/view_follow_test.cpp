@@ -15,6 +15,7 @@
 #include "shell/drive_dialog.h"
 #include "shell/shared_state.h"
 #include "shell_fixture.h"
+#include "view_titles.h"
 #include "views/bar/bar_window.h"
 #include "views/growth/growth_window.h"
 #include "views/largest_files/files_area.h"
@@ -114,7 +115,7 @@ class DuringScan : public ScanListener {
 std::vector<MdiChild*> children_titled(MainFrame* frame, const std::string& title) {
     std::vector<MdiChild*> found;
     for (MdiChild* child : frame->mdi_children()) {
-        if (child->windowTitle().toStdString() == title) {
+        if (own_title(child->windowTitle()) == title) {
             found.push_back(child);
         }
     }
@@ -326,7 +327,7 @@ class EveryView : public ViewFollow {
     static void look(std::vector<Open>& views) {
         for (Open& view : views) {
             view.image = picture(view.window);
-            view.title = view.window->windowTitle().toStdString();
+            view.title = own_title(view.window->windowTitle());
         }
     }
 };
@@ -495,7 +496,7 @@ TEST_F(EveryView, AChartOfADirectoryMovedToTheTrashSaysSoOnceAndShowsTheDrive) {
     OpenView chart(shell.frame(), 1063);
     auto* pie = dynamic_cast<PieWindow*>(chart.window());
     ASSERT_NE(pie, nullptr);
-    EXPECT_EQ(pie->windowTitle().toStdString(), "Drive C Largest Cumulative Directories in A");
+    EXPECT_EQ(own_title(pie->windowTitle()), "Drive C Largest Cumulative Directories in A");
 
     shell.frame()->mdi_client()->setActiveSubWindow(map->sub_window());
     answer = IDYES;
@@ -505,7 +506,7 @@ TEST_F(EveryView, AChartOfADirectoryMovedToTheTrashSaysSoOnceAndShowsTheDrive) {
     ASSERT_EQ(boxes.size(), 2u); // the question, then the chart's
     EXPECT_EQ(boxes[1].text, root() + "/A is not in the drive's listing any more; the chart "
                                       "shows the whole drive.");
-    EXPECT_EQ(pie->windowTitle().toStdString(), "Drive C Largest Cumulative Directories");
+    EXPECT_EQ(own_title(pie->windowTitle()), "Drive C Largest Cumulative Directories");
     EXPECT_EQ(pie->top(), 0);
 
     // The drive's pie from now on: another change says nothing more.
@@ -513,7 +514,7 @@ TEST_F(EveryView, AChartOfADirectoryMovedToTheTrashSaysSoOnceAndShowsTheDrive) {
     shell.frame()->commands().send_command(rescan_command);
     settle();
     EXPECT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(pie->windowTitle().toStdString(), "Drive C Largest Cumulative Directories");
+    EXPECT_EQ(own_title(pie->windowTitle()), "Drive C Largest Cumulative Directories");
 }
 
 TEST_F(EveryView, TheChangeColumnStaysAgainstItsOlderScanAfterARescanAndTheMeasure) {
@@ -553,7 +554,7 @@ TEST_F(EveryView, TheChangeColumnStaysAgainstItsOlderScanAfterARescanAndTheMeasu
     ASSERT_TRUE(map->changes_shown());
     EXPECT_EQ(map->data_area()->changes()->older_scan(), older);
     EXPECT_NE(map->data_area()->shown_changes(), nullptr);
-    EXPECT_TRUE(map->windowTitle().endsWith(" on disk"));
+    EXPECT_TRUE(QString::fromStdString(own_title(map->windowTitle())).endsWith(" on disk"));
 }
 
 TEST_F(EveryView, GrowthFollowsANewerScanOfTheDrive) {
@@ -561,7 +562,7 @@ TEST_F(EveryView, GrowthFollowsANewerScanOfTheDrive) {
     OpenView view(shell.frame(), 1040);
     auto* growth = dynamic_cast<GrowthWindow*>(view.window());
     ASSERT_NE(growth, nullptr);
-    const std::string title = growth->windowTitle().toStdString();
+    const std::string title = own_title(growth->windowTitle());
     const std::string newer = growth->graph().newer_time;
     const QImage image = picture(growth);
     const size_t bars = growth->graph().bars.size();
