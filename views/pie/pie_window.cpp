@@ -13,8 +13,8 @@
 #include "platform/visible_text.h"
 #include "scan/drive_source.h"
 #include "views/common/shown_size_units.h"
-#include "views/pie/pie_page.h"
 #include "views/common/view_title.h"
+#include "views/pie/pie_page.h"
 #include "views/pie/pie_printout.h"
 
 #include <QContextMenuEvent>

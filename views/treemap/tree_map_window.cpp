@@ -91,10 +91,10 @@ void TreeMapWindow::show_ordering(ListingOrdering ordering) {
 
 void TreeMapWindow::follow_listing() {
     ListingSource& listing = data_->listing();
-    setWindowTitle(QString::fromStdString(view_title(
-        utf8_from_cp437(cp437_title_) +
-            measure_title_suffix(listing.chosen_measure(), listing.has_disk_usage()),
-        listing.source())));
+    setWindowTitle(QString::fromStdString(
+        view_title(utf8_from_cp437(cp437_title_) +
+                       measure_title_suffix(listing.chosen_measure(), listing.has_disk_usage()),
+                   listing.source())));
     if (find_ != nullptr) {
         find_->listing_changed();
     }
