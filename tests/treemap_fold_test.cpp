@@ -460,6 +460,7 @@ TEST_F(FoldFrame, TheFindAndThePrintoutGoByTheRowsInView) {
     FindBar* bar = window->find_bar();
     ASSERT_FALSE(bar->isHidden());
     QTest::keyClicks(bar->line_edit(), "TEMP");
+    bar->wait(); // the search runs on the find's thread
     settle();
     EXPECT_EQ(bar->status(), "Not found");
     EXPECT_EQ(area->selected_row(), 0);
@@ -479,6 +480,7 @@ TEST_F(FoldFrame, TheFindAndThePrintoutGoByTheRowsInView) {
     // Unfolded, the find reaches TEMP again.
     area->unfold(windows_row);
     bar->find_next();
+    bar->wait();
     settle();
     EXPECT_EQ(area->selected_row(), 4);
     delete window;
