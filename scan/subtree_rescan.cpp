@@ -32,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -332,9 +333,12 @@ using OwnSizes = std::map<int64_t, int64_t>;
 
 // Plans the records kept around the subtree: the true own sizes of the saturated ones, worked
 // out from the cumulative sizes around them (total = own + the totals of the children), read
-// as the tree map reads them. Nothing when one outside the subtree cannot be worked out (its
-// own and cumulative fields both hide it).
-std::optional<OwnSizes> plan_kept_own_sizes(TreeFile& file, const SubtreeRecords& subtree) {
+// as the tree map reads them, or taken from given (by record) where known. Nothing when one
+// outside the subtree cannot be worked out (its own and cumulative fields both hide it); hidden
+// then has the paths of all such records.
+std::optional<OwnSizes> plan_kept_own_sizes(TreeFile& file, const SubtreeRecords& subtree,
+                                            const std::map<std::string, int64_t>& given,
+                                            std::set<std::string>& hidden) {
     struct Sum {
         int64_t bytes = 0;
         bool known = true;
@@ -359,7 +363,11 @@ std::optional<OwnSizes> plan_kept_own_sizes(TreeFile& file, const SubtreeRecords
             // largest total it shows tell nothing of the subtree's bytes.
             const bool shown = total > 0 && total < max_cum_size_shown;
             Sum mine;
-            if (field < max_field_size) {
+            const auto known = field < max_field_size ? given.end() : given.find(record.path.str());
+            if (known != given.end()) {
+                sizes[k] = known->second;
+                mine = Sum{add_saturated(known->second, children.bytes), children.known};
+            } else if (field < max_field_size) {
                 mine = Sum{add_saturated(field, children.bytes), children.known};
                 if (!children.known && shown) {
                     mine = Sum{total, true};
@@ -371,6 +379,7 @@ std::optional<OwnSizes> plan_kept_own_sizes(TreeFile& file, const SubtreeRecords
                 mine.known = false;
                 if (k < subtree.first || k >= subtree.end) {
                     exact = false;
+                    hidden.insert(record.path.str());
                 }
             }
             if (k > 0) {
@@ -381,7 +390,7 @@ std::optional<OwnSizes> plan_kept_own_sizes(TreeFile& file, const SubtreeRecords
                 below[depth].known = below[depth].known && mine.known;
                 deepest = std::max(deepest, depth);
             }
-            return exact;
+            return true;
         });
     if (code != io::ok) {
         run_time_error(code);
@@ -674,6 +683,25 @@ class RescanRecord {
     // record() has copied the rows.
     const std::map<std::string, int64_t>& record_changes() const { return record_changes_; }
 
+    // The own sizes the tree file gives the records at these DOS paths, from the base scan:
+    // the bytes of every name in the directories each holds (its own and those too deep for a
+    // record of their own). Only the paths whose rows were found are given.
+    std::map<std::string, int64_t> record_own_sizes(const std::set<std::string>& paths) {
+        std::map<std::string, int64_t> sizes;
+        ScanRowCopier rows(*base_.source);
+        rows.copy(0, base_.source->count(),
+                  [&](const ScannedDirectory& row, const std::string& relative) {
+                      const std::string path = record_path_of(letter_, relative);
+                      if (paths.contains(path)) {
+                          OwnFigures figures;
+                          links_.fill(row.index, row, figures);
+                          sizes[path] = add_saturated(sizes[path], figures.apparent);
+                      }
+                      return true;
+                  });
+        return sizes;
+    }
+
     // Marks the new scan complete: once the tree file is in place.
     void finish() {
         if (recording_) {
@@ -952,10 +980,6 @@ SubtreeUpdate update(char letter, const DrivePlace& target, bool must_be_gone,
     if (!subtree) {
         return full_scan(); // nothing below the root to walk on its own
     }
-    const std::optional<OwnSizes> sizes = plan_kept_own_sizes(old, *subtree);
-    if (!sizes) {
-        return full_scan();
-    }
     // The directory walked is the one checked, level by level, before anything is written:
     // never one that a name reaches again once a link may have taken its place.
     std::string problem;
@@ -975,6 +999,22 @@ SubtreeUpdate update(char letter, const DrivePlace& target, bool must_be_gone,
         return full_scan();
     }
     std::unique_ptr<RescanRecord> record = std::move(plan.record);
+    // An own size above 32 bits that the tree file hides (a directory of more than 2 GiB of
+    // files with nothing below it) is taken from the base scan, which has every figure whole.
+    std::set<std::string> hidden;
+    std::optional<OwnSizes> sizes = plan_kept_own_sizes(old, *subtree, {}, hidden);
+    if (!sizes && record) {
+        const std::map<std::string, int64_t> given = record->record_own_sizes(hidden);
+        std::set<std::string> still_hidden;
+        if (given.size() == hidden.size()) {
+            sizes = plan_kept_own_sizes(old, *subtree, given, still_hidden);
+        }
+    }
+    if (!sizes) {
+        record.reset(); // its scan is abandoned
+        old.close();
+        return full_scan();
+    }
     bool whole = false;
     const std::optional<int64_t> written = rewrite_tree_file(
         letter, target, old, *subtree, start.fd(), *sizes, record.get(), options, result, whole);

@@ -17,9 +17,10 @@
 /// a walk of it, and the tree lines, the cumulative sizes and the tree file's own directory are
 /// worked out again by the scan's own passes. Where that cannot be exact, the drive is scanned
 /// whole instead (SubtreeUpdate::full_scan): an own size above 32 bits outside the subtree that
-/// the present file does not let one work out, a directory whose name may change with its
-/// sibling's removal, a base scan that noted no names of files with several links, a file of
-/// the walk with more links than the walk and the base scan know of.
+/// neither the present file nor the base scan lets one work out (the scan database's rows have
+/// every size whole, so only a rescan without it meets this), a directory whose name may change
+/// with its sibling's removal, a base scan that noted no names of files with several links, a file
+/// of the walk with more links than the walk and the base scan know of.
 ///
 /// The directory walked again is the deepest one of the path that exists and has a record of
 /// its own (a directory too deep for a record, or new since the scan, is walked with its

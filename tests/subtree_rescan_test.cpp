@@ -281,11 +281,20 @@ TEST_P(Rescan, OwnSizesAboveThirtyTwoBitsOutsideTheSubtreeAreKept) {
     expect_as_full_scan([&] { drive.file("M/X/x1", 99); }, [&] { return rescan("M/X"); });
 }
 
-TEST_P(Rescan, AnOwnSizeTheTreeFileHidesFallsBackToAFullScan) {
+// Three gigabytes with nothing below: the cumulative field is blank, the own one full. The
+// scan database has the true size, so only the subtree is walked; without the database only a
+// scan of the whole drive can tell it.
+TEST_P(Rescan, AnOwnSizeTheTreeFileHidesIsTakenFromTheScanDatabase) {
     make_tree();
-    // Three gigabytes with nothing below: the cumulative field is blank, the own one full.
     drive.file("Q/big", int64_t{3} << 30);
-    expect_as_full_scan([&] { drive.file("M/X/x1", 99); }, [&] { return rescan("M/X"); }, true);
+    expect_as_full_scan([&] { drive.file("M/X/x1", 99); }, [&] { return rescan("M/X"); });
+
+    ScanOptions unrecorded = test_scan_options();
+    unrecorded.record_in_database = false;
+    drive.file("M/X/x1", 77);
+    const SubtreeUpdate update = rescan_subtree('C', drive / "M/X", unrecorded);
+    ASSERT_TRUE(update.done) << update.message;
+    EXPECT_TRUE(update.full_scan);
 }
 
 TEST_P(Rescan, ADamagedCumulativeSizeTellsNothingAsInTheTreeMap) {
@@ -294,16 +303,18 @@ TEST_P(Rescan, ADamagedCumulativeSizeTellsNothingAsInTheTreeMap) {
     drive.file("P/big", int64_t{5} << 30);
     drive.file("P/A/AA/big", int64_t{3} << 30); // AA's own field full, its cumulative one blank
     // "      12x" reads as 0 in the tree map, as if blank: it tells nothing of the subtree's
-    // bytes. Where a true own size above 32 bits rests on it, the drive is scanned whole.
+    // bytes. Where a true own size above 32 bits rests on it, the scan database's figures
+    // tell it instead: the subtree alone is walked, and the tree file still comes out as a
+    // full scan's.
     struct Case {
         std::string damaged;
         bool full_scan;
     };
     int64_t grown = 0;
     for (const Case& c : std::vector<Case>{
-             {"C:\\A", true},    // A's own size would be its total less AA's
-             {"C:\\P\\A", true}, // P's own size, its total less A's, which AA hides
-             {"C:\\M", false},   // M's own and its children's sizes tell its total
+             {"C:\\A", false},    // A's own size would be its total less AA's
+             {"C:\\P\\A", false}, // P's own size, its total less A's, which AA hides
+             {"C:\\M", false},    // M's own and its children's sizes tell its total
          }) {
         SCOPED_TRACE(c.damaged);
         expect_as_full_scan(
