@@ -2,6 +2,7 @@
 #include "cli/cli_command.h"
 #include "cli/database_scan.h"
 #include "cli/drive_argument.h"
+#include "cli/ncdu_export.h"
 #include "cli/scan_export.h"
 
 #include <iostream>
@@ -17,12 +18,13 @@ int run(const std::vector<std::string>& given) {
         return usage_exit_code;
     }
     if (!take_option(args, "--format", format_text) ||
-        (format_text && *format_text != "csv" && *format_text != "json")) {
-        std::cerr << "brimscan export: --format takes csv or json\n";
+        (format_text && *format_text != "csv" && *format_text != "json" &&
+         *format_text != "ncdu")) {
+        std::cerr << "brimscan export: --format takes csv, json or ncdu\n";
         return usage_exit_code;
     }
     if (!format_text) {
-        std::cerr << "brimscan export: give --format csv or --format json\n";
+        std::cerr << "brimscan export: give --format csv, --format json or --format ncdu\n";
         return usage_exit_code;
     }
     if (args.size() != 1) {
@@ -42,6 +44,13 @@ int run(const std::vector<std::string>& given) {
         std::cerr << "brimscan export: " << error << '\n';
         return scan_failure_exit_code;
     }
+    if (*format_text == "ncdu") {
+        if (!write_ncdu_export(*found->database, found->scan, std::cout, error)) {
+            std::cerr << "brimscan export: " << error << '\n';
+            return scan_failure_exit_code;
+        }
+        return 0;
+    }
     const ExportFormat format = *format_text == "csv" ? ExportFormat::csv : ExportFormat::json;
     if (!write_scan_export(*found->database, found->scan, format, std::cout, error)) {
         std::cerr << "brimscan export: " << error << '\n';
@@ -53,8 +62,8 @@ int run(const std::vector<std::string>& given) {
 } // namespace
 
 extern const CliCommand export_cli{
-    "export", "write every directory of a drive's scan as CSV or JSON",
-    "Usage: brimscan export [--scan ID] --format csv|json DRIVE|DIRECTORY\n"
+    "export", "write every directory of a drive's scan as CSV, JSON or ncdu's export",
+    "Usage: brimscan export [--scan ID] --format csv|json|ncdu DRIVE|DIRECTORY\n"
     "\n"
     "Writes every directory of the drive's newest complete scan in the scan database, or of\n"
     "scan ID (see \"brimscan scans\"), in pre-order, for scripts and spreadsheets. Each row\n"
@@ -67,6 +76,12 @@ extern const CliCommand export_cli{
     "line break is quoted, its quotes doubled. json: one object holding \"scan\" and\n"
     "\"directories\", a directory per line; a path that is not UTF-8 also comes as its exact\n"
     "bytes in hexadecimal, \"native_path_hex\".\n"
+    "ncdu: the JSON export that ncdu and gdu read (\"ncdu -f FILE\", \"gdu -f FILE\"),\n"
+    "format 1.2, names as their exact bytes. The scan keeps every directory but not every\n"
+    "file: each directory lists those of the scan's largest files that lie in it, every\n"
+    "name in it of a file with several links (with ino, nlink and hlnkc), and one entry\n"
+    "\"[N files]\" (\"[N other files]\") holding the rest of its files and its own\n"
+    "blocks, so that the totals are the scan's. \"brimscan import\" reads it back.\n"
     "\n"
     "Exit status: 0 after the whole scan, 1 when the database or the scan cannot be read,\n"
     "2 for a wrong command line.\n",

@@ -27,6 +27,7 @@
     X(scans)                                                                                       \
     X(files)                                                                                       \
     X(export)                                                                                      \
+    X(import)                                                                                      \
     X(diff)                                                                                        \
     X(rescan)
 

@@ -134,9 +134,13 @@ TEST_F(DatabaseCommands, FailuresSayWhatAndExitWithTheirCodes) {
         std::string err;
     };
     const Case cases[] = {
-        {{"export", "C"}, 2, "brimscan export: give --format csv or --format json\n"},
-        {{"export", "C", "--format", "xml"}, 2, "brimscan export: --format takes csv or json\n"},
-        {{"export", "C", "--format"}, 2, "brimscan export: --format takes csv or json\n"},
+        {{"export", "C"},
+         2,
+         "brimscan export: give --format csv, --format json or --format ncdu\n"},
+        {{"export", "C", "--format", "xml"},
+         2,
+         "brimscan export: --format takes csv, json or ncdu\n"},
+        {{"export", "C", "--format"}, 2, "brimscan export: --format takes csv, json or ncdu\n"},
         {{"files", "--scan", "x", "C"},
          2,
          "brimscan files: --scan takes a scan id (see brimscan scans)\n"},

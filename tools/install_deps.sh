@@ -9,6 +9,9 @@ packages=(
   libgtest-dev libgmock-dev
   # the scan database
   libsqlite3-dev
+  # gzip-compressed exports for brimscan import; the peers whose exports it reads and whose
+  # readers open its own, which the tests run
+  zlib1g-dev ncdu gdu
   # the default clang with its libFuzzer and sanitizer runtimes; clang-format checks the format
   clang libclang-rt-dev clang-format
   xvfb xauth poppler-utils fonts-dejavu-core

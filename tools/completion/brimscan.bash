@@ -23,7 +23,7 @@ _brimscan() {
         cword=$COMP_CWORD
     fi
 
-    local commands="scan tree gauges pie scans files export diff rescan"
+    local commands="scan tree gauges pie scans files export import diff rescan"
     if ((cword == 1)); then
         if [[ $cur == -* ]]; then
             COMPREPLY=($(compgen -W "--help -h --version" -- "$cur"))
@@ -41,6 +41,7 @@ _brimscan() {
         gauges | scans) options="--human --si" ;;
         files) options="--scan --top --human --si" ;;
         export) options="--scan --format" ;;
+        import) options="--drive --host" ;;
         diff) options="--since --top --format --disk-usage --human --si" ;;
         rescan) options="--no-database" ;;
         *) return ;;
@@ -51,12 +52,18 @@ _brimscan() {
         --format)
             if [[ $command == diff ]]; then
                 COMPREPLY=($(compgen -W "text csv json" -- "$cur"))
+            elif [[ $command == export ]]; then
+                COMPREPLY=($(compgen -W "csv json ncdu" -- "$cur"))
             else
                 COMPREPLY=($(compgen -W "csv json" -- "$cur"))
             fi
             return
             ;;
-        --threads | --scan | --top | --since | --width)
+        --threads | --scan | --top | --since | --width | --host)
+            return
+            ;;
+        --drive)
+            COMPREPLY=($(compgen -W "$(_brimscan_drives)" -- "$cur"))
             return
             ;;
     esac
@@ -66,6 +73,11 @@ _brimscan() {
         return
     fi
     [[ $command == gauges ]] && return
+    # import takes an export file (or - for standard input).
+    if [[ $command == import ]]; then
+        COMPREPLY=($(compgen -f -- "$cur"))
+        return
+    fi
 
     # The words that are not options or their values: the drive, and for rescan its path.
     local i given=0
