@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Time and peak memory of `brimscan import` of an ncdu export of 1,000,000 directories and
-# 5,000,000 files (bench/make_ncdu_export.py writes it), each run into a fresh scan database;
-# reports every run and the medians. Targets: 3 s and 200 MiB.
+# Time and peak memory (resident) of `brimscan import` of an ncdu export of 1,000,000
+# directories and 5,000,000 files, some 10,000 more with two names (bench/make_ncdu_export.py
+# writes it, 300 MB), each run into a fresh scan database; reports every run and the medians.
+# Targets: 3 s and 200 MiB. The import's temporary file (some 80 MB) goes to BENCH_DIR too: on
+# a tmpfs it takes memory that the resident size does not show.
 #
 #   bench/import_bench.sh [BUILD_DIR]        (default: build; RUNS=5)
 #

@@ -216,6 +216,9 @@ class Parser {
             }
             out.append(part.data(), n);
             in_.skip(n);
+            if (n == part.size()) {
+                continue; // the string goes on in the next buffer
+            }
             const int c = in_.get();
             if (c == '"') {
                 return;

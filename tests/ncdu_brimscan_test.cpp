@@ -311,11 +311,22 @@ TEST_F(NcduExchange, DamagedExportsTellWhereAndWhyAndRecordNothing) {
     }
     EXPECT_FALSE(std::ifstream(db_path).good()) << "a bad export made the database";
 
+    // A name across the reader's 1 MiB buffers reads whole.
+    const std::string name(3000, 'n');
+    write_file(file, head + std::string((1 << 20) - head.size() - 1000, ' ') +
+                         R"([{"name":"/r"},[{"name":")" + name + R"("}]]])");
+    ProgramRun across = brimscan({"import", "--drive", "Z", file});
+    ASSERT_EQ(across.exit_code, 0) << across.err;
+    auto db = database();
+    EXPECT_EQ(rows(*db, 1), "0 -1 0 [] 0 0 0 1 0 2 0 disk 0 0\n"
+                            "1 0 1 [" +
+                                name + "] 16 0 0 0 0 1 0 disk 0 0\n");
+
     // The same export whole, gzip-compressed, is recorded.
     write_file(file, gzip(good));
     const ProgramRun run = brimscan({"import", file});
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out, "scan 1 of drive C: /r: 1 directories, 1 files, 1 bytes, 0 bytes on disk\n");
+    EXPECT_EQ(run.out, "scan 2 of drive C: /r: 1 directories, 1 files, 1 bytes, 0 bytes on disk\n");
 }
 
 TEST_F(NcduExchange, FlagsAndCountedFilesReadAsTheScanWouldHaveThem) {
