@@ -4,6 +4,7 @@
 #include "brimscan_run.h"
 #include "db/scan_database.h"
 #include "db/scan_reader.h"
+#include "other_user.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -251,6 +253,59 @@ TEST_F(NcduExchange, TheExportOpensInNcduAndGduWithTheScansTotals) {
     const std::string apparent = shell("gdu -n -s -p -a --no-prefix -f " + quoted(ours));
     EXPECT_EQ(std::stoll(disk), scan.disk_bytes) << disk;
     EXPECT_EQ(std::stoll(apparent), scan.apparent_bytes + 4096 * scan.directories) << apparent;
+}
+
+TEST(NcduUnreadable, AnUnreadableDirectoryImportsAsTheScanHasIt) {
+    if (!have("ncdu")) {
+        GTEST_SKIP() << "ncdu is not installed (tools/install_deps.sh installs it)";
+    }
+    // As root every directory can be read: the tree, the scan and the export are then another
+    // user's, for whom the closed directory is closed.
+    std::optional<OtherUser> other;
+    if (geteuid() == 0) {
+        other.emplace();
+        if (!other->exists()) {
+            GTEST_SKIP() << other->skip_reason();
+        }
+    }
+    TempDir temp;
+    ASSERT_EQ(chmod(temp.path().c_str(), 0755), 0);
+    temp.make_file("work/tree/open/f", 100);
+    temp.make_file("work/tree/closed/hidden", 5000);
+    const std::string work = temp / "work";
+    if (other) {
+        ASSERT_EQ(std::system(("chown -R " + std::to_string(other->uid()) + ":" +
+                               std::to_string(other->gid()) + " " + quoted(work))
+                                  .c_str()),
+                  0);
+    }
+    const std::string root = work + "/tree";
+    const std::string db = work + "/scans.sqlite";
+    const std::string export_file = work + "/export.json";
+    const std::string commands =
+        "chmod 0 " + quoted(root + "/closed") + " && export BRIMVIEW_DB=" + quoted(db) +
+        " XDG_CACHE_HOME=" + quoted(work + "/cache") + " && " BRIMSCAN_PATH " scan " +
+        quoted(root) + " >/dev/null 2>&1 && HOME=" + quoted(work) + " ncdu -0 -x -o " +
+        quoted(export_file) + " " + quoted(root) +
+        " >/dev/null && " BRIMSCAN_PATH " import --drive D " + quoted(export_file) + " >/dev/null";
+    const int status = other ? other->run_as([&] { return std::system(commands.c_str()); })
+                             : std::system(commands.c_str());
+    EXPECT_EQ(status, 0);
+    chmod((root + "/closed").c_str(), 0755);
+    // The database is read as its owner would, by root once it is root's again.
+    if (other) {
+        ASSERT_EQ(std::system(("chown -R 0:0 " + quoted(work)).c_str()), 0);
+    }
+    std::string error;
+    auto database = ScanDatabase::open_for_reading(db, error);
+    ASSERT_TRUE(database) << error;
+    const auto scanned = newest_complete_scan(*database, 'C', error);
+    const auto imported = newest_complete_scan(*database, 'D', error);
+    ASSERT_TRUE(scanned && imported) << error;
+    const std::string figures = rows(*database, scanned->id);
+    EXPECT_NE(figures.find(" [closed] 16 0 0 0 0 1 1 disk 4096 4096\n"), std::string::npos)
+        << figures;
+    EXPECT_EQ(rows(*database, imported->id), figures);
 }
 
 std::string gzip(const std::string& bytes) {
