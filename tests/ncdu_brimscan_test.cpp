@@ -398,7 +398,8 @@ TEST_F(NcduExchange, FlagsAndCountedFilesReadAsTheScanWouldHaveThem) {
 [{"name":".cache","dsize":4096,"mtime":1600000000,"extra":{"nested":[1,2,{"a":null}]}},
 {"name":"x","asize":5,"dsize":4096,"ino":3,"nlink":2,"mtime":1650000000}],
 [{"name":"B"},{"name":"x2","asize":5,"dsize":4096,"ino":3,"nlink":2}]]])");
-    const ProgramRun run = brimscan({"import", file});
+    // The drive whose root is the export's, "/srv/" as "/srv".
+    const ProgramRun run = brimscan({"import", file}, "C=/tmp;E=/srv");
     ASSERT_EQ(run.exit_code, 0) << run.err;
     auto db = database();
     // Subdirectories in name order: .cache, B, locked, mnt; x counts in .cache, the first.
@@ -411,6 +412,7 @@ TEST_F(NcduExchange, FlagsAndCountedFilesReadAsTheScanWouldHaveThem) {
     const auto scan = complete_scan(*db, 1, error);
     ASSERT_TRUE(scan);
     EXPECT_EQ(scan->root, "/srv");
+    EXPECT_EQ(scan->drive, 'E');
     EXPECT_EQ(scan->started_ns, 1'700'000'000'000'000'000);
     EXPECT_EQ(linked(*db, 1), "1 [x] 3 2 5 4096\n2 [x2] 3 2 5 4096\n");
 }
