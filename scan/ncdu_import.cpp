@@ -196,8 +196,9 @@ class Parser {
         return text;
     }
 
-    // A string, its escapes decoded, into out (cleared first); at most limit bytes.
-    void string(std::string& out, size_t limit, const char* what) {
+    // A string, its escapes decoded, into out (cleared first); at most limit bytes. keep off
+    // reads it to its end without keeping it (out stays empty), whatever its length.
+    void string(std::string& out, size_t limit, const char* what, bool keep = true) {
         out.clear();
         const uint64_t start = in_.offset();
         expect('"', what);
@@ -211,10 +212,12 @@ class Parser {
                    static_cast<unsigned char>(part[n]) >= 0x20) {
                 ++n;
             }
-            if (out.size() + n > limit) {
+            if (keep && out.size() + n > limit) {
                 fail(start, "a string longer than " + std::to_string(limit) + " bytes");
             }
-            out.append(part.data(), n);
+            if (keep) {
+                out.append(part.data(), n);
+            }
             in_.skip(n);
             if (n == part.size()) {
                 continue; // the string goes on in the next buffer
@@ -225,6 +228,9 @@ class Parser {
             }
             if (c == '\\') {
                 escape(out);
+                if (!keep) {
+                    out.clear();
+                }
             } else if (c >= 0) {
                 fail(in_.offset() - 1, "a control character in a string (not valid JSON)");
             }
@@ -375,7 +381,7 @@ class Parser {
         const int c = next();
         if (c == '"') {
             std::string ignored;
-            string(ignored, SIZE_MAX, "a value");
+            string(ignored, 0, "a value", false);
         } else if (c == 't') {
             literal_or_fail("true");
         } else if (c == 'f') {
