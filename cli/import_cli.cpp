@@ -160,7 +160,8 @@ extern const CliCommand import_cli{
     "scan's options, with the path of the export.\n"
     "Bad input (truncated, not JSON, another major version, a name that cannot be a file's,\n"
     "a size beyond 64 bits, nesting deeper than 4096 directories) is told with the byte\n"
-    "offset and the reason, and nothing is recorded. No tree file is written.\n"
+    "offset and the reason, and nothing is recorded. No tree file is written for it: tree\n"
+    "and pie of a drive without one scan it first; files, diff and export read the import.\n"
     "\n"
     "Exit status: 0 once the scan is recorded, 1 when the export is bad or cannot be read or\n"
     "the database cannot be written, 2 for a wrong command line.\n",
