@@ -45,6 +45,8 @@ cleanup() {
 trap cleanup EXIT
 # The scan records into a database of its own beside the tree, never into the user's.
 export BRIMVIEW_DB="${BRIMVIEW_DB:-$BENCH_DIR/scans.sqlite}"
+# Its tree file goes on the tree, where the record count is read and which goes with it.
+export BRIMVIEW_TREE_ON_DRIVE=1
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null

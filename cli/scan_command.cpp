@@ -73,6 +73,7 @@ int run(const std::vector<std::string>& given) {
     std::vector<std::string> args = given;
     const bool record = !take_flag(args, "--no-database");
     const bool set_aside = take_flag(args, "--rename-damaged-database");
+    const bool tree_file_on_drive = take_flag(args, "--tree-file-on-drive");
     int threads = -1;
     if (!take_threads(args, threads)) {
         std::cerr << "brimscan scan: --threads takes a number from 0 to 256\n";
@@ -88,6 +89,9 @@ int run(const std::vector<std::string>& given) {
     if (!letter) {
         std::cerr << "brimscan scan: " << error << '\n';
         return usage_exit_code;
+    }
+    if (tree_file_on_drive) {
+        ask_tree_file_on_drive(*letter, true);
     }
     ScanOptions options = prepare_scan_for_terminal(record ? *letter : 0);
     options.walk_threads = threads;
@@ -108,14 +112,18 @@ int run(const std::vector<std::string>& given) {
                      "brimscan scan --rename-damaged-database renames it aside and begins "
                      "a new one\n";
     }
+    // The per-user place is where the tree file goes unasked; the user hears of it only when
+    // the drive's own BRIM was passed over or was asked for and could not be had.
     if (!brim_is_on_drive(*letter)) {
         const std::string refusal = brim_refusal(*letter);
-        std::cerr << "brimscan scan: the tree file is " << brim_dir_for_writing(*letter)
-                  << "/BRV32.TRE ("
-                  << (refusal.empty()
-                          ? std::string("the drive's own BRIM may not be written")
-                          : "the drive's own BRIM is not used: " + terminal_safe(refusal))
-                  << ")\n";
+        if (!refusal.empty() || tree_file_on_drive_asked(*letter)) {
+            std::cerr << "brimscan scan: the tree file is " << brim_dir_for_writing(*letter)
+                      << "/BRV32.TRE ("
+                      << (refusal.empty()
+                              ? std::string("the drive's own BRIM may not be written")
+                              : "the drive's own BRIM is not used: " + terminal_safe(refusal))
+                      << ")\n";
+        }
     }
     return 0;
 }
@@ -125,15 +133,20 @@ int run(const std::vector<std::string>& given) {
 extern const CliCommand scan_cli{
     "scan", "regenerate the tree file of a drive or a directory",
     "Usage: brimscan scan [--threads N] [--no-database] [--rename-damaged-database]\n"
-    "                     DRIVE|DIRECTORY\n"
+    "                     [--tree-file-on-drive] DRIVE|DIRECTORY\n"
     "\n"
-    "Walks the whole drive and writes its tree file, BRIM\\BRV32.TRE on the drive itself,\n"
-    "replacing the one that is there once the new one is complete: a scan that fails or is\n"
-    "interrupted leaves the old file as it was. DRIVE is a letter of the drive map (\"D\" or\n"
-    "\"D:\"; BRIMVIEW_DRIVES sets the map). Any other argument is a directory, which is scanned\n"
-    "as drive C: for this run, so \"brimscan scan ~/src\" writes ~/src/BRIM/BRV32.TRE.\n"
-    "When the drive's BRIM is not yours to write, the file goes to a BRIM of your own under\n"
-    "~/.cache/brimview/drives/ (XDG_CACHE_HOME), and the scan says where.\n"
+    "Walks the whole drive and writes its tree file, BRIM\\BRV32.TRE, replacing the one that\n"
+    "is there once the new one is complete: a scan that fails or is interrupted leaves the\n"
+    "old file as it was. DRIVE is a letter of the drive map (\"D\" or \"D:\"; BRIMVIEW_DRIVES\n"
+    "sets the map). Any other argument is a directory, which is scanned as drive C: for\n"
+    "this run.\n"
+    "The scan leaves the tree it scans as it was: the file goes to a BRIM of your own under\n"
+    "~/.cache/brimview/drives/ (XDG_CACHE_HOME), unless the drive carries a BRIM of its own\n"
+    "that is yours and nobody else may write, which keeps it (a removable drive that travels\n"
+    "with its BRIM).\n"
+    "--tree-file-on-drive (or BRIMVIEW_TREE_ON_DRIVE=1) puts it in the drive's own BRIM,\n"
+    "made when the drive's root is yours; when it cannot go there, or the drive's own BRIM\n"
+    "is not to be trusted, the scan says where the file went.\n"
     "\n"
     "--threads N lists directories with N threads besides the one that writes the file\n"
     "(0 or 1: that one alone; by default one per processor it may run on). The file is the\n"

@@ -3,6 +3,7 @@
 #include "platform/drives.h"
 #include "platform/io_codes.h"
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -177,6 +178,17 @@ OnDriveBrim look_at_on_drive(const std::string& root) {
     return brim;
 }
 
+// The letters whose tree file the user asked for on the drive, one bit each (A is bit 0).
+std::atomic<uint32_t>& asked_on_drive() {
+    static std::atomic<uint32_t> letters{0};
+    return letters;
+}
+
+uint32_t letter_bit(char letter) {
+    const int upper = std::toupper(static_cast<unsigned char>(letter));
+    return upper >= 'A' && upper <= 'Z' ? uint32_t{1} << (upper - 'A') : 0;
+}
+
 // Where writing goes for the drive: on it (with the trusted BRIM's descriptor in brim.fd when
 // there is one) or not; the refusal noted either way.
 bool decide_on_drive(char letter, const std::string& root, OnDriveBrim& brim) {
@@ -198,7 +210,8 @@ bool decide_on_drive(char letter, const std::string& root, OnDriveBrim& brim) {
     if (stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         return true;
     }
-    return owned_and_writable(root, st);
+    // Without a BRIM of its own the drive gets one only when the user asks for it.
+    return tree_file_on_drive_asked(letter) && owned_and_writable(root, st);
 }
 
 } // namespace
@@ -260,6 +273,28 @@ void note_brim_refusal(char letter, std::string refusal) {
     } else {
         refusals()[upper] = std::move(refusal);
     }
+}
+
+void ask_tree_file_on_drive(char letter, bool asked) {
+    const uint32_t bit = letter_bit(letter);
+    if (asked) {
+        asked_on_drive().fetch_or(bit);
+    } else {
+        asked_on_drive().fetch_and(~bit);
+    }
+}
+
+bool tree_file_on_drive_asked_by_environment() {
+    const char* all = std::getenv("BRIMVIEW_TREE_ON_DRIVE");
+    return all != nullptr && std::string_view(all) == "1";
+}
+
+bool tree_file_on_drive_asked(char letter) {
+    if (tree_file_on_drive_asked_by_environment()) {
+        return true;
+    }
+    const uint32_t bit = letter_bit(letter);
+    return bit != 0 && (asked_on_drive().load() & bit) != 0;
 }
 
 bool brim_is_on_drive(char letter) {

@@ -15,13 +15,15 @@ struct stat;
 /// 1777 root such as /tmp), or one whose group may write it, is never read nor written, and
 /// the per-user directory stands in for it.
 ///
-/// For writing, X:\BRIM is <root>/BRIM (on the drive) when that is a trusted directory the user
-/// owns and may write, or when there is none there and the user owns the root and may write it
-/// (a link or a file of the user's own or root's standing at <root>/BRIM then fails as it would
-/// in any BRIM; one of another user is passed over). Otherwise it is the per-user directory of
-/// that drive: $XDG_CACHE_HOME/brimview/drives/<escaped root>/BRIM, with ~/.cache when
-/// XDG_CACHE_HOME is unset or not absolute. Nothing is ever written into a directory the user
-/// does not own, whatever its permissions.
+/// For writing, X:\BRIM is <root>/BRIM (on the drive) when the drive carries a trusted BRIM
+/// that the user owns (or the user is root) and may write, as a removable drive that travels
+/// with its BRIM does; or when there is none there, the user asked for the tree file on the
+/// drive (tree_file_on_drive_asked) and owns the root and may write it (a link or a file of the
+/// user's own or root's standing at <root>/BRIM then fails as it would in any BRIM; one of
+/// another user is passed over). Otherwise it is the per-user directory of that drive, so that
+/// a scan leaves the tree it scans as it was: $XDG_CACHE_HOME/brimview/drives/<escaped
+/// root>/BRIM, with ~/.cache when XDG_CACHE_HOME is unset or not absolute. Nothing is ever
+/// written into a directory the user does not own, whatever its permissions.
 ///
 /// The per-user directory and those above it up to the cache are made mode 0700; every one of
 /// them is opened with O_NOFOLLOW from the one above and must belong to the user, so that a
@@ -45,6 +47,18 @@ std::string escaped_root_name(std::string_view root);
 /// The per-user directory for a drive root; empty when neither XDG_CACHE_HOME nor HOME is an
 /// absolute path.
 std::string per_user_brim_dir(const std::string& root);
+
+/// Asks for (or no longer asks for) the tree file of the drive with the letter on the drive
+/// itself, for the rest of the run: brimscan scan --tree-file-on-drive, and Brimview's Options
+/// > Tree File on the Drive, which it remembers per drive. Letters outside A to Z are ignored.
+/// Safe from any thread.
+void ask_tree_file_on_drive(char letter, bool asked);
+/// True when the user asked for the drive's tree file on the drive: for the letter as above, or
+/// for every drive by BRIMVIEW_TREE_ON_DRIVE=1 in the environment (any other value asks
+/// nothing).
+bool tree_file_on_drive_asked(char letter);
+/// True when BRIMVIEW_TREE_ON_DRIVE=1 asks for every drive's tree file on the drive.
+bool tree_file_on_drive_asked_by_environment();
 
 /// True when X:\BRIM is on the drive for writing (see above). An unmapped letter, or a root
 /// that is not a directory, counts as on the drive: nothing is redirected for it.

@@ -22,6 +22,7 @@ constexpr int largest_files = 1046; ///< Options > Largest Files: the scan's lar
 constexpr int largest_first = 1047; ///< the tree map lists each directory's largest child first
 constexpr int sizes_in_units = 1056;     ///< the views write sizes in KB, MB, GB (1,024-based)
 constexpr int files_in_space_map = 1057; ///< the space map gives the largest files tiles
+constexpr int tree_file_on_drive = 1059; ///< the current drive's tree file in its own BRIM
 // The Directory menu: commands on the active view's selected directory.
 constexpr int open_in_file_manager = 1061;
 constexpr int copy_path = 1062;

@@ -34,6 +34,7 @@ const MenuDescription& menu_100() {
              {"Largest &First", cmd::largest_first},
              {"Sizes in &KB, MB, GB", cmd::sizes_in_units},
              {"Files in Space &Map", cmd::files_in_space_map},
+             {"Tree File &on the Drive", cmd::tree_file_on_drive},
          }},
         {"&Directory",
          {

@@ -1,6 +1,7 @@
 #include "shell/main_frame.h"
 
 #include "db/scan_database.h"
+#include "platform/brim_dir.h"
 #include "platform/cp437.h"
 #include "platform/drives.h"
 #include "platform/gui/application.h"
@@ -57,6 +58,8 @@ const QString measure_key = QStringLiteral("views/measure");
 const QString largest_first_key = QStringLiteral("views/largest_first");
 const QString sizes_in_units_key = QStringLiteral("views/sizes_in_units");
 const QString files_in_space_map_key = QStringLiteral("views/files_in_space_map");
+// The drive roots whose tree file the user asked for on the drive itself.
+const QString tree_file_on_drive_key = QStringLiteral("drives/tree_file_on_drive");
 
 QSettings user_settings() {
     return QSettings(QStringLiteral("brimview"), QStringLiteral("brimview"));
@@ -139,6 +142,26 @@ MainFrame::MainFrame()
     set_files_in_space_map(user_settings().value(files_in_space_map_key).toBool());
     commands().on_command(cmd::files_in_space_map,
                           [this] { set_files_in_space_map(!files_in_space_map_); });
+
+    // The layer learns which drives of the map the user asked for their tree file on; the
+    // item shows and turns the current drive's wish.
+    const QStringList asked = user_settings().value(tree_file_on_drive_key).toStringList();
+    for (const auto& [letter, root] : drive_map()) {
+        ask_tree_file_on_drive(letter, asked.contains(QString::fromStdString(root)));
+    }
+    if (QAction* on_drive = menu_action(menu(), cmd::tree_file_on_drive)) {
+        on_drive->setCheckable(true);
+        if (!on_drive->associatedObjects().isEmpty()) {
+            if (auto* options = qobject_cast<QMenu*>(on_drive->associatedObjects().first())) {
+                connect(options, &QMenu::aboutToShow, this, [this] { update_tree_file_item(); });
+            }
+        }
+    }
+    update_tree_file_item();
+    on_guarded_command(cmd::tree_file_on_drive, [this] {
+        const char letter = shared_state().drive();
+        set_tree_file_on_drive(letter, !tree_file_on_drive_asked(letter));
+    });
 
     commands().on_command(cmd::exit, [this] { close(); });
 
@@ -555,6 +578,37 @@ bool MainFrame::scan_unless_shown(char drive_letter, bool recorded_scan_will_do)
         close_wait_dialog();
     }
     return scanned;
+}
+
+void MainFrame::set_tree_file_on_drive(char letter, bool on) {
+    const std::optional<std::string> root = drive_root(letter);
+    if (!root) {
+        return;
+    }
+    const QString native = QString::fromStdString(*root);
+    QSettings settings = user_settings();
+    QStringList asked = settings.value(tree_file_on_drive_key).toStringList();
+    asked.removeAll(native);
+    if (on) {
+        asked.append(native);
+    }
+    if (asked.isEmpty()) {
+        settings.remove(tree_file_on_drive_key);
+    } else {
+        settings.setValue(tree_file_on_drive_key, asked);
+    }
+    ask_tree_file_on_drive(letter, on);
+    update_tree_file_item();
+}
+
+void MainFrame::update_tree_file_item() {
+    if (QAction* item = menu_action(menu(), cmd::tree_file_on_drive)) {
+        const char letter = shared_state().drive();
+        item->setChecked(tree_file_on_drive_asked(letter));
+        // BRIMVIEW_TREE_ON_DRIVE=1 asks for every drive: there is nothing to turn.
+        item->setEnabled(drive_root(letter).has_value() &&
+                         !tree_file_on_drive_asked_by_environment());
+    }
 }
 
 void MainFrame::open_view(MdiChild* view) {

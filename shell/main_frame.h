@@ -68,6 +68,13 @@ class WaitProgress;
 /// tiles of their own in every space map, open or opened later; kept under
 /// views/files_in_space_map.
 ///
+/// "Tree File &on the Drive" (1059), a check item below it, asks for the current drive's tree
+/// file in the drive's own BRIM instead of the per-user place (platform/brim_dir.h); checked
+/// while the current drive is asked for, turned per drive and kept under
+/// drives/tree_file_on_drive as the list of the drive roots asked for, which the next frame
+/// hands to the layer. Greyed while BRIMVIEW_TREE_ON_DRIVE=1 asks for every drive; refused while
+/// a command that reads or writes the tree file runs (guarded as those are).
+///
 /// "Chang&e Column..." (1049) toggles the Change column of the active tree map (the change of
 /// each directory since an earlier scan, chosen in the growth dialog); it is checked while the
 /// active view shows the column. A tree map of the tree file alone has none: the item says so.
@@ -123,6 +130,10 @@ class MainFrame : public MdiFrame {
     /// Chooses it: checks or clears its item, keeps it in the settings and has every open space
     /// map follow.
     void set_files_in_space_map(bool on);
+    /// Asks for the drive's tree file on the drive, or no longer: keeps the drive's root in the
+    /// settings' list or takes it out, tells the layer and checks or clears the item. Nothing
+    /// for a letter that is not mapped.
+    void set_tree_file_on_drive(char letter, bool on);
 
     /// The regenerate flow of Regen Tree and of the ribbon's Tree2 button: the drive selection
     /// dialog (with dialog_parent as its parent), then on OK the wait dialog and the scan of the
@@ -174,6 +185,8 @@ class MainFrame : public MdiFrame {
     void toggle_change_column();
     /// Checks the Change Column item while the active view shows the column.
     void update_change_item();
+    /// Checks "Tree File on the Drive" for the current drive; greys it where it cannot be turned.
+    void update_tree_file_item();
     /// Makes the two measure items a group of radio items, the chosen one checked.
     void make_measure_items();
     /// The view commands, one row of a table each: each opens its view of the current drive in

@@ -50,6 +50,8 @@ ProgramRun brimscan(const std::vector<std::string>& args, const std::string& dri
         dup2(error_on_terminal ? terminal_side : err_pipe[1], STDERR_FILENO);
         int nothing = open("/dev/null", O_RDONLY);
         dup2(nothing, STDIN_FILENO);
+        // The tree file on the drive, where the tests read it, unless the test chose.
+        setenv("BRIMVIEW_TREE_ON_DRIVE", "1", 0);
         if (drives.empty()) {
             unsetenv("BRIMVIEW_DRIVES");
         } else {
@@ -105,6 +107,7 @@ ProgramRun brimscan_on_terminal(const std::vector<std::string>& args, unsigned s
         int nothing = open("/dev/null", O_RDONLY);
         dup2(nothing, STDIN_FILENO);
         unsetenv("BRIMVIEW_DRIVES");
+        setenv("BRIMVIEW_TREE_ON_DRIVE", "1", 0);
         if (columns_variable != nullptr) {
             setenv("COLUMNS", columns_variable, 1);
         } else {

@@ -2,6 +2,7 @@
 
 #include "platform/brim_dir.h"
 #include "temp_dir.h"
+#include "tree_on_drive.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,7 @@ TEST(DriveMap, FreeAndTotalBytesAreSixtyFourBitAndMinusOneWhenUnreadable) {
 }
 
 TEST(DriveMap, MakeDirectoryReportsDosCodes) {
+    const TreeFileOnDrive on_drive;
     TempDir dir;
     set_drive_map({{'C', dir.path()}});
     EXPECT_EQ(make_directory("C:\\BRIM"), 0);

@@ -4,6 +4,7 @@
 #include "platform/drives.h"
 #include "platform/io_codes.h"
 #include "temp_dir.h"
+#include "tree_on_drive.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,7 @@ TEST(RecordFile, DosCodesForMissingPathsFilesAndReadsPastTheEnd) {
 }
 
 TEST(RecordFile, PlantedLinksDirectoriesAndFifosAreRefusedWithCode5) {
+    const TreeFileOnDrive on_drive;
     TempDir dir;
     dir.make_dirs("elsewhere");
     dir.make_file("elsewhere/victim", 10);
@@ -129,6 +131,7 @@ TEST(RecordFile, ReadingTakesTheNewerOfTheDrivesOwnAndThePerUserFile) {
 }
 
 TEST(RecordFile, TreeFileIsMade0600AndBrim0700) {
+    const TreeFileOnDrive on_drive;
     TempDir dir;
     set_drive_map({{'C', dir.path()}});
     ASSERT_EQ(make_directory("C:\\BRIM"), io::ok);

@@ -26,6 +26,7 @@ ScanDrive::ScanDrive(bool in_memory) : root_(temp_ / "drive") {
             mount("brimtest", root_.c_str(), "tmpfs", 0, "size=4g,nr_inodes=4m,mode=0755") == 0;
     }
     setenv("XDG_CACHE_HOME", cache().c_str(), 1);
+    setenv("BRIMVIEW_TREE_ON_DRIVE", "1", 1);
     set_drive_map(DriveMap{{'C', root_}});
     set_disk_space_query({});
     test_scan_options() = ScanOptions{};
@@ -36,11 +37,16 @@ ScanDrive::ScanDrive(bool in_memory) : root_(temp_ / "drive") {
 ScanDrive::~ScanDrive() {
     shared_tree_file().close();
     unsetenv("XDG_CACHE_HOME");
+    unsetenv("BRIMVIEW_TREE_ON_DRIVE");
     test_scan_options() = ScanOptions{};
     set_expected_failure_exit_code(0);
     if (mounted_) {
         umount2(root_.c_str(), MNT_DETACH);
     }
+}
+
+void ScanDrive::place_tree_file_by_default() const {
+    unsetenv("BRIMVIEW_TREE_ON_DRIVE");
 }
 
 std::string ScanDrive::per_user_tree_file() const {

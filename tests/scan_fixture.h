@@ -15,7 +15,8 @@
 ScanOptions& test_scan_options();
 
 // A drive C mapped to a fresh directory, the scan options as above and the expected failures
-// exiting with 0.
+// exiting with 0. Its scans are asked to put the tree file on the drive
+// (BRIMVIEW_TREE_ON_DRIVE=1), where the tests read its bytes, until place_tree_file_by_default.
 class ScanDrive {
   public:
     // in_memory puts the drive on a tmpfs of its own when the test may mount one (root), so
@@ -31,6 +32,9 @@ class ScanDrive {
     // The per-user cache (XDG_CACHE_HOME) while the fixture lives: a directory beside the
     // drive, not made until a test or a scan makes it.
     std::string cache() const { return temp_ / "cache"; }
+    // Asks no longer for the tree file on the drive: the scans place it as the user's own would,
+    // in the per-user place unless the drive carries a BRIM of its own.
+    void place_tree_file_by_default() const;
     // The tree file where a scan writes it when BRIM is not on the drive.
     std::string per_user_tree_file() const;
 

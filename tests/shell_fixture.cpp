@@ -1,5 +1,6 @@
 #include "shell_fixture.h"
 
+#include "platform/brim_dir.h"
 #include "platform/drives.h"
 #include "platform/gui/controls.h"
 #include "platform/gui/dialog.h"
@@ -10,6 +11,8 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
+#include <QStringList>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -26,6 +29,12 @@ ShellFixture::ShellFixture(const DriveMap& drives) {
 }
 
 void ShellFixture::start(const DriveMap& drives) {
+    // The user asked for every drive's tree file on the drive, as Options > Tree File on the
+    // Drive keeps it: the tests find the files there.
+    QStringList roots;
+    for (const auto& [letter, root] : drives)
+        roots.append(QString::fromStdString(root));
+    QSettings("brimview", "brimview").setValue("drives/tree_file_on_drive", roots);
     set_drive_map(drives);
     shared_state() = SharedState{};
     shared_state().startup_directory = "C:\\";
@@ -43,6 +52,9 @@ ShellFixture::~ShellFixture() {
     app_->destroy_main_window();
     settle();
     app_.reset();
+    QSettings("brimview", "brimview").remove("drives/tree_file_on_drive");
+    for (char letter = 'A'; letter <= 'Z'; ++letter)
+        ask_tree_file_on_drive(letter, false);
 }
 
 QMenu* ShellFixture::popup(const QString& text) const {

@@ -16,7 +16,9 @@ class QMenu;
 
 /// A running shell for one test: drives C and D mapped to fresh temporary directories (or
 /// the drive map given), the application object "DEVOV" and its main frame window created and
-/// shown on the offscreen platform, the current drive letter C.
+/// shown on the offscreen platform, the current drive letter C. The tree files of its drives are
+/// asked for on the drives, as a user who checked Options > Tree File on the Drive for each has
+/// them (the settings hold the roots while it lives): the tests find them there.
 class ShellFixture {
   public:
     ShellFixture();

@@ -40,7 +40,7 @@ TEST(ShellHelpFile, IndexLinksReachATopicForEveryCommand) {
     for (const char* command :
          {"Pie Chart", "Cum. Pie Chart", "Tree Map", "Regen Tree", "Bar Graph", "Disk Gauges",
           "Print", "Help", "Select Drive", "Print Setup", "Exit", "Cascade", "Tile",
-          "Arrange Icons", "Close all", "Help Index", "About"})
+          "Arrange Icons", "Close all", "Help Index", "About", "Tree File on the Drive"})
         EXPECT_NE(index.find(std::string(">") + command + "</a>"), std::string::npos) << command;
     for (const std::string& a : anchors)
         EXPECT_TRUE(a == "index" || links.count(a)) << "topic not reachable: " << a;

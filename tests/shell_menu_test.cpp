@@ -51,6 +51,7 @@ const std::vector<MenuRow> menu_table = {
     {"&Options", "Largest &First", 1047},
     {"&Options", "Sizes in &KB, MB, GB", 1056},
     {"&Options", "Files in Space &Map", 1057},
+    {"&Options", "Tree File &on the Drive", 1059},
     {"&Directory", "&Open in File Manager", 1061},
     {"&Directory", "&Copy Path", 1062},
     {"&Directory", "C&hart This Directory", 1063},

@@ -35,7 +35,7 @@ _brimscan() {
 
     local command=${words[1]} options=""
     case $command in
-        scan) options="--threads --no-database --rename-damaged-database" ;;
+        scan) options="--threads --no-database --rename-damaged-database --tree-file-on-drive" ;;
         tree) options="--tree-file --disk-usage --human --si --width" ;;
         pie) options="--cumulative --tree-file --disk-usage --human --si" ;;
         gauges | scans) options="--human --si" ;;
