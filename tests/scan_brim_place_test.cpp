@@ -1,5 +1,6 @@
-// Where a scan writes the tree file: on the drive when the user may, else in a BRIM of the
-// user's own under the cache directory, never through a link planted on the way, and private
+// Where a scan writes the tree file: on the drive when it carries a BRIM of its own or the user
+// asks for it there and may write it, else in a BRIM of the user's own under the cache
+// directory, leaving the drive as it was; never through a link planted on the way, and private
 // (the directories 0700, the file 0600) wherever it is. Scans run as nobody when the test runs
 // as root, so that ownership and permissions bite.
 #include "fixture_texts.h"
@@ -8,6 +9,7 @@
 #include "scan_child.h"
 #include "scan_fixture.h"
 #include "temp_dir.h"
+#include "tree_snapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -221,3 +223,137 @@ TEST(BrimPlace, PlantedLinksOnTheWayToThePerUserTreeFileAreNeverFollowed) {
 }
 
 } // namespace
+
+namespace {
+
+// A small tree of every kind of entry the walk meets, its times set long ago: files of a few
+// bytes with contents, an empty directory, a directory of mode 0750, a link and a hidden file.
+void make_varied_tree(const ScanDrive& drive) {
+    drive.file("A/B/f", 100);
+    std::ofstream(drive / "A/notes.txt") << "some text";
+    drive.dir("C");
+    drive.dir("D/E");
+    chmod((drive / "D").c_str(), 0750);
+    std::ofstream(drive / ".hidden") << "x";
+    symlink("A/B", (drive / "link").c_str());
+    age_tree(drive.root());
+}
+
+std::vector<std::string> varied_tree_paths(bool with_brim) {
+    std::vector<std::string> paths{"C:\\", "C:\\A", "C:\\A\\B", "C:\\C", "C:\\D", "C:\\D\\E"};
+    if (with_brim) {
+        paths.insert(paths.begin() + 3, "C:\\BRIM");
+    }
+    return paths;
+}
+
+} // namespace
+
+// A drive without a BRIM of its own, scanned as its owner (root when the test runs as root, as
+// a scan of /usr would be), twice so that the second replaces the first: nothing in the tree
+// changes, not a byte, a mode or a time, and the tree file lies in the per-user place, listing
+// no directory of its own.
+TEST(BrimPlace, AScanLeavesADriveWithoutABrimOfItsOwnAsItWas) {
+    ScanDrive drive;
+    drive.place_tree_file_by_default();
+    make_varied_tree(drive);
+    const std::string before = tree_snapshot(drive.root());
+    ASSERT_FALSE(before.empty());
+    for (int scan = 1; scan <= 2; ++scan) {
+        const ChildEnd end = run_in_child([] { scan_drive('C', test_scan_options()); });
+        ASSERT_EQ(end.exit_code, 99) << scan << ": " << end.error_output;
+        EXPECT_EQ(tree_snapshot(drive.root()), before) << "scan " << scan;
+        EXPECT_EQ(drive.per_user_tree_file(), drive.cache() + "/brimview/drives/" +
+                                                  escaped_root_name(drive.root()) +
+                                                  "/BRIM/BRV32.TRE");
+        EXPECT_EQ(mode_of(drive.per_user_tree_file()), 0600u);
+        const auto records = drive.records(drive.per_user_tree_file());
+        EXPECT_EQ(paths(records), varied_tree_paths(false)) << "scan " << scan;
+        ASSERT_FALSE(records.empty());
+        EXPECT_EQ(records[0].subtree_count.get(), 6);
+    }
+}
+
+// Where the tree file goes: the per-user place unless the drive carries a BRIM the user may
+// write, or the user asks for it on the drive (BRIMVIEW_TREE_ON_DRIVE=1, or for the letter as
+// brimscan scan --tree-file-on-drive and Options > Tree File on the Drive ask). Wherever it goes
+// but the drive's own BRIM, the drive is left as it was.
+TEST(BrimPlace, TheTreeFileGoesOnTheDriveOnlyWhenItCarriesABrimOrTheUserAsks) {
+    struct Case {
+        const char* what;
+        const char* variable; // BRIMVIEW_TREE_ON_DRIVE, or nullptr for none
+        char asked_letter;    // the letter asked for on the drive, or 0
+        const char* brim;     // what the drive carries at BRIM: "", "dir", "dir+file", "link"
+        bool root_only;       // needs root, to give BRIM to root while nobody scans
+        bool on_drive;
+    };
+    const std::vector<Case> cases = {
+        {"nothing asked, no BRIM", nullptr, 0, "", false, false},
+        {"BRIMVIEW_TREE_ON_DRIVE=1", "1", 0, "", false, true},
+        {"BRIMVIEW_TREE_ON_DRIVE=0", "0", 0, "", false, false},
+        {"BRIMVIEW_TREE_ON_DRIVE=yes", "yes", 0, "", false, false},
+        {"asked for drive C", nullptr, 'C', "", false, true},
+        {"asked for drive c, in lower case", nullptr, 'c', "", false, true},
+        {"asked for drive D only", nullptr, 'D', "", false, false},
+        {"a BRIM of the user's own that the drive carries", nullptr, 0, "dir", false, true},
+        {"a BRIM the drive carries with an old tree file", nullptr, 0, "dir+file", false, true},
+        {"a link of the user's own where BRIM would be", nullptr, 0, "link", false, false},
+        {"root's BRIM, which the user may not write", nullptr, 0, "root's dir", true, false},
+    };
+    for (const Case& c : cases) {
+        if (c.root_only && !as_root) {
+            continue;
+        }
+        ScanDrive drive;
+        drive.place_tree_file_by_default();
+        drive.file("A/B/f", 100);
+        drive.dir("C");
+        drive.dir("D/E");
+        drive.open_to_everyone();
+        make_cache(drive);
+        const std::string brim = drive / "BRIM";
+        const std::string kind = c.brim;
+        if (kind.starts_with("dir") || kind == "root's dir") {
+            ASSERT_EQ(mkdir(brim.c_str(), kind == "root's dir" ? 0755 : 0700), 0);
+            if (kind == "dir+file") {
+                std::ofstream(brim + "/BRV32.TRE") << "an old tree file";
+            }
+        } else if (kind == "link") {
+            ASSERT_EQ(symlink("A", brim.c_str()), 0);
+        }
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(drive.root())) {
+            if (kind != "root's dir" || entry.path() != brim) {
+                give_to_scanner(entry.path().string());
+            }
+        }
+        give_to_scanner(drive.root());
+        age_tree(drive.root());
+        const std::string before = tree_snapshot(drive.root());
+        const ChildEnd end = run_in_child(
+            [&] {
+                if (c.variable != nullptr) {
+                    setenv("BRIMVIEW_TREE_ON_DRIVE", c.variable, 1);
+                }
+                if (c.asked_letter != 0) {
+                    ask_tree_file_on_drive(c.asked_letter, true);
+                }
+                scan_drive('C', test_scan_options());
+            },
+            true);
+        ASSERT_EQ(end.exit_code, 99) << c.what << ": " << end.error_output;
+        const std::string tree_file = c.on_drive ? brim + "/BRV32.TRE" : drive.per_user_tree_file();
+        EXPECT_EQ(mode_of(tree_file), 0600u) << c.what;
+        std::vector<std::string> expected{"C:\\",  "C:\\A", "C:\\A\\B",
+                                          "C:\\C", "C:\\D", "C:\\D\\E"};
+        if (c.on_drive || kind.ends_with("dir")) {
+            expected.insert(expected.begin() + 3, "C:\\BRIM");
+        }
+        EXPECT_EQ(paths(drive.records(tree_file)), expected) << c.what;
+        if (c.on_drive) {
+            EXPECT_EQ(mode_of(brim), 0700u) << c.what;
+            EXPECT_FALSE(std::filesystem::exists(drive.per_user_tree_file())) << c.what;
+        } else {
+            EXPECT_EQ(tree_snapshot(drive.root()), before) << c.what;
+        }
+    }
+}

@@ -24,17 +24,20 @@ ShellFixture::ShellFixture() : c_(std::make_unique<TempDir>()), d_(std::make_uni
     start({{'C', c_->path()}, {'D', d_->path()}});
 }
 
-ShellFixture::ShellFixture(const DriveMap& drives) {
+ShellFixture::ShellFixture(const DriveMap& drives, TreeFiles tree_files)
+    : asked_on_drives_(tree_files == TreeFiles::on_the_drives) {
     start(drives);
 }
 
 void ShellFixture::start(const DriveMap& drives) {
     // The user asked for every drive's tree file on the drive, as Options > Tree File on the
     // Drive keeps it: the tests find the files there.
-    QStringList roots;
-    for (const auto& [letter, root] : drives)
-        roots.append(QString::fromStdString(root));
-    QSettings("brimview", "brimview").setValue("drives/tree_file_on_drive", roots);
+    if (asked_on_drives_) {
+        QStringList roots;
+        for (const auto& [letter, root] : drives)
+            roots.append(QString::fromStdString(root));
+        QSettings("brimview", "brimview").setValue("drives/tree_file_on_drive", roots);
+    }
     set_drive_map(drives);
     shared_state() = SharedState{};
     shared_state().startup_directory = "C:\\";
@@ -52,7 +55,8 @@ ShellFixture::~ShellFixture() {
     app_->destroy_main_window();
     settle();
     app_.reset();
-    QSettings("brimview", "brimview").remove("drives/tree_file_on_drive");
+    if (asked_on_drives_)
+        QSettings("brimview", "brimview").remove("drives/tree_file_on_drive");
     for (char letter = 'A'; letter <= 'Z'; ++letter)
         ask_tree_file_on_drive(letter, false);
 }

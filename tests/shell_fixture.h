@@ -18,11 +18,13 @@ class QMenu;
 /// the drive map given), the application object "DEVOV" and its main frame window created and
 /// shown on the offscreen platform, the current drive letter C. The tree files of its drives are
 /// asked for on the drives, as a user who checked Options > Tree File on the Drive for each has
-/// them (the settings hold the roots while it lives): the tests find them there.
+/// them (the settings hold the roots while it lives): the tests find them there. With
+/// TreeFiles::as_settings_hold the settings are left as they are, and so is the layer's wish.
 class ShellFixture {
   public:
+    enum class TreeFiles { on_the_drives, as_settings_hold };
     ShellFixture();
-    explicit ShellFixture(const DriveMap& drives);
+    explicit ShellFixture(const DriveMap& drives, TreeFiles tree_files = TreeFiles::on_the_drives);
     ~ShellFixture();
 
     MainFrame* frame() const { return frame_; }
@@ -40,6 +42,7 @@ class ShellFixture {
 
   private:
     void start(const DriveMap& drives);
+    bool asked_on_drives_ = true;
     OwnScanDatabase database_;
     std::unique_ptr<TempDir> c_;
     std::unique_ptr<TempDir> d_;
