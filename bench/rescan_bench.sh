@@ -23,6 +23,8 @@ cleanup() {
 trap cleanup EXIT
 export BRIMVIEW_DB="$bench_dir/scans.sqlite"
 export BRIMVIEW_KEEP_SCANS=3
+# The tree file on the tree, where the bench compares and counts it.
+export BRIMVIEW_TREE_ON_DRIVE=1
 
 tree="$bench_dir/tree"
 if [ ! -d "$tree" ]; then

@@ -35,6 +35,8 @@ cleanup() {
 trap cleanup EXIT
 # The scans record into a database of their own beside the trees, never into the user's.
 export BRIMVIEW_DB="${BRIMVIEW_DB:-$bench_dir/scans.sqlite}"
+# The tree file on the tree, where the bench counts its records.
+export BRIMVIEW_TREE_ON_DRIVE=1
 
 source bench/timing.sh
 
