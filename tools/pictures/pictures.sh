@@ -24,6 +24,9 @@ pictures="$PWD/$build/tools/pictures/brim_pictures"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# The tree files go on the trees, which go with the work directory (and a fresh scan is a
+# removed BRIM away); the caches too.
+export BRIMVIEW_TREE_ON_DRIVE=1 XDG_CACHE_HOME="$work/cache"
 
 # One job in a fresh program, with drive C at the tree and the working directory there.
 take() {
