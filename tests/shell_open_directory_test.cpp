@@ -178,5 +178,7 @@ TEST(ShellOpenDirectory, CancelOfTheFirstScanOpensNoViewAndTheNextScanRuns) {
     settle();
     ASSERT_EQ(shell.frame()->mdi_children().size(), 1u);
     EXPECT_EQ(title_parts(shell.frame()->active_child()->windowTitle()).directory, big);
-    EXPECT_EQ(std::filesystem::file_size(native_path(tree_file_path('E'))), 157u * 202);
+    // The root and its 200 directories: the tree file lies in the per-user place, not in big.
+    EXPECT_EQ(std::filesystem::file_size(native_path(tree_file_path('E'))), 157u * 201);
+    EXPECT_FALSE(std::filesystem::exists(big + "/BRIM"));
 }
