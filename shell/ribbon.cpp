@@ -5,6 +5,8 @@
 #include "resources/commands.h"
 #include "shell/main_frame.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 constexpr int button_y = 3;
@@ -13,6 +15,53 @@ constexpr int button_h = 40;
 constexpr int print_slot_x = 455;
 constexpr int print1_id = 214;
 constexpr int print2_id = 219;
+
+// What a screen reader says for a button and what its tooltip tells: the name of the command it
+// sends, as the menu item of that command says it (without the mnemonic mark), then what the
+// command does. The window texts stay the faces' names.
+struct ButtonSpeech {
+    int id;
+    const char* name;
+    const char* does;
+};
+constexpr ButtonSpeech speech[] = {
+    {218, QT_TRANSLATE_NOOP("Ribbon", "Select Drive"),
+     QT_TRANSLATE_NOOP("Ribbon", "Choose the drive that the next view shows")},
+    {201, QT_TRANSLATE_NOOP("Ribbon", "Pie Chart"),
+     QT_TRANSLATE_NOOP("Ribbon", "Show the drive's largest directories as a pie chart")},
+    {211, QT_TRANSLATE_NOOP("Ribbon", "Cum. Pie Chart"),
+     QT_TRANSLATE_NOOP("Ribbon",
+                       "Show the drive's largest directories with everything below them as a pie "
+                       "chart")},
+    {202, QT_TRANSLATE_NOOP("Ribbon", "Tree Map"),
+     QT_TRANSLATE_NOOP("Ribbon", "List the drive's directories as a tree with their sizes")},
+    {213, QT_TRANSLATE_NOOP("Ribbon", "Regen Tree"),
+     QT_TRANSLATE_NOOP("Ribbon", "Choose a drive, scan it again and show its tree map")},
+    {203, QT_TRANSLATE_NOOP("Ribbon", "Bar Graph"),
+     QT_TRANSLATE_NOOP("Ribbon", "Show the drive's top-level directories as bars")},
+    {204, QT_TRANSLATE_NOOP("Ribbon", "Disk Gauges"),
+     QT_TRANSLATE_NOOP("Ribbon", "Show how full each drive is")},
+    {219, QT_TRANSLATE_NOOP("Ribbon", "Print"),
+     QT_TRANSLATE_NOOP("Ribbon", "Print the active view (no view that prints is open)")},
+    {214, QT_TRANSLATE_NOOP("Ribbon", "Print"),
+     QT_TRANSLATE_NOOP("Ribbon", "Print the active view")},
+    {216, QT_TRANSLATE_NOOP("Ribbon", "Help"),
+     QT_TRANSLATE_NOOP("Ribbon", "Open the help at its index")},
+};
+
+// Gives button b its accessible name, description and tooltip ("Pie Chart: Show ...").
+void give_speech(BitmapButton* b) {
+    for (const ButtonSpeech& s : speech) {
+        if (s.id != b->id())
+            continue;
+        const QString name = QCoreApplication::translate("Ribbon", s.name);
+        const QString does = QCoreApplication::translate("Ribbon", s.does);
+        b->setAccessibleName(name);
+        b->setAccessibleDescription(does);
+        b->setToolTip(QCoreApplication::translate("Ribbon", "%1: %2").arg(name, does));
+        return;
+    }
+}
 
 } // namespace
 
@@ -56,6 +105,7 @@ Ribbon::~Ribbon() = default;
 BitmapButton* Ribbon::add_button(int id, const char* text, int x) {
     auto* b =
         new BitmapButton(viewport(), &commands(), id, text, x, button_y, button_w, button_h, false);
+    give_speech(b);
     b->show();
     return b;
 }

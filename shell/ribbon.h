@@ -15,6 +15,11 @@ class MainFrame;
 ///
 /// The print button slot holds exactly one of Print2 (219, a grey printer that does nothing)
 /// and Print1 (214, a blue printer that sends 1026); the frame swaps them.
+///
+/// The window texts are the faces' names; what a screen reader says for a button (its
+/// accessible name) is the command it sends as the menu names it ("Select Drive", "Pie Chart",
+/// "Cum. Pie Chart", "Tree Map", "Regen Tree", "Bar Graph", "Disk Gauges", "Print", "Help"),
+/// and its tooltip and accessible description say what the command does.
 class Ribbon : public ChildWindow {
   public:
     explicit Ribbon(MainFrame* frame);

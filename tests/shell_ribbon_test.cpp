@@ -5,7 +5,11 @@
 #include "shell/ribbon.h"
 #include "shell_fixture.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QAction>
 #include <QImage>
+#include <QMenuBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -88,6 +92,53 @@ TEST(ShellRibbon, EachButtonSendsItsMenuCommand) {
             EXPECT_TRUE(sent.empty()) << row.text;
         else
             EXPECT_EQ(sent, std::vector<int>{row.command}) << row.text;
+    }
+}
+
+// The menu item's text (without its mnemonic mark) of the first item that sends the command.
+QString menu_name(MainFrame* f, int command) {
+    for (QAction* popup : f->menuBar()->actions())
+        if (popup->menu() != nullptr)
+            for (QAction* a : popup->menu()->actions())
+                if (a->data().toInt() == command)
+                    return a->text().remove(QLatin1Char('&'));
+    return {};
+}
+
+TEST(ShellRibbon, ButtonsSpeakTheNamesOfTheirMenuCommands) {
+    ShellFixture shell;
+    MainFrame* f = shell.frame();
+    struct Speech {
+        int id;
+        int command; // the menu command whose item names the button; 0: none
+        const char* name;
+    };
+    const std::vector<Speech> table = {
+        {218, 0, "Select Drive"},   {201, 1024, "Pie Chart"},  {211, 1025, "Cum. Pie Chart"},
+        {202, 1023, "Tree Map"},    {213, 1031, "Regen Tree"}, {203, 1021, "Bar Graph"},
+        {204, 1022, "Disk Gauges"}, {219, 1026, "Print"},      {216, 1027, "Help"},
+        {214, 1026, "Print"},
+    };
+    for (const Speech& row : table) {
+        if (row.id == 214)
+            f->ribbon()->show_print1();
+        BitmapButton* b = button(f->ribbon(), row.id);
+        ASSERT_NE(b, nullptr) << row.id;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);
+        ASSERT_NE(a, nullptr) << row.id;
+        EXPECT_EQ(a->role(), QAccessible::Button) << row.id;
+        EXPECT_EQ(a->text(QAccessible::Name), QString::fromUtf8(row.name)) << row.id;
+        if (row.command != 0) {
+            EXPECT_EQ(a->text(QAccessible::Name).toLower(), menu_name(f, row.command).toLower())
+                << row.id;
+        }
+        // The tooltip names the command and says what it does; so does the description.
+        const QString does = a->text(QAccessible::Description);
+        EXPECT_GT(does.size(), 10) << row.id;
+        EXPECT_EQ(b->toolTip(), QString::fromUtf8(row.name) + QStringLiteral(": ") + does)
+            << row.id;
+        // The window text is still the face's name.
+        EXPECT_NE(b->text_cp437(), row.name) << row.id;
     }
 }
 
