@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QPalette>
 #include <QPoint>
+#include <QStringList>
 #include <QToolTip>
 
 #include <memory>
@@ -161,6 +162,12 @@ std::string directory_tooltip(const SelectedDirectory& d, SizeUnits units) {
            "\nCumulative: " + size_text(d.cumulative, units) + unit +
            "\nFiles: " + with_commas(d.files) +
            "\nSubdirectories: " + with_commas(d.subdirectories);
+}
+
+AccessibleItem accessible_directory(const SelectedDirectory& d, const QRect& rect) {
+    QStringList lines = QString::fromStdString(directory_tooltip(d)).split(QLatin1Char('\n'));
+    lines.removeFirst(); // the path
+    return {QString::fromStdString(visible_text(d.name)), lines.join(QStringLiteral(", ")), rect};
 }
 
 void DirectorySelection::set(std::optional<SelectedDirectory> directory) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/gui/accessible_view.h"
 #include "platform/gui/gdi_types.h"
 #include "treefile/directory_source.h"
 #include "views/common/shown_size_units.h"
@@ -79,6 +80,11 @@ int64_t files_below(const SelectedDirectory& directory);
 /// in bytes, "Own: 1.2 KB" in units (" on disk" after either in disk usage).
 std::string directory_tooltip(const SelectedDirectory& directory,
                               SizeUnits units = shown_size_units());
+
+/// The directory as a screen reader speaks it: its name (the shown path for the root), and
+/// its tooltip's lines after the path joined into one ("Own: 1,234 bytes, Cumulative: ...");
+/// drawn at rect of the view (empty: the whole view).
+AccessibleItem accessible_directory(const SelectedDirectory& directory, const QRect& rect = {});
 
 class SelectingView;
 

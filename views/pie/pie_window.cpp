@@ -18,6 +18,7 @@
 #include "views/pie/pie_printout.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -43,8 +44,9 @@ std::string below(const std::string& name, const std::string& top_name, char sep
 PieWindow::PieWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
                      char drive_letter, const ScanOptions& scan_options, Weighing weighing,
                      Measure measure, std::optional<SelectedDirectory> top)
-    : MdiChild(frame, cp437_title), drive_letter_(drive_letter), weighing_(weighing),
-      measure_(measure), scan_options_(scan_options) {
+    : MdiChild(frame, cp437_title), AccessibleView(this, QAccessible::Chart, QAccessible::ListItem),
+      drive_letter_(drive_letter), weighing_(weighing), measure_(measure),
+      scan_options_(scan_options) {
     setObjectName(QStringLiteral("BRVPIEWIN"));
     set_icon(1103);
     set_scroll_bars(true, true);
@@ -58,6 +60,7 @@ PieWindow::PieWindow(MdiFrame* frame, std::string_view cp437_title, Printer* pri
     geometry_.scale_factor = 1;
 
     commands().on_command(view_command::print_request, [this] { print(); });
+    start_accessible();
 }
 
 void PieWindow::load(const ScanOptions& scan_options) {
@@ -175,6 +178,27 @@ void PieWindow::select_row(int row) {
     selected_row_ = directory ? row : -1;
     selection_.set(std::move(directory));
     viewport()->update();
+    tell_accessible_item();
+}
+
+QString PieWindow::accessible_text() const {
+    int slices = 0;
+    for (double p : rows_.percentages) {
+        slices += p > 0 ? 1 : 0;
+    }
+    return QCoreApplication::translate("PieWindow", "%1, %2 slices").arg(windowTitle()).arg(slices);
+}
+
+std::optional<AccessibleItem> PieWindow::accessible_item() const {
+    const std::optional<SelectedDirectory>& d = selection_.current();
+    if (!d || selected_row_ < 0) {
+        return std::nullopt;
+    }
+    AccessibleItem item = accessible_directory(*d);
+    const double share = rows_.percentages[static_cast<size_t>(selected_row_)];
+    item.description = QCoreApplication::translate("PieWindow", "%1 % of the pie, %2")
+                           .arg(QString::number(share, 'f', 1), item.description);
+    return item;
 }
 
 std::string PieWindow::tooltip_at(int x, int y) {
@@ -211,6 +235,20 @@ void PieWindow::contextMenuEvent(QContextMenuEvent* e) {
 void PieWindow::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_F10 && (e->modifiers() & Qt::ShiftModifier)) {
         show_directory_menu(viewport()->mapToGlobal(viewport()->rect().center()));
+        e->accept();
+        return;
+    }
+    if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) {
+        const int step = e->key() == Qt::Key_Left ? -1 : 1;
+        int row = selected_row_ < 0 ? (step > 0 ? 0 : PieSelection::slot_count - 1)
+                                    : selected_row_ + step;
+        while (row >= 0 && row < PieSelection::slot_count &&
+               rows_.records[static_cast<size_t>(row)] < 0) {
+            row += step;
+        }
+        if (row >= 0 && row < PieSelection::slot_count) {
+            select_row(row);
+        }
         e->accept();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "charts/pie_selection.h"
 #include "charts/size_table_fill.h"
+#include "platform/gui/accessible_view.h"
 #include "platform/gui/mdi_child.h"
 #include "scan/drive_source.h"
 #include "scan/scan_options.h"
@@ -43,7 +44,13 @@ struct ScanOptions;
 ///
 /// A click on a slice or a legend line selects its directory (ALL OTHER names none), drawn
 /// raised; hovering over one shows the directory's tooltip; the right button, the Menu key and
-/// Shift+F10 open the frame's Directory menu on the selection.
+/// Shift+F10 open the frame's Directory menu on the selection. Right selects the next slice
+/// that names a directory in the legend's order (from none, the first), Left the one before;
+/// Up and Down scroll as before.
+///
+/// To a screen reader the window is a chart named after its title with its slices counted,
+/// whose one item is the selected slice: its directory's name, share and figures
+/// (accessible_view.h).
 ///
 /// Given a top, the pie is the cumulative pie of that directory's subtree (Chart This
 /// Directory): the directory in the place of the root, named "(<name>)", its children by their
@@ -56,7 +63,10 @@ struct ScanOptions;
 /// drive's source again with the same weighing and top, and show_measure() in another measure;
 /// the selected directory stays selected when it still has a slice.
 
-class PieWindow : public MdiChild, public SelectingView, public MeasuredView {
+class PieWindow : public MdiChild,
+                  public SelectingView,
+                  public MeasuredView,
+                  public AccessibleView {
   public:
     PieWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer, char drive_letter,
               const ScanOptions& scan_options, Weighing weighing,
@@ -90,6 +100,9 @@ class PieWindow : public MdiChild, public SelectingView, public MeasuredView {
     void select_row(int row);
     /// The tooltip text for a point of the client area; empty where no directory is.
     std::string tooltip_at(int x, int y);
+
+    QString accessible_text() const override;
+    std::optional<AccessibleItem> accessible_item() const override;
 
     /// Draws the page of the pie printout: the window's geometry scaled from
     /// the printer font's average character width and height, made to fit the

@@ -1,9 +1,12 @@
 #include "views/treemap/data_area.h"
 
 #include "platform/cp437.h"
+#include "platform/gui/mdi_child.h"
 #include "platform/gui/scroller.h"
 #include "platform/io_codes.h"
+#include "platform/visible_text.h"
 #include "scan/drive_source.h"
+#include "treefile/size_text.h"
 #include "views/common/shown_size_units.h"
 #include "views/common/visible_records.h"
 #include "views/treemap/change_column.h"
@@ -11,6 +14,7 @@
 #include "views/treemap/listing_source.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHelpEvent>
 #include <QImage>
@@ -50,7 +54,8 @@ int fold_level(int64_t row, const Directory& directory) {
 
 DataArea::DataArea(QWidget* parent, std::string_view cp437_title, char drive_letter,
                    const ScanOptions& scan_options, Measure measure)
-    : ChildWindow(parent, cp437_title), scan_options_(scan_options) {
+    : ChildWindow(parent, cp437_title),
+      AccessibleView(this, QAccessible::Tree, QAccessible::TreeItem), scan_options_(scan_options) {
     set_scroll_bars(true, true);
     resize(initial_width, height());
 
@@ -59,6 +64,7 @@ DataArea::DataArea(QWidget* parent, std::string_view cp437_title, char drive_let
     create_scroller(screen_cell_width, screen_row_height, listing_columns() - 40,
                     scroll_rows(count()));
     listing_->find_figures([this] { lay_out(); });
+    start_accessible();
 }
 
 void DataArea::open_listing(char drive_letter, const ScanOptions& scan_options, Measure measure) {
@@ -656,6 +662,36 @@ void DataArea::set_selection(int64_t k) {
         });
     }
     selection_.set(std::move(directory));
+    tell_accessible_item();
+}
+
+QString DataArea::accessible_text() const {
+    QString title = windowTitle();
+    for (const QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget()) {
+        if (dynamic_cast<const MdiChild*>(w) != nullptr) {
+            title = w->windowTitle();
+            break;
+        }
+    }
+    const int64_t n = count();
+    const QString root =
+        n > 0 ? QString::fromStdString(visible_text(listing_->shown_path(0))) : QString();
+    return QCoreApplication::translate("DataArea", "%1: %2, %3 directories")
+        .arg(title, root, QString::fromStdString(size_text(n, SizeUnits::bytes)));
+}
+
+std::optional<AccessibleItem> DataArea::accessible_item() const {
+    const std::optional<SelectedDirectory>& d = selection_.current();
+    if (!d) {
+        return std::nullopt;
+    }
+    const long y_pos = scroller() != nullptr ? scroller()->y_pos() : 0;
+    const int64_t top = (shown_row(selected_row()) + 1 - y_pos) * screen_row_height;
+    QRect row;
+    if (top >= 0 && top < viewport()->height()) {
+        row = QRect(0, static_cast<int>(top), viewport()->width(), screen_row_height);
+    }
+    return accessible_directory(*d, row);
 }
 
 void DataArea::select(int64_t k, ScrollTo scroll) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/gui/accessible_view.h"
 #include "platform/gui/child_window.h"
 #include "scan/scan_options.h"
 #include "treefile/directory_source.h"
@@ -68,7 +69,10 @@ struct ScanOptions;
 /// the fold mark (draw_fold_mark). Selecting a directory that a fold hides unfolds the branches
 /// around it. The folds are kept by path in a BranchFolds (the window's, or the area's own):
 /// after the rows change (reload, another order), refold() folds the same directories again.
-class DataArea : public ChildWindow {
+///
+/// To a screen reader the area is a tree named "<window title>: <root's path>, N directories"
+/// whose one item is the selected directory (accessible_view.h).
+class DataArea : public ChildWindow, public AccessibleView {
   public:
     DataArea(QWidget* parent, std::string_view cp437_title, char drive_letter,
              const ScanOptions& scan_options, Measure measure = Measure::apparent);
@@ -162,6 +166,9 @@ class DataArea : public ChildWindow {
     const ScanOptions& scan_options() const { return scan_options_; }
     /// Runs after every refresh (the window's title and find bar follow the listing).
     std::function<void()> on_refreshed;
+
+    QString accessible_text() const override;
+    std::optional<AccessibleItem> accessible_item() const override;
 
   protected:
     void paint(DeviceContext& dc, const Rect& update) override;
