@@ -2,6 +2,9 @@
 // windows: the view's text, the selected row's or slice's name and figures after the keyboard
 // selected it, and the selection and focus events that tell of it.
 #include "shell_fixture.h"
+#include "views/bar/bar_window.h"
+#include "views/largest_files/files_area.h"
+#include "views/largest_files/largest_files_window.h"
 #include "views/pie/pie_window.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/tree_map_window.h"
@@ -171,4 +174,52 @@ TEST(ShellAccessible, PieSpeaksItsSlicesAndTheSelectedOne) {
     QTest::keyClick(pie, Qt::Key_Left);
     QTest::keyClick(pie, Qt::Key_Left);
     EXPECT_EQ(pie->selected_row(), 0);
+}
+
+TEST(ShellAccessible, EveryChartAndTableNamesItselfAndItsSelection) {
+    ShellFixture shell;
+    make_drive(shell.drive_c());
+    struct Case {
+        int command;
+        QAccessible::Role role;
+        const char* counted; // what the name ends by counting; nullptr: the gauges' drives
+    };
+    const Case cases[] = {
+        {1021, QAccessible::Chart, " bars"},
+        {1045, QAccessible::Chart, " tiles"},
+        {1046, QAccessible::Table, " files"},
+        {1022, QAccessible::Chart, nullptr},
+    };
+    for (const Case& c : cases) {
+        OpenView view(shell.frame(), c.command);
+        ASSERT_NE(view.window(), nullptr) << c.command;
+        QWidget* w = view.window();
+        if (auto* files = dynamic_cast<LargestFilesWindow*>(w)) {
+            w = files->files_area();
+        }
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(a, nullptr) << c.command;
+        EXPECT_EQ(a->role(), c.role) << c.command;
+        const QString name = a->text(QAccessible::Name);
+        EXPECT_TRUE(name.startsWith(view.window()->windowTitle())) << name.toStdString();
+        if (c.counted != nullptr) {
+            EXPECT_TRUE(name.endsWith(QString::fromUtf8(c.counted))) << name.toStdString();
+        } else {
+            EXPECT_TRUE(name.contains(QStringLiteral("Drive C "))) << name.toStdString();
+            EXPECT_TRUE(name.endsWith(QStringLiteral("% free"))) << name.toStdString();
+        }
+        EXPECT_EQ(selected_child(a), nullptr) << c.command;
+    }
+
+    // The bar graph's Right selects the first bar; the largest files' Down the first file.
+    OpenView bars(shell.frame(), 1021);
+    auto* bar = dynamic_cast<BarWindow*>(bars.window());
+    ASSERT_NE(bar, nullptr);
+    focus_on(bar);
+    QTest::keyClick(bar, Qt::Key_Right);
+    ASSERT_EQ(bar->selected_bar(), 0);
+    QAccessibleInterface* item = selected_child(QAccessible::queryAccessibleInterface(bar));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(QAccessible::Name).toStdString(), bar->selected_directory()->name);
+    EXPECT_TRUE(item->text(QAccessible::Description).startsWith("Own: "));
 }

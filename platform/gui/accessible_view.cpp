@@ -1,5 +1,6 @@
 #include "platform/gui/accessible_view.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessibleWidget>
 #include <QHash>
 #include <QObject>
@@ -31,7 +32,11 @@ class ItemObject : public QObject {
     QWidget* widget_;
 };
 
+// A scroll area's items are drawn on its viewport.
 QRect global_rect(const QWidget* w, const QRect& r) {
+    if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w)) {
+        w = area->viewport();
+    }
     return QRect(w->mapToGlobal(r.topLeft()), r.size());
 }
 
@@ -73,7 +78,10 @@ class ItemInterface : public QAccessibleInterface {
             return {};
         }
         const std::optional<AccessibleItem> item = current();
-        return global_rect(w, item && !item->rect.isEmpty() ? item->rect : w->rect());
+        if (item && !item->rect.isEmpty()) {
+            return global_rect(w, item->rect);
+        }
+        return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
     }
     QAccessible::Role role() const override {
         const AccessibleView* v = view();

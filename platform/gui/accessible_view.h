@@ -16,7 +16,8 @@ struct AccessibleItem {
     QString name;
     /// Its figures, as one line ("Own: 1,234 bytes, Cumulative: 5,678 bytes, ...").
     QString description;
-    /// Where it is drawn, in the view widget's coordinates; empty: the whole view.
+    /// Where it is drawn, in the view widget's coordinates (a scroll area's: its viewport's);
+    /// empty: the whole view.
     QRect rect;
 };
 

@@ -6,11 +6,13 @@
 #include "platform/gui/scroller.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
+#include "treefile/size_text.h"
 #include "views/bar/bar_printout.h"
 #include "views/common/shown_size_units.h"
 #include "views/common/view_title.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -21,8 +23,8 @@
 
 BarWindow::BarWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
                      char drive_letter, const ScanOptions& scan_options, Measure measure)
-    : MdiChild(frame, cp437_title), drive_letter_(drive_letter), printer_(printer),
-      scan_options_(scan_options) {
+    : MdiChild(frame, cp437_title), AccessibleView(this, QAccessible::Chart, QAccessible::ListItem),
+      drive_letter_(drive_letter), printer_(printer), scan_options_(scan_options) {
     setObjectName(QStringLiteral("BRVBARWIN"));
     set_icon(1108);
     text_colour_ = get_sys_color(COLOR_WINDOWTEXT);
@@ -35,6 +37,7 @@ BarWindow::BarWindow(MdiFrame* frame, std::string_view cp437_title, Printer* pri
     measure_ = measure;
     load(scan_options);
     commands().on_command(view_command::print_request, [this] { print(); });
+    start_accessible();
 }
 
 void BarWindow::load(const ScanOptions& scan_options) {
@@ -165,6 +168,20 @@ void BarWindow::select_bar(int64_t i) {
         }
     }
     viewport()->update();
+    tell_accessible_item();
+}
+
+QString BarWindow::accessible_text() const {
+    return QCoreApplication::translate("BarWindow", "%1, %2 bars")
+        .arg(windowTitle(), QString::fromStdString(size_text(bar_count(), SizeUnits::bytes)));
+}
+
+std::optional<AccessibleItem> BarWindow::accessible_item() const {
+    const std::optional<SelectedDirectory>& d = selection_.current();
+    if (!d || selected_bar_ < 0) {
+        return std::nullopt;
+    }
+    return accessible_directory(*d);
 }
 
 std::string BarWindow::tooltip_at(int x, int y) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "charts/size_table.h"
+#include "platform/gui/accessible_view.h"
 #include "platform/gui/mdi_child.h"
 #include "scan/drive_source.h"
 #include "scan/scan_options.h"
@@ -43,7 +44,12 @@ struct ScanOptions;
 /// the selection to the neighbouring bar, scrolling it into view; hovering over a bar shows the
 /// directory's tooltip; the right button, the Menu key and Shift+F10 open the frame's Directory
 /// menu on the selection.
-class BarWindow : public MdiChild, public SelectingView, public MeasuredView {
+/// To a screen reader the window is a chart named after its title with its bars counted, whose
+/// one item is the selected bar's directory with its figures (accessible_view.h).
+class BarWindow : public MdiChild,
+                  public SelectingView,
+                  public MeasuredView,
+                  public AccessibleView {
   public:
     BarWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer, char drive_letter,
               const ScanOptions& scan_options, Measure measure = Measure::apparent);
@@ -76,6 +82,9 @@ class BarWindow : public MdiChild, public SelectingView, public MeasuredView {
     int64_t bar_at(int x, int y) const;
     /// The tooltip text for a point of the client area; empty where no bar is.
     std::string tooltip_at(int x, int y);
+
+    QString accessible_text() const override;
+    std::optional<AccessibleItem> accessible_item() const override;
 
     /// The bar font at a resolution: 7 points of a medium Arial.
     LogFont bar_font_for(int dots_per_inch) const;

@@ -1,12 +1,16 @@
 #include "views/gauge/gauge_window.h"
 
 #include "charts/gauge_table.h"
+#include "charts/gauge_texts.h"
 #include "platform/gui/application.h"
 #include "platform/gui/printer.h"
 #include "platform/gui/scroller.h"
 #include "views/common/shown_size_units.h"
 #include "views/gauge/gauge_drawing.h"
 #include "views/gauge/gauge_printout.h"
+
+#include <QCoreApplication>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -16,7 +20,8 @@ long gauge_vertical_range(int gauge_count) {
 }
 
 GaugeWindow::GaugeWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer)
-    : MdiChild(frame, cp437_title) {
+    : MdiChild(frame, cp437_title),
+      AccessibleView(this, QAccessible::Chart, QAccessible::ListItem) {
     setObjectName(QStringLiteral("BRVGAUGEWIN"));
     set_icon(1105);
     set_background(get_sys_color(COLOR_WINDOW));
@@ -28,6 +33,19 @@ GaugeWindow::GaugeWindow(MdiFrame* frame, std::string_view cp437_title, Printer*
     follower_.follow_every_drive();
 
     commands().on_command(view_command::print_request, [this] { print_gauges(); });
+    start_accessible();
+}
+
+QString GaugeWindow::accessible_text() const {
+    QStringList gauges;
+    const GaugeTable& table = gauge_table();
+    for (int i = 0; i < table.gauge_count; ++i) {
+        const GaugeEntry& g = table.entries[static_cast<size_t>(i)];
+        gauges << QCoreApplication::translate("GaugeWindow", "Drive %1 %2 free")
+                      .arg(QChar::fromLatin1(g.drive_letter),
+                           QString::fromStdString(free_percentage_text(g.free_percentage)));
+    }
+    return windowTitle() + QStringLiteral(": ") + gauges.join(QStringLiteral(", "));
 }
 
 void GaugeWindow::fill() {

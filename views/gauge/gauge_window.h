@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/gui/accessible_view.h"
 #include "platform/gui/mdi_child.h"
 #include "views/common/change_follower.h"
 #include "views/common/view_protocol.h"
@@ -26,7 +27,11 @@ long gauge_vertical_range(int gauge_count);
 ///
 /// When a change of any drive is told (a scan, a rescan, a move to the trash;
 /// scan/drive_changes.h), the window refills the gauge table from the event loop and shows it.
-class GaugeWindow : public MdiChild {
+///
+/// To a screen reader the window is a chart named after its title followed by each gauge's
+/// drive and free percentage ("Free Space by Drive: Drive C 45.3% free, ..."); it has no item
+/// (accessible_view.h).
+class GaugeWindow : public MdiChild, public AccessibleView {
   public:
     /// frame is the main frame window; the title is in code page 437 ("Free Space by Drive");
     /// printer may be nullptr and is not owned.
@@ -36,6 +41,9 @@ class GaugeWindow : public MdiChild {
     /// The scale factor of the gauges on the screen; the printout draws at its own.
     static constexpr int16_t screen_scale_factor = 1;
     int16_t scale_factor() const { return screen_scale_factor; }
+
+    QString accessible_text() const override;
+    std::optional<AccessibleItem> accessible_item() const override { return std::nullopt; }
 
     /// The print request (command 510).
     void print_gauges();

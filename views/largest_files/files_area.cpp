@@ -2,9 +2,11 @@
 
 #include "platform/cp437.h"
 #include "platform/gui/drawing_objects.h"
+#include "platform/gui/mdi_child.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/scroller.h"
 #include "platform/visible_text.h"
+#include "treefile/size_text.h"
 #include "views/common/row_metrics.h"
 #include "views/common/selection.h"
 #include "views/common/shown_size_units.h"
@@ -14,6 +16,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QGuiApplication>
@@ -34,7 +37,8 @@ constexpr int min_path_width = 20 * screen_cell_width;
 } // namespace
 
 FilesArea::FilesArea(QWidget* parent, FileTable table)
-    : ChildWindow(parent, "Data Area"), table_(std::move(table)) {
+    : ChildWindow(parent, "Data Area"),
+      AccessibleView(this, QAccessible::Table, QAccessible::ListItem), table_(std::move(table)) {
     set_scroll_bars(true, true);
     lay_out(width());
     create_scroller(screen_cell_width, screen_row_height, 0, static_cast<long>(count()));
@@ -43,6 +47,41 @@ FilesArea::FilesArea(QWidget* parent, FileTable table)
     copy_path_ = menu_->addAction(QStringLiteral("&Copy Path"));
     connect(open_folder_, &QAction::triggered, this, [this] { open_containing_folder(); });
     connect(copy_path_, &QAction::triggered, this, [this] { copy_path(); });
+    start_accessible();
+}
+
+QString FilesArea::accessible_text() const {
+    QString title = windowTitle();
+    for (const QWidget* w = parentWidget(); w != nullptr; w = w->parentWidget()) {
+        if (dynamic_cast<const MdiChild*>(w) != nullptr) {
+            title = w->windowTitle();
+            break;
+        }
+    }
+    return QCoreApplication::translate("FilesArea", "%1, %2 files")
+        .arg(title, QString::fromStdString(size_text(count(), SizeUnits::bytes)));
+}
+
+std::optional<AccessibleItem> FilesArea::accessible_item() const {
+    if (selected_ < 0 || selected_ >= count()) {
+        return std::nullopt;
+    }
+    const FileRow& row = table_.rows[static_cast<size_t>(selected_)];
+    const SizeUnits units = shown_size_units();
+    QString size = QString::fromStdString(size_text(row.size, units));
+    if (units == SizeUnits::bytes) {
+        size = QCoreApplication::translate("FilesArea", "%1 bytes").arg(size);
+    }
+    QRect place;
+    const long y_pos = scroller() != nullptr ? scroller()->y_pos() : 0;
+    const int64_t top = (selected_ + 1 - y_pos) * screen_row_height;
+    if (top >= 0 && top < viewport()->height()) {
+        place = QRect(0, static_cast<int>(top), viewport()->width(), screen_row_height);
+    }
+    return AccessibleItem{QString::fromStdString(visible_text(std::string(row.name()))),
+                          QCoreApplication::translate("FilesArea", "Size: %1, Path: %2")
+                              .arg(size, QString::fromStdString(visible_text(row.path))),
+                          place};
 }
 
 void FilesArea::replace_table(FileTable table) {
@@ -186,6 +225,7 @@ void FilesArea::select(int64_t k, ScrollTo scroll) {
         }
     }
     viewport()->update();
+    tell_accessible_item();
 }
 
 bool FilesArea::viewportEvent(QEvent* e) {

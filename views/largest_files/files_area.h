@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/gui/accessible_view.h"
 #include "platform/gui/child_window.h"
 #include "views/common/row_metrics.h"
 #include "views/largest_files/file_rows.h"
@@ -23,7 +24,10 @@ class QMenu;
 /// as the tree map's. The right button, the Menu key and Shift+F10 open the file menu: Open
 /// Containing Folder and Copy Path for the selected file (greyed without one, and for a path
 /// that is not UTF-8, which could not be given back byte for byte).
-class FilesArea : public ChildWindow {
+///
+/// To a screen reader the table is named after its window with its files counted, and its one
+/// item is the selected file: its name, size and whole path (accessible_view.h).
+class FilesArea : public ChildWindow, public AccessibleView {
   public:
     FilesArea(QWidget* parent, FileTable table);
     ~FilesArea() override;
@@ -47,6 +51,9 @@ class FilesArea : public ChildWindow {
     /// The whole path of the file under the point; empty when there is none. What the tooltip
     /// shows.
     std::string path_at(int x, int y) const;
+
+    QString accessible_text() const override;
+    std::optional<AccessibleItem> accessible_item() const override;
 
     /// The file menu, its items enabled for the selection as it is now.
     QMenu* file_menu();

@@ -5,6 +5,7 @@
 #include "platform/gui/printer.h"
 #include "platform/visible_text.h"
 #include "treefile/formatting.h"
+#include "treefile/size_text.h"
 #include "views/common/shown_size_units.h"
 #include "views/common/view_title.h"
 #include "views/spacemap/space_map_drawing.h"
@@ -13,6 +14,7 @@
 #include "views/spacemap/space_map_printout.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -47,9 +49,9 @@ std::string bytes_text(int64_t bytes) {
 SpaceMapWindow::SpaceMapWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
                                char drive_letter, const ScanOptions& scan_options, Measure measure,
                                bool file_tiles)
-    : MdiChild(frame, cp437_title), base_title_(windowTitle().toStdString()),
-      asked_measure_(measure), file_tiles_(file_tiles), printer_(printer),
-      scan_options_(scan_options) {
+    : MdiChild(frame, cp437_title), AccessibleView(this, QAccessible::Chart, QAccessible::ListItem),
+      base_title_(windowTitle().toStdString()), asked_measure_(measure), file_tiles_(file_tiles),
+      printer_(printer), scan_options_(scan_options) {
     setObjectName(QStringLiteral("BRVSPACEWIN"));
     set_icon(1104);
     set_border(false);
@@ -64,6 +66,7 @@ SpaceMapWindow::SpaceMapWindow(MdiFrame* frame, std::string_view cp437_title, Pr
     commands().on_command(view_command::print_request, [this] { print(); });
     commands().on_command(space_map_command::zoom_out, [this] { zoom_out(); });
     commands().on_command(space_map_command::zoom_in, [this] { zoom_in(selected_); });
+    start_accessible();
 }
 
 // The job goes first of the members that it reads: it is waited for before the source goes.
@@ -191,6 +194,26 @@ void SpaceMapWindow::select(int32_t k) {
     selected_ = directory ? k : -1;
     selection_.set(std::move(directory));
     viewport()->update();
+    tell_accessible_item();
+}
+
+QString SpaceMapWindow::accessible_text() const {
+    const int64_t n = tree_ ? tree_->size() : 0;
+    return QCoreApplication::translate("SpaceMapWindow", "%1, %2 tiles")
+        .arg(windowTitle(), QString::fromStdString(size_text(n, SizeUnits::bytes)));
+}
+
+std::optional<AccessibleItem> SpaceMapWindow::accessible_item() const {
+    const std::optional<SelectedDirectory>& d = selection_.current();
+    if (!d || selected_ < 0) {
+        return std::nullopt;
+    }
+    QRect place;
+    if (const SpaceBox* box = layout_ ? layout_->box_of(selected_) : nullptr) {
+        const PixelRect p = pixels_of(box->rect);
+        place = QRect(p.left, p.top, p.right - p.left, p.bottom - p.top);
+    }
+    return accessible_directory(*d, place);
 }
 
 void SpaceMapWindow::follow_selection(const SelectedDirectory& directory) {

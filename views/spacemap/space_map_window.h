@@ -2,6 +2,7 @@
 
 #include "charts/cushion.h"
 #include "charts/space_layout.h"
+#include "platform/gui/accessible_view.h"
 #include "platform/gui/drawing_objects.h"
 #include "platform/gui/mdi_child.h"
 #include "scan/scan_options.h"
@@ -65,7 +66,14 @@ constexpr int zoom_in = 1202;
 /// move to the trash, a tree file replaced under it; change_follower.h) it reloads from the
 /// event loop, with the copy of the scan options it keeps; show_measure() reloads in another
 /// measure.
-class SpaceMapWindow : public MdiChild, public SelectingView, public MeasuredView {
+///
+/// To a screen reader the window is a chart named after its title with its directories
+/// counted, whose one item is the selected tile's directory with its figures and place
+/// (accessible_view.h).
+class SpaceMapWindow : public MdiChild,
+                       public SelectingView,
+                       public MeasuredView,
+                       public AccessibleView {
   public:
     /// With file_tiles the largest files have tiles of their own (show_file_tiles).
     SpaceMapWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
@@ -123,6 +131,9 @@ class SpaceMapWindow : public MdiChild, public SelectingView, public MeasuredVie
     /// Draws the map on the printer's page: laid out afresh with its labels to fill the width ×
     /// height pixels at (x, y) with the window's proportions, less the legend under it.
     void draw_printed(DeviceContext& dc, int x, int y, int width, int height);
+
+    QString accessible_text() const override;
+    std::optional<AccessibleItem> accessible_item() const override;
 
   protected:
     void paint(DeviceContext& dc, const Rect& update) override;
