@@ -1,5 +1,6 @@
 #include "shell/program_entry.h"
 
+#include "platform/gui/translated_text.h"
 #include "shell/brim_application.h"
 #include "shell/main_frame.h"
 #include "shell/shared_state.h"
@@ -23,6 +24,7 @@ int run_brimview(int argc, char** argv) {
     // Qt sees only the program's name, so that no argument changes what Qt does.
     int qt_argc = argc > 0 ? 1 : 0;
     QApplication qt(qt_argc, argv);
+    install_translation(QStringLiteral("brimview"));
     start_shared_state();
     BrimApplication app;
     if (const std::optional<std::string> directory = directory_argument(argc, argv)) {

@@ -18,6 +18,8 @@ packages=(
   # the Debian package and its checks: cpack's dpkg-shlibdeps and file, man for the manual
   # pages, the desktop entry's and the metainfo's validators
   dpkg-dev file man-db desktop-file-utils appstream
+  # lupdate and lrelease: the catalogue of the program's texts and its translations
+  qt6-l10n-tools
 )
 
 missing=()

@@ -2,6 +2,7 @@
 
 #include "platform/cp437.h"
 #include "platform/gui/device_context_impl.h"
+#include "platform/gui/translated_text.h"
 
 #include <QAbstractScrollArea>
 #include <QCloseEvent>
@@ -12,10 +13,6 @@
 #include <cctype>
 
 namespace {
-
-QString qstr(std::string_view cp437) {
-    return QString::fromStdString(utf8_from_cp437(cp437));
-}
 
 std::string lowered(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
@@ -57,7 +54,9 @@ Dialog::~Dialog() {
 void Dialog::build(const DialogResource& res) {
     x_ = res.x * du;
     y_ = res.y * du;
-    setWindowTitle(qstr(res.caption));
+    // The resource's texts are translated in the context of its name.
+    const char* context = res.name.c_str();
+    setWindowTitle(translated_text(context, res.caption));
     has_close_box_ = (res.style & WS_SYSMENU) != 0;
     visible_style_ = (res.style & WS_VISIBLE) != 0;
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -74,7 +73,11 @@ void Dialog::build(const DialogResource& res) {
     setPalette(pal);
     setAutoFillBackground(true);
 
-    for (const ControlResource& c : res.controls) {
+    for (const ControlResource& resource : res.controls) {
+        ControlResource c = resource;
+        if (!c.text.empty() && c.text[0] != '#') {
+            c.text = translated_cp437(context, c.text);
+        }
         std::string cls = lowered(c.class_name);
         int x = c.x * du, y = c.y * du, w = c.w * du, h = c.h * du;
         bool def = (c.style & 0xF) == BS_DEFPUSHBUTTON;

@@ -5,6 +5,7 @@
 #include "platform/gui/child_window.h"
 #include "platform/gui/mdi_child.h"
 #include "platform/gui/pump_state.h"
+#include "platform/gui/translated_text.h"
 #include "platform/gui/window_styles.h"
 #include "platform/run_time.h"
 
@@ -203,9 +204,9 @@ std::vector<MdiChild*> MdiFrame::mdi_children() const {
 void MdiFrame::build_menu(const MenuDescription& menu) {
     QMenuBar* bar = menuBar();
     for (const MenuPopupDescription& popup : menu) {
-        QMenu* m = bar->addMenu(qstr(popup.text));
+        QMenu* m = bar->addMenu(translated_text("Menu", popup.text));
         for (const MenuItemDescription& item : popup.items) {
-            QAction* a = m->addAction(qstr(item.text));
+            QAction* a = m->addAction(translated_text("Menu", item.text));
             a->setData(item.command);
             a->setEnabled(!item.greyed);
             if (!item.shortcut.empty())

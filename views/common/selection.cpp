@@ -7,6 +7,7 @@
 #include "platform/gui/mdi_child.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/plain_text.h"
+#include "platform/gui/translated_text.h"
 #include "platform/io_codes.h"
 #include "platform/visible_text.h"
 #include "scan/drive_source.h"
@@ -206,7 +207,8 @@ QMenu* directory_menu() {
         return nullptr;
     }
     for (QAction* popup : frame->menu()->actions()) {
-        if (QMenu* menu = popup->menu(); menu != nullptr && popup->text() == "&Directory") {
+        if (QMenu* menu = popup->menu();
+            menu != nullptr && popup->text() == translated_text("Menu", "&Directory")) {
             return menu;
         }
     }

@@ -1,0 +1,341 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="en">
+<context>
+    <name>ABOUT3</name>
+    <message>
+        <source>Brimview</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brimview Version 1.01</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Where the space</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>on your drives</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>has gone.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Ok</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>BarWindow</name>
+    <message>
+        <source>%1, %2 bars</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>DataArea</name>
+    <message>
+        <source>%1: %2, %3 directories</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FilesArea</name>
+    <message>
+        <source>%1, %2 files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Size: %1, Path: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>GaugeWindow</name>
+    <message>
+        <source>Drive %1 %2 free</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Menu</name>
+    <message>
+        <source>&amp;File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print &amp;Setup</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Exit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Window</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Cascade</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Tile</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Arrange &amp;Icons</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close &amp;all</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Options</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Pie Chart</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Cum. Pie Chart</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Tree Map</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Regen Tree</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bar &amp;Graph</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Disk Gauges</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Largest Files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Space Map</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Gro&amp;wth...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Chang&amp;e Column...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>pri&amp;Nt</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Apparent Sizes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Disk &amp;Usage</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Largest &amp;First</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sizes in &amp;KB, MB, GB</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Files in Space &amp;Map</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Directory</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Open in File Manager</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Copy Path</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>C&amp;hart This Directory</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Rescan This Directory</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move to &amp;Trash</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Help &amp;Index</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>PieWindow</name>
+    <message>
+        <source>%1, %2 slices</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 % of the pie, %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Ribbon</name>
+    <message>
+        <source>Select Drive</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose the drive that the next view shows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pie Chart</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show the drive&apos;s largest directories as a pie chart</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cum. Pie Chart</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show the drive&apos;s largest directories with everything below them as a pie chart</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tree Map</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>List the drive&apos;s directories as a tree with their sizes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Regen Tree</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose a drive, scan it again and show its tree map</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bar Graph</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show the drive&apos;s top-level directories as bars</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Disk Gauges</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show how full each drive is</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print the active view (no view that prints is open)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print the active view</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Open the help at its index</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>SpaceMapWindow</name>
+    <message>
+        <source>%1, %2 tiles</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>USEROPTS</name>
+    <message>
+        <source>Select Drive Letter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Ok</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select Drive</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>WAITMSG</name>
+    <message>
+        <source>Patience !!!!!</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Generating Tree Map</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please Wait</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+</TS>
