@@ -11,6 +11,7 @@
 #include "platform/gui/message_box.h"
 #include "platform/gui/printer.h"
 #include "platform/gui/text_output_window.h"
+#include "platform/gui/translated_text.h"
 #include "platform/io_codes.h"
 #include "platform/visible_text.h"
 #include "resources/commands.h"
@@ -247,43 +248,61 @@ void MainFrame::add_view_commands() {
     static constexpr ViewCommand view_commands[] = {
         {cmd::pie_chart, Wait::closed_after,
          [](MainFrame& frame, const std::string& drive) {
-             return make_pie_chart(&frame, "Drive " + drive + " Largest 16 Directories",
-                                   frame.printer_.get(), shared_state().drive(),
-                                   frame.scan_options_, Weighing::own_size, frame.measure_);
+             return make_pie_chart(
+                 &frame,
+                 cp437_from_utf8(filled_in(
+                     translated_utf8("MainFrame", "Drive %1 Largest 16 Directories"), {drive})),
+                 frame.printer_.get(), shared_state().drive(), frame.scan_options_,
+                 Weighing::own_size, frame.measure_);
          }},
         {cmd::cum_pie_chart, Wait::closed_after,
          [](MainFrame& frame, const std::string& drive) {
-             return make_pie_chart(&frame, "Drive " + drive + " Largest Cumulative Directories",
-                                   frame.printer_.get(), shared_state().drive(),
-                                   frame.scan_options_, Weighing::cumulative, frame.measure_);
+             return make_pie_chart(
+                 &frame,
+                 cp437_from_utf8(filled_in(
+                     translated_utf8("MainFrame", "Drive %1 Largest Cumulative Directories"),
+                     {drive})),
+                 frame.printer_.get(), shared_state().drive(), frame.scan_options_,
+                 Weighing::cumulative, frame.measure_);
          }},
         {cmd::tree_map, Wait::closed_before_and_after,
          [](MainFrame& frame, const std::string& drive) {
-             return make_tree_map(&frame, "Tree Map (" + drive + ")", frame.printer_.get(),
-                                  shared_state().drive(), frame.scan_options_, frame.measure_,
-                                  frame.ordering_);
+             return make_tree_map(
+                 &frame,
+                 cp437_from_utf8(filled_in(translated_utf8("MainFrame", "Tree Map (%1)"), {drive})),
+                 frame.printer_.get(), shared_state().drive(), frame.scan_options_, frame.measure_,
+                 frame.ordering_);
          }},
         {cmd::bar_graph, Wait::closed_after,
          [](MainFrame& frame, const std::string& drive) {
-             return make_bar_graph(&frame, "Drive " + drive + " All Directories",
-                                   frame.printer_.get(), shared_state().drive(),
-                                   frame.scan_options_, frame.measure_);
+             return make_bar_graph(
+                 &frame,
+                 cp437_from_utf8(
+                     filled_in(translated_utf8("MainFrame", "Drive %1 All Directories"), {drive})),
+                 frame.printer_.get(), shared_state().drive(), frame.scan_options_, frame.measure_);
          }},
         {cmd::space_map, Wait::closed_after,
          [](MainFrame& frame, const std::string& drive) {
-             return make_space_map(&frame, "Drive " + drive + " Space Map", frame.printer_.get(),
-                                   shared_state().drive(), frame.scan_options_, frame.measure_,
-                                   frame.files_in_space_map_);
+             return make_space_map(
+                 &frame,
+                 cp437_from_utf8(
+                     filled_in(translated_utf8("MainFrame", "Drive %1 Space Map"), {drive})),
+                 frame.printer_.get(), shared_state().drive(), frame.scan_options_, frame.measure_,
+                 frame.files_in_space_map_);
          }},
         {cmd::largest_files, Wait::closed_after,
          [](MainFrame& frame, const std::string& drive) {
-             return make_largest_files(&frame, "Drive " + drive + " Largest Files",
-                                       frame.printer_.get(), shared_state().drive(),
-                                       frame.scan_options_, frame.measure_);
+             return make_largest_files(
+                 &frame,
+                 cp437_from_utf8(
+                     filled_in(translated_utf8("MainFrame", "Drive %1 Largest Files"), {drive})),
+                 frame.printer_.get(), shared_state().drive(), frame.scan_options_, frame.measure_);
          }},
         {cmd::disk_gauges, Wait::left,
          [](MainFrame& frame, const std::string&) {
-             return make_disk_gauges(&frame, "Free Space by Drive", frame.printer_.get());
+             return make_disk_gauges(
+                 &frame, cp437_from_utf8(translated_utf8("MainFrame", "Free Space by Drive")),
+                 frame.printer_.get());
          }},
         {cmd::growth, Wait::left,
          [](MainFrame& frame, const std::string&) {
@@ -362,7 +381,8 @@ void MainFrame::rescan(const SelectedDirectory& directory) {
     if (update.stopped)
         return; // Cancel: nothing changed
     if (!update.done) {
-        message_box(this, cp437_from_utf8(visible_text(update.message)), "INFO",
+        message_box(this, cp437_from_utf8(visible_text(update.message)),
+                    cp437_from_utf8(translated_utf8("MainFrame", "INFO")),
                     MB_OK | MB_ICONEXCLAMATION);
     }
 }
@@ -373,15 +393,26 @@ void MainFrame::move_to_trash(const SelectedDirectory& directory) {
     const std::string shown = visible_text(path);
     std::string refusal;
     if (directory.root) {
-        refusal = shown + " is the drive's root: it cannot be moved to the trash.";
-    } else if (directory.brim) {
-        refusal = shown + " holds the drive's tree file: it cannot be moved to the trash.";
-    } else if (directory.mount_point) {
         refusal =
-            shown + " has another file system mounted on it: it cannot be moved to the trash.";
+            filled_in(translated_utf8("MainFrame",
+                                      "%1 is the drive's root: it cannot be moved to the trash."),
+                      {shown});
+    } else if (directory.brim) {
+        refusal = filled_in(
+            translated_utf8("MainFrame",
+                            "%1 holds the drive's tree file: it cannot be moved to the trash."),
+            {shown});
+    } else if (directory.mount_point) {
+        refusal = filled_in(
+            translated_utf8(
+                "MainFrame",
+                "%1 has another file system mounted on it: it cannot be moved to the trash."),
+            {shown});
     }
     if (!refusal.empty()) {
-        message_box(this, cp437_from_utf8(refusal), "Move to Trash", MB_OK | MB_ICONEXCLAMATION);
+        message_box(this, cp437_from_utf8(refusal),
+                    cp437_from_utf8(translated_utf8("MainFrame", "Move to Trash")),
+                    MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     const int64_t files = files_below(directory);
@@ -389,11 +420,18 @@ void MainFrame::move_to_trash(const SelectedDirectory& directory) {
     const std::string size = size_text(directory.cumulative, units);
     std::string count = std::to_string(std::max<int64_t>(files, directory.files));
     insert_commas(count);
-    const std::string question = "Move " + shown + " to the trash?\n\nIt holds " + size +
-                                 (units == SizeUnits::bytes ? " bytes" : "") +
-                                 (directory.measure == Measure::disk ? " on disk" : "") + " in " +
-                                 count + (count == "1" ? " file." : " files.");
-    if (message_box(this, cp437_from_utf8(question), "Move to Trash",
+    const std::string figures = size + (units == SizeUnits::bytes ? " bytes" : "") +
+                                (directory.measure == Measure::disk ? " on disk" : "");
+    const std::string question =
+        count == "1"
+            ? filled_in(
+                  translated_utf8("MainFrame", "Move %1 to the trash?\n\nIt holds %2 in %3 file."),
+                  {shown, figures, count})
+            : filled_in(
+                  translated_utf8("MainFrame", "Move %1 to the trash?\n\nIt holds %2 in %3 files."),
+                  {shown, figures, count});
+    if (message_box(this, cp437_from_utf8(question),
+                    cp437_from_utf8(translated_utf8("MainFrame", "Move to Trash")),
                     MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
         return;
     }
@@ -403,34 +441,40 @@ void MainFrame::move_to_trash(const SelectedDirectory& directory) {
     close_wait_dialog();
     report_scan_problem();
     if (!result.trash.moved) {
-        message_box(this, cp437_from_utf8(visible_text(result.trash.message)), "Move to Trash",
+        message_box(this, cp437_from_utf8(visible_text(result.trash.message)),
+                    cp437_from_utf8(translated_utf8("MainFrame", "Move to Trash")),
                     MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     if (!result.update.done) {
         message_box(this,
-                    cp437_from_utf8(shown +
-                                    " is in the trash, but the drive's listing could not "
-                                    "be brought up to date: " +
-                                    visible_text(result.update.message)),
-                    "Move to Trash", MB_OK | MB_ICONEXCLAMATION);
+                    cp437_from_utf8(filled_in(
+                        translated_utf8("MainFrame", "%1 is in the trash, but the drive's listing "
+                                                     "could not be brought up to date: %2"),
+                        {shown, visible_text(result.update.message)})),
+                    cp437_from_utf8(translated_utf8("MainFrame", "Move to Trash")),
+                    MB_OK | MB_ICONEXCLAMATION);
     }
 }
 
 void MainFrame::open_in_file_manager(const SelectedDirectory& directory) {
     if (!QDesktopServices::openUrl(
             QUrl::fromLocalFile(QString::fromStdString(directory.native_path)))) {
-        message_box(this,
-                    cp437_from_utf8("No file manager could open " +
-                                    visible_text(directory.native_path) +
-                                    ": the desktop has no program for folders."),
-                    "INFO", MB_OK | MB_ICONEXCLAMATION);
+        message_box(
+            this,
+            cp437_from_utf8(filled_in(
+                translated_utf8(
+                    "MainFrame",
+                    "No file manager could open %1: the desktop has no program for folders."),
+                {visible_text(directory.native_path)})),
+            cp437_from_utf8(translated_utf8("MainFrame", "INFO")), MB_OK | MB_ICONEXCLAMATION);
     }
 }
 
 void MainFrame::chart_directory(const SelectedDirectory& directory) {
-    const std::string title =
-        "Drive " + std::string(1, directory.drive_letter) + " Largest Cumulative Directories";
+    const std::string title = cp437_from_utf8(
+        filled_in(translated_utf8("MainFrame", "Drive %1 Largest Cumulative Directories"),
+                  {std::string(1, directory.drive_letter)}));
     open_view(make_subtree_pie(this, title, printer_.get(), scan_options_, measure_, directory));
     close_wait_dialog();
 }
@@ -458,17 +502,20 @@ void MainFrame::toggle_change_column() {
     auto* map = dynamic_cast<TreeMapWindow*>(active_child());
     if (map == nullptr) {
         message_box(this,
-                    "The Change column belongs to the tree map: open one with Options > Tree "
-                    "Map, then choose Change Column again.",
-                    "INFO", MB_OK);
+                    cp437_from_utf8(translated_utf8(
+                        "MainFrame", "The Change column belongs to the tree map: open one with "
+                                     "Options > Tree Map, then choose Change Column again.")),
+                    cp437_from_utf8(translated_utf8("MainFrame", "INFO")), MB_OK);
     } else if (map->changes_shown()) {
         map->hide_changes();
     } else if (map->listed_scan() == 0) {
         message_box(this,
-                    "This tree map lists the tree file, which holds no history to compare "
-                    "with. The Change column needs the drive's scans in the scan database: "
-                    "Regen Tree scans it; scan it again later to see what changed.",
-                    "INFO", MB_OK);
+                    cp437_from_utf8(translated_utf8(
+                        "MainFrame",
+                        "This tree map lists the tree file, which holds no history to compare "
+                        "with. The Change column needs the drive's scans in the scan database: "
+                        "Regen Tree scans it; scan it again later to see what changed.")),
+                    cp437_from_utf8(translated_utf8("MainFrame", "INFO")), MB_OK);
     } else if (std::optional<ChosenScans> chosen =
                    choose_earlier_scan(this, map->data_area()->drive(), map->listed_scan())) {
         map->show_changes(chosen->older);
@@ -628,10 +675,12 @@ void MainFrame::report_tree_file_problem() {
     if (line.empty() || !tree_file_problems_told_.insert(line).second)
         return;
     message_box(this,
-                cp437_from_utf8("The drive's own tree file is not used, since another user could "
-                                "have written it: " +
-                                line + "."),
-                "Tree File", MB_OK | MB_ICONEXCLAMATION);
+                cp437_from_utf8(filled_in(
+                    translated_utf8("MainFrame", "The drive's own tree file is not used, since "
+                                                 "another user could have written it: %1."),
+                    {line})),
+                cp437_from_utf8(translated_utf8("MainFrame", "Tree File")),
+                MB_OK | MB_ICONEXCLAMATION);
 }
 
 void MainFrame::regenerate(QWidget* dialog_parent) {
@@ -678,18 +727,24 @@ void MainFrame::regenerate(QWidget* dialog_parent) {
 void MainFrame::report_database_problem() {
     database_problem_told_ = true;
     const std::string path = scan_database_path();
-    const char* caption = "Scan Database";
+    const std::string caption = cp437_from_utf8(translated_utf8("MainFrame", "Scan Database"));
     std::string reason;
     if (!scan_database_cannot_be_read(path, reason)) {
         // Locked by another program, read-only, a full disk: nothing to mend here.
-        message_box(this,
-                    cp437_from_utf8("This scan is not recorded in the scan database: " +
-                                    database_problem_ + ". Its tree file is written all the same."),
-                    caption, MB_OK | MB_ICONEXCLAMATION);
+        message_box(
+            this,
+            cp437_from_utf8(filled_in(
+                translated_utf8("MainFrame", "This scan is not recorded in the scan database: %1. "
+                                             "Its tree file is written all the same."),
+                {database_problem_})),
+            caption, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
-    const std::string question = "The scan database " + path + " cannot be read: " + reason +
-                                 ". Rename it aside and start a new one?";
+    const std::string question = filled_in(
+        translated_utf8(
+            "MainFrame",
+            "The scan database %1 cannot be read: %2. Rename it aside and start a new one?"),
+        {path, reason});
     if (message_box(this, cp437_from_utf8(question), caption, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     std::string error;
@@ -781,8 +836,11 @@ void MainFrame::print_state_update() {
 void MainFrame::print_active_view() {
     MdiChild* active = active_child();
     if (active == nullptr) {
-        message_box(this, "This option prints the ACTIVE Window. Currently no window is open.",
-                    "INFO", MB_OK);
+        message_box(
+            this,
+            cp437_from_utf8(translated_utf8(
+                "MainFrame", "This option prints the ACTIVE Window. Currently no window is open.")),
+            cp437_from_utf8(translated_utf8("MainFrame", "INFO")), MB_OK);
         return;
     }
     active->commands().send_command(view_command::print_request);

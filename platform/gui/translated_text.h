@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -25,3 +26,11 @@ std::string translated_cp437(const char* context, std::string_view cp437_text);
 /// ../share/<name>/translations from it. False when none was found: the texts stay as written.
 /// Needs the QCoreApplication; the translator lives as long as it.
 bool install_translation(const QString& name);
+
+/// The translation of a UTF-8 text in the context, in UTF-8; the text as given when nothing
+/// translates it.
+std::string translated_utf8(const char* context, const char* utf8_text);
+
+/// The text with %1 to %9 replaced by the arguments, in one pass (an argument's own "%2" stays
+/// as it is; a "%n" without an argument too): filled_in(translated_utf8(...), {path}).
+std::string filled_in(std::string_view text, std::initializer_list<std::string_view> arguments);

@@ -45,6 +45,14 @@
 <context>
     <name>FilesArea</name>
     <message>
+        <source>Open Containing &amp;Folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Copy Path</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>%1, %2 files</source>
         <translation type="unfinished"></translation>
     </message>
@@ -58,9 +66,131 @@
     </message>
 </context>
 <context>
+    <name>FindBar</name>
+    <message>
+        <source>Find:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Not found</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Continued from the top</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Continued from the bottom</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>GaugeWindow</name>
     <message>
         <source>Drive %1 %2 free</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>MainFrame</name>
+    <message>
+        <source>Drive %1 Largest 16 Directories</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Drive %1 Largest Cumulative Directories</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tree Map (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Drive %1 All Directories</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Drive %1 Space Map</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Drive %1 Largest Files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Free Space by Drive</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>INFO</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is the drive&apos;s root: it cannot be moved to the trash.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 holds the drive&apos;s tree file: it cannot be moved to the trash.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 has another file system mounted on it: it cannot be moved to the trash.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move to Trash</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move %1 to the trash?
+
+It holds %2 in %3 file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move %1 to the trash?
+
+It holds %2 in %3 files.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is in the trash, but the drive&apos;s listing could not be brought up to date: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No file manager could open %1: the desktop has no program for folders.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The Change column belongs to the tree map: open one with Options &gt; Tree Map, then choose Change Column again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This tree map lists the tree file, which holds no history to compare with. The Change column needs the drive&apos;s scans in the scan database: Regen Tree scans it; scan it again later to see what changed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The drive&apos;s own tree file is not used, since another user could have written it: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tree File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scan Database</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This scan is not recorded in the scan database: %1. Its tree file is written all the same.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The scan database %1 cannot be read: %2. Rename it aside and start a new one?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This option prints the ACTIVE Window. Currently no window is open.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -298,9 +428,36 @@
     </message>
 </context>
 <context>
+    <name>Selection</name>
+    <message>
+        <source>Own: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cumulative: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Files: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Subdirectories: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>SpaceMapWindow</name>
     <message>
         <source>%1, %2 tiles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zoom &amp;In</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Zoom &amp;Out</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

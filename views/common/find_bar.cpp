@@ -1,5 +1,6 @@
 #include "views/common/find_bar.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -17,7 +18,7 @@ FindBar::FindBar(QWidget* parent, FindRows rows, std::function<int64_t()> select
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 2, 4, 2);
     layout->setSpacing(6);
-    auto* label = new QLabel(QStringLiteral("Find:"), this);
+    auto* label = new QLabel(QCoreApplication::translate("FindBar", "Find:"), this);
     label->setBuddy(edit_);
     edit_->setClearButtonEnabled(true);
     edit_->setMaximumWidth(220);
@@ -126,7 +127,7 @@ void FindBar::find(Step step) {
     searching_text_ = text;
     pending_ = step;
     pending_moves_ = 0;
-    say(QStringLiteral("Searching..."));
+    say(QCoreApplication::translate("FindBar", "Searching..."));
     search_.start([search = std::move(search),
                    text](std::stop_token stop) { return search(NameMatch(text), stop); },
                   [this, text](std::vector<int64_t> rows) {
@@ -167,13 +168,13 @@ void FindBar::go(Step step) {
 
 void FindBar::show_hit(const std::optional<FindHit>& hit, const Start& start) {
     if (!hit) {
-        say(QStringLiteral("Not found"));
+        say(QCoreApplication::translate("FindBar", "Not found"));
         return;
     }
     select_(hit->row);
     if (hit->wrapped || start.passes_end) {
-        say(start.forward ? QStringLiteral("Continued from the top")
-                          : QStringLiteral("Continued from the bottom"));
+        say(start.forward ? QCoreApplication::translate("FindBar", "Continued from the top")
+                          : QCoreApplication::translate("FindBar", "Continued from the bottom"));
     } else {
         say({});
     }

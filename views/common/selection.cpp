@@ -159,10 +159,15 @@ std::string directory_tooltip(const SelectedDirectory& d, SizeUnits units) {
     const bool in_bytes = units == SizeUnits::bytes;
     const std::string unit =
         std::string(in_bytes ? " bytes" : "") + (d.measure == Measure::disk ? " on disk" : "");
-    return visible_text(d.shown_path) + "\nOwn: " + size_text(d.own, units) + unit +
-           "\nCumulative: " + size_text(d.cumulative, units) + unit +
-           "\nFiles: " + with_commas(d.files) +
-           "\nSubdirectories: " + with_commas(d.subdirectories);
+    return visible_text(d.shown_path) + "\n" +
+           filled_in(translated_utf8("Selection", "Own: %1"), {size_text(d.own, units) + unit}) +
+           "\n" +
+           filled_in(translated_utf8("Selection", "Cumulative: %1"),
+                     {size_text(d.cumulative, units) + unit}) +
+           "\n" + filled_in(translated_utf8("Selection", "Files: %1"), {with_commas(d.files)}) +
+           "\n" +
+           filled_in(translated_utf8("Selection", "Subdirectories: %1"),
+                     {with_commas(d.subdirectories)});
 }
 
 AccessibleItem accessible_directory(const SelectedDirectory& d, const QRect& rect) {

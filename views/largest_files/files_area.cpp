@@ -43,8 +43,9 @@ FilesArea::FilesArea(QWidget* parent, FileTable table)
     lay_out(width());
     create_scroller(screen_cell_width, screen_row_height, 0, static_cast<long>(count()));
     menu_ = new QMenu(this);
-    open_folder_ = menu_->addAction(QStringLiteral("Open Containing &Folder"));
-    copy_path_ = menu_->addAction(QStringLiteral("&Copy Path"));
+    open_folder_ =
+        menu_->addAction(QCoreApplication::translate("FilesArea", "Open Containing &Folder"));
+    copy_path_ = menu_->addAction(QCoreApplication::translate("FilesArea", "&Copy Path"));
     connect(open_folder_, &QAction::triggered, this, [this] { open_containing_folder(); });
     connect(copy_path_, &QAction::triggered, this, [this] { copy_path(); });
     start_accessible();

@@ -489,9 +489,9 @@ void SpaceMapWindow::show_menu(const QPoint& global_pos) {
         menu.addActions(directory->actions());
         menu.addSeparator();
     }
-    QAction* in = menu.addAction(QStringLiteral("Zoom &In"));
+    QAction* in = menu.addAction(QCoreApplication::translate("SpaceMapWindow", "Zoom &In"));
     in->setEnabled(can_zoom_into(selected_));
-    QAction* out = menu.addAction(QStringLiteral("Zoom &Out"));
+    QAction* out = menu.addAction(QCoreApplication::translate("SpaceMapWindow", "Zoom &Out"));
     out->setEnabled(root_ != 0);
     QAction* chosen = menu.exec(global_pos);
     if (chosen == in) {
