@@ -1,0 +1,110 @@
+// A translation added beside the program changes the program's texts with no change of code:
+// a small German catalogue made with lrelease translates a menu item, a ribbon button's name,
+// a dialog's caption and a view's title; without it every text is as written.
+#include "platform/gui/translated_text.h"
+#include "shell/ribbon.h"
+#include "shell_fixture.h"
+#include "temp_dir.h"
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTranslator>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr const char* german_catalogue = R"(<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de" sourcelanguage="en">
+<context><name>Menu</name>
+  <message><source>&amp;Options</source><translation>&amp;Optionen</translation></message>
+  <message><source>&amp;Pie Chart</source><translation>&amp;Tortendiagramm</translation></message>
+</context>
+<context><name>Ribbon</name>
+  <message><source>Pie Chart</source><translation>Tortendiagramm</translation></message>
+</context>
+<context><name>MainFrame</name>
+  <message><source>Drive %1 Space Map</source><translation>Platzkarte von Laufwerk %1</translation></message>
+</context>
+</TS>
+)";
+
+// The German translation installed while it lives; skips the test without lrelease.
+class German {
+  public:
+    German() {
+        const std::string ts = dir_ / "brimview_de.ts";
+        const std::string qm = dir_ / "brimview_de.qm";
+        std::ofstream(ts) << german_catalogue;
+        const std::string command =
+            std::string(BRIM_LRELEASE) + " -silent " + ts + " -qm " + qm + " >/dev/null 2>&1";
+        made_ = std::string(BRIM_LRELEASE).empty() ? false : std::system(command.c_str()) == 0;
+        if (made_ && translator_.load(QString::fromStdString(qm))) {
+            QCoreApplication::installTranslator(&translator_);
+        }
+    }
+    ~German() { QCoreApplication::removeTranslator(&translator_); }
+    German(const German&) = delete;
+    German& operator=(const German&) = delete;
+    bool made() const { return made_; }
+
+  private:
+    TempDir dir_;
+    QTranslator translator_;
+    bool made_ = false;
+};
+
+QAction* item(MainFrame* f, int command) {
+    for (QAction* popup : f->menuBar()->actions())
+        if (popup->menu() != nullptr)
+            for (QAction* a : popup->menu()->actions())
+                if (a->data().toInt() == command)
+                    return a;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(ShellTranslation, AnInstalledTranslationChangesTheTexts) {
+    German german;
+    if (!german.made()) {
+        GTEST_SKIP() << "lrelease (Debian's qt6-l10n-tools) is not installed";
+    }
+    ShellFixture shell;
+    MainFrame* f = shell.frame();
+    ASSERT_NE(item(f, 1024), nullptr);
+    EXPECT_EQ(item(f, 1024)->text(), QStringLiteral("&Tortendiagramm"));
+    EXPECT_NE(shell.popup(QStringLiteral("&Optionen")), nullptr);
+    // A text that the catalogue does not translate stays as written.
+    EXPECT_EQ(item(f, 1023)->text(), QStringLiteral("&Tree Map"));
+
+    auto* pie_button = find_control(f->ribbon()->viewport(), 201);
+    ASSERT_NE(pie_button, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(pie_button)->text(QAccessible::Name),
+              QStringLiteral("Tortendiagramm"));
+
+    OpenView map(f, 1045);
+    ASSERT_NE(map.window(), nullptr);
+    EXPECT_TRUE(map.window()->windowTitle().startsWith(QStringLiteral("Platzkarte von Laufwerk C")))
+        << map.window()->windowTitle().toStdString();
+}
+
+TEST(ShellTranslation, WithoutATranslationTheBytesStay) {
+    // Every byte of code page 437, line drawing and accented letters included, comes back.
+    std::string all;
+    for (int b = 1; b < 256; ++b) {
+        all += static_cast<char>(b);
+    }
+    EXPECT_EQ(translated_cp437("Menu", all), all);
+    EXPECT_EQ(translated_cp437("Menu", "C:\\WORK"), "C:\\WORK");
+    EXPECT_EQ(filled_in("%1 in %2, %3 stays", {"a%2", "b"}), "a%2 in b, %3 stays");
+}
