@@ -64,6 +64,14 @@
         <source>Size: %1, Path: %2</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>No file manager could open %1: the desktop has no program for folders.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>INFO</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>FindBar</name>
@@ -336,6 +344,14 @@ It holds %2 in %3 files.</source>
 <context>
     <name>PieWindow</name>
     <message>
+        <source>%1 is not in the drive&apos;s listing any more; the chart shows the whole drive.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>INFO</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>%1, %2 slices</source>
         <translation type="unfinished"></translation>
     </message>
@@ -458,6 +474,17 @@ It holds %2 in %3 files.</source>
     </message>
     <message>
         <source>Zoom &amp;Out</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TreeMapWindow</name>
+    <message>
+        <source>The scans cannot be compared: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>INFO</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -5,6 +5,7 @@
 #include "platform/gui/mdi_child.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/scroller.h"
+#include "platform/gui/translated_text.h"
 #include "platform/visible_text.h"
 #include "treefile/size_text.h"
 #include "views/common/row_metrics.h"
@@ -127,9 +128,12 @@ void FilesArea::open_containing_folder() {
         row->name_at <= 1 ? std::string("/") : row->path.substr(0, row->name_at - 1);
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)))) {
         message_box(this,
-                    cp437_from_utf8("No file manager could open " + visible_text(folder) +
-                                    ": the desktop has no program for folders."),
-                    "INFO", MB_OK | MB_ICONEXCLAMATION);
+                    cp437_from_utf8(filled_in(
+                        translated_utf8("FilesArea", "No file manager could open %1: the desktop "
+                                                     "has no program for folders."),
+                        {visible_text(folder)})),
+                    cp437_from_utf8(translated_utf8("FilesArea", "INFO")),
+                    MB_OK | MB_ICONEXCLAMATION);
     }
 }
 

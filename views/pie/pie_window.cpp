@@ -8,6 +8,7 @@
 #include "platform/gui/message_box.h"
 #include "platform/gui/printer.h"
 #include "platform/gui/scroller.h"
+#include "platform/gui/translated_text.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
 #include "platform/visible_text.h"
@@ -83,10 +84,11 @@ void PieWindow::load(const ScanOptions& scan_options) {
             top_directory_->index = k;
         } else {
             message_box(this,
-                        cp437_from_utf8(visible_text(top_directory_->shown_path) +
-                                        " is not in the drive's listing any more; the chart "
-                                        "shows the whole drive."),
-                        "INFO", MB_OK);
+                        cp437_from_utf8(filled_in(
+                            translated_utf8("PieWindow", "%1 is not in the drive's listing any "
+                                                         "more; the chart shows the whole drive."),
+                            {visible_text(top_directory_->shown_path)})),
+                        cp437_from_utf8(translated_utf8("PieWindow", "INFO")), MB_OK);
             // From now on it is the drive's pie: the next reload says nothing more.
             top_directory_.reset();
         }

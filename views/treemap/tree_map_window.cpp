@@ -4,6 +4,7 @@
 #include "platform/cp437.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/printer.h"
+#include "platform/gui/translated_text.h"
 #include "views/common/find_bar.h"
 #include "views/common/view_protocol.h"
 #include "views/common/view_title.h"
@@ -151,8 +152,11 @@ int64_t TreeMapWindow::selected_row() const {
 void TreeMapWindow::show_changes(int64_t older) {
     data_->show_changes(older, [this](const std::string& error) {
         if (!error.empty()) {
-            message_box(this, cp437_from_utf8("The scans cannot be compared: " + error), "INFO",
-                        MB_OK);
+            message_box(
+                this,
+                cp437_from_utf8(filled_in(
+                    translated_utf8("TreeMapWindow", "The scans cannot be compared: %1"), {error})),
+                cp437_from_utf8(translated_utf8("TreeMapWindow", "INFO")), MB_OK);
         }
     });
 }
