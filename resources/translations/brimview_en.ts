@@ -43,6 +43,21 @@
     </message>
 </context>
 <context>
+    <name>FileRows</name>
+    <message>
+        <source>Size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Modified</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>FilesArea</name>
     <message>
         <source>Open Containing &amp;Folder</source>
@@ -93,9 +108,39 @@
     </message>
 </context>
 <context>
+    <name>GaugeDrawing</name>
+    <message>
+        <source>Drive %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>GaugeWindow</name>
     <message>
         <source>Drive %1 %2 free</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>HeadingArea</name>
+    <message>
+        <source>Directory Size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cum. Size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Subdirs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Drive %1 Directory</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -342,6 +387,13 @@ It holds %2 in %3 files.</source>
     </message>
 </context>
 <context>
+    <name>PieDrawing</name>
+    <message>
+        <source>Total Bytes Used</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>PieWindow</name>
     <message>
         <source>%1 is not in the drive&apos;s listing any more; the chart shows the whole drive.</source>
@@ -466,6 +518,10 @@ It holds %2 in %3 files.</source>
     <name>SpaceMapWindow</name>
     <message>
         <source>%1, %2 tiles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Laying out the map ...</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

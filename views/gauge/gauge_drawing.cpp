@@ -3,6 +3,7 @@
 #include "charts/gauge_texts.h"
 #include "platform/drives.h"
 #include "platform/gui/device_context.h"
+#include "platform/gui/translated_text.h"
 
 #include <cmath>
 #include <numbers>
@@ -36,7 +37,8 @@ void paint_gauges(DeviceContext& dc, const GaugeTable& table, int scale_factor, 
                 y += 20 * s;
         }
 
-        const std::string label = std::string("Drive ") + entry.drive_letter;
+        const std::string label = filled_in(translated_cp437("GaugeDrawing", "Drive %1"),
+                                            {std::string(1, entry.drive_letter)});
         dc.text_out(x0 + 50 * s, y + 105 * s, label);
         dc.rectangle(x0 - 5 * s, y, x0 + 155 * s, y + 100 * s);
 

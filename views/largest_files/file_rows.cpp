@@ -1,6 +1,7 @@
 #include "views/largest_files/file_rows.h"
 
 #include "platform/gui/device_context.h"
+#include "platform/gui/translated_text.h"
 #include "platform/visible_text.h"
 
 #include <algorithm>
@@ -24,9 +25,9 @@ FileLayout file_layout(const DeviceContext& dc, int64_t widest, int height, int 
                        int min_path_width) {
     FileLayout layout;
     layout.height = height;
-    const int sizes =
-        std::max({text_width(dc, file_size_text(widest)),
-                  text_width(dc, file_size_text(999'999'999)), text_width(dc, "Size")});
+    const int sizes = std::max({text_width(dc, file_size_text(widest)),
+                                text_width(dc, file_size_text(999'999'999)),
+                                text_width(dc, translated_cp437("FileRows", "Size"))});
     layout.size_right = gap + sizes;
     layout.date_x = layout.size_right + 2 * gap;
     layout.path_x = layout.date_x + text_width(dc, widest_date) + 2 * gap;
@@ -50,9 +51,10 @@ std::string shown_file_path(const DeviceContext& dc, const FileRow& row, int wid
 }
 
 void draw_file_captions(DeviceContext& dc, int y, const FileLayout& layout) {
-    dc.text_out(layout.size_right - dc.get_text_extent("Size").cx, y, "Size");
-    dc.text_out(layout.date_x, y, "Modified");
-    dc.text_out(layout.path_x, y, "Path");
+    const std::string size = translated_cp437("FileRows", "Size");
+    dc.text_out(layout.size_right - dc.get_text_extent(size).cx, y, size);
+    dc.text_out(layout.date_x, y, translated_cp437("FileRows", "Modified"));
+    dc.text_out(layout.path_x, y, translated_cp437("FileRows", "Path"));
 }
 
 void draw_message(DeviceContext& dc, int x, int y, int height, const std::string& message) {

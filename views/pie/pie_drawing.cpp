@@ -2,6 +2,7 @@
 
 #include "charts/pie_legend_text.h"
 #include "platform/cp437.h"
+#include "platform/gui/translated_text.h"
 #include "platform/saturating_sum.h"
 #include "views/common/chart_colours.h"
 #include "views/common/selection.h"
@@ -221,13 +222,14 @@ int64_t draw_pie(DeviceContext& dc, const PieSelection& rows, const PieGeometry&
     if (s == 1) {
         dc.move_to(lx + 35, ly + 19);
         dc.line_to(lx + 420, ly + 19);
-        dc.text_out(lx + 35, ly + 25, "Total Bytes Used");
+        dc.text_out(lx + 35, ly + 25, translated_cp437("PieDrawing", "Total Bytes Used"));
         dc.text_out(lx + 230, ly + 25, "100.00 %");
         byte_count(lx + 315, ly + 25, total, true);
     } else {
         dc.move_to(6 * s, legend_y + 10 * s + ly);
         dc.line_to(420 * s, legend_y + 10 * s + ly);
-        dc.text_out(12 * s, legend_y + 20 * s + ly, "Total Bytes Used");
+        dc.text_out(12 * s, legend_y + 20 * s + ly,
+                    translated_cp437("PieDrawing", "Total Bytes Used"));
         dc.text_out(150 * s, legend_y + 20 * s + ly, "100.00 %");
         byte_count(300 * s, legend_y + 20 * s + ly, total, true);
     }

@@ -3,6 +3,7 @@
 #include "charts/measure_text.h"
 #include "charts/space_legend.h"
 #include "platform/gui/printer.h"
+#include "platform/gui/translated_text.h"
 #include "platform/visible_text.h"
 #include "treefile/formatting.h"
 #include "treefile/size_text.h"
@@ -317,7 +318,7 @@ void SpaceMapWindow::resizeEvent(QResizeEvent* e) {
 
 void SpaceMapWindow::paint(DeviceContext& dc, const Rect&) {
     if (bitmap_.empty()) {
-        dc.text_out(8, 8, "Laying out the map ...");
+        dc.text_out(8, 8, translated_cp437("SpaceMapWindow", "Laying out the map ..."));
         return;
     }
     draw_space_map(dc, 0, 0, bitmap_, outlined_box());

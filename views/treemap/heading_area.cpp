@@ -1,6 +1,7 @@
 #include "views/treemap/heading_area.h"
 
 #include "platform/gui/scroller.h"
+#include "platform/gui/translated_text.h"
 #include "views/treemap/change_column.h"
 #include "views/treemap/data_area.h"
 #include "views/treemap/tree_row.h"
@@ -14,15 +15,15 @@ struct Caption {
     int spaces;
     const char* text;
 };
-constexpr Caption captions[] = {
-    {17, "Directory Size"}, {8, "Cum. Size"}, {9, "Files"}, {5, "Subdirs"}};
+constexpr Caption captions[] = {{17, QT_TRANSLATE_NOOP("HeadingArea", "Directory Size")},
+                                {8, QT_TRANSLATE_NOOP("HeadingArea", "Cum. Size")},
+                                {9, QT_TRANSLATE_NOOP("HeadingArea", "Files")},
+                                {5, QT_TRANSLATE_NOOP("HeadingArea", "Subdirs")}};
 constexpr int trailing_spaces = 35;
 
 std::string drive_caption(char drive_letter) {
-    std::string caption = "Drive ";
-    caption += drive_letter;
-    caption += " Directory";
-    return caption;
+    return filled_in(translated_cp437("HeadingArea", "Drive %1 Directory"),
+                     {std::string(1, drive_letter)});
 }
 
 } // namespace
@@ -30,7 +31,8 @@ std::string drive_caption(char drive_letter) {
 std::string heading_caption(char drive_letter) {
     std::string caption = drive_caption(drive_letter);
     for (const Caption& c : captions) {
-        caption += std::string(static_cast<size_t>(c.spaces), ' ') + c.text;
+        caption += std::string(static_cast<size_t>(c.spaces), ' ') +
+                   translated_cp437("HeadingArea", c.text);
     }
     caption += std::string(trailing_spaces, ' ');
     return caption;
