@@ -108,6 +108,25 @@
     </message>
 </context>
 <context>
+    <name>GROWTHSCANS</name>
+    <message>
+        <source>Growth Since</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Compare the newest scan with the scan of</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Ok</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>GaugeDrawing</name>
     <message>
         <source>Drive %1</source>

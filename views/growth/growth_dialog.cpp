@@ -4,6 +4,8 @@
 #include "platform/gui/window_styles.h"
 #include "views/growth/growth_graph.h"
 
+#include <QtGlobal>
+
 namespace {
 
 std::string with_commas(int64_t value) {
@@ -18,19 +20,21 @@ const char* growth_resource_name() {
         DialogResource r;
         r.name = "GROWTHSCANS";
         r.class_name = "bordlg";
-        r.caption = "Growth Since";
+        r.caption = QT_TRANSLATE_NOOP("GROWTHSCANS", "Growth Since");
         r.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
         r.x = 40;
         r.y = 40;
         r.w = 250;
         r.h = 112;
         r.controls = {
-            {-1, "static", "Compare the newest scan with the scan of", 8, 6, 234, 8,
-             WS_CHILD | WS_VISIBLE | SS_LEFT},
+            {-1, "static",
+             QT_TRANSLATE_NOOP("GROWTHSCANS", "Compare the newest scan with the scan of"), 8, 6,
+             234, 8, WS_CHILD | WS_VISIBLE | SS_LEFT},
             {growth_scan_list_id, "listbox", "", 8, 18, 234, 64,
              WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_HASSTRINGS},
-            {1, "BorBtn", "&Ok", 70, 88, 32, 20, push_button},
-            {2, "BorBtn", "&Cancel", 148, 88, 32, 20, push_button},
+            {1, "BorBtn", QT_TRANSLATE_NOOP("GROWTHSCANS", "&Ok"), 70, 88, 32, 20, push_button},
+            {2, "BorBtn", QT_TRANSLATE_NOOP("GROWTHSCANS", "&Cancel"), 148, 88, 32, 20,
+             push_button},
         };
         register_dialog_resource(std::move(r));
         return true;
