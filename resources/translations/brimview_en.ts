@@ -58,6 +58,22 @@
     </message>
 </context>
 <context>
+    <name>FileTable</name>
+    <message>
+        <source>No scan of %1 is in the scan database.
+Regen Tree scans the drive and records it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The scan database cannot be read: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The newest scan of %1 holds no files.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>FilesArea</name>
     <message>
         <source>Open Containing &amp;Folder</source>
@@ -137,6 +153,21 @@
     <name>GaugeWindow</name>
     <message>
         <source>Drive %1 %2 free</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>GrowthView</name>
+    <message>
+        <source>INFO</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The scans cannot be read: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The scans cannot be compared: %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

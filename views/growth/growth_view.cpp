@@ -6,6 +6,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/message_box.h"
+#include "platform/gui/translated_text.h"
 #include "views/common/view_title.h"
 #include "views/growth/growth_dialog.h"
 #include "views/growth/growth_window.h"
@@ -17,7 +18,8 @@
 namespace {
 
 void tell(MdiFrame* frame, const std::string& utf8_text) {
-    message_box(frame, cp437_from_utf8(utf8_text), "INFO", MB_OK);
+    message_box(frame, cp437_from_utf8(utf8_text),
+                cp437_from_utf8(translated_utf8("GrowthView", "INFO")), MB_OK);
 }
 
 int64_t now_ns() {
@@ -42,12 +44,14 @@ std::optional<ChosenScans> choose_earlier_scan(MdiFrame* frame, char drive_lette
     std::string error;
     chosen.database = ScanDatabase::open_for_reading(path, error);
     if (!chosen.database) {
-        tell(frame, "The scans cannot be read: " + error);
+        tell(frame,
+             filled_in(translated_utf8("GrowthView", "The scans cannot be read: %1"), {error}));
         return std::nullopt;
     }
     chosen.scans = complete_scans(*chosen.database, drive_letter, error);
     if (!error.empty()) {
-        tell(frame, "The scans cannot be read: " + error);
+        tell(frame,
+             filled_in(translated_utf8("GrowthView", "The scans cannot be read: %1"), {error}));
         return std::nullopt;
     }
     std::vector<ScanSummary>& scans = chosen.scans;
@@ -144,7 +148,8 @@ MdiChild* make_growth_view(MdiFrame* frame, Printer* printer, char drive_letter,
         titled_graph(*chosen->database, chosen->scans, chosen->older, chosen->newer, drive_letter,
                      measure, error);
     if (!titled) {
-        tell(frame, "The scans cannot be compared: " + error);
+        tell(frame,
+             filled_in(translated_utf8("GrowthView", "The scans cannot be compared: %1"), {error}));
         return nullptr;
     }
     auto* window = new GrowthWindow(frame, titled->cp437_title, printer, std::move(titled->graph));

@@ -1,6 +1,7 @@
 #include "views/largest_files/file_table.h"
 
 #include "db/shown_name.h"
+#include "platform/gui/translated_text.h"
 #include "scan/drive_source.h"
 #include "views/common/view_title.h"
 
@@ -28,13 +29,17 @@ FileTable read_file_table(char drive_letter, Measure measure, const ScanOptions*
         const std::string& problem = source->fallback_reason();
         table.message =
             problem.empty()
-                ? "No scan of " + drive +
-                      " is in the scan database.\nRegen Tree scans the drive and records it."
-                : "The scan database cannot be read: " + problem;
+                ? filled_in(translated_utf8("FileTable",
+                                            "No scan of %1 is in the scan database.\n"
+                                            "Regen Tree scans the drive and records it."),
+                            {drive})
+                : filled_in(translated_utf8("FileTable", "The scan database cannot be read: %1"),
+                            {problem});
         return table;
     }
     if (!error.empty()) {
-        table.message = "The scan database cannot be read: " + error;
+        table.message = filled_in(
+            translated_utf8("FileTable", "The scan database cannot be read: %1"), {error});
         return table;
     }
     const std::vector<LargeFile>& files = *kept;
@@ -55,7 +60,8 @@ FileTable read_file_table(char drive_letter, Measure measure, const ScanOptions*
     std::stable_sort(table.rows.begin(), table.rows.end(),
                      [](const FileRow& a, const FileRow& b) { return a.size > b.size; });
     if (table.rows.empty()) {
-        table.message = "The newest scan of " + drive + " holds no files.";
+        table.message = filled_in(
+            translated_utf8("FileTable", "The newest scan of %1 holds no files."), {drive});
     }
     return table;
 }
