@@ -30,6 +30,9 @@ in_context() {
 }
 escaped() { sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g'; }
 
+# Every text of the menu table is marked for the catalogue (a new item too).
+unmarked=$(grep -n '{"' "$source_dir/resources/menu_100.cpp" || true)
+[ -z "$unmarked" ] || fail "menu_100.cpp has texts not marked with QT_TRANSLATE_NOOP(\"Menu\", ...): $unmarked"
 menu_texts=$(grep -o 'QT_TRANSLATE_NOOP("Menu", "[^"]*")' "$source_dir/resources/menu_100.cpp" |
   sed 's/.*"Menu", "\(.*\)")/\1/')
 [ "$(wc -l <<<"$menu_texts")" -ge 30 ] || fail "the menu table marks too few texts: $menu_texts"
