@@ -111,6 +111,10 @@ Regen Tree scans the drive and records it.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Searching...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Not found</source>
         <translation type="unfinished"></translation>
     </message>
@@ -304,6 +308,10 @@ It holds %2 in %3 files.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Open &amp;Directory...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Print &amp;Setup</source>
         <translation type="unfinished"></translation>
     </message>
@@ -401,6 +409,10 @@ It holds %2 in %3 files.</source>
     </message>
     <message>
         <source>Files in Space &amp;Map</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tree File &amp;on the Drive</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
