@@ -29,7 +29,8 @@
     X(export)                                                                                      \
     X(import)                                                                                      \
     X(diff)                                                                                        \
-    X(rescan)
+    X(rescan)                                                                                      \
+    X(watch)
 
 #define BRIMSCAN_DECLARE(name) extern const CliCommand name##_cli;
 BRIMSCAN_COMMANDS(BRIMSCAN_DECLARE)

@@ -23,7 +23,7 @@ _brimscan() {
         cword=$COMP_CWORD
     fi
 
-    local commands="scan tree gauges pie scans files export import diff rescan"
+    local commands="scan tree gauges pie scans files export import diff rescan watch"
     if ((cword == 1)); then
         if [[ $cur == -* ]]; then
             COMPREPLY=($(compgen -W "--help -h --version" -- "$cur"))
@@ -44,6 +44,7 @@ _brimscan() {
         import) options="--drive --host" ;;
         diff) options="--since --top --format --disk-usage --human --si" ;;
         rescan) options="--no-database" ;;
+        watch) options="--format" ;;
         *) return ;;
     esac
 
@@ -54,6 +55,8 @@ _brimscan() {
                 COMPREPLY=($(compgen -W "text csv json" -- "$cur"))
             elif [[ $command == export ]]; then
                 COMPREPLY=($(compgen -W "csv json ncdu" -- "$cur"))
+            elif [[ $command == watch ]]; then
+                COMPREPLY=($(compgen -W "text json" -- "$cur"))
             else
                 COMPREPLY=($(compgen -W "csv json" -- "$cur"))
             fi
