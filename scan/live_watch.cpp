@@ -696,6 +696,19 @@ struct LiveWatch::State {
             }
             if (node == 0) {
                 fault("the drive's root " + root + " was removed");
+                return;
+            }
+            // A watch lost while its directory lives on (not removed, not moved out): what it
+            // would have heard meanwhile is unknown, so the directory is walked again and
+            // watched anew.
+            if (n.alive) {
+                if (const std::optional<std::string> lost = path_of(node)) {
+                    if (const int wd = add_watch(*lost); wd >= 0) {
+                        node_of_wd[static_cast<size_t>(wd)] = node;
+                        nodes[static_cast<size_t>(node)].wd = wd;
+                    }
+                    mark(*lost);
+                }
             }
             return;
         }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -148,6 +149,21 @@ class Program {
     }
     bool wait_for_output(const std::string& text, std::chrono::milliseconds timeout) {
         return wait_for(out_, out_text_, text, timeout);
+    }
+    // Reads standard output until nothing has come for quiet; false when the program ended.
+    bool settle_output(std::chrono::milliseconds quiet) {
+        for (;;) {
+            pollfd p{out_, POLLIN, 0};
+            if (poll(&p, 1, static_cast<int>(quiet.count())) == 0) {
+                return true;
+            }
+            char buffer[4096];
+            const ssize_t n = read(out_, buffer, sizeof buffer);
+            if (n <= 0) {
+                return false;
+            }
+            out_text_.append(buffer, static_cast<size_t>(n));
+        }
     }
     // Waits for the end and reads the rest; the exit status, −1 when killed.
     int wait_exit() {
@@ -645,6 +661,41 @@ TEST_F(WatchCommand, ARemovedRootStopsTheWatchingWithItsReason) {
     if (!drive.in_memory()) {
         rename(moved.c_str(), drive.root().c_str());
     }
+}
+
+} // namespace
+
+namespace {
+
+// The database made unwritable while the drive is watched: the next batch stops the watching
+// with the database's reason, and the newest complete scan stays the one before it.
+TEST_F(WatchCommand, ADatabaseThatCannotBeWrittenStopsTheWatching) {
+    const std::string db = std::getenv("BRIMVIEW_DB");
+    Program watch({"watch", "C"}, variables);
+    ASSERT_TRUE(watch.wait_for_error("is live", 10s)) << watch.err();
+    ASSERT_TRUE(watch.settle_output(1s));
+    const Recorded before = newest_scan(db);
+    // Root writes whatever the mode says: the file is made immutable instead.
+    const std::string files = db + " " + db + "-wal";
+    const bool immutable = geteuid() == 0;
+    if (immutable && std::system(("chattr +i " + files + " 2>/dev/null").c_str()) != 0) {
+        GTEST_SKIP() << "the database's file system cannot make files immutable (chattr +i)";
+    }
+    if (!immutable) {
+        chmod(db.c_str(), 0444);
+    }
+    drive.file("a/b/c/new", 1000);
+    const int code = watch.wait_exit();
+    if (immutable) {
+        EXPECT_EQ(std::system(("chattr -i " + files).c_str()), 0);
+    } else {
+        chmod(db.c_str(), 0600);
+    }
+    EXPECT_EQ(code, 1) << watch.err();
+    EXPECT_NE(watch.err().find("C: is not watched: the scan database cannot be written: " + db),
+              std::string::npos)
+        << watch.err();
+    EXPECT_EQ(newest_scan(db).rows, before.rows);
 }
 
 } // namespace
