@@ -234,6 +234,8 @@ struct LiveWatch::State {
     ino_t root_inode = 0;
     std::vector<OwnFile> own;
     std::string root_handle; // fanotify: the root directory's handle
+    // Directory handles and their drive paths; an empty path for a directory outside the
+    // drive. Forgotten whenever a directory moves, and past 100,000 entries.
     std::unordered_map<std::string, std::string> handle_paths;
     struct MovedOut {
         uint32_t cookie = 0;
@@ -548,7 +550,13 @@ struct LiveWatch::State {
     std::optional<std::string> handle_path(const file_handle* handle) {
         const std::string key = handle_key(handle);
         if (const auto known = handle_paths.find(key); known != handle_paths.end()) {
+            if (known->second.empty()) {
+                return std::nullopt; // outside the drive
+            }
             return known->second;
+        }
+        if (handle_paths.size() > 100'000) {
+            handle_paths.clear();
         }
         alignas(file_handle) unsigned char storage[sizeof(file_handle) + MAX_HANDLE_SZ] = {};
         if (handle->handle_bytes > MAX_HANDLE_SZ) {
@@ -568,16 +576,17 @@ struct LiveWatch::State {
             return std::nullopt;
         }
         const std::string real(link, static_cast<size_t>(n));
-        if (!lies_in(real, real_root) || real.ends_with(" (deleted)")) {
+        if (real.ends_with(" (deleted)")) {
+            return std::nullopt;
+        }
+        if (!lies_in(real, real_root)) {
+            handle_paths.emplace(key, std::string());
             return std::nullopt;
         }
         std::string path = root;
         if (real.size() > real_root.size()) {
             const std::string rest = real.substr(real_root == "/" ? 1 : real_root.size() + 1);
             path = joined(root, rest);
-        }
-        if (handle_paths.size() > 100'000) {
-            handle_paths.clear();
         }
         handle_paths.emplace(key, path);
         return path;

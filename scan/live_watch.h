@@ -128,6 +128,12 @@ struct LiveWatchOptions {
 /// the watcher's reading thread (status() says starting until then) and batches are applied on
 /// its applying thread (docs/concurrency.md). The drive needs a complete scan of its present
 /// root in the scan database; without one the state is not_watched with the reason.
+///
+/// The rescans run on the applying thread, and with them the scan's calls of the window
+/// services (platform/window_services.h: the message pump, and the message box of a tree file
+/// that cannot be written, which ends the program as a scan's failure does): a GUI that
+/// watches makes those do nothing off its own thread, and scans nothing itself while a batch is
+/// applied (scan_pump's clock is the process's).
 class LiveWatch {
   public:
     LiveWatch(char drive_letter, LiveWatchOptions options);
