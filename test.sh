@@ -36,13 +36,13 @@ ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 120
 # ThreadSanitizer over the tests whose code runs on several threads (docs/concurrency.md): the
 # scan's listing workers and database writer, the database's checkpointer and comparison, and
 # the views' background work (the tree map's figures, the Change column, the space map's
-# layout, the find) and their change notices. Only their programs are built. Any report fails
-# the run. Qt is not instrumented: tests/tsan.supp ignores what its own libraries do inside; the
-# programs that QProcess and the brimscan tests start exec at once, so starting threads after a
-# fork is let through.
+# layout, the find) and their change notices, and the live drive's watch reader and applier.
+# Only their programs are built. Any report fails the run. Qt is not instrumented:
+# tests/tsan.supp ignores what its own libraries do inside; the programs that QProcess and the
+# brimscan tests start exec at once, so starting threads after a fork is let through.
 export TSAN_OPTIONS="halt_on_error=1:die_after_fork=0:suppressions=$PWD/tests/tsan.supp:print_suppressions=0"
 tsan_tests=(scan_tests scan_db_tests scan_db_brimscan_tests growth_tests background_job_tests treemap_tests
-            treemap_change_tests space_map_window_tests view_follow_tests find_tests)
+            treemap_change_tests space_map_window_tests view_follow_tests find_tests live_watch_tests)
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DBRIM_TSAN=ON \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 cmake --build build-tsan --parallel "$jobs" --target "${tsan_tests[@]}"
