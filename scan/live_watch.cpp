@@ -879,8 +879,19 @@ struct LiveWatch::State {
             scan = newest_complete_scan(*database, letter, error);
         }
         if (!scan || scan->root != root) {
-            fault(error.empty() ? "no complete scan of " + root + " to follow; scan it first"
-                                : error);
+            fault("no complete scan of " + root + " to follow" +
+                  (error.empty() ? std::string() : " (" + error + ")") + "; scan it first");
+            return;
+        }
+        // A tree file written after the scan (a scan without the database) holds a newer walk
+        // than the rows a batch would copy.
+        const std::string tree_file = brim_dir_for_writing(letter) + "/BRV32.TRE";
+        struct stat tree_st {};
+        if (stat(tree_file.c_str(), &tree_st) == 0 &&
+            static_cast<int64_t>(tree_st.st_mtim.tv_sec) * 1'000'000'000 + tree_st.st_mtim.tv_nsec >
+                scan->finished_ns) {
+            fault("the tree file " + tree_file + " is newer than the newest scan of " + root +
+                  " (a scan without the database); scan the drive again to watch it");
             return;
         }
         round_since_ns = scan->started_ns - clock_margin_ns;

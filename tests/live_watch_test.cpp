@@ -699,3 +699,34 @@ TEST_F(WatchCommand, ADatabaseThatCannotBeWrittenStopsTheWatching) {
 }
 
 } // namespace
+
+namespace {
+
+// A drive without a scan to follow is not watched, and says why: none recorded, or the tree
+// file written since by a scan without the database.
+TEST_F(WatchCommand, ADriveWithoutAScanToFollowIsNotWatched) {
+    const TempDir other_database;
+    struct Case {
+        const char* why;
+        std::map<std::string, std::string> variables;
+        std::vector<std::string> before;
+    } const cases[] = {
+        {"no complete scan of ", {{"BRIMVIEW_DB", other_database / "scans.sqlite"}}, {}},
+        {"is newer than the newest scan of ", {}, {"scan", "--no-database", "C"}},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, std::string> given = variables;
+        given.insert(c.variables.begin(), c.variables.end());
+        if (!c.before.empty()) {
+            Program before(c.before, given);
+            ASSERT_EQ(before.wait_exit(), 0) << before.err();
+        }
+        Program watch({"watch", "C"}, given);
+        EXPECT_EQ(watch.wait_exit(), 1) << c.why;
+        EXPECT_NE(watch.err().find(std::string("C: is not watched: ")), std::string::npos)
+            << watch.err();
+        EXPECT_NE(watch.err().find(c.why), std::string::npos) << watch.err();
+    }
+}
+
+} // namespace
