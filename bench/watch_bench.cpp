@@ -90,12 +90,14 @@ void measure(const std::string& root, bool fanotify, int runs) {
         const double before = resident_mib();
         LiveWatchOptions options;
         options.force_inotify = !fanotify;
-        options.catch_up = CatchUp::nothing;
+        // As right after a scan: the directories changed since it began are looked for too.
+        options.catch_up = CatchUp::directory_times;
         const Clock::time_point start = Clock::now();
         LiveWatch watch('C', options);
         const LiveStatus status = watch.wait_ready(600s);
         ready_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         memory.push_back(resident_mib() - before);
+        watch.settle(600s);
         if (status.state == LiveState::not_watched ||
             (status.mode == WatchMode::fanotify) != fanotify) {
             std::printf("%s: not watched: %s\n", mode, status.reason.c_str());

@@ -221,9 +221,14 @@ struct LiveWatch::State {
         int32_t parent = -1;
         int wd = -1; // −1 no watch, −2 none for want of watches
         bool alive = true;
+        bool removed = false; // its own removal was heard: once its watch is gone, reused
         std::string name;
     };
+    // A node for every directory, by index: the root is 0, the scan's rows keep their index.
     std::vector<Node> nodes;
+    // Nodes of directories that were removed and whose watch has gone: nothing refers to
+    // them any more (a directory is empty when it is removed), so a new directory takes one.
+    std::vector<int32_t> free_nodes;
     std::vector<int32_t> node_of_wd;
     std::vector<int32_t> unwatched_nodes; // outermost directories without a watch
     int64_t unwatched_count = 0;          // directories without a watch
@@ -386,6 +391,17 @@ struct LiveWatch::State {
         return false;
     }
 
+    int32_t new_node(int32_t parent, const std::string& name) {
+        if (!free_nodes.empty()) {
+            const int32_t node = free_nodes.back();
+            free_nodes.pop_back();
+            nodes[static_cast<size_t>(node)] = Node{parent, -1, true, false, name};
+            return node;
+        }
+        nodes.push_back(Node{parent, -1, true, false, name});
+        return static_cast<int32_t>(nodes.size() - 1);
+    }
+
     // A directory made or moved in below parent: watched with everything below it that has no
     // watch yet (the same directory reached under a new name keeps its watch and its nodes).
     void watch_new(int32_t parent, const std::string& name) {
@@ -414,10 +430,9 @@ struct LiveWatch::State {
             if (wd < 0 && wd != -ENOSPC) {
                 continue; // it may not be read: its parent's watch hears its mode change
             }
-            const auto node = static_cast<int32_t>(nodes.size());
-            nodes.push_back(Node{above, -1, true, child});
+            const int32_t node = new_node(above, child);
             if (wd < 0) {
-                nodes.back().wd = -2;
+                nodes[static_cast<size_t>(node)].wd = -2;
                 ++unwatched_count;
                 if (nodes[static_cast<size_t>(above)].wd != -2) {
                     unwatched_nodes.push_back(node);
@@ -425,7 +440,7 @@ struct LiveWatch::State {
                 continue;
             }
             node_of_wd[static_cast<size_t>(wd)] = node;
-            nodes.back().wd = wd;
+            nodes[static_cast<size_t>(node)].wd = wd;
             const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (fd < 0) {
                 continue;
@@ -480,7 +495,7 @@ struct LiveWatch::State {
             copier.copy(0, count, [&](const ScannedDirectory& row, const std::string& relative) {
                 const auto node = static_cast<int32_t>(nodes.size());
                 const std::string name(row.native_name);
-                nodes.push_back(Node{static_cast<int32_t>(row.parent), -1, true, name});
+                nodes.push_back(Node{static_cast<int32_t>(row.parent), -1, true, false, name});
                 if ((row.flags & directory_flags::mount_point) != 0) {
                     return true;
                 }
@@ -707,6 +722,15 @@ struct LiveWatch::State {
                 fault("the drive's root " + root + " was removed");
                 return;
             }
+            if (n.removed) {
+                // Directories without a watch are not heard going: below a removed one they
+                // would still name it, so its node is kept while there are any.
+                if (unwatched_nodes.empty()) {
+                    n.name = std::string();
+                    free_nodes.push_back(node);
+                }
+                return;
+            }
             // A watch lost while its directory lives on (not removed, not moved out): what it
             // would have heard meanwhile is unknown, so the directory is walked again and
             // watched anew.
@@ -737,6 +761,7 @@ struct LiveWatch::State {
         }
         if ((event.mask & IN_DELETE_SELF) != 0) {
             n.alive = false;
+            n.removed = true;
             return;
         }
         const std::optional<std::string> dir = path_of(node);
@@ -908,10 +933,7 @@ struct LiveWatch::State {
                 }
                 return;
             }
-        } else if (options.catch_up == CatchUp::directory_times) {
-            catch_up_by_times(*database, scan->id, scan->started_ns);
         }
-        database.reset();
         if (options.catch_up == CatchUp::whole_drive) {
             widen("the drive's last watcher was stopped before it ended");
         }
@@ -922,6 +944,12 @@ struct LiveWatch::State {
             s.unwatched = unwatched;
             s.state = unwatched > 0 ? LiveState::partly_live : LiveState::live;
         });
+        // fanotify hears the whole file system from its mark on: the directories changed since
+        // the scan began are looked for while the events queue up.
+        if (mode == WatchMode::fanotify && options.catch_up == CatchUp::directory_times) {
+            catch_up_by_times(*database, scan->id, scan->started_ns);
+        }
+        database.reset();
 
         pollfd fds[2] = {{notify_fd, POLLIN, 0}, {wake_fd, POLLIN, 0}};
         for (;;) {

@@ -222,20 +222,22 @@ class Program {
 // Changes a tree at random, never making a hard link: files made, written over, grown in
 // bursts, cut short, removed and renamed within and across directories; deep directories made
 // and removed, renamed within and across; a directory's mode taken away and given back; a
-// symbolic link swapped for another and a directory swapped for a link. No change follows a
-// link, and none fails the test: what cannot be done (a directory that may not be entered) is
-// left undone.
+// symbolic link swapped for another and a directory swapped for a link; a directory moved and
+// then changed in a later batch. No change follows a link, and none fails the test: what
+// cannot be done (a directory that may not be entered) is left undone.
 class RandomChanges {
   public:
     RandomChanges(std::string root, unsigned seed) : root_(std::move(root)), random_(seed) {}
 
-    // Changes in bursts of six, a burst gathered in one batch or two; the last one a file
-    // grown in place, which only the file's own events tell.
+    // Changes in bursts of six, a burst gathered in one batch or two; then a directory moved
+    // and changed after, which only its watch under the new name tells, and a file grown in
+    // place, which only the file's own events tell.
     void round(int changes) {
         for (int i = 0; i < changes; ++i) {
-            change(pick(13));
+            change(pick(14));
             std::this_thread::sleep_for(std::chrono::milliseconds(i % 6 == 5 ? 250 : pick(20)));
         }
+        change(13);
         change(2);
     }
 
@@ -378,6 +380,23 @@ class RandomChanges {
             }
             break;
         }
+        case 13: // a directory moved into another, and once that is applied, a file made in it
+            for (int tries = 0; tries < 20; ++tries) {
+                const std::string from = dirs[1 + pick(dirs.size() - 1)];
+                const std::string to = dirs[1 + pick(dirs.size() - 1)];
+                if (from.find('/') == std::string::npos ||
+                    fs::path(from).parent_path().string() == to ||
+                    (to + "/").starts_with(from + "/")) {
+                    continue;
+                }
+                const std::string moved = at(to) + "/" + fresh_name("n");
+                if (rename(at(from).c_str(), moved.c_str()) == 0) {
+                    std::this_thread::sleep_for(300ms); // past the quiet time
+                    write_bytes(moved + "/" + fresh_name("f"), O_TRUNC, 7000);
+                    break;
+                }
+            }
+            break;
         case 12: // a directory swapped for a link to another one
             if (deep && dir != other) {
                 const std::string gone = at(dir) + "." + fresh_name("old");
@@ -511,7 +530,7 @@ TEST_P(WatchedDrive, RandomChangesLeaveTheRowsOfAFullScan) {
         if (mode == Mode::overflow) {
             watch.overflow_next_batch();
         }
-        changes.round(24);
+        changes.round(18);
         ASSERT_TRUE(watch.settle(20s)) << watch.status().reason;
         expect_as_full_scan("after round " + std::to_string(round));
     }
