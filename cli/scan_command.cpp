@@ -6,6 +6,7 @@
 #include "cli/terminal_text.h"
 #include "db/scan_database.h"
 #include "platform/brim_dir.h"
+#include "platform/path_exclusion.h"
 #include "scan/drive_scan.h"
 
 #include <algorithm>
@@ -51,6 +52,28 @@ bool take_flag(std::vector<std::string>& args, const char* flag) {
     return true;
 }
 
+// Takes every "--NAME VALUE" and "--NAME=VALUE" out of the arguments, in their order; false
+// when the last one lacks its value.
+bool take_values(std::vector<std::string>& args, const std::string& name,
+                 std::vector<std::string>& values) {
+    for (size_t i = 0; i < args.size();) {
+        if (args[i] == name) {
+            if (i + 1 == args.size()) {
+                return false;
+            }
+            values.push_back(args[i + 1]);
+            args.erase(args.begin() + static_cast<long>(i),
+                       args.begin() + static_cast<long>(i + 2));
+        } else if (args[i].starts_with(name + "=")) {
+            values.push_back(args[i].substr(name.size() + 1));
+            args.erase(args.begin() + static_cast<long>(i));
+        } else {
+            ++i;
+        }
+    }
+    return true;
+}
+
 // Renames the scan database aside when it cannot be read, so that the scan starts a new one.
 void set_damaged_database_aside() {
     const std::string path = scan_database_path();
@@ -79,6 +102,23 @@ int run(const std::vector<std::string>& given) {
         std::cerr << "brimscan scan: --threads takes a number from 0 to 256\n";
         return usage_exit_code;
     }
+    std::vector<std::string> exclude;
+    std::vector<std::string> pattern_files;
+    if (!take_values(args, "--exclude", exclude)) {
+        std::cerr << "brimscan scan: --exclude takes a pattern\n";
+        return usage_exit_code;
+    }
+    if (!take_values(args, "--exclude-from", pattern_files)) {
+        std::cerr << "brimscan scan: --exclude-from takes a file of patterns\n";
+        return usage_exit_code;
+    }
+    for (const std::string& file : pattern_files) {
+        std::string problem;
+        if (!read_exclusion_file(file, exclude, problem)) {
+            std::cerr << "brimscan scan: --exclude-from " << terminal_safe(problem) << '\n';
+            return usage_exit_code;
+        }
+    }
     if (args.size() != 1) {
         std::cerr
             << "brimscan scan: give one drive letter or directory (see brimscan scan --help)\n";
@@ -96,6 +136,7 @@ int run(const std::vector<std::string>& given) {
     ScanOptions options = prepare_scan_for_terminal(record ? *letter : 0);
     options.walk_threads = threads;
     options.record_in_database = record;
+    options.exclude = std::move(exclude);
     if (record && set_aside) {
         set_damaged_database_aside();
     }
@@ -133,7 +174,8 @@ int run(const std::vector<std::string>& given) {
 extern const CliCommand scan_cli{
     "scan", "regenerate the tree file of a drive or a directory",
     "Usage: brimscan scan [--threads N] [--no-database] [--rename-damaged-database]\n"
-    "                     [--tree-file-on-drive] DRIVE|DIRECTORY\n"
+    "                     [--tree-file-on-drive] [--exclude PATTERN]... [--exclude-from FILE]...\n"
+    "                     DRIVE|DIRECTORY\n"
     "\n"
     "Walks the whole drive and writes its tree file, BRIM\\BRV32.TRE, replacing the one that\n"
     "is there once the new one is complete: a scan that fails or is interrupted leaves the\n"
@@ -151,6 +193,13 @@ extern const CliCommand scan_cli{
     "--threads N lists directories with N threads besides the one that writes the file\n"
     "(0 or 1: that one alone; by default one per processor it may run on). The file is the\n"
     "same.\n"
+    "--exclude PATTERN leaves out what the shell pattern matches (as du --exclude does):\n"
+    "it is matched against each path below the drive's root and every part of it after a\n"
+    "slash, so \"node_modules\" or \"*.o\" match at any depth and \"src/tmp\" only there. A\n"
+    "directory matched is listed with nothing below it and flagged excluded; a file matched\n"
+    "counts nowhere. It may be given more than once; --exclude-from FILE reads patterns from\n"
+    "FILE, one a line. The patterns are recorded with the scan, and brimscan rescan uses\n"
+    "them again.\n"
     "The same walk records the scan in the scan database (BRIMVIEW_DB, or\n"
     "~/.local/share/brimview/scans.sqlite under XDG_DATA_HOME), read by brimscan scans,\n"
     "files and export: every directory at any depth, with its own apparent and on-disk\n"

@@ -52,7 +52,8 @@ void write_csv_row(std::ostream& out, const ScannedDirectory& d, const std::stri
         << ',' << d.subdirs << ',' << d.cum_apparent << ',' << d.cum_disk << ',' << d.cum_dirs
         << ',' << d.newest_mtime << ',' << ((d.flags & directory_flags::unreadable) != 0) << ','
         << ((d.flags & directory_flags::vanished) != 0) << ','
-        << ((d.flags & directory_flags::mount_point) != 0) << '\n';
+        << ((d.flags & directory_flags::mount_point) != 0) << ','
+        << ((d.flags & directory_flags::excluded) != 0) << '\n';
 }
 
 std::string hex(const std::string& bytes) {
@@ -81,7 +82,8 @@ void write_json_row(std::ostream& out, const ScannedDirectory& d, const std::str
         << R"(,"cum_dirs":)" << d.cum_dirs << R"(,"newest_mtime":)" << d.newest_mtime
         << R"(,"unreadable":)" << json_bool((d.flags & directory_flags::unreadable) != 0)
         << R"(,"vanished":)" << json_bool((d.flags & directory_flags::vanished) != 0)
-        << R"(,"mount_point":)" << json_bool((d.flags & directory_flags::mount_point) != 0) << '}';
+        << R"(,"mount_point":)" << json_bool((d.flags & directory_flags::mount_point) != 0)
+        << R"(,"excluded":)" << json_bool((d.flags & directory_flags::excluded) != 0) << '}';
 }
 
 } // namespace
@@ -91,7 +93,7 @@ bool write_scan_export(ScanDatabase& database, const ScanSummary& scan, ExportFo
     const std::string root = shown_name(scan.root);
     if (format == ExportFormat::csv) {
         out << "index,parent,depth,path,attr,own_apparent,own_disk,files,subdirs,cum_apparent,"
-               "cum_disk,cum_dirs,newest_mtime,unreadable,vanished,mount_point\n";
+               "cum_disk,cum_dirs,newest_mtime,unreadable,vanished,mount_point,excluded\n";
     } else {
         out << R"({"scan":{"id":)" << scan.id << R"(,"drive":)"
             << json_string(std::string(1, scan.drive)) << R"(,"root":)" << json_string(root)

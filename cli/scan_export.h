@@ -12,8 +12,8 @@ enum class ExportFormat { csv, json };
 ///
 /// csv: a header line, then one line per directory: index, parent (−1 for the root), depth,
 /// path, attr, own_apparent, own_disk, files, subdirs, cum_apparent, cum_disk, cum_dirs,
-/// newest_mtime, unreadable, vanished, mount_point (the flags 0 or 1). A field holding a comma,
-/// a quote or a line break is quoted, its quotes doubled.
+/// newest_mtime, unreadable, vanished, mount_point, excluded (the flags 0 or 1). A field holding a
+/// comma, a quote or a line break is quoted, its quotes doubled.
 ///
 /// json: one object, {"scan": {...}, "directories": [{...}, ...]}, one directory per line, with
 /// the same names as the csv columns and the flags as true or false; a directory whose path is

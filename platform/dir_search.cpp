@@ -370,10 +370,17 @@ std::vector<DirEntry> list_directory_fd(int dir_fd, bool with_dots, int* error,
 
 SubdirList list_subdirectories_fd(int dir_fd, uint64_t own_device, FileTaker& files, int& error,
                                   bool& refused, StatSplitter* splitter,
-                                  const SameDeviceMounts* mounts) {
+                                  const SameDeviceMounts* mounts, const PathExclusion* exclusion,
+                                  std::string_view relative_dir) {
     if (mounts != nullptr && mounts->empty()) {
         mounts = nullptr;
     }
+    if (exclusion != nullptr && exclusion->empty()) {
+        exclusion = nullptr;
+    }
+    const auto excluded = [&](std::string_view name) {
+        return exclusion != nullptr && exclusion->excludes(relative_dir, name);
+    };
     error = 0;
     SubdirList subdirs;
     subdirs.device = own_device;
@@ -389,6 +396,12 @@ SubdirList list_subdirectories_fd(int dir_fd, uint64_t own_device, FileTaker& fi
                     mounts->is_mount_point(dir_fd, raw, st.st_dev, st.st_ino)) {
                     subdirs.items.back().mount_point = true;
                 }
+                if (excluded(raw)) {
+                    subdirs.items.back().excluded = true;
+                }
+                return;
+            }
+            if (excluded(raw)) {
                 return;
             }
             ListedFile file;
@@ -435,6 +448,11 @@ SubdirList list_subdirectories_fd(int dir_fd, uint64_t own_device, FileTaker& fi
     if (again != 0) {
         error = again;
     }
+    if (exclusion != nullptr) {
+        std::erase_if(all, [&](const DirEntry& entry) {
+            return (entry.attr & attr_bits::directory) == 0 && excluded(entry.native_name);
+        });
+    }
     name_in_listing_order(all);
     subdirs = SubdirList{};
     subdirs.device = own_device;
@@ -445,6 +463,7 @@ SubdirList list_subdirectories_fd(int dir_fd, uint64_t own_device, FileTaker& fi
                 mounts->is_mount_point(dir_fd, entry.native_name, entry.device, entry.inode)) {
                 item.mount_point = true;
             }
+            item.excluded = excluded(entry.native_name);
             item.native_at = static_cast<uint32_t>(subdirs.names.size());
             item.native_length = static_cast<uint16_t>(entry.native_name.size());
             subdirs.names += entry.native_name;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/mount_table.h"
+#include "platform/path_exclusion.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -101,10 +102,14 @@ struct SubdirList {
         /// st_mode, whose type and permission bits all fit in 16 bits: an item takes 40 bytes,
         /// which for 500,000 subdirectories is 4 MB less than with 32 bits.
         uint16_t mode = 0;
-        uint8_t attr = 0;         ///< as DirEntry::attr
-        bool mount_point = false; ///< as DirEntry::mount_point
-        int64_t disk = 0;         ///< st_blocks × 512
-        int64_t mtime = 0;        ///< seconds since 1970
+        uint8_t attr = 0; ///< as DirEntry::attr
+        /// As DirEntry::mount_point.
+        bool mount_point : 1 = false;
+        /// Matched by the walk's exclusion: recorded, but nothing below it is listed. A bit,
+        /// beside mount_point, so that the item keeps its 40 bytes.
+        bool excluded : 1 = false;
+        int64_t disk = 0;  ///< st_blocks × 512
+        int64_t mtime = 0; ///< seconds since 1970
         uint64_t inode = 0;
     };
     std::string names;
@@ -133,9 +138,14 @@ struct SubdirList {
 /// splitter, most entries of a wide directory are examined on its threads (files still reach
 /// the taker on the calling thread, in the order of the raw listing). With mounts, a
 /// subdirectory on which a directory of the same file system is mounted is a mount point too.
+/// With an exclusion, relative_dir is the listed directory's path below the drive's root (empty
+/// for the root): a file it matches never reaches files nor takes part in the DOS names, and a
+/// subdirectory it matches comes back marked excluded.
 SubdirList list_subdirectories_fd(int dir_fd, uint64_t own_device, FileTaker& files, int& error,
                                   bool& refused, StatSplitter* splitter = nullptr,
-                                  const SameDeviceMounts* mounts = nullptr);
+                                  const SameDeviceMounts* mounts = nullptr,
+                                  const PathExclusion* exclusion = nullptr,
+                                  std::string_view relative_dir = {});
 
 /// The I/O code of a directory that could not be opened or listed, by its errno: 0 for the
 /// failures that make it an empty directory, as DOS lists one it may not search (permission

@@ -20,4 +20,5 @@ namespace directory_flags {
 constexpr int64_t unreadable = 1;  ///< its listing could not be read
 constexpr int64_t vanished = 2;    ///< it went away during the walk
 constexpr int64_t mount_point = 4; ///< another file system is mounted on it
+constexpr int64_t excluded = 8;    ///< a pattern of the scan left it unlisted
 } // namespace directory_flags

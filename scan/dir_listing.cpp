@@ -36,13 +36,14 @@ int threads_within_file_limit(int threads) {
 }
 
 ListingBase open_listing_base(const std::string& native_dir, int threads,
-                              RecordingFilter* recording, ListedDir& self) {
+                              RecordingFilter* recording, ListedDir& self,
+                              std::shared_ptr<const PathExclusion> exclusion) {
     const int fd = open(native_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return listing_base_at(fd, fd < 0 ? errno : 0, threads, recording, self);
+    return listing_base_at(fd, fd < 0 ? errno : 0, threads, recording, self, std::move(exclusion));
 }
 
 ListingBase listing_base_at(int fd, int error, int threads, RecordingFilter* recording,
-                            ListedDir& self) {
+                            ListedDir& self, std::shared_ptr<const PathExclusion> exclusion) {
     struct stat st {};
     if (fd >= 0 && fstat(fd, &st) == 0) {
         self.mode = static_cast<uint32_t>(st.st_mode);
@@ -51,8 +52,12 @@ ListingBase listing_base_at(int fd, int error, int threads, RecordingFilter* rec
         self.device = static_cast<uint64_t>(st.st_dev);
         self.inode = static_cast<uint64_t>(st.st_ino);
     }
-    return {fd, error, descriptors_per_cursor(std::max(threads, 0)), recording,
-            std::make_shared<const SameDeviceMounts>(SameDeviceMounts::below(fd))};
+    return {fd,
+            error,
+            descriptors_per_cursor(std::max(threads, 0)),
+            recording,
+            std::make_shared<const SameDeviceMounts>(SameDeviceMounts::below(fd)),
+            exclusion != nullptr && !exclusion->empty() ? std::move(exclusion) : nullptr};
 }
 
 void close_listing_base(const ListingBase& base) {
@@ -71,6 +76,14 @@ DirectorySummary list_recorded_subdir(const RecordedSubdir& dir, DirCursor& curs
         }
         return summary;
     }
+    if (dir.self.excluded) {
+        DirectorySummary summary;
+        summary.may_be_refused = false; // never read, so nothing refused it
+        if (base.recording != nullptr) {
+            summary.own.emplace_back().flags = directory_flags::excluded;
+        }
+        return summary;
+    }
     return summarize_directory(dir.dos_path, dir.relative_path, dir.self, cursor, base.recording,
-                               splitter, base.mounts.get());
+                               splitter, base.mounts.get(), base.exclusion.get());
 }

@@ -18,6 +18,8 @@ struct ListingBase {
     /// The bind mounts below the start directory, read as the base was opened: their
     /// directories are mount points, as another file system's are.
     std::shared_ptr<const SameDeviceMounts> mounts;
+    /// The patterns the walk leaves out, matched below the start directory; nullptr: none.
+    std::shared_ptr<const PathExclusion> exclusion;
 };
 
 /// The most listing threads a walk may start beside the calling thread within half the limit
@@ -31,7 +33,8 @@ int threads_within_file_limit(int threads);
 /// it cannot be opened or examined), which for every other directory its parent's listing
 /// gives. The caller closes the base with close_listing_base once every cursor is gone.
 ListingBase open_listing_base(const std::string& native_dir, int threads,
-                              RecordingFilter* recording, ListedDir& self);
+                              RecordingFilter* recording, ListedDir& self,
+                              std::shared_ptr<const PathExclusion> exclusion = nullptr);
 void close_listing_base(const ListingBase& base);
 
 /// Same for a start directory that the caller has open already (dir_fd, freshly opened and not
@@ -39,10 +42,12 @@ void close_listing_base(const ListingBase& base);
 /// is; it stays the caller's, to close once every cursor is gone (never with
 /// close_listing_base).
 ListingBase listing_base_at(int dir_fd, int error, int threads, RecordingFilter* recording,
-                            ListedDir& self);
+                            ListedDir& self,
+                            std::shared_ptr<const PathExclusion> exclusion = nullptr);
 
 /// Lists one directory that gets a record, as summarize_directory does, through the cursor; a
-/// mount point is not listed (it is recorded in its parent's listing, with nothing below it).
+/// mount point or an excluded directory is not listed (it is recorded in its parent's listing,
+/// with nothing below it).
 /// A splitter examines the entries of wide directories on its threads too. Runs on any listing
 /// thread; the cursor is that thread's own.
 DirectorySummary list_recorded_subdir(const RecordedSubdir& dir, DirCursor& cursor,

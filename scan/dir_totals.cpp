@@ -130,8 +130,16 @@ class FileSums final : public FileTaker {
 };
 
 ListedDir listed_dir_of(const SubdirList& list, const SubdirList::Item& item) {
-    return ListedDir{item.attr,  item.mount_point, item.disk, item.mtime, list.device_of(item),
-                     item.inode, item.mode};
+    ListedDir dir;
+    dir.attr = item.attr;
+    dir.mount_point = item.mount_point;
+    dir.excluded = item.excluded;
+    dir.disk = item.disk;
+    dir.mtime = item.mtime;
+    dir.device = list.device_of(item);
+    dir.inode = item.inode;
+    dir.mode = item.mode;
+    return dir;
 }
 
 // Starts the database row of a directory from what its parent's listing gave of it.
@@ -152,15 +160,24 @@ OwnFigures& begin_own(DirectorySummary& into, int depth, const std::string& name
 
 // Lists the open directory fd, described by self, into the totals and, with recording, into the
 // database row that begin_own starts at depth with name and attr; gives its subdirectories.
+// What a listing needs besides the directory: the threads that examine wide ones, the bind
+// mounts, the exclusion.
+struct ListingAids {
+    StatSplitter* splitter = nullptr;
+    const SameDeviceMounts* mounts = nullptr;
+    const PathExclusion* exclusion = nullptr;
+};
+
 SubdirList list_into(int fd, const ListedDir& self, DirectorySummary& into,
                      RecordingFilter* recording, int depth, const std::string& name, uint8_t attr,
-                     StatSplitter* splitter, const SameDeviceMounts* mounts) {
+                     const std::string& relative_path, const ListingAids& aids) {
     OwnFigures* own = recording != nullptr ? &begin_own(into, depth, name, attr, self) : nullptr;
     FileSums sums(into, recording, own);
     int error = 0;
     bool refused = false;
     SubdirList subdirs =
-        list_subdirectories_fd(fd, self.device, sums, error, refused, splitter, mounts);
+        list_subdirectories_fd(fd, self.device, sums, error, refused, aids.splitter, aids.mounts,
+                               aids.exclusion, relative_path);
     sums.finish();
     into.may_be_refused = into.may_be_refused || refused;
     if (own != nullptr) {
@@ -171,7 +188,9 @@ SubdirList list_into(int fd, const ListedDir& self, DirectorySummary& into,
             own->flags |= directory_flags::unreadable;
         }
         for (const SubdirList::Item& item : subdirs.items) {
-            own->newest_mtime = std::max(own->newest_mtime, item.mtime);
+            if (!item.excluded) {
+                own->newest_mtime = std::max(own->newest_mtime, item.mtime);
+            }
         }
     }
     note_failure(error, into);
@@ -182,20 +201,27 @@ SubdirList list_into(int fd, const ListedDir& self, DirectorySummary& into,
 struct DeepSubdir {
     std::string name;
     ListedDir self;
+    std::string relative_path; ///< below the cursor's base
 };
+
+// The relative path of name in the directory at dir.
+std::string path_below(const std::string& dir, std::string_view name) {
+    return dir.empty() ? std::string(name) : dir + "/" + std::string(name);
+}
 
 // Adds the entries of the open directory fd to the totals, and with recording its row at depth
 // (below the summarized directory); gives the subdirectories below it that are walked too.
 std::vector<DeepSubdir> add_listing(int fd, DirectorySummary& into, RecordingFilter* recording,
-                                    int depth, const DeepSubdir& dir, StatSplitter* splitter,
-                                    const SameDeviceMounts* mounts) {
+                                    int depth, const DeepSubdir& dir, const ListingAids& aids) {
     std::vector<DeepSubdir> subdirs;
-    const SubdirList listed =
-        list_into(fd, dir.self, into, recording, depth, dir.name, dir.self.attr, splitter, mounts);
+    const SubdirList listed = list_into(fd, dir.self, into, recording, depth, dir.name,
+                                        dir.self.attr, dir.relative_path, aids);
     for (size_t i = 0; i < listed.size(); ++i) {
-        if (!listed.items[i].mount_point || recording != nullptr) {
+        const SubdirList::Item& item = listed.items[i];
+        if ((!item.mount_point && !item.excluded) || recording != nullptr) {
             subdirs.push_back(DeepSubdir{std::string(listed.native_name(i)),
-                                         listed_dir_of(listed, listed.items[i])});
+                                         listed_dir_of(listed, item),
+                                         path_below(dir.relative_path, listed.native_name(i))});
         }
     }
     // Walked from the back: reversed, so that the database rows come in listing order.
@@ -204,12 +230,13 @@ std::vector<DeepSubdir> add_listing(int fd, DirectorySummary& into, RecordingFil
 }
 
 // The database row of a directory that the walk does not list: a mount point (nothing of it
-// counts, as it belongs to another file system), or one that could not be opened (its own
+// counts, as it belongs to another file system), an excluded one (nothing of it counts, as du
+// --exclude leaves it out), or one that could not be opened (its own
 // blocks count, as its parent's listing gave them).
 void add_unlisted_own(DirectorySummary& into, int depth, const DeepSubdir& dir, int64_t flags) {
     OwnFigures& own = begin_own(into, depth, dir.name, dir.self.attr, ListedDir{});
     own.flags = flags;
-    if ((flags & directory_flags::mount_point) == 0) {
+    if ((flags & (directory_flags::mount_point | directory_flags::excluded)) == 0) {
         own.disk = dir.self.disk;
     }
 }
@@ -218,11 +245,14 @@ void add_unlisted_own(DirectorySummary& into, int depth, const DeepSubdir& dir, 
 // directory, to the totals of its recorded ancestor. An explicit stack, since such a subtree may
 // be nested arbitrarily deep; the cursor goes down and comes back up with it.
 void add_unrecorded_subtree(DirCursor& cursor, const DeepSubdir& dir, DirectorySummary& into,
-                            RecordingFilter* recording, StatSplitter* splitter,
-                            const SameDeviceMounts* mounts) {
+                            RecordingFilter* recording, const ListingAids& aids) {
     const size_t start_depth = cursor.depth();
     if (dir.self.mount_point) {
         add_unlisted_own(into, 1, dir, directory_flags::mount_point);
+        return;
+    }
+    if (dir.self.excluded) {
+        add_unlisted_own(into, 1, dir, directory_flags::excluded);
         return;
     }
     const int top = cursor.enter(dir.name);
@@ -235,7 +265,7 @@ void add_unrecorded_subtree(DirCursor& cursor, const DeepSubdir& dir, DirectoryS
         return;
     }
     std::vector<std::vector<DeepSubdir>> pending;
-    pending.push_back(add_listing(top, into, recording, 1, dir, splitter, mounts));
+    pending.push_back(add_listing(top, into, recording, 1, dir, aids));
     while (!pending.empty() && into.failure == 0) {
         std::vector<DeepSubdir>& level = pending.back();
         if (level.empty()) {
@@ -250,6 +280,10 @@ void add_unrecorded_subtree(DirCursor& cursor, const DeepSubdir& dir, DirectoryS
             add_unlisted_own(into, depth, next, directory_flags::mount_point);
             continue;
         }
+        if (next.self.excluded) {
+            add_unlisted_own(into, depth, next, directory_flags::excluded);
+            continue;
+        }
         const int fd = cursor.enter(next.name);
         if (fd < 0) {
             const int error = errno;
@@ -259,7 +293,7 @@ void add_unrecorded_subtree(DirCursor& cursor, const DeepSubdir& dir, DirectoryS
             }
             continue;
         }
-        pending.push_back(add_listing(fd, into, recording, depth, next, splitter, mounts));
+        pending.push_back(add_listing(fd, into, recording, depth, next, aids));
     }
     while (cursor.depth() > start_depth) {
         cursor.leave();
@@ -304,7 +338,9 @@ int64_t count_files(std::string_view dos_dir) {
 DirectorySummary summarize_directory(const std::string& dos_dir, const std::string& relative_path,
                                      const ListedDir& self, DirCursor& cursor,
                                      RecordingFilter* recording, StatSplitter* splitter,
-                                     const SameDeviceMounts* mounts) {
+                                     const SameDeviceMounts* mounts,
+                                     const PathExclusion* exclusion) {
+    const ListingAids aids{splitter, mounts, exclusion};
     DirectorySummary summary;
     // Read and search for everyone: nothing but a refusal of the system met below can make it
     // unreadable.
@@ -322,17 +358,18 @@ DirectorySummary summarize_directory(const std::string& dos_dir, const std::stri
         }
         return summary;
     }
-    SubdirList subdirs = list_into(fd, self, summary, recording, 0, "", 0, splitter, mounts);
+    SubdirList subdirs = list_into(fd, self, summary, recording, 0, "", 0, relative_path, aids);
     const std::string base = dos_dir.ends_with('\\') ? dos_dir : dos_dir + "\\";
     for (size_t i = 0; i < subdirs.size(); ++i) {
         const SubdirList::Item& item = subdirs.items[i];
         if (base.size() + item.dos_length <= max_record_path) {
             summary.subdirs.kept.push_back(static_cast<uint32_t>(i));
-        } else if (!item.mount_point || recording != nullptr) {
-            add_unrecorded_subtree(
-                cursor,
-                DeepSubdir{std::string(subdirs.native_name(i)), listed_dir_of(subdirs, item)},
-                summary, recording, splitter, mounts);
+        } else if ((!item.mount_point && !item.excluded) || recording != nullptr) {
+            add_unrecorded_subtree(cursor,
+                                   DeepSubdir{std::string(subdirs.native_name(i)),
+                                              listed_dir_of(subdirs, item),
+                                              path_below(relative_path, subdirs.native_name(i))},
+                                   summary, recording, aids);
         }
     }
     if (!summary.subdirs.kept.empty()) {

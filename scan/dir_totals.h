@@ -30,6 +30,7 @@ int64_t count_files(std::string_view dos_dir);
 struct ListedDir {
     uint8_t attr = 0;         ///< 0x10 to 0x17 or 0x30 to 0x37
     bool mount_point = false; ///< another file system: recorded, but nothing below it is listed
+    bool excluded = false;    ///< matched by the scan's exclusion: recorded, nothing below it
     int64_t disk = 0;         ///< its own bytes on disk
     int64_t mtime = 0;        ///< seconds since 1970
     uint64_t device = 0;      ///< what tells the mount points among its subdirectories
@@ -179,9 +180,13 @@ struct DirectorySummary {
 /// failure (usually nothing). With recording, it also gives the directories' own figures for
 /// the database (DirectorySummary::own); self.disk counts when it cannot be opened. A splitter
 /// examines the entries of wide directories on its threads too. With mounts, the directories on
-/// which a directory of the same file system is mounted are mount points as well.
+/// which a directory of the same file system is mounted are mount points as well. With an
+/// exclusion (matched against paths below the cursor's base, which is the drive's root), the
+/// files it matches count nowhere and the directories it matches are listed as a mount point
+/// is: no figures, nothing below them, flagged excluded in their database row.
 DirectorySummary summarize_directory(const std::string& dos_dir, const std::string& relative_path,
                                      const ListedDir& self, DirCursor& cursor,
                                      RecordingFilter* recording = nullptr,
                                      StatSplitter* splitter = nullptr,
-                                     const SameDeviceMounts* mounts = nullptr);
+                                     const SameDeviceMounts* mounts = nullptr,
+                                     const PathExclusion* exclusion = nullptr);

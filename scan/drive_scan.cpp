@@ -4,6 +4,7 @@
 #include "platform/drives.h"
 #include "platform/file_replacement.h"
 #include "platform/io_codes.h"
+#include "platform/path_exclusion.h"
 #include "platform/run_time.h"
 #include "platform/text_output.h"
 #include "platform/window_services.h"
@@ -291,7 +292,8 @@ bool scan_drive(char letter, const ScanOptions& options) {
         const std::string relative = tree_dir_deep_inside(native_root, native);
         sink.watch_for_tree_dir(relative);
         walk_directories(root, native_root, ' ', sink, walk_thread_count(options.walk_threads),
-                         recording.filter(), options.walk_ahead);
+                         recording.filter(), options.walk_ahead,
+                         std::make_shared<const PathExclusion>(options.exclude));
         if (!sink.tree_dir().empty()) {
             tree_dir = WalkedTreeDir{sink.tree_dir(), native.substr(0, native.rfind('/'))};
         }

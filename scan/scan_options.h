@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 /// The directories that the listing threads of a scan list ahead of its records at most, unless
 /// the caller says otherwise (ScanOptions::walk_ahead).
@@ -40,6 +41,11 @@ struct ScanOptions {
     /// directory that the scan could not read (permission denied): it counts as empty in the
     /// tree file, as before. Empty: nobody is told (brimscan reports them after the scan).
     std::function<void(const std::string& native_path)> unreadable_directory;
+    /// Patterns of what the walk leaves out (platform/path_exclusion.h), matched against paths
+    /// below the drive's root: a directory matched is listed with nothing below it, flagged
+    /// excluded in the database; a file matched counts nowhere. The scan database keeps them
+    /// with the scan ("exclude" in its options). Empty: nothing is left out.
+    std::vector<std::string> exclude;
     /// Whether scan_drive also records the scan in the scan database (scan_database_path()).
     bool record_in_database = true;
     /// Called once with one line that names the database's path and the reason when the scan

@@ -2,6 +2,7 @@
 
 #include "platform/dir_search.h"
 #include "platform/file_replacement.h"
+#include "platform/path_exclusion.h"
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +21,14 @@ int64_t now_ns() {
 }
 
 } // namespace
+
+std::string scan_options_json(const ScanOptions& options) {
+    std::string json = R"({"threads":)" + std::to_string(walk_thread_count(options.walk_threads));
+    if (!options.exclude.empty()) {
+        json += R"(,"exclude":)" + exclusion_json(options.exclude);
+    }
+    return json + "}";
+}
 
 ScanRecording::ScanRecording(char letter, const std::string& native_root,
                              const ScanOptions& options, const std::string& tree_file)
@@ -49,9 +58,7 @@ ScanRecording::ScanRecording(char letter, const std::string& native_root,
     }
     find_bind_mounts();
     writer_ = std::make_unique<ScanWriter>(*database_);
-    const std::string threads = std::to_string(walk_thread_count(options.walk_threads));
-    if (!writer_->begin_scan(
-            ScanStart{letter, root_, now_ns(), R"({"threads":)" + threads + "}"})) {
+    if (!writer_->begin_scan(ScanStart{letter, root_, now_ns(), scan_options_json(options)})) {
         fail(writer_->error());
         return;
     }

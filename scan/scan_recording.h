@@ -16,6 +16,10 @@
 #include <unordered_set>
 #include <vector>
 
+/// The options a scan is recorded with in its scan row: {"threads":8}, the walk's thread
+/// count, and "exclude" with the patterns when there are any ({"threads":8,"exclude":["*.o"]}).
+std::string scan_options_json(const ScanOptions& options);
+
 /// Records one scan of a drive in the scan database, fed by the walk in pre-order on the
 /// walking thread. It gives every directory its row, at any depth, with its own figures; a file
 /// with more than one link counts in the first directory of the pre-order that holds one of its

@@ -9,6 +9,7 @@
 #include "platform/drives.h"
 #include "platform/file_replacement.h"
 #include "platform/io_codes.h"
+#include "platform/path_exclusion.h"
 #include "platform/run_time.h"
 #include "scan/drive_changes.h"
 #include "scan/drive_scan.h"
@@ -883,7 +884,8 @@ std::optional<int64_t> rewrite_tree_file(char letter, const DrivePlace& target, 
                              record ? record->filter() : nullptr, options);
         walk_directories_at(subtree.dos_path, start_fd, subtree.attr, sink,
                             walk_thread_count(options.walk_threads),
-                            record ? record->filter() : nullptr);
+                            record ? record->filter() : nullptr, default_walk_ahead,
+                            std::make_shared<const PathExclusion>(options.exclude, relative));
         next = sink.next();
         result.walked = native_dir;
         result.directories = sink.walked();
@@ -926,10 +928,46 @@ std::optional<int64_t> rewrite_tree_file(char letter, const DrivePlace& target, 
     return next;
 }
 
+// The options of an update: those given, with the patterns that the drive's newest complete
+// scan of root was made with in place of the given ones, so that the update leaves out what
+// that scan left out; the given patterns when there is no such scan.
+ScanOptions with_recorded_exclusion(char letter, const std::string& root,
+                                    const ScanOptions& given) {
+    ScanOptions options = given;
+    if (!given.record_in_database) {
+        return options;
+    }
+    std::string problem;
+    const std::unique_ptr<ScanDatabase> database =
+        ScanDatabase::open_for_reading(scan_database_path(), problem);
+    if (database == nullptr) {
+        return options;
+    }
+    const std::optional<ScanSummary> scan = newest_complete_scan(*database, letter, problem);
+    if (scan && scan->root == root) {
+        options.exclude = exclusion_of_options(scan->options);
+    }
+    return options;
+}
+
+// True when the exclusion leaves out the directory the names lead to, or one above it.
+bool excluded_on_the_way(const std::vector<std::string>& names, const ScanOptions& options) {
+    const PathExclusion exclusion(options.exclude);
+    std::string dir;
+    for (const std::string& name : names) {
+        if (exclusion.excludes(dir, name)) {
+            return true;
+        }
+        dir += (dir.empty() ? "" : "/") + name;
+    }
+    return false;
+}
+
 // Brings the subtree at target up to date: locates its records, plans the records kept around
 // it and the database's record, rewrites the tree file and completes the record.
 SubtreeUpdate update(char letter, const DrivePlace& target, bool must_be_gone,
-                     const ScanOptions& options) {
+                     const ScanOptions& given) {
+    const ScanOptions options = with_recorded_exclusion(letter, target.root, given);
     SubtreeUpdate result;
     const std::vector<std::string>& names = target.names;
     const std::string native = native_of(target.root, names, names.size());
@@ -948,6 +986,10 @@ SubtreeUpdate update(char letter, const DrivePlace& target, bool must_be_gone,
             result.message = native + ": the drive's root cannot be taken out of its scan";
             return result;
         }
+        return full_scan();
+    }
+    if (!must_be_gone && excluded_on_the_way(names, options)) {
+        // A full scan lists it, or the directory above it, with nothing below: so does this.
         return full_scan();
     }
 

@@ -42,6 +42,12 @@
 /// be used, only the tree file is rewritten and options.database_problem hears why; the views
 /// then show the tree file, which is the newer.
 ///
+/// The walk leaves out what the drive's newest complete scan of its present root left out (the
+/// patterns recorded with it), or, without such a scan, what options.exclude names, so that
+/// the result is what a full scan with those patterns gives; the new scan records them too. A
+/// directory that they leave out, or one below such a directory, is brought up to date by a
+/// full scan.
+///
 /// Failures of the tree file's passes end the program as a scan's do (scan/drive_scan.h).
 struct SubtreeUpdate {
     /// False when nothing was changed; message then says why (naming the path).

@@ -782,20 +782,22 @@ void walk_from_base(const RecordedSubdir& start, const ListingBase& base, WalkSi
 
 void walk_directories(const std::string& start_dos_dir, const std::string& start_native_dir,
                       uint8_t start_attr, WalkSink& sink, int threads, RecordingFilter* recording,
-                      int64_t ahead) {
-    threads = threads_within_file_limit(threads);
-    RecordedSubdir start{start_dos_dir, "", ListedDir{}};
-    start.self.attr = start_attr;
-    const ListingBase base = open_listing_base(start_native_dir, threads, recording, start.self);
-    walk_from_base(start, base, sink, threads, ahead, true);
-}
-
-void walk_directories_at(const std::string& start_dos_dir, int start_fd, uint8_t start_attr,
-                         WalkSink& sink, int threads, RecordingFilter* recording, int64_t ahead) {
+                      int64_t ahead, std::shared_ptr<const PathExclusion> exclusion) {
     threads = threads_within_file_limit(threads);
     RecordedSubdir start{start_dos_dir, "", ListedDir{}};
     start.self.attr = start_attr;
     const ListingBase base =
-        listing_base_at(start_fd, start_fd < 0 ? EBADF : 0, threads, recording, start.self);
+        open_listing_base(start_native_dir, threads, recording, start.self, std::move(exclusion));
+    walk_from_base(start, base, sink, threads, ahead, true);
+}
+
+void walk_directories_at(const std::string& start_dos_dir, int start_fd, uint8_t start_attr,
+                         WalkSink& sink, int threads, RecordingFilter* recording, int64_t ahead,
+                         std::shared_ptr<const PathExclusion> exclusion) {
+    threads = threads_within_file_limit(threads);
+    RecordedSubdir start{start_dos_dir, "", ListedDir{}};
+    start.self.attr = start_attr;
+    const ListingBase base = listing_base_at(start_fd, start_fd < 0 ? EBADF : 0, threads, recording,
+                                             start.self, std::move(exclusion));
     walk_from_base(start, base, sink, threads, ahead, false);
 }

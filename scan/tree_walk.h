@@ -4,6 +4,7 @@
 #include "scan/scan_options.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,14 +53,16 @@ class WalkSink {
 /// walk closed, the program ends with the run time's error report for that code.
 void walk_directories(const std::string& start_dos_dir, const std::string& start_native_dir,
                       uint8_t start_attr, WalkSink& sink, int threads,
-                      RecordingFilter* recording = nullptr, int64_t ahead = default_walk_ahead);
+                      RecordingFilter* recording = nullptr, int64_t ahead = default_walk_ahead,
+                      std::shared_ptr<const PathExclusion> exclusion = nullptr);
 
 /// Same, from a start directory that the caller opened and checked: start_fd, freshly opened
 /// (not read) and still the caller's, who closes it after the call; the walk never opens the
 /// start by name, so nothing renamed meanwhile can put another directory in its place.
 void walk_directories_at(const std::string& start_dos_dir, int start_fd, uint8_t start_attr,
                          WalkSink& sink, int threads, RecordingFilter* recording = nullptr,
-                         int64_t ahead = default_walk_ahead);
+                         int64_t ahead = default_walk_ahead,
+                         std::shared_ptr<const PathExclusion> exclusion = nullptr);
 
 /// The most listing threads a walk starts when it picks the number itself.
 constexpr int max_walk_threads = 64;

@@ -90,16 +90,16 @@ TEST_F(DatabaseCommands, ExportWritesEveryDirectoryAsCsv) {
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out,
               "index,parent,depth,path,attr,own_apparent,own_disk,files,subdirs,cum_apparent,"
-              "cum_disk,cum_dirs,newest_mtime,unreadable,vanished,mount_point\n"
-              "0,-1,0,/srv/drive,0,100,4096,2,2,8589934699,5368733696,5,1700000000,0,0,0\n"
+              "cum_disk,cum_dirs,newest_mtime,unreadable,vanished,mount_point,excluded\n"
+              "0,-1,0,/srv/drive,0,100,4096,2,2,8589934699,5368733696,5,1700000000,0,0,0,0\n"
               "1,0,1,/srv/drive/A,0,5368709120,5368713216,1,2,8589934592,5368721408,3,1700000000,"
-              "0,0,0\n"
-              "2,1,2,/srv/drive/A/B,0,3221225472,4096,3,0,3221225472,4096,1,1700000000,1,0,0\n"
-              "3,1,2,/srv/drive/A/caf\xEF\xBF\xBD,16,0,4096,0,0,0,4096,1,1500000000,0,0,0\n"
-              "4,0,1,/srv/drive/D,17,7,8192,1,0,7,8192,1,1650000000,0,1,1\n");
+              "0,0,0,0\n"
+              "2,1,2,/srv/drive/A/B,0,3221225472,4096,3,0,3221225472,4096,1,1700000000,1,0,0,0\n"
+              "3,1,2,/srv/drive/A/caf\xEF\xBF\xBD,16,0,4096,0,0,0,4096,1,1500000000,0,0,0,0\n"
+              "4,0,1,/srv/drive/D,17,7,8192,1,0,7,8192,1,1650000000,0,1,1,0\n");
     const ProgramRun quoted = brimscan({"export", "--format=csv", "D"}, drives);
     EXPECT_EQ(quoted.out.substr(quoted.out.find("\n1,")),
-              "\n1,0,1,\"/srv/drive/say \"\"hi\"\",\n\",0,1,2,3,0,1,2,1,4,0,0,0\n");
+              "\n1,0,1,\"/srv/drive/say \"\"hi\"\",\n\",0,1,2,3,0,1,2,1,4,0,0,0,0\n");
 }
 
 TEST_F(DatabaseCommands, ExportWritesAChosenScanAsJson) {
@@ -113,7 +113,7 @@ TEST_F(DatabaseCommands, ExportWritesAChosenScanAsJson) {
               R"({"index":0,"parent":-1,"depth":0,"path":"/srv/drive","attr":0,)"
               R"("own_apparent":10,"own_disk":4096,"files":1,"subdirs":0,"cum_apparent":10,)"
               R"("cum_disk":4096,"cum_dirs":1,"newest_mtime":5,"unreadable":false,)"
-              R"("vanished":false,"mount_point":false})"
+              R"("vanished":false,"mount_point":false,"excluded":false})"
               "\n]}\n");
     const ProgramRun escaped = brimscan({"export", "--format", "json", "D"}, drives);
     EXPECT_NE(escaped.out.find(R"("path":"/srv/drive/say \"hi\",\u000a")"), std::string::npos)

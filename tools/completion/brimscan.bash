@@ -35,7 +35,7 @@ _brimscan() {
 
     local command=${words[1]} options=""
     case $command in
-        scan) options="--threads --no-database --rename-damaged-database --tree-file-on-drive" ;;
+        scan) options="--threads --no-database --rename-damaged-database --tree-file-on-drive --exclude --exclude-from" ;;
         tree) options="--tree-file --disk-usage --human --si --width" ;;
         pie) options="--cumulative --tree-file --disk-usage --human --si" ;;
         gauges | scans) options="--human --si" ;;
@@ -62,7 +62,11 @@ _brimscan() {
             fi
             return
             ;;
-        --threads | --scan | --top | --since | --width | --host)
+        --threads | --scan | --top | --since | --width | --host | --exclude)
+            return
+            ;;
+        --exclude-from)
+            COMPREPLY=($(compgen -f -- "$cur"))
             return
             ;;
         --drive)
@@ -86,7 +90,7 @@ _brimscan() {
     local i given=0
     for ((i = 2; i < cword; i++)); do
         case ${words[i]} in
-            --format | --threads | --scan | --top | --since) ((i++)) ;;
+            --format | --threads | --scan | --top | --since | --exclude | --exclude-from) ((i++)) ;;
             -*) ;;
             *) ((given++)) ;;
         esac

@@ -1,0 +1,149 @@
+#include "platform/path_exclusion.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fnmatch.h>
+#include <fstream>
+
+PathExclusion::PathExclusion(std::vector<std::string> patterns, std::string below)
+    : patterns_(std::move(patterns)), below_(std::move(below)) {}
+
+bool PathExclusion::excludes(std::string_view dir, std::string_view name) const {
+    if (patterns_.empty()) {
+        return false;
+    }
+    std::string path;
+    path.reserve(below_.size() + dir.size() + 2 + name.size());
+    for (const std::string_view part : {std::string_view(below_), dir}) {
+        if (!part.empty()) {
+            path += part;
+            path += '/';
+        }
+    }
+    path += name;
+    for (const std::string& pattern : patterns_) {
+        if (fnmatch(pattern.c_str(), path.c_str(), 0) == 0) {
+            return true;
+        }
+        for (size_t slash = path.find('/'); slash != std::string::npos;
+             slash = path.find('/', slash + 1)) {
+            if (fnmatch(pattern.c_str(), path.c_str() + slash + 1, 0) == 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool read_exclusion_file(const std::string& path, std::vector<std::string>& patterns,
+                         std::string& error) {
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path + ": " + std::strerror(errno != 0 ? errno : ENOENT);
+        return false;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (!line.empty()) {
+            patterns.push_back(line);
+        }
+    }
+    if (in.bad()) {
+        error = path + ": " + std::strerror(errno != 0 ? errno : EIO);
+        return false;
+    }
+    return true;
+}
+
+std::string exclusion_json(const std::vector<std::string>& patterns) {
+    std::string json = "[";
+    for (size_t i = 0; i < patterns.size(); ++i) {
+        json += i == 0 ? "\"" : ",\"";
+        for (const char c : patterns[i]) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (c == '"' || c == '\\') {
+                json += '\\';
+                json += c;
+            } else if (byte < 0x20 || byte >= 0x7f) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+                json += escaped;
+            } else {
+                json += c;
+            }
+        }
+        json += '"';
+    }
+    return json + "]";
+}
+
+namespace {
+
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+} // namespace
+
+std::vector<std::string> exclusion_of_options(std::string_view json) {
+    const std::string_view key = "\"exclude\":[";
+    const size_t at = json.find(key);
+    if (at == std::string_view::npos) {
+        return {};
+    }
+    std::vector<std::string> patterns;
+    size_t i = at + key.size();
+    while (i < json.size() && json[i] != ']') {
+        if (json[i] == ',') {
+            ++i;
+            continue;
+        }
+        if (json[i] != '"') {
+            return {};
+        }
+        std::string pattern;
+        for (++i; i < json.size() && json[i] != '"'; ++i) {
+            if (json[i] != '\\') {
+                pattern += json[i];
+                continue;
+            }
+            if (++i >= json.size()) {
+                return {};
+            }
+            if (json[i] == 'u' && i + 4 < json.size()) {
+                int value = 0;
+                for (size_t k = 1; k <= 4; ++k) {
+                    const int digit = hex_value(json[i + k]);
+                    if (digit < 0) {
+                        return {};
+                    }
+                    value = value * 16 + digit;
+                }
+                pattern += static_cast<char>(value & 0xff);
+                i += 4;
+            } else {
+                pattern += json[i];
+            }
+        }
+        if (i >= json.size()) {
+            return {};
+        }
+        ++i; // the closing quote
+        patterns.push_back(std::move(pattern));
+    }
+    return patterns;
+}
