@@ -346,6 +346,38 @@ TEST_P(Rescan, AGoneDirectoryTooDeepForARecordIsTakenOutByWalkingItsAncestor) {
                         [&] { return remove(deep); });
 }
 
+TEST_P(Rescan, LeavesOutWhatTheScanItUpdatesLeftOut) {
+    make_tree();
+    drive.file("M/X/skip.o", 5000);
+    drive.file("M/node_modules/pkg/n1", 1000);
+    drive.file("A/node_modules/n2", 2000);
+    test_scan_options().exclude = {"*.o", "node_modules"};
+    // The rescan is given no patterns: it takes those of the scan it brings up to date.
+    const auto rescan_without_patterns = [&](const std::string& relative) {
+        ScanOptions given = test_scan_options();
+        given.exclude.clear();
+        return rescan_subtree('C', drive / relative, given);
+    };
+    expect_as_full_scan(
+        [&] {
+            drive.file("M/X/Y/new.o", 3000);
+            drive.file("M/X/Y/node_modules/q", 4000);
+            drive.file("M/X/Y/kept", 600);
+        },
+        [&] { return rescan_without_patterns("M"); });
+    std::string error;
+    auto database = ScanDatabase::open_for_reading(db_path, error);
+    ASSERT_NE(database, nullptr) << error;
+    const std::vector<ScanSummary> scans = complete_scans(*database, 'C', error);
+    ASSERT_GE(scans.size(), 2u);
+    EXPECT_NE(scans[1].options.find(R"("exclude":["*.o","node_modules"])"), std::string::npos)
+        << scans[1].options; // the rescan's, before the full scan that checked it
+    // An excluded directory itself is brought up to date by a scan of the whole drive, which
+    // lists it empty.
+    expect_as_full_scan([&] { drive.file("M/node_modules/pkg/n3", 700); },
+                        [&] { return rescan_without_patterns("M/node_modules/pkg"); }, true);
+}
+
 INSTANTIATE_TEST_SUITE_P(WalkThreads, Rescan, ::testing::Values(0, 4));
 
 TEST(RescanRefusal, PathsOffTheDriveStillThereOrThroughALinkChangeNothing) {
