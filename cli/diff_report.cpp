@@ -55,7 +55,7 @@ void write_text(const ScanComparison& comparison, const std::optional<GrowthRate
         << plural(total.cum_files, "file", "files") << ", "
         << plural(total.cum_dirs, "directory", "directories") << '\n';
     if (!comparison.options_note().empty()) {
-        out << comparison.options_note() << '\n';
+        out << terminal_safe(comparison.options_note()) << '\n';
     }
     if (rate) {
         const double per_day = disk ? rate->disk_per_day : rate->apparent_per_day;

@@ -1,6 +1,7 @@
 #include "db/scan_growth.h"
 
 #include "db/directory_row.h"
+#include "db/scan_options_text.h"
 #include "db/shown_name.h"
 
 #include <algorithm>
@@ -39,11 +40,58 @@ std::map<std::string, std::string> options_of(const std::string& json) {
     return options;
 }
 
+// The options JSON without its "exclude" array, which the flat reading above cannot take.
+std::string without_exclusion(const std::string& json) {
+    const size_t key = json.find(R"("exclude":[)");
+    if (key == std::string::npos) {
+        return json;
+    }
+    size_t end = key + 11;
+    for (bool quoted = false; end < json.size() && (quoted || json[end] != ']'); ++end) {
+        if (json[end] == '\\') {
+            ++end;
+        } else if (json[end] == '"') {
+            quoted = !quoted;
+        }
+    }
+    size_t from = key;
+    if (from > 0 && json[from - 1] == ',') {
+        --from;
+    }
+    return json.substr(0, from) + json.substr(std::min(end + 1, json.size()));
+}
+
+// The patterns of one scan as the note names them: "none", or each quoted, joined by "and".
+std::string patterns_text(const std::vector<std::string>& patterns) {
+    if (patterns.empty()) {
+        return "none";
+    }
+    std::string text;
+    for (size_t i = 0; i < patterns.size(); ++i) {
+        text += i == 0 ? "" : i + 1 == patterns.size() ? " and " : ", ";
+        text += "\"" + shown_name(patterns[i]) + "\"";
+    }
+    return text;
+}
+
+// How the exclusions of two scans differ: empty when they left out the same patterns.
+std::string exclusion_note(const std::string& older, const std::string& newer) {
+    const std::vector<std::string> a = exclusion_of_options(older);
+    const std::vector<std::string> b = exclusion_of_options(newer);
+    if (a == b) {
+        return "";
+    }
+    return "The two scans excluded different directories: " + patterns_text(a) + ", then " +
+           patterns_text(b) + "; what only one left out shows as a change.";
+}
+
 // How the options of two scans differ in what they record. The number of listing threads
-// changes nothing that is recorded, so it is left out.
-std::string options_note(const std::string& older, const std::string& newer) {
-    std::map<std::string, std::string> a = options_of(older);
-    std::map<std::string, std::string> b = options_of(newer);
+// changes nothing that is recorded, so it is left out; the patterns of what a scan left out
+// have a sentence of their own.
+std::string options_note(const std::string& older_json, const std::string& newer_json) {
+    const std::string excluded = exclusion_note(older_json, newer_json);
+    std::map<std::string, std::string> a = options_of(without_exclusion(older_json));
+    std::map<std::string, std::string> b = options_of(without_exclusion(newer_json));
     a.erase("threads");
     b.erase("threads");
     std::string differing;
@@ -61,10 +109,10 @@ std::string options_note(const std::string& older, const std::string& newer) {
         }
     }
     if (differing.empty()) {
-        return "";
+        return excluded;
     }
     return "The scans were made with different options (" + differing +
-           "); they are compared on what both hold.";
+           "); they are compared on what both hold." + (excluded.empty() ? "" : " " + excluded);
 }
 
 // A table of the older scan's directories keyed by (parent, name), for finding the directory of

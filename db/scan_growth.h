@@ -76,6 +76,9 @@ class ScanComparison {
 
     /// Empty when both scans were made with the same options; otherwise one sentence that
     /// names the options that differ and says that the scans are compared on what both hold.
+    /// When the scans left out different patterns (their "exclude"), a sentence says so, with
+    /// both lists: "The two scans excluded different directories: none, then "*.o"; what only
+    /// one left out shows as a change." One line either way.
     const std::string& options_note() const { return options_note_; }
 
     /// Directories of the newer and of the older scan.

@@ -33,11 +33,3 @@ class PathExclusion {
 /// and the system's reason when the file cannot be read.
 bool read_exclusion_file(const std::string& path, std::vector<std::string>& patterns,
                          std::string& error);
-
-/// The patterns as a JSON array of strings (["*.o","node_modules"]): bytes outside ASCII's
-/// printable range and '"' and '\' escaped, so that any pattern survives.
-std::string exclusion_json(const std::vector<std::string>& patterns);
-
-/// The patterns of the "exclude" key of a scan's options JSON as exclusion_json writes it;
-/// none when the key is not there or not an array of strings.
-std::vector<std::string> exclusion_of_options(std::string_view options_json);

@@ -1,8 +1,8 @@
 #include "scan/scan_recording.h"
 
+#include "db/scan_options_text.h"
 #include "platform/dir_search.h"
 #include "platform/file_replacement.h"
-#include "platform/path_exclusion.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,6 +1,7 @@
 #include "scan/subtree_rescan.h"
 
 #include "db/scan_copy.h"
+#include "db/scan_options_text.h"
 #include "db/scan_reader.h"
 #include "platform/cp437.h"
 #include "platform/dir_cursor.h"

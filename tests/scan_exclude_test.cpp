@@ -1,6 +1,7 @@
 // A scan that leaves out what its patterns match: the root's totals against du --exclude, the
 // excluded directory's row and tree file record, and the same tree file as a scan of the drive
 // with the excluded contents gone.
+#include "db/scan_options_text.h"
 #include "db/scan_reader.h"
 #include "platform/directory_vocabulary.h"
 #include "platform/path_exclusion.h"
@@ -263,7 +264,7 @@ TEST_F(ExcludingScan, TreeFileIsTheScanOfTheDriveWithTheExcludedContentsGone) {
             std::filesystem::remove_all(entry.path());
         }
     }
-    for (const std::string& file : {"A/main.o", "src/a.o", "top.o"}) {
+    for (const char* file : {"A/main.o", "src/a.o", "top.o"}) {
         std::filesystem::remove(drive / file);
     }
     scan_drive('C', test_scan_options());

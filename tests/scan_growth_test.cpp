@@ -112,6 +112,32 @@ TEST_F(Comparison, DifferentDrivesAndWrongOrderAreRefusedAndOptionsAreNamed) {
     EXPECT_TRUE(comparison->changes().empty());
 }
 
+TEST_F(Comparison, ScansThatExcludedDifferentDirectoriesSaySo) {
+    const std::vector<FixtureDirectory> root = {{0, "", 7, 4096, 1, 0}};
+    const auto scan = [&](const std::string& options, int64_t day) {
+        return write_scan_with(*database, 'C', "/srv", options, root, day * day_ns);
+    };
+    const int64_t none = scan(R"({"threads":2})", 1);
+    const int64_t two = scan(R"({"threads":8,"exclude":["*.o","node_modules"]})", 2);
+    const int64_t same = scan(R"({"threads":1,"exclude":["*.o","node_modules"]})", 3);
+    const int64_t one = scan(R"({"threads":8,"exclude":["a,\"b\"]"],"measure":"disk"})", 4);
+    const auto note = [&](int64_t older, int64_t newer) {
+        std::optional<ScanComparison> comparison =
+            compare_scans(*database, older, newer, Measure::apparent, error);
+        EXPECT_TRUE(comparison) << error;
+        return comparison ? comparison->options_note() : "";
+    };
+    EXPECT_EQ(note(none, two), "The two scans excluded different directories: none, then \"*.o\" "
+                               "and \"node_modules\"; what only one left out shows as a change.");
+    EXPECT_EQ(note(two, same), "");
+    // A pattern holding a comma, a quote and a bracket, and another option differing too.
+    EXPECT_EQ(note(same, one),
+              "The scans were made with different options (measure none then disk); they are "
+              "compared on what both hold. The two scans excluded different directories: "
+              "\"*.o\" and \"node_modules\", then \"a,\"b\"]\"; what only one left out shows as "
+              "a change.");
+}
+
 TEST(GrowthRate, IsTheSlopeOverTheKeptScansWithTheDateTheDriveIsFull) {
     const auto scan = [](int64_t day, int64_t apparent, int64_t disk) {
         ScanSummary s;
