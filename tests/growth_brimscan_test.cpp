@@ -288,3 +288,67 @@ TEST_F(Growth, ScansOfDifferentDrivesAreNeverCompared) {
 }
 
 } // namespace
+
+namespace {
+
+// brimscan scan --exclude and --exclude-from on the same drive: the recorded options, the
+// excluded column of the exports, the note of brimscan diff, and a pattern file that is not
+// there.
+TEST_F(Growth, ExcludedDirectoriesAreFlaggedInExportsAndDiffNamesThePatterns) {
+    ASSERT_EQ(scan().exit_code, 0);
+    const std::string patterns = temp / "patterns";
+    {
+        const int fd = open(patterns.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        const std::string text = "gone\r\n\n*.txt\n";
+        ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        close(fd);
+    }
+    const ProgramRun excluding = brimscan(
+        {"scan", "--exclude", "quiet", "--exclude-from=" + patterns, drive.path()}, drives);
+    ASSERT_EQ(excluding.exit_code, 0) << excluding.err;
+
+    const ProgramRun csv = brimscan({"export", "--format", "csv", drive.path()}, drives);
+    ASSERT_EQ(csv.exit_code, 0) << csv.err;
+    const std::vector<std::string> rows = lines_of(csv.out);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_TRUE(rows[0].ends_with(",mount_point,excluded")) << rows[0];
+    std::vector<std::string> excluded;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const std::vector<std::string> fields = csv_fields(rows[i]);
+        if (fields.back() == "1") {
+            excluded.push_back(fields[3]);
+            EXPECT_EQ(fields[9], "0") << rows[i];  // cum_apparent
+            EXPECT_EQ(fields[10], "0") << rows[i]; // cum_disk
+        }
+        EXPECT_NE(fields[3], drive / "gone/sub") << "nothing below an excluded directory";
+        if (fields[3] == drive / "docs") {
+            EXPECT_EQ(fields[7], "0") << "report.txt is left out: " << rows[i];
+        }
+    }
+    EXPECT_EQ(excluded, (std::vector<std::string>{drive / "gone", drive / "quiet"}));
+    const ProgramRun json = brimscan({"export", "--format", "json", drive.path()}, drives);
+    EXPECT_NE(json.out.find(R"("options":{"threads":)"), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find(R"(,"exclude":["quiet","gone","*.txt"]})"), std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("\"path\":\"" + drive / "quiet" + "\","), std::string::npos);
+    EXPECT_NE(json.out.find(R"("mount_point":false,"excluded":true})"), std::string::npos);
+
+    const ProgramRun run = diff({"diff"});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    const std::vector<std::string> lines = lines_of(run.out);
+    ASSERT_GE(lines.size(), 3u) << run.out;
+    EXPECT_EQ(lines[2], "The two scans excluded different directories: none, then \"quiet\", "
+                        "\"gone\" and \"*.txt\"; what only one left out shows as a change.");
+
+    // A pattern file that cannot be read: its path and the reason, a usage error, no scan.
+    const ProgramRun missing =
+        brimscan({"scan", "--exclude-from", temp / "no-such-file", drive.path()}, drives);
+    EXPECT_EQ(missing.exit_code, 2);
+    EXPECT_EQ(missing.err, "brimscan scan: --exclude-from " + temp / "no-such-file" +
+                               ": No such file or directory\n");
+    EXPECT_EQ(brimscan({"scan", drive.path(), "--exclude"}, drives).exit_code, 2);
+    EXPECT_EQ(lines_of(brimscan({"scans", drive.path()}, drives).out).size(), 2u);
+}
+
+} // namespace
