@@ -20,9 +20,10 @@ constexpr int space_map = 1045;      ///< Options > Space Map: the drive as nest
 constexpr int change_column = 1049; ///< the active tree map's Change column against an earlier scan
 constexpr int largest_files = 1046; ///< Options > Largest Files: the scan's largest files
 constexpr int largest_first = 1047; ///< the tree map lists each directory's largest child first
-constexpr int sizes_in_units = 1056;     ///< the views write sizes in KB, MB, GB (1,024-based)
-constexpr int files_in_space_map = 1057; ///< the space map gives the largest files tiles
-constexpr int tree_file_on_drive = 1059; ///< the current drive's tree file in its own BRIM
+constexpr int sizes_in_units = 1056;       ///< the views write sizes in KB, MB, GB (1,024-based)
+constexpr int files_in_space_map = 1057;   ///< the space map gives the largest files tiles
+constexpr int tree_file_on_drive = 1059;   ///< the current drive's tree file in its own BRIM
+constexpr int excluded_directories = 1058; ///< the patterns the scans of the drive leave out
 // The Directory menu: commands on the active view's selected directory.
 constexpr int open_in_file_manager = 1061;
 constexpr int copy_path = 1062;

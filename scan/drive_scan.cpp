@@ -241,7 +241,8 @@ void walk_tree(std::string_view pattern, ScanResult& scan, const ScanOptions& op
     walk_directories(dir, native, 0x10, sink, walk_thread_count(options.walk_threads));
 }
 
-bool scan_drive(char letter, const ScanOptions& options) {
+bool scan_drive(char letter, const ScanOptions& given) {
+    const ScanOptions options = options_for_drive(given, letter);
     TreeFile& file = shared_tree_file();
     // The new file is written under a temporary name beside the old one, which stays whole
     // until the rename at the end: a scan that fails, is closed or is killed leaves it as it

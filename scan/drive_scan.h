@@ -19,6 +19,9 @@
 /// the new tree file is in place. A database that cannot be used never stops the scan: it goes
 /// on without it and options.database_problem hears why.
 ///
+/// The walk leaves out what the drive's patterns match (options_for_drive: options.exclude, or
+/// what options.drive_exclusions gives for the drive), and the scan records them.
+///
 /// Ends the program instead of returning when the tree file cannot be made: with the message
 /// box "You cannot create a BRIM Directory - ..." when X:\BRIM cannot be created, with the text
 /// lines of the creation failure when creating the file fails or the default drive has under

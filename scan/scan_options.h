@@ -46,6 +46,10 @@ struct ScanOptions {
     /// excluded in the database; a file matched counts nowhere. The scan database keeps them
     /// with the scan ("exclude" in its options). Empty: nothing is left out.
     std::vector<std::string> exclude;
+    /// When set, the patterns of the drive being scanned, in place of exclude: asked by
+    /// scan_drive and the subtree updates once for each scan, with its drive letter (Brimview
+    /// keeps the patterns per drive). Empty: exclude serves every drive.
+    std::function<std::vector<std::string>(char drive_letter)> drive_exclusions;
     /// Whether scan_drive also records the scan in the scan database (scan_database_path()).
     bool record_in_database = true;
     /// Called once with one line that names the database's path and the reason when the scan
@@ -58,3 +62,13 @@ struct ScanOptions {
     /// once in a message box, brimscan writes the line to standard error once).
     std::function<void(const std::string& line)> tree_file_problem;
 };
+
+/// The options with the patterns of the drive's scans in exclude (options.drive_exclusions
+/// asked, when it is set).
+inline ScanOptions options_for_drive(const ScanOptions& options, char drive_letter) {
+    ScanOptions for_drive = options;
+    if (options.drive_exclusions) {
+        for_drive.exclude = options.drive_exclusions(drive_letter);
+    }
+    return for_drive;
+}

@@ -931,10 +931,11 @@ std::optional<int64_t> rewrite_tree_file(char letter, const DrivePlace& target, 
 
 // The options of an update: those given, with the patterns that the drive's newest complete
 // scan of root was made with in place of the given ones, so that the update leaves out what
-// that scan left out; the given patterns when there is no such scan.
+// that scan left out; the given patterns (options_for_drive) when there is no such scan.
 ScanOptions with_recorded_exclusion(char letter, const std::string& root,
                                     const ScanOptions& given) {
-    ScanOptions options = given;
+    ScanOptions options = options_for_drive(given, letter);
+    options.drive_exclusions = nullptr; // decided here, for the full scan it may fall back on too
     if (!given.record_in_database) {
         return options;
     }

@@ -20,6 +20,7 @@
 #include "scan/drive_scan.h"
 #include "scan/subtree_rescan.h"
 #include "shell/drive_dialog.h"
+#include "shell/exclusion_dialog.h"
 #include "shell/ribbon.h"
 #include "shell/shared_state.h"
 #include "shell/view_factory.h"
@@ -112,6 +113,9 @@ MainFrame::MainFrame()
             this, [this] { report_tree_file_problem(); }, Qt::QueuedConnection);
     };
 
+    // Every scan the frame or a view starts leaves out what the user gave for its drive.
+    scan_options_.drive_exclusions = [](char letter) { return stored_exclusions(letter); };
+
     text_output_window().set_before_hold([this] { step_aside(); });
 
     measure_ = stored_measure();
@@ -163,6 +167,9 @@ MainFrame::MainFrame()
         const char letter = shared_state().drive();
         set_tree_file_on_drive(letter, !tree_file_on_drive_asked(letter));
     });
+
+    // Guarded: the patterns change what a scan running meanwhile leaves out.
+    on_guarded_command(cmd::excluded_directories, [this] { edit_exclusions(); });
 
     commands().on_command(cmd::exit, [this] { close(); });
 
@@ -477,6 +484,15 @@ void MainFrame::chart_directory(const SelectedDirectory& directory) {
                   {std::string(1, directory.drive_letter)}));
     open_view(make_subtree_pie(this, title, printer_.get(), scan_options_, measure_, directory));
     close_wait_dialog();
+}
+
+void MainFrame::edit_exclusions() {
+    const char letter = shared_state().drive();
+    std::vector<std::string> patterns = stored_exclusions(letter);
+    Application* app = Application::instance();
+    if (app != nullptr && app->exec_dialog(new ExclusionDialog(this, letter, patterns)) == IDOK) {
+        store_exclusions(letter, patterns);
+    }
 }
 
 void MainFrame::make_measure_items() {

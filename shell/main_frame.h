@@ -75,6 +75,12 @@ class WaitProgress;
 /// hands to the layer. Greyed while BRIMVIEW_TREE_ON_DRIVE=1 asks for every drive; refused while
 /// a command that reads or writes the tree file runs (guarded as those are).
 ///
+/// "E&xcluded Directories..." (1058), below it, edits the patterns that every scan of the
+/// current drive started by the frame or a view leaves out (shell/exclusion_dialog.h), kept
+/// per drive under drives/<letter>/excluded; the scan options ask for them at each scan
+/// (ScanOptions::drive_exclusions), and Rescan This Directory leaves out what the scan it
+/// brings up to date left out.
+///
 /// "Chang&e Column..." (1049) toggles the Change column of the active tree map (the change of
 /// each directory since an earlier scan, chosen in the growth dialog); it is checked while the
 /// active view shows the column. A tree map of the tree file alone has none: the item says so.
@@ -187,6 +193,9 @@ class MainFrame : public MdiFrame {
     void update_change_item();
     /// Checks "Tree File on the Drive" for the current drive; greys it where it cannot be turned.
     void update_tree_file_item();
+    /// Options > Excluded Directories...: the dialog of the current drive's patterns, stored on
+    /// OK; the next scan of the drive leaves out what they match.
+    void edit_exclusions();
     /// Makes the two measure items a group of radio items, the chosen one checked.
     void make_measure_items();
     /// The view commands, one row of a table each: each opens its view of the current drive in

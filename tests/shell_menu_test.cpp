@@ -52,6 +52,7 @@ const std::vector<MenuRow> menu_table = {
     {"&Options", "Sizes in &KB, MB, GB", 1056},
     {"&Options", "Files in Space &Map", 1057},
     {"&Options", "Tree File &on the Drive", 1059},
+    {"&Options", "E&xcluded Directories...", 1058},
     {"&Directory", "&Open in File Manager", 1061},
     {"&Directory", "&Copy Path", 1062},
     {"&Directory", "C&hart This Directory", 1063},
