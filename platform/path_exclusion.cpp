@@ -5,8 +5,8 @@
 #include <fnmatch.h>
 #include <fstream>
 
-PathExclusion::PathExclusion(std::vector<std::string> patterns, std::string below)
-    : patterns_(std::move(patterns)), below_(std::move(below)) {}
+PathExclusion::PathExclusion(std::vector<std::string> patterns, std::string below, std::string kept)
+    : patterns_(std::move(patterns)), below_(std::move(below)), kept_(std::move(kept)) {}
 
 bool PathExclusion::excludes(std::string_view dir, std::string_view name) const {
     if (patterns_.empty()) {
@@ -21,6 +21,10 @@ bool PathExclusion::excludes(std::string_view dir, std::string_view name) const 
         }
     }
     path += name;
+    if (!kept_.empty() && path.starts_with(kept_) &&
+        (path.size() == kept_.size() || path[kept_.size()] == '/')) {
+        return false; // the kept directory, or something in it
+    }
     for (const std::string& pattern : patterns_) {
         if (fnmatch(pattern.c_str(), path.c_str(), 0) == 0) {
             return true;

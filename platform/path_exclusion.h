@@ -14,7 +14,11 @@ class PathExclusion {
   public:
     /// below: the path below the drive's root of the directory that the walk's paths start
     /// from, empty when they start at the root (a rescan of one subtree gives its path).
-    explicit PathExclusion(std::vector<std::string> patterns = {}, std::string below = {});
+    /// kept: the path below the root of a directory that is never left out, nor anything in
+    /// it (the one that holds the drive's tree file, whose figures the scan works out again
+    /// once the file is in place); empty for none.
+    explicit PathExclusion(std::vector<std::string> patterns = {}, std::string below = {},
+                           std::string kept = {});
 
     bool empty() const { return patterns_.empty(); }
     const std::vector<std::string>& patterns() const { return patterns_; }
@@ -26,6 +30,7 @@ class PathExclusion {
   private:
     std::vector<std::string> patterns_;
     std::string below_;
+    std::string kept_;
 };
 
 /// The patterns of a pattern file, one a line, as du --exclude-from reads them: every line

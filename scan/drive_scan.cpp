@@ -137,20 +137,29 @@ class RecordAppender final : public WalkSink {
     std::string tree_dir_dos_;
 };
 
-// The tree file's directory below the drive's root, as the walk names it ("home/u/.cache/..."),
-// when it lies inside the drive deeper than directly below the root (the user's own cache);
-// empty otherwise.
-std::string tree_dir_deep_inside(const std::string& native_root, const std::string& tree_file) {
+} // namespace
+
+std::string tree_dir_below_root(const std::string& native_root, const std::string& tree_file) {
     std::string root = native_root;
     while (root.size() > 1 && root.back() == '/') {
         root.pop_back();
     }
     const std::string below = root == "/" ? root : root + "/";
     const size_t slash = tree_file.rfind('/');
-    if (root.empty() || slash == std::string::npos || !tree_file.starts_with(below)) {
+    if (root.empty() || slash == std::string::npos || slash < below.size() ||
+        !tree_file.starts_with(below)) {
         return {};
     }
-    const std::string relative = tree_file.substr(below.size(), slash - below.size());
+    return tree_file.substr(below.size(), slash - below.size());
+}
+
+namespace {
+
+// The tree file's directory below the drive's root, as the walk names it ("home/u/.cache/..."),
+// when it lies inside the drive deeper than directly below the root (the user's own cache);
+// empty otherwise.
+std::string tree_dir_deep_inside(const std::string& native_root, const std::string& tree_file) {
+    const std::string relative = tree_dir_below_root(native_root, tree_file);
     return relative.find('/') == std::string::npos ? std::string() : relative;
 }
 
@@ -294,7 +303,8 @@ bool scan_drive(char letter, const ScanOptions& given) {
         sink.watch_for_tree_dir(relative);
         walk_directories(root, native_root, ' ', sink, walk_thread_count(options.walk_threads),
                          recording.filter(), options.walk_ahead,
-                         std::make_shared<const PathExclusion>(options.exclude));
+                         std::make_shared<const PathExclusion>(
+                             options.exclude, "", tree_dir_below_root(native_root, native)));
         if (!sink.tree_dir().empty()) {
             tree_dir = WalkedTreeDir{sink.tree_dir(), native.substr(0, native.rfind('/'))};
         }

@@ -20,7 +20,8 @@
 /// on without it and options.database_problem hears why.
 ///
 /// The walk leaves out what the drive's patterns match (options_for_drive: options.exclude, or
-/// what options.drive_exclusions gives for the drive), and the scan records them.
+/// what options.drive_exclusions gives for the drive), and the scan records them; never the
+/// directory that holds the tree file, nor anything in it.
 ///
 /// Ends the program instead of returning when the tree file cannot be made: with the message
 /// box "You cannot create a BRIM Directory - ..." when X:\BRIM cannot be created, with the text
@@ -39,6 +40,11 @@ bool scan_drive(char drive_letter, const ScanOptions& options = ScanOptions{});
 /// root itself so that it lists it only once.
 void walk_tree(std::string_view pattern, ScanResult& scan,
                const ScanOptions& options = ScanOptions{});
+
+/// The directory of the tree file below the drive's root, as the walk names it ("BRIM", or the
+/// user's own cache deeper inside the drive: "home/u/.cache/brimview/drives/..."), for the
+/// tree file's native path; empty when it lies outside the drive. No pattern leaves it out.
+std::string tree_dir_below_root(const std::string& native_root, const std::string& tree_file);
 
 /// The texts of the two expected failures.
 inline constexpr std::string_view cannot_create_brim_text =

@@ -883,10 +883,12 @@ std::optional<int64_t> rewrite_tree_file(char letter, const DrivePlace& target, 
         const std::string native_dir = native_of(target.root, target.names, subtree.levels);
         SubtreeAppender sink(out, next, scan, relative, record ? record->held() : nullptr,
                              record ? record->filter() : nullptr, options);
-        walk_directories_at(subtree.dos_path, start_fd, subtree.attr, sink,
-                            walk_thread_count(options.walk_threads),
-                            record ? record->filter() : nullptr, default_walk_ahead,
-                            std::make_shared<const PathExclusion>(options.exclude, relative));
+        walk_directories_at(
+            subtree.dos_path, start_fd, subtree.attr, sink, walk_thread_count(options.walk_threads),
+            record ? record->filter() : nullptr, default_walk_ahead,
+            std::make_shared<const PathExclusion>(
+                options.exclude, relative,
+                tree_dir_below_root(target.root, native_path(tree_file_path(letter)))));
         next = sink.next();
         result.walked = native_dir;
         result.directories = sink.walked();

@@ -275,6 +275,26 @@ TEST_F(ExcludingScan, TreeFileIsTheScanOfTheDriveWithTheExcludedContentsGone) {
     }
 }
 
+TEST_F(ExcludingScan, TheTreeFilesDirectoryIsNeverLeftOut) {
+    scan_drive('C', test_scan_options()); // BRIM exists from here on
+    scan_drive('C', test_scan_options());
+    const std::string plain = drive.tree_bytes();
+    const std::vector<Row> plain_rows = newest_rows();
+    ScanOptions options = test_scan_options();
+    options.exclude = {"BRIM", "*.TRE*"};
+    scan_drive('C', options);
+    EXPECT_EQ(drive.tree_bytes(), plain);
+    const std::vector<Row> rows = newest_rows();
+    const Row* brim = row_at(rows, "BRIM");
+    ASSERT_NE(brim, nullptr);
+    const Row* plain_brim = row_at(plain_rows, "BRIM");
+    ASSERT_NE(plain_brim, nullptr);
+    EXPECT_EQ(brim->flags, 0);
+    EXPECT_EQ(brim->own_apparent, plain_brim->own_apparent);
+    EXPECT_EQ(brim->files, 1);
+    EXPECT_EQ(rows[0].cum_disk, plain_rows[0].cum_disk);
+}
+
 TEST(PathExclusion, MatchesAsDuDoesBelowTheRoot) {
     struct Case {
         const char* pattern;
@@ -305,6 +325,12 @@ TEST(PathExclusion, MatchesAsDuDoesBelowTheRoot) {
     // Below a subtree's start, as a rescan walks it, the path still counts from the root.
     EXPECT_TRUE(PathExclusion({"src/tmp"}, "src").excludes("", "tmp"));
     EXPECT_FALSE(PathExclusion({"src/tmp"}, "lib").excludes("", "tmp"));
+    // The kept directory and what it holds, never what only starts with its name.
+    const PathExclusion keeping({"*"}, "", "home/u/.cache");
+    EXPECT_FALSE(keeping.excludes("home/u", ".cache"));
+    EXPECT_FALSE(keeping.excludes("home/u/.cache", "BRV32.TRE"));
+    EXPECT_TRUE(keeping.excludes("home/u", ".cache2"));
+    EXPECT_TRUE(keeping.excludes("home", "v"));
     // Options JSON round trip, with bytes that must be escaped.
     const std::vector<std::string> odd = {"a\"b", "c\\d", "caf\xe9", "x,y]"};
     EXPECT_EQ(exclusion_of_options(R"({"threads":2,"exclude":)" + exclusion_json(odd) + "}"), odd);
