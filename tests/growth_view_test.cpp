@@ -323,6 +323,21 @@ TEST_F(GrowthViewTest, ScansWithNoChangeShowAnEmptyListAndSaySo) {
         << pdf_text(pdf);
 }
 
+TEST_F(GrowthViewTest, ScansThatExcludedDifferentDirectoriesSaySoInTheHeading) {
+    scan();
+    const ProgramRun run = brimscan({"scan", "--exclude", "docs", "C"}, "C=" + drive().path());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    answer_next_modal([](QWidget* modal) { click_dialog_button(modal, 1); });
+    shell.frame()->commands().send_command(1040);
+    settle();
+    auto* window = dynamic_cast<GrowthWindow*>(shell.frame()->active_child());
+    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(window->graph().heading.empty());
+    EXPECT_EQ(window->graph().heading.back(),
+              "The two scans excluded different directories: none, then \"docs\"; what only "
+              "one left out shows as a change.");
+}
+
 TEST_F(GrowthViewTest, WithoutAnEarlierScanOfTheDriveItSaysSoAndOpensNothing) {
     std::vector<std::string> told;
     set_message_box_answerer([&](const MessageBoxRequest& request) {
