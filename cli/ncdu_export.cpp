@@ -70,6 +70,10 @@ bool write_ncdu_export(ScanDatabase& database, const ScanSummary& scan, std::ost
             out << R"({"name":)" << name << R"(,"excluded":"otherfs"})";
             return true;
         }
+        if ((d.flags & directory_flags::excluded) != 0) {
+            out << R"({"name":)" << name << R"(,"excluded":"pattern"})";
+            return true;
+        }
         // What is left of its own figures once its listed files are taken out.
         int64_t rest_apparent = d.own_apparent;
         int64_t rest_disk = d.own_disk;

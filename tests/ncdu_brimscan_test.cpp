@@ -255,6 +255,24 @@ TEST_F(NcduExchange, TheExportOpensInNcduAndGduWithTheScansTotals) {
     EXPECT_EQ(std::stoll(apparent), scan.apparent_bytes + 4096 * scan.directories) << apparent;
 }
 
+// A directory a pattern of the scan left out is written as ncdu writes one, excluded by a
+// pattern, and ncdu reads the export with it.
+TEST_F(NcduExchange, ADirectoryTheScanExcludedIsExportedAsExcluded) {
+    const ProgramRun scan = brimscan({"scan", "--exclude", "d7", root}, "");
+    ASSERT_EQ(scan.exit_code, 0) << scan.err;
+    const std::string ours = place / "excluded.json";
+    write_file(ours, "");
+    const ProgramRun run = brimscan({"export", "--format", "ncdu", root}, "", false, ours.c_str());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const std::string text = shell("cat " + quoted(ours));
+    EXPECT_NE(text.find(R"({"name":"d7","excluded":"pattern"})"), std::string::npos) << text;
+    if (have("ncdu")) {
+        int status = -1;
+        shell("ncdu -f " + quoted(ours) + " -o /dev/null >/dev/null", &status);
+        EXPECT_EQ(status, 0);
+    }
+}
+
 TEST(NcduUnreadable, AnUnreadableDirectoryImportsAsTheScanHasIt) {
     if (!have("ncdu")) {
         GTEST_SKIP() << "ncdu is not installed (tools/install_deps.sh installs it)";

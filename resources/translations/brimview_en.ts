@@ -416,6 +416,10 @@ It holds %2 in %3 files.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>E&amp;xcluded Directories...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>&amp;Directory</source>
         <translation type="unfinished"></translation>
     </message>
