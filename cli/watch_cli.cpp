@@ -26,7 +26,7 @@ std::string batch_directory(const AppliedBatch& batch) {
         return {};
     }
     std::string common = batch.directories.front().path;
-    for (const DirectoryChange& change : batch.directories) {
+    for (const WatchedChange& change : batch.directories) {
         while (!(change.path == common || (change.path.starts_with(common) &&
                                            (common == "/" || change.path[common.size()] == '/')))) {
             const size_t slash = common.rfind('/');

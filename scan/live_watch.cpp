@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <condition_variable>
+#include <cstddef>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -30,6 +31,7 @@
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -614,37 +616,61 @@ struct LiveWatch::State {
             if (got <= 0) {
                 return;
             }
-            auto length = static_cast<size_t>(got);
-            for (auto* event = reinterpret_cast<fanotify_event_metadata*>(buffer);
-                 FAN_EVENT_OK(event, length); event = FAN_EVENT_NEXT(event, length)) {
-                if (event->vers != FANOTIFY_METADATA_VERSION) {
+            // A name makes an event as long as it takes: the next one need not start on an
+            // 8-byte boundary, so every record is copied out before it is read.
+            const auto length = static_cast<size_t>(got);
+            size_t at = 0;
+            while (at + sizeof(fanotify_event_metadata) <= length) {
+                fanotify_event_metadata event{};
+                std::memcpy(&event, buffer + at, sizeof event);
+                if (event.event_len < sizeof event || at + event.event_len > length) {
+                    break;
+                }
+                if (event.vers != FANOTIFY_METADATA_VERSION) {
                     fault("fanotify speaks another version");
                     return;
                 }
-                if ((event->mask & FAN_Q_OVERFLOW) != 0) {
+                const size_t next = at + event.event_len;
+                if ((event.mask & FAN_Q_OVERFLOW) != 0) {
                     widen("the event queue overflowed");
+                    at = next;
                     continue;
                 }
-                const char* info = reinterpret_cast<const char*>(event) + event->metadata_len;
-                const char* end = reinterpret_cast<const char*>(event) + event->event_len;
-                while (info + sizeof(fanotify_event_info_header) <= end) {
-                    const auto* header = reinterpret_cast<const fanotify_event_info_header*>(info);
-                    if (header->len == 0) {
+                size_t info = at + event.metadata_len;
+                while (info + sizeof(fanotify_event_info_header) <= next) {
+                    fanotify_event_info_header header{};
+                    std::memcpy(&header, buffer + info, sizeof header);
+                    if (header.len == 0) {
                         break;
                     }
-                    if (header->info_type == FAN_EVENT_INFO_TYPE_DFID_NAME ||
-                        header->info_type == FAN_EVENT_INFO_TYPE_DFID) {
-                        const auto* fid = reinterpret_cast<const fanotify_event_info_fid*>(info);
-                        const auto* handle = reinterpret_cast<const file_handle*>(fid->handle);
-                        const char* name = header->info_type == FAN_EVENT_INFO_TYPE_DFID_NAME
-                                               ? reinterpret_cast<const char*>(handle->f_handle) +
-                                                     handle->handle_bytes
-                                               : ".";
-                        fanotify_event(event->mask, handle, name);
+                    const size_t handle_at = info + offsetof(fanotify_event_info_fid, handle);
+                    if ((header.info_type == FAN_EVENT_INFO_TYPE_DFID_NAME ||
+                         header.info_type == FAN_EVENT_INFO_TYPE_DFID) &&
+                        handle_at + sizeof(file_handle) <= info + header.len) {
+                        file_handle head{};
+                        std::memcpy(&head, buffer + handle_at, sizeof head);
+                        const size_t bytes_at = handle_at + offsetof(file_handle, f_handle);
+                        if (bytes_at + head.handle_bytes > info + header.len) {
+                            break;
+                        }
+                        // An aligned copy of the handle, for open_by_handle_at.
+                        std::vector<uint64_t> copy(
+                            (sizeof(file_handle) + head.handle_bytes + 7) / 8 + 1);
+                        auto* handle = reinterpret_cast<file_handle*>(copy.data());
+                        std::memcpy(handle, buffer + handle_at,
+                                    offsetof(file_handle, f_handle) + head.handle_bytes);
+                        std::string name = ".";
+                        if (header.info_type == FAN_EVENT_INFO_TYPE_DFID_NAME) {
+                            const char* start = buffer + bytes_at + head.handle_bytes;
+                            const char* stop = buffer + info + header.len;
+                            name.assign(start, strnlen(start, static_cast<size_t>(stop - start)));
+                        }
+                        fanotify_event(event.mask, handle, name);
                         break;
                     }
-                    info += header->len;
+                    info += header.len;
                 }
+                at = next;
             }
         }
     }
@@ -1139,7 +1165,7 @@ struct LiveWatch::State {
             const Figures after = newest.of(walked[i]);
             const Figures was =
                 i < before.size() && walked[i] == targets[i] ? before[i] : Figures{};
-            applied.directories.push_back(DirectoryChange{
+            applied.directories.push_back(WatchedChange{
                 walked[i], !after.found, after.apparent - was.apparent, after.disk - was.disk});
         }
         const Figures root_after = newest.of(root);

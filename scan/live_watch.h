@@ -60,7 +60,7 @@ struct LiveStatus {
 };
 
 /// One directory that a batch walked again, and what changed in its subtree.
-struct DirectoryChange {
+struct WatchedChange {
     /// Its native path.
     std::string path;
     /// It is gone: its rows were taken out.
@@ -73,7 +73,7 @@ struct DirectoryChange {
 /// A batch of changes as it was applied: after it, the newest complete scan is scan_id.
 struct AppliedBatch {
     /// The directories walked again, outermost ones only, by path.
-    std::vector<DirectoryChange> directories;
+    std::vector<WatchedChange> directories;
     /// The drive was scanned whole (an overflowed queue, a change in the root itself).
     bool whole_drive = false;
     /// Why the batch was wider than the changes heard, or empty: "the event queue overflowed".
