@@ -2,6 +2,7 @@
 
 #include "platform/drives.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -61,6 +62,14 @@ bool take_option(std::vector<std::string>& args, const std::string& name,
         return true;
     }
     return true;
+}
+
+bool is_host_name(const std::string& text) {
+    return !text.empty() && text.size() <= 255 &&
+           std::none_of(text.begin(), text.end(), [](char c) {
+               const auto byte = static_cast<unsigned char>(c);
+               return byte <= ' ' || byte == 0x7f;
+           });
 }
 
 std::optional<int64_t> parse_scan_id(const std::string& text) {

@@ -27,6 +27,10 @@ std::optional<DatabaseScan> open_database_scan(char drive, std::optional<int64_t
 bool take_option(std::vector<std::string>& args, const std::string& name,
                  std::optional<std::string>& value);
 
+/// Whether text may name a host on the command line: 1 to 255 bytes, none of them a space or
+/// a control character (brimscan scans writes it between tabs, one scan a line).
+bool is_host_name(const std::string& text);
+
 /// A scan id as the command line gives it: a whole number from 1 up.
 std::optional<int64_t> parse_scan_id(const std::string& text);
 

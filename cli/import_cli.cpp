@@ -64,8 +64,9 @@ int run(const std::vector<std::string>& given) {
         std::cerr << "brimscan import: --drive takes a drive letter from C to Z\n";
         return usage_exit_code;
     }
-    if (!take_option(args, "--host", host) || (host && host->empty())) {
-        std::cerr << "brimscan import: --host takes a host name\n";
+    if (!take_option(args, "--host", host) || (host && !is_host_name(*host))) {
+        std::cerr
+            << "brimscan import: --host takes a host name (no spaces or control characters)\n";
         return usage_exit_code;
     }
     if (args.size() != 1 || args[0].empty() || (args[0][0] == '-' && args[0] != "-")) {
@@ -100,11 +101,7 @@ int run(const std::vector<std::string>& given) {
         return scan_failure_exit_code;
     }
     const char letter = drive_text ? *drive_letter(*drive_text) : drive_of_root(import.root());
-    std::string options = R"({"imported":)" + json_string(shown_name(file));
-    if (host) {
-        options += R"(,"host":)" + json_string(shown_name(*host));
-    }
-    options += "}";
+    const std::string options = R"({"imported":)" + json_string(shown_name(file)) + "}";
     std::unique_ptr<ScanDatabase> database =
         ScanDatabase::open_for_writing(scan_database_path(), error);
     if (database == nullptr) {
@@ -119,10 +116,10 @@ int run(const std::vector<std::string>& given) {
     std::optional<ScanSummary> recorded;
     {
         ScanWriter writer(*database);
-        if (!import.record(
-                writer,
-                ScanStart{letter, without_trailing_slashes(import.root()), started, options}, now,
-                error)) {
+        if (!import.record(writer,
+                           ScanStart{letter, without_trailing_slashes(import.root()), started,
+                                     options, host.value_or(std::string())},
+                           now, error)) {
             std::cerr << "brimscan import: the scan is not recorded: " << error << '\n';
             return scan_failure_exit_code;
         }
@@ -156,8 +153,9 @@ extern const CliCommand import_cli{
     "largest files and the files of several links, never the whole tree; a temporary file\n"
     "in TMPDIR (else /tmp) holds one record per directory while it is read.\n"
     "--drive X records it as drive X (C to Z); by default, the mapped drive whose root is\n"
-    "the export's root, else C. --host NAME notes the host the export describes in the\n"
-    "scan's options, with the path of the export.\n"
+    "the export's root, else C. --host NAME records the scan as one of host NAME's files\n"
+    "(by default this machine's name, as hostname gives it); the scan's options note the\n"
+    "path of the export.\n"
     "Bad input (truncated, not JSON, another major version, a name that cannot be a file's,\n"
     "a size beyond 64 bits, nesting deeper than 4096 directories) is told with the byte\n"
     "offset and the reason, and nothing is recorded. No tree file is written for it: tree\n"

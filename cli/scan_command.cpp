@@ -119,6 +119,11 @@ int run(const std::vector<std::string>& given) {
             return usage_exit_code;
         }
     }
+    std::optional<std::string> host;
+    if (!take_option(args, "--host", host) || (host && !is_host_name(*host))) {
+        std::cerr << "brimscan scan: --host takes a host name (no spaces or control characters)\n";
+        return usage_exit_code;
+    }
     if (args.size() != 1) {
         std::cerr
             << "brimscan scan: give one drive letter or directory (see brimscan scan --help)\n";
@@ -137,6 +142,7 @@ int run(const std::vector<std::string>& given) {
     options.walk_threads = threads;
     options.record_in_database = record;
     options.exclude = std::move(exclude);
+    options.host = host.value_or(std::string());
     if (record && set_aside) {
         set_damaged_database_aside();
     }
@@ -175,7 +181,7 @@ extern const CliCommand scan_cli{
     "scan", "regenerate the tree file of a drive or a directory",
     "Usage: brimscan scan [--threads N] [--no-database] [--rename-damaged-database]\n"
     "                     [--tree-file-on-drive] [--exclude PATTERN]... [--exclude-from FILE]...\n"
-    "                     DRIVE|DIRECTORY\n"
+    "                     [--host NAME] DRIVE|DIRECTORY\n"
     "\n"
     "Walks the whole drive and writes its tree file, BRIM\\BRV32.TRE, replacing the one that\n"
     "is there once the new one is complete: a scan that fails or is interrupted leaves the\n"
@@ -204,6 +210,8 @@ extern const CliCommand scan_cli{
     "~/.local/share/brimview/scans.sqlite under XDG_DATA_HOME), read by brimscan scans,\n"
     "files and export: every directory at any depth, with its own apparent and on-disk\n"
     "bytes, a file of several hard links counted once. --no-database leaves it out.\n"
+    "--host NAME records the scan as one of host NAME's files (by default this machine's\n"
+    "name, as hostname gives it), as brimscan scans shows it.\n"
     "A database that cannot be written costs the scan nothing but a line on standard\n"
     "error; a scan that fails or is interrupted is never shown there as complete.\n"
     "A database that cannot be read (damaged, another program's, or made by a newer\n"

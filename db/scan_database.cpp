@@ -126,9 +126,14 @@ CREATE TABLE linked_name (
 ) WITHOUT ROWID;
 ALTER TABLE scan ADD COLUMN linked_names INTEGER NOT NULL DEFAULT 0;
 )sql",
+    // 2 -> 3: the host each scan describes; '' for the scans recorded before, which describe
+    // the machine that wrote the database, as it was then.
+    R"sql(
+ALTER TABLE scan ADD COLUMN host TEXT NOT NULL DEFAULT '';
+)sql",
 };
 
-static_assert(scan_schema_version == 2, "one migration step per version");
+static_assert(scan_schema_version == 3, "one migration step per version");
 
 } // namespace
 

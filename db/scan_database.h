@@ -18,7 +18,7 @@ std::string scan_database_path();
 int scans_kept_per_drive();
 
 /// The schema version this program writes and reads (PRAGMA user_version).
-constexpr int scan_schema_version = 2;
+constexpr int scan_schema_version = 3;
 
 /// The steps from one schema version to the next: step i turns version i into version i + 1.
 /// Each runs in a transaction of its own, which also sets the new version.

@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::string_view scan_columns =
     "SELECT id, drive, root, started, finished, options, directories, files, apparent_bytes, "
-    "disk_bytes, complete FROM scan ";
+    "disk_bytes, complete, host FROM scan ";
 
 ScanSummary summary_of(const sql::Statement& row) {
     ScanSummary scan;
@@ -27,6 +27,7 @@ ScanSummary summary_of(const sql::Statement& row) {
     scan.apparent_bytes = row.column_int64(8);
     scan.disk_bytes = row.column_int64(9);
     scan.complete = row.column_int64(10) != 0;
+    scan.host = row.column_bytes(11);
     return scan;
 }
 

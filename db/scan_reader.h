@@ -26,6 +26,9 @@ struct ScanSummary {
     int64_t apparent_bytes = 0;
     int64_t disk_bytes = 0;
     bool complete = false;
+    /// The host whose files it describes; empty for a scan recorded before the database kept
+    /// hosts (schema version 3), which describes the machine that wrote it, as it was then.
+    std::string host;
 };
 
 /// One of the largest files of a scan.

@@ -80,6 +80,14 @@ bool ScanWriter::fail(const std::string& message) {
     return false;
 }
 
+std::string local_host_name() {
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') {
+        return "localhost";
+    }
+    return name;
+}
+
 bool ScanWriter::begin_scan(const ScanStart& start) {
     if (state_ != State::idle) {
         return fail(database_.path() + ": a writer records one scan");
@@ -89,15 +97,17 @@ bool ScanWriter::begin_scan(const ScanStart& start) {
         {
             // The scan row is committed at once, marked incomplete, so that other writers know
             // it is being written and readers do not see it.
+            const std::string host = start.host.empty() ? local_host_name() : start.host;
             sql::Transaction transaction(connection);
             sql::Statement row(connection,
                                "INSERT INTO scan (drive, root, started, options, writer_pid, "
-                               "linked_names) VALUES (?, ?, ?, ?, ?, 1)");
+                               "linked_names, host) VALUES (?, ?, ?, ?, ?, 1, ?)");
             row.bind(1, std::string_view(&start.drive, 1))
                 .bind_blob(2, start.root)
                 .bind(3, start.started_ns)
                 .bind(4, start.options)
-                .bind(5, static_cast<int64_t>(getpid()));
+                .bind(5, static_cast<int64_t>(getpid()))
+                .bind(6, host);
             row.run();
             scan_id_ = connection.last_insert_id();
             transaction.commit();

@@ -9,10 +9,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 /// What a scan row says of the scan before its first directory.
 struct ScanStart {
+    ScanStart() = default;
+    ScanStart(char drive_letter, std::string native_root, int64_t started, std::string json = "{}",
+              std::string host_name = {})
+        : drive(drive_letter), root(std::move(native_root)), started_ns(started),
+          options(std::move(json)), host(std::move(host_name)) {}
+
     char drive = 'C';
     /// The root's native path, as the bytes the system uses.
     std::string root;
@@ -20,7 +27,13 @@ struct ScanStart {
     int64_t started_ns = 0;
     /// The options the scan was made with, as a JSON object ({"threads":8}).
     std::string options = "{}";
+    /// The host whose files the scan describes (scan.host). Empty: this machine's own name
+    /// (local_host_name()).
+    std::string host;
 };
+
+/// This machine's host name as gethostname gives it; "localhost" when it gives none.
+std::string local_host_name();
 
 /// One directory as the walk hands it over, with its own figures only; the writer works out
 /// the cumulative figures, the parent and the subdirectory count from the pre-order.

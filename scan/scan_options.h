@@ -52,6 +52,9 @@ struct ScanOptions {
     std::function<std::vector<std::string>(char drive_letter)> drive_exclusions;
     /// Whether scan_drive also records the scan in the scan database (scan_database_path()).
     bool record_in_database = true;
+    /// The host the scan is recorded as describing (scan.host). Empty: this machine's own
+    /// name, as gethostname gives it.
+    std::string host;
     /// Called once with one line that names the database's path and the reason when the scan
     /// cannot be recorded there; the scan goes on and writes its tree file all the same.
     /// Empty: nobody is told (brimscan writes the line to standard error).

@@ -58,7 +58,8 @@ ScanRecording::ScanRecording(char letter, const std::string& native_root,
     }
     find_bind_mounts();
     writer_ = std::make_unique<ScanWriter>(*database_);
-    if (!writer_->begin_scan(ScanStart{letter, root_, now_ns(), scan_options_json(options)})) {
+    if (!writer_->begin_scan(
+            ScanStart{letter, root_, now_ns(), scan_options_json(options), options.host})) {
         fail(writer_->error());
         return;
     }

@@ -4,6 +4,7 @@
 #include "brimscan_run.h"
 #include "db/scan_database.h"
 #include "db/scan_reader.h"
+#include "db/scan_writer.h"
 #include "other_user.h"
 #include "temp_dir.h"
 
@@ -212,7 +213,11 @@ TEST_F(NcduExchange, NcduAndGduExportsImportToTheScansFigures) {
     std::string error;
     const auto gdu_scan = complete_scan(*db, from_gdu, error);
     ASSERT_TRUE(gdu_scan);
-    EXPECT_EQ(gdu_scan->options, R"({"imported":"-","host":"web01"})");
+    EXPECT_EQ(gdu_scan->options, R"({"imported":"-"})");
+    EXPECT_EQ(gdu_scan->host, "web01");
+    const auto ncdu_scan = complete_scan(*db, from_ncdu, error);
+    ASSERT_TRUE(ncdu_scan);
+    EXPECT_EQ(ncdu_scan->host, local_host_name()) << "imported here, of nothing else said";
     EXPECT_EQ(gdu_scan->root, root);
     const auto scan = complete_scan(*db, scanned, error);
     ASSERT_TRUE(scan);

@@ -143,6 +143,57 @@ TEST(ScanDatabaseSchema, MigratesFromTheFirstVersionOnKeepingTheScans) {
     EXPECT_EQ(own, 5);
 }
 
+TEST(ScanDatabaseSchema, MigratesFromTheSecondVersionGivingOldScansNoHost) {
+    TempDir temp;
+    const std::string path = temp / "scans.sqlite";
+    {
+        sql::Connection connection(path, sql::OpenMode::create, 1000);
+        migrate_scan_schema(connection, 2);
+        EXPECT_EQ(pragma(connection, "user_version"), 2);
+        // Two scans as the second version writes them, by hand.
+        connection.exec(
+            "INSERT INTO scan (id, drive, root, started, finished, options, writer_pid, "
+            "directories, complete, linked_names) VALUES "
+            "(3, 'C', x'2f737276', 10, 20, '{\"threads\":2}', 0, 1, 1, 1), "
+            "(4, 'C', x'2f737276', 30, 40, '{\"threads\":2}', 0, 1, 1, 1);"
+            "INSERT INTO directory VALUES (3, 0, -1, 0, x'', 0, 5, 4096, 1, 0, 5, 4096, 1, 9, 0);"
+            "INSERT INTO directory VALUES (4, 0, -1, 0, x'', 0, 6, 4096, 1, 0, 6, 4096, 1, 9, 0);");
+    }
+    std::string error;
+    auto database = ScanDatabase::open_for_writing(path, error);
+    ASSERT_TRUE(database) << error;
+    EXPECT_EQ(pragma(database->connection(), "user_version"), 3);
+    const std::vector<ScanSummary> scans = complete_scans(*database, 'C', error);
+    ASSERT_EQ(scans.size(), 2u) << error;
+    for (const ScanSummary& scan : scans) {
+        EXPECT_EQ(scan.root, "/srv");
+        EXPECT_EQ(scan.options, R"({"threads":2})");
+        EXPECT_EQ(scan.host, "") << "scanned on this machine as it was then";
+    }
+    ScanRows rows(*database, 4);
+    int64_t own = -1;
+    EXPECT_EQ(rows.read_one(0, [&](const ScannedDirectory& d) { own = d.own_apparent; }), 0);
+    EXPECT_EQ(own, 6);
+
+    // A scan from now on records its host: the one it is given, else this machine's name.
+    EXPECT_EQ(write_scan(path, 'C', {{0, "", 1, 1, 1, 1}}), 5);
+    {
+        ScanWriter writer(*database);
+        ASSERT_TRUE(writer.begin_scan({'C', "/srv", 50, "{}", "web01"}));
+        ASSERT_TRUE(writer.add_directory({0, "", 0, 1, 1, 1, 1, 0}));
+        ASSERT_TRUE(writer.finish_scan(60));
+        EXPECT_EQ(writer.scan_id(), 6);
+    }
+    const std::optional<ScanSummary> here = complete_scan(*database, 5, error);
+    const std::optional<ScanSummary> there = complete_scan(*database, 6, error);
+    ASSERT_TRUE(here && there) << error;
+    EXPECT_EQ(here->host, local_host_name());
+    EXPECT_EQ(there->host, "web01");
+    char name[256] = {};
+    ASSERT_EQ(gethostname(name, sizeof name - 1), 0);
+    EXPECT_EQ(local_host_name(), name);
+}
+
 // Databases that cannot be used, each made by its own recipe.
 struct Unusable {
     const char* what;
@@ -215,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "not a Brimview scan database (another program's SQLite database)"},
                       Unusable{
                           "newer", newer,
-                          "made by a newer Brimview (schema version 3, this one knows up to 2)"}),
+                          "made by a newer Brimview (schema version 4, this one knows up to 3)"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(ScanDatabaseFile, ALockHeldByAnotherProgramGivesItsPathAndReason) {

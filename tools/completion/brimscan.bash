@@ -35,7 +35,7 @@ _brimscan() {
 
     local command=${words[1]} options=""
     case $command in
-        scan) options="--threads --no-database --rename-damaged-database --tree-file-on-drive --exclude --exclude-from" ;;
+        scan) options="--threads --no-database --rename-damaged-database --tree-file-on-drive --exclude --exclude-from --host" ;;
         tree) options="--tree-file --disk-usage --human --si --width" ;;
         pie) options="--cumulative --tree-file --disk-usage --human --si" ;;
         gauges | scans) options="--human --si" ;;
@@ -90,7 +90,7 @@ _brimscan() {
     local i given=0
     for ((i = 2; i < cword; i++)); do
         case ${words[i]} in
-            --format | --threads | --scan | --top | --since | --exclude | --exclude-from) ((i++)) ;;
+            --format | --threads | --scan | --top | --since | --exclude | --exclude-from | --host) ((i++)) ;;
             -*) ;;
             *) ((given++)) ;;
         esac
