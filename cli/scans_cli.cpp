@@ -3,6 +3,10 @@
 #include "cli/database_scan.h"
 #include "cli/drive_argument.h"
 #include "cli/size_units_option.h"
+#include "cli/terminal_text.h"
+#include "db/shown_name.h"
+#include "platform/drives.h"
+#include "scan/live_watch.h"
 
 #include <iostream>
 
@@ -28,11 +32,17 @@ int run(const std::vector<std::string>& given) {
         std::cerr << "brimscan scans: " << error << '\n';
         return scan_failure_exit_code;
     }
-    const std::vector<ScanSummary> scans = complete_scans(*database, *letter, error);
+    std::vector<ScanSummary> scans = complete_scans(*database, *letter, error);
+    // A drive is its root: scans of another directory under the same letter are another
+    // drive's.
+    const std::string root = drive_root(*letter).value_or("");
+    std::erase_if(scans, [&](const ScanSummary& scan) { return scan.root != root; });
     if (!error.empty()) {
         std::cerr << "brimscan scans: " << error << '\n';
         return scan_failure_exit_code;
     }
+    // A watcher keeps the newest scan of the root up to date while it runs.
+    bool live = !scans.empty() && root_is_watched(root);
     for (const ScanSummary& scan : scans) {
         std::cout << scan.id << '\t' << utc_time_text(scan.finished_ns) << '\t' << scan.directories
                   << '\t' << scan.files << '\t';
@@ -42,7 +52,9 @@ int run(const std::vector<std::string>& given) {
             std::cout << size_text(scan.apparent_bytes, units) << '\t'
                       << size_text(scan.disk_bytes, units);
         }
-        std::cout << '\n';
+        std::cout << '\t' << terminal_safe(shown_name(scan.root)) << '\t'
+                  << terminal_safe(scan.host) << (live ? "\tlive" : "") << '\n';
+        live = false;
     }
     return 0;
 }
@@ -55,7 +67,11 @@ extern const CliCommand scans_cli{
     "\n"
     "Writes one line per complete scan of the drive that the scan database keeps, newest\n"
     "first, tab-separated: the scan's id, the time it ended (UTC), its directories, its files,\n"
-    "its apparent bytes (the sizes of the files) and its bytes on disk. The database is\n"
+    "its apparent bytes (the sizes of the files), its bytes on disk, its root and the host\n"
+    "it describes (empty for a scan recorded before scans kept their host: this machine as\n"
+    "it was then). Only the scans of the drive's root are listed. While \"brimscan watch\"\n"
+    "keeps the drive up to date, the newest line ends with a\n"
+    "further field, \"live\". The database is\n"
     "BRIMVIEW_DB, or scans.sqlite in $XDG_DATA_HOME/brimview (~/.local/share/brimview).\n"
     "DRIVE and DIRECTORY are taken as by \"brimscan scan\". Any two of these scans of the same\n"
     "root can be compared with \"brimscan diff --since ID\".\n"

@@ -15,19 +15,23 @@
 #include <climits>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <poll.h>
 #include <set>
+#include <sstream>
 #include <sys/eventfd.h>
 #include <sys/fanotify.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
@@ -1364,6 +1368,38 @@ WatchLock::WatchLock(const std::string& root) {
     }
     write_text(fd, std::to_string(getpid()) + " watching\n");
     fd_ = fd;
+}
+
+bool root_is_watched(const std::string& root) {
+    const std::string dir = lock_dir();
+    struct stat st {};
+    if (dir.empty() ||
+        lstat((dir + "/watch-" + escaped_root_name(root) + ".lock").c_str(), &st) != 0 ||
+        !S_ISREG(st.st_mode)) {
+        return false;
+    }
+    // "1: FLOCK  ADVISORY  WRITE 1234 00:1a:5678 0 EOF", the device in hexadecimal; a line
+    // of a process waiting for a lock has "->" after the number.
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::string number, type, kind, mode, pid, place;
+        fields >> number >> type;
+        if (type == "->") {
+            continue;
+        }
+        fields >> kind >> mode >> pid >> place;
+        unsigned major_number = 0;
+        unsigned minor_number = 0;
+        unsigned long long inode = 0;
+        if (type == "FLOCK" &&
+            std::sscanf(place.c_str(), "%x:%x:%llu", &major_number, &minor_number, &inode) == 3 &&
+            major_number == major(st.st_dev) && minor_number == minor(st.st_dev) &&
+            inode == st.st_ino) {
+            return true;
+        }
+    }
+    return false;
 }
 
 WatchLock::~WatchLock() {

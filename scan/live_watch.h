@@ -196,3 +196,8 @@ class WatchLock {
     int killed_before_ = 0;
     std::string error_;
 };
+
+/// Whether a watcher holds the lock of the drive's root now (WatchLock), as the kernel's table
+/// of locks (/proc/locks) tells. Takes no lock, makes and writes nothing; false when there is
+/// no lock file or the table cannot be read.
+bool root_is_watched(const std::string& root);

@@ -6,6 +6,7 @@
 
 #include "db/scan_copy.h"
 #include "db/scan_reader.h"
+#include "db/scan_writer.h"
 #include "scan_fixture.h"
 
 #include <gtest/gtest.h>
@@ -617,6 +618,15 @@ TEST_F(WatchCommand, EndsWithTheTreeFileOfAFullScanAndRefusesASecondWatcher) {
     Program watch({"watch", "C"}, variables);
     ASSERT_TRUE(watch.wait_for_error("is live", 10s)) << watch.err();
 
+    // brimscan scans marks the newest scan, the one kept up to date, while the lock is held.
+    Program scans({"scans", "C"}, variables);
+    ASSERT_EQ(scans.wait_exit(), 0) << scans.err();
+    const std::string listed = scans.out();
+    const std::string newest = listed.substr(0, listed.find('\n') + 1);
+    EXPECT_TRUE(newest.ends_with("\t" + drive.root() + "\t" + local_host_name() + "\tlive\n"))
+        << listed;
+    EXPECT_EQ(listed.find("\tlive"), listed.rfind("\tlive")) << "the newest alone: " << listed;
+
     Program second({"watch", "C"}, variables);
     EXPECT_EQ(second.wait_exit(), 1);
     EXPECT_NE(second.err().find("is watched already by process " + std::to_string(watch.pid())),
@@ -634,6 +644,9 @@ TEST_F(WatchCommand, EndsWithTheTreeFileOfAFullScanAndRefusesASecondWatcher) {
     watch.signal(SIGINT);
     EXPECT_EQ(watch.wait_exit(), 0) << watch.err();
     const std::string watched = drive.tree_bytes(drive.per_user_tree_file());
+    Program after({"scans", "C"}, variables);
+    ASSERT_EQ(after.wait_exit(), 0) << after.err();
+    EXPECT_EQ(after.out().find("\tlive"), std::string::npos) << after.out();
 
     Program scan({"scan", "C"}, variables);
     ASSERT_EQ(scan.wait_exit(), 0) << scan.err();

@@ -57,12 +57,31 @@ class DatabaseCommands : public ::testing::Test {
     const std::string drives = "C=/srv/drive;D=/srv/drive";
 };
 
-TEST_F(DatabaseCommands, ScansListsTheCompleteScansNewestFirst) {
+TEST_F(DatabaseCommands, ScansListsTheCompleteScansOfTheDrivesRootNewestFirst) {
+    const std::string here = "\t/srv/drive\t" + local_host_name() + "\n";
     const ProgramRun run = brimscan({"scans", "C"}, drives);
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out, "2\t2027-01-15T08:01:00Z\t5\t7\t8589934699\t5368733696\n"
-                       "1\t2023-11-14T22:13:21Z\t1\t1\t10\t4096\n");
+    EXPECT_EQ(run.out, "2\t2027-01-15T08:01:00Z\t5\t7\t8589934699\t5368733696" + here +
+                           "1\t2023-11-14T22:13:21Z\t1\t1\t10\t4096" + here);
     EXPECT_EQ(run.err, "");
+
+    // A newer scan of another directory under the same letter, another host's, is another
+    // drive's; a scan recorded before scans kept their host has none.
+    std::string error;
+    auto database = ScanDatabase::open_for_writing(path, error);
+    ASSERT_TRUE(database) << error;
+    {
+        ScanWriter writer(*database);
+        ASSERT_TRUE(writer.begin_scan({'C', "/srv", 1'900'000'000'000'000'000, "{}", "web01"}));
+        ASSERT_TRUE(writer.add_directory({0, "", 0, 1, 1, 1, 1, 0}));
+        ASSERT_TRUE(writer.finish_scan(1'900'000'060'000'000'000));
+    }
+    database->connection().exec("UPDATE scan SET host = '' WHERE id = 1");
+    EXPECT_EQ(brimscan({"scans", "C"}, drives).out,
+              "2\t2027-01-15T08:01:00Z\t5\t7\t8589934699\t5368733696" + here +
+                  "1\t2023-11-14T22:13:21Z\t1\t1\t10\t4096\t/srv/drive\t\n");
+    EXPECT_EQ(brimscan({"scans", "--human", "C"}, "C=/srv").out,
+              "5\t2030-03-17T17:47:40Z\t1\t1\t1 B\t1 B\t/srv\tweb01\n");
 }
 
 TEST_F(DatabaseCommands, FilesListsTheLargestFilesWithSafeNames) {
@@ -204,6 +223,21 @@ TEST_F(ScanCommandRecording, ScansListsWhatBrimscanScanRecorded) {
     EXPECT_EQ(scans.out.rfind("1\t", 0), 0u) << scans.out;
     EXPECT_EQ(std::count(scans.out.begin(), scans.out.end(), '\n'), 1) << scans.out;
     EXPECT_NE(scans.out.find("Z\t3\t"), std::string::npos) << scans.out;
+    // Of this machine by default, as hostname names it; of the host --host names.
+    EXPECT_TRUE(scans.out.ends_with("\t" + drive + "\t" + local_host_name() + "\n")) << scans.out;
+    const ProgramRun named = brimscan({"scan", "--host", "nas.example", drive});
+    EXPECT_EQ(named.exit_code, 0) << named.err;
+    const ProgramRun both = brimscan({"scans", "C"}, "C=" + drive);
+    EXPECT_EQ(both.out.rfind("2\t", 0), 0u) << both.out;
+    const std::string newest = both.out.substr(0, both.out.find('\n') + 1);
+    EXPECT_TRUE(newest.ends_with("\t" + drive + "\tnas.example\n")) << both.out;
+    for (const char* bad : {"", "two words", "tab\there"}) {
+        const ProgramRun refused = brimscan({"scan", "--host", bad, drive});
+        EXPECT_EQ(refused.exit_code, 2) << bad;
+        EXPECT_EQ(refused.err,
+                  "brimscan scan: --host takes a host name (no spaces or control characters)\n");
+    }
+    EXPECT_EQ(std::count(both.out.begin(), both.out.end(), '\n'), 2) << both.out;
 
     // A database that cannot be used: the tree file all the same, and one line that names it.
     std::ofstream(db, std::ios::trunc) << std::string(4096, 'g');
