@@ -802,9 +802,14 @@ RescanPlan plan_rescan_record(char letter, const std::string& root,
         }
         return plan;
     }
+    // The update describes the host its base describes, unless it is told another.
+    ScanOptions recorded = options;
+    if (recorded.host.empty()) {
+        recorded.host = base->scan.host;
+    }
     // The tree file's directory is listed again once the new file is in place, as a scan does.
-    auto recording =
-        std::make_unique<ScanRecording>(letter, root, options, native_path(tree_file_path(letter)));
+    auto recording = std::make_unique<ScanRecording>(letter, root, recorded,
+                                                     native_path(tree_file_path(letter)));
 
     // The largest files outside the subtree go with their directories' rows, by their names.
     RescanRecord::KeptFiles kept_files;

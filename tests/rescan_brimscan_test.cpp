@@ -54,6 +54,13 @@ TEST_F(RescanCommand, WritesTheTreeFileAFullScanWritesAndANewScan) {
     }
     EXPECT_GE(lines, 2); // the scan before the rescan stays in the history
 
+    // An update describes the host its base scan describes.
+    ASSERT_EQ(brimscan({"scan", "--host", "nas.example", root}).exit_code, 0);
+    ASSERT_EQ(brimscan({"rescan", root, root + "/src"}).exit_code, 0);
+    const std::string listed = brimscan({"scans", root}).out;
+    const std::string newest = listed.substr(0, listed.find('\n') + 1);
+    EXPECT_TRUE(newest.ends_with("\t" + root + "\tnas.example\n")) << listed;
+
     ASSERT_EQ(brimscan({"scan", root}).exit_code, 0);
     EXPECT_EQ(rescanned, bytes_of(root + "/BRIM/BRV32.TRE"));
 }
