@@ -209,6 +209,12 @@ TEST_F(NcduExchange, NcduAndGduExportsImportToTheScansFigures) {
     std::string expected = rows(*db, scanned, false);
     const std::string native = "[bad\xFF\xFE]";
     expected.replace(expected.find(native), native.size(), "[bad\uFFFD\uFFFD]");
+    // Nor does gdu mark a directory it may not read (for a normal user, closed): it lists it
+    // empty, without a read_error.
+    const std::string unread = "[closed] 16 0 0 0 0 1 1";
+    if (const size_t at = expected.find(unread); at != std::string::npos) {
+        expected.replace(at, unread.size(), "[closed] 16 0 0 0 0 1 0");
+    }
     EXPECT_EQ(without_linked(rows(*db, from_gdu, false)), without_linked(expected));
     std::string error;
     const auto gdu_scan = complete_scan(*db, from_gdu, error);

@@ -79,6 +79,8 @@ TEST(RecordFile, ReadOnlyDirectoryRefusesCreation) {
     if (geteuid() == 0) {
         GTEST_SKIP() << "root writes everywhere";
     }
+    // The drive's own BRIM, asked for: a user who may not write it is refused.
+    const TreeFileOnDrive on_drive;
     TempDir dir;
     dir.make_dirs("BRIM");
     chmod((dir / "BRIM").c_str(), 0555);
