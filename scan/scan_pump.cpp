@@ -6,7 +6,8 @@
 
 namespace {
 using clock = std::chrono::steady_clock;
-clock::time_point last_pump{};
+// Each thread's own: a watcher's rescan on its thread and a scan on the GUI thread keep apart.
+thread_local clock::time_point last_pump{};
 } // namespace
 
 bool scan_pump_due() {

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QThread>
 
 #include <chrono>
 #include <cstdio>
@@ -18,6 +19,10 @@
 namespace {
 Application* the_application = nullptr;
 int pump_depth = 0;
+// True on the thread the application runs its event loop on (or before there is one).
+bool on_gui_thread() {
+    return qApp == nullptr || QThread::currentThread() == qApp->thread();
+}
 } // namespace
 
 Application::Application(std::string_view name) : name_(name) {
@@ -113,6 +118,10 @@ bool gui_pump_active() {
 }
 
 void pump_gui_messages() {
+    // A scan on another thread (a watcher's rescan) pumps nothing: the events are the GUI
+    // thread's, and so are the clock and the depth below.
+    if (!on_gui_thread())
+        return;
     using clock = std::chrono::steady_clock;
     static clock::time_point last{};
     clock::time_point now = clock::now();
@@ -128,10 +137,22 @@ void pump_gui_messages() {
 void install_platform_hooks() {
     set_message_pump([] { pump_gui_messages(); });
     set_message_box([](std::string_view text, std::string_view caption) {
+        // Off the GUI thread no window is made: the message goes to standard error, as
+        // without a GUI.
+        if (!on_gui_thread()) {
+            std::fprintf(stderr, "%.*s: %.*s\n", int(caption.size()), caption.data(),
+                         int(text.size()), text.data());
+            return;
+        }
         Application* app = Application::instance();
         message_box(app ? app->main_window() : nullptr, text, caption, MB_OK);
     });
-    set_run_time_error_box(
-        [](const std::string& text) { message_box(nullptr, text, "Error", MB_OK | MB_ICONSTOP); });
+    set_run_time_error_box([](const std::string& text) {
+        if (!on_gui_thread()) {
+            std::fprintf(stderr, "Error: %s\n", text.c_str());
+            return;
+        }
+        message_box(nullptr, text, "Error", MB_OK | MB_ICONSTOP);
+    });
     set_text_output_sink(&text_output_window());
 }
