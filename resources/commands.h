@@ -24,6 +24,7 @@ constexpr int sizes_in_units = 1056;       ///< the views write sizes in KB, MB,
 constexpr int files_in_space_map = 1057;   ///< the space map gives the largest files tiles
 constexpr int tree_file_on_drive = 1059;   ///< the current drive's tree file in its own BRIM
 constexpr int excluded_directories = 1058; ///< the patterns the scans of the drive leave out
+constexpr int live_updates = 1060;         ///< the current drive is watched and its views follow
 // The Directory menu: commands on the active view's selected directory.
 constexpr int open_in_file_manager = 1061;
 constexpr int copy_path = 1062;

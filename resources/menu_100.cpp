@@ -38,6 +38,7 @@ const MenuDescription& menu_100() {
              {QT_TRANSLATE_NOOP("Menu", "Files in Space &Map"), cmd::files_in_space_map},
              {QT_TRANSLATE_NOOP("Menu", "Tree File &on the Drive"), cmd::tree_file_on_drive},
              {QT_TRANSLATE_NOOP("Menu", "E&xcluded Directories..."), cmd::excluded_directories},
+             {QT_TRANSLATE_NOOP("Menu", "Li&ve Updates"), cmd::live_updates},
          }},
         {QT_TRANSLATE_NOOP("Menu", "&Directory"),
          {

@@ -9,9 +9,9 @@
 /// the views hear it through the change listeners of their DriveSource (scan/drive_source.h)
 /// and read the drive again.
 ///
-/// Threads: a change may be told on any thread. Today every change is told on the GUI thread,
-/// which runs the scans, rescans and moves to the trash; a watcher of the drive may tell from
-/// a thread of its own. Each listener runs on the thread that tells, one at a time under the
+/// Threads: a change may be told on any thread: the GUI thread, which runs the scans, rescans
+/// and moves to the trash, or a watcher's applying thread (scan/live_watch.h), whose rescans
+/// tell it. Each listener runs on the thread that tells, one at a time under the
 /// layer's one lock, so that once stop() has returned a listener never runs again. A listener
 /// therefore returns soon and never waits for another thread (which may be waiting for the
 /// lock to add or remove a listener); one that touches a window hands the work to the window's

@@ -21,6 +21,7 @@
 #include "scan/subtree_rescan.h"
 #include "shell/drive_dialog.h"
 #include "shell/exclusion_dialog.h"
+#include "shell/live_drive.h"
 #include "shell/ribbon.h"
 #include "shell/shared_state.h"
 #include "shell/view_factory.h"
@@ -60,6 +61,7 @@ const QString measure_key = QStringLiteral("views/measure");
 const QString largest_first_key = QStringLiteral("views/largest_first");
 const QString sizes_in_units_key = QStringLiteral("views/sizes_in_units");
 const QString files_in_space_map_key = QStringLiteral("views/files_in_space_map");
+const QString live_updates_key = QStringLiteral("drives/live_updates");
 // The drive roots whose tree file the user asked for on the drive itself.
 const QString tree_file_on_drive_key = QStringLiteral("drives/tree_file_on_drive");
 
@@ -168,6 +170,14 @@ MainFrame::MainFrame()
         set_tree_file_on_drive(letter, !tree_file_on_drive_asked(letter));
     });
 
+    live_ = std::make_unique<LiveDrive>(
+        scan_options_, [] { return shared_state().drive(); }, [this] { show_live_status(); });
+    if (QAction* live = menu_action(menu(), cmd::live_updates)) {
+        live->setCheckable(true);
+    }
+    set_live_updates(user_settings().value(live_updates_key, true).toBool());
+    commands().on_command(cmd::live_updates, [this] { set_live_updates(!live_updates_); });
+
     // Guarded: the patterns change what a scan running meanwhile leaves out.
     on_guarded_command(cmd::excluded_directories, [this] { edit_exclusions(); });
 
@@ -212,6 +222,8 @@ MainFrame::MainFrame()
 }
 
 MainFrame::~MainFrame() {
+    // Quitting ends the watching: its stop brings the tree file up to date.
+    live_.reset();
     // The views go after this destructor, and the MDI client activates others meanwhile.
     QObject::disconnect(mdi_client(), nullptr, this, nullptr);
     QObject::disconnect(activation_);
@@ -380,8 +392,10 @@ void MainFrame::rescan(const SelectedDirectory& directory) {
     cancellable_ = true;
     show_wait_dialog();
     database_problem_.clear();
+    live_->pause(); // one writer of the tree file at a time
     const SubtreeUpdate update =
         rescan_subtree(directory.drive_letter, directory.native_path, scan_options_);
+    live_->resume();
     cancellable_ = false;
     close_wait_dialog();
     report_scan_problem();
@@ -587,6 +601,28 @@ void MainFrame::set_ordering(ListingOrdering ordering) {
     }
 }
 
+void MainFrame::set_live_updates(bool on) {
+    if (on != user_settings().value(live_updates_key, true).toBool()) {
+        QSettings settings = user_settings();
+        settings.setValue(live_updates_key, on);
+    }
+    live_updates_ = on;
+    if (QAction* a = menu_action(menu(), cmd::live_updates)) {
+        a->setChecked(on);
+    }
+    live_->set_on(on);
+}
+
+std::string MainFrame::live_status() const {
+    return live_ ? live_->status_text() : std::string();
+}
+
+void MainFrame::show_live_status() {
+    const std::string text = live_status();
+    setWindowTitle(text.empty() ? QStringLiteral("Brimview")
+                                : QStringLiteral("Brimview - ") + QString::fromStdString(text));
+}
+
 void MainFrame::set_size_units(SizeUnits units) {
     const bool in_units = units == SizeUnits::binary;
     if (units != shown_size_units()) {
@@ -635,7 +671,9 @@ bool MainFrame::scan_unless_shown(char drive_letter, bool recorded_scan_will_do)
     // any view is made.
     cancellable_ = true;
     show_wait_dialog();
+    live_->pause();
     const bool scanned = scan_drive(drive_letter, scan_options_);
+    live_->resume();
     cancellable_ = false;
     if (!scanned) {
         close_wait_dialog();
@@ -712,7 +750,9 @@ void MainFrame::regenerate(QWidget* dialog_parent) {
         cancellable_ = true;
         commands().send_command(view_command::show_wait_dialog);
         database_problem_.clear();
+        live_->pause(); // one writer of the tree file at a time
         scanned = scan_drive(shared_state().drive(), scan_options_);
+        live_->resume();
         cancellable_ = false;
         if (!database_problem_.empty())
             report_database_problem();

@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 
+class LiveDrive;
 class MdiChild;
 struct SelectedDirectory;
 class Printer;
@@ -81,6 +82,15 @@ class WaitProgress;
 /// (ScanOptions::drive_exclusions), and Rescan This Directory leaves out what the scan it
 /// brings up to date left out.
 ///
+/// "Li&ve Updates" (1060), the last item of "&Options", a check item on by default and kept
+/// under drives/live_updates, watches the current drive once it has a complete scan
+/// (shell/live_drive.h), so that every open view of it follows the disk as it changes. The
+/// title then says so after the frame's name: "Brimview - C live", "Brimview - C partly live (12
+/// directories unwatched)", "Brimview - C watched by process 4242" (brimscan watch holds the
+/// drive), "Brimview - C not watched: why"; without a suffix while off or before the drive's
+/// first scan. Regen Tree, Rescan This Directory and a view command's scan stop the watcher
+/// while they run and start it again afterwards; closing the frame stops it.
+///
 /// "Chang&e Column..." (1049) toggles the Change column of the active tree map (the change of
 /// each directory since an earlier scan, chosen in the growth dialog); it is checked while the
 /// active view shows the column. A tree map of the tree file alone has none: the item says so.
@@ -136,6 +146,14 @@ class MainFrame : public MdiFrame {
     /// Chooses it: checks or clears its item, keeps it in the settings and has every open space
     /// map follow.
     void set_files_in_space_map(bool on);
+    /// Whether "Live Updates" is on.
+    bool live_updates() const { return live_updates_; }
+    /// Turns it on or off: checks or clears the item, keeps it in the settings and starts or
+    /// stops the watching of the current drive.
+    void set_live_updates(bool on);
+    /// What the title says of the current drive's watching after "Brimview - ", or empty
+    /// (shell/live_drive.h).
+    std::string live_status() const;
     /// Asks for the drive's tree file on the drive, or no longer: keeps the drive's root in the
     /// settings' list or takes it out, tells the layer and checks or clears the item. Nothing
     /// for a letter that is not mapped.
@@ -167,6 +185,8 @@ class MainFrame : public MdiFrame {
 
   private:
     void show_wait_dialog();
+    /// Puts live_status() in the title.
+    void show_live_status();
     /// Hides the wait dialog and disables the frame: the text output window holds the program.
     void step_aside();
     void print_state_update();
@@ -227,6 +247,8 @@ class MainFrame : public MdiFrame {
     Measure measure_ = Measure::apparent;
     ListingOrdering ordering_ = ListingOrdering::file_system;
     bool files_in_space_map_ = false;
+    bool live_updates_ = true;
+    std::unique_ptr<LiveDrive> live_;
     QPointer<Dialog> wait_dialog_; // cleared should anything else ever take the dialog away
     /// Cancel was pressed in the wait dialog shown now: the scan stops (scan_options_'s
     /// stop_requested). Cleared when a wait dialog is shown and when it is closed.

@@ -38,6 +38,9 @@ void ShellFixture::start(const DriveMap& drives) {
             roots.append(QString::fromStdString(root));
         QSettings("brimview", "brimview").setValue("drives/tree_file_on_drive", roots);
     }
+    // Options > Live Updates is off: a watcher would take in the changes the tests make to the
+    // drives behind the views' backs. The live drive's tests turn it on.
+    QSettings("brimview", "brimview").setValue("drives/live_updates", false);
     set_drive_map(drives);
     shared_state() = SharedState{};
     shared_state().startup_directory = "C:\\";
@@ -57,6 +60,7 @@ ShellFixture::~ShellFixture() {
     app_.reset();
     if (asked_on_drives_)
         QSettings("brimview", "brimview").remove("drives/tree_file_on_drive");
+    QSettings("brimview", "brimview").remove("drives/live_updates");
     for (char letter = 'A'; letter <= 'Z'; ++letter)
         ask_tree_file_on_drive(letter, false);
 }

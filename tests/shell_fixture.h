@@ -20,6 +20,7 @@ class QMenu;
 /// asked for on the drives, as a user who checked Options > Tree File on the Drive for each has
 /// them (the settings hold the roots while it lives): the tests find them there. With
 /// TreeFiles::as_settings_hold the settings are left as they are, and so is the layer's wish.
+/// Options > Live Updates is off while it lives (MainFrame::set_live_updates turns it on).
 class ShellFixture {
   public:
     enum class TreeFiles { on_the_drives, as_settings_hold };

@@ -31,8 +31,8 @@ std::vector<std::string> box_texts;
 size_t views_to_wait_for = 0;
 
 // Runs when the program makes its QApplication: once its message loop runs, a message box is
-// answered with OK and the visible main frame, once it shows its views, is closed as its close
-// box would close it.
+// answered with OK and the visible main frame (its title may say how its drive is watched),
+// once it shows its views, is closed as its close box would close it.
 void close_the_frame_when_it_shows() {
     QTimer::singleShot(0, [] {
         auto* timer = new QTimer(QCoreApplication::instance());
@@ -48,7 +48,7 @@ void close_the_frame_when_it_shows() {
             }
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* frame = dynamic_cast<MdiFrame*>(w);
-                if (frame != nullptr && w->isVisible() && w->windowTitle() == "Brimview" &&
+                if (frame != nullptr && w->isVisible() && w->windowTitle().startsWith("Brimview") &&
                     frame->mdi_children().size() >= views_to_wait_for) {
                     timer->stop();
                     ++frames_closed;

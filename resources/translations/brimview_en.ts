@@ -420,6 +420,10 @@ It holds %2 in %3 files.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Li&amp;ve Updates</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>&amp;Directory</source>
         <translation type="unfinished"></translation>
     </message>
