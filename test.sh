@@ -42,7 +42,8 @@ ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 120
 # brimscan tests start exec at once, so starting threads after a fork is let through.
 export TSAN_OPTIONS="halt_on_error=1:die_after_fork=0:suppressions=$PWD/tests/tsan.supp:print_suppressions=0"
 tsan_tests=(scan_tests scan_db_tests scan_db_brimscan_tests growth_tests background_job_tests treemap_tests
-            treemap_change_tests space_map_window_tests view_follow_tests find_tests live_watch_tests)
+            treemap_change_tests space_map_window_tests view_follow_tests find_tests live_watch_tests
+            shell_live_tests)
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DBRIM_TSAN=ON \
       -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 cmake --build build-tsan --parallel "$jobs" --target "${tsan_tests[@]}"
