@@ -1,8 +1,11 @@
 // The text output window and the help window.
 #include "platform/gui/application.h"
 #include "platform/gui/help_window.h"
+#include "platform/gui/message_box.h"
+#include "platform/gui/pump_state.h"
 #include "platform/gui/text_output_window.h"
 #include "platform/text_output.h"
+#include "platform/window_services.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +19,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -55,6 +60,33 @@ TEST(TextOutputWindowDeathTest, EndingWithoutADisplayEndsAtOnceWithTheCode) {
             text_output_end(5);
         },
         testing::ExitedWithCode(5), "cannot create the tree file\n(.|\n)*stepping aside");
+}
+
+// A watcher's rescans run on a thread of their own and call the pump and the message box there:
+// no window is made off the GUI thread, the message goes to standard error.
+TEST(WindowServices, OffTheGuiThreadThePumpAndTheMessageBoxMakeNoWindow) {
+    install_platform_hooks();
+    std::vector<MessageBoxRequest> asked;
+    set_message_box_answerer([&](const MessageBoxRequest& r) {
+        asked.push_back(r);
+        return IDOK;
+    });
+    testing::internal::CaptureStderr();
+    std::thread rescan([] {
+        pump_messages();
+        show_message_box("cannot write the tree file", "Brimview");
+        pump_messages();
+    });
+    rescan.join();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(asked.empty());
+    EXPECT_FALSE(gui_pump_active());
+    EXPECT_NE(err.find("Brimview: cannot write the tree file\n"), std::string::npos) << err;
+    // On the GUI thread the box is asked for as before.
+    show_message_box("cannot write the tree file", "Brimview");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "cannot write the tree file");
+    set_message_box_answerer({});
 }
 
 class HelpTest : public testing::Test {
