@@ -98,6 +98,12 @@ void LiveDrive::tick() {
                     other_ = 0;
                     LiveWatchOptions options;
                     options.scan = scan_;
+                    // The drive's patterns are read here, on the GUI thread, where the settings
+                    // that hold them are read; the rescans use this copy.
+                    if (scan_.drive_exclusions) {
+                        options.scan.drive_exclusions =
+                            [patterns = scan_.drive_exclusions(letter_)](char) { return patterns; };
+                    }
                     options.own_files = {lock_->path()};
                     watch_ = std::make_unique<LiveWatch>(letter_, std::move(options));
                 } else if (!lock_->error().empty()) {

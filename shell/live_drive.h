@@ -26,9 +26,10 @@ class WatchLock;
 class LiveDrive : public QObject {
   public:
     /// scan: the options of the watcher's rescans (their listener, before-scan and stop hooks
-    /// are left off). current_drive names the drive to watch ('A' to 'Z', or 0 for none); it is
-    /// asked once a second and at each call below. on_status runs on the GUI thread whenever
-    /// status_text() has changed.
+    /// are left off; the drive's exclusions are asked for once, when the watcher starts).
+    /// current_drive names the drive to watch ('A' to 'Z', or 0 for none); it is asked once a
+    /// second and at each call below. on_status runs on the GUI thread whenever status_text() has
+    /// changed.
     LiveDrive(ScanOptions scan, std::function<char()> current_drive,
               std::function<void()> on_status);
     ~LiveDrive() override;

@@ -505,7 +505,10 @@ void MainFrame::edit_exclusions() {
     std::vector<std::string> patterns = stored_exclusions(letter);
     Application* app = Application::instance();
     if (app != nullptr && app->exec_dialog(new ExclusionDialog(this, letter, patterns)) == IDOK) {
+        // The watcher takes the patterns when it starts: it starts again with the new ones.
+        live_->pause();
         store_exclusions(letter, patterns);
+        live_->resume();
     }
 }
 
