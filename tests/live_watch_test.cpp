@@ -535,10 +535,16 @@ TEST_P(WatchedDrive, RandomChangesLeaveTheRowsOfAFullScan) {
         ASSERT_TRUE(watch.settle(20s)) << watch.status().reason;
         expect_as_full_scan("after round " + std::to_string(round));
     }
-    const std::lock_guard lock(batches_mutex);
-    EXPECT_FALSE(batches.empty());
+    // A copy: the applier may still hand over a batch (a slow round), and stop() below waits
+    // for it, so the lock is not held past here.
+    std::vector<AppliedBatch> seen;
+    {
+        const std::lock_guard lock(batches_mutex);
+        seen = batches;
+    }
+    EXPECT_FALSE(seen.empty());
     if (mode == Mode::overflow) {
-        const auto overflowed = std::count_if(batches.begin(), batches.end(), [](const auto& b) {
+        const auto overflowed = std::count_if(seen.begin(), seen.end(), [](const auto& b) {
             return b.whole_drive && b.why.find("overflowed") != std::string::npos;
         });
         EXPECT_EQ(overflowed, 3);
@@ -548,7 +554,7 @@ TEST_P(WatchedDrive, RandomChangesLeaveTheRowsOfAFullScan) {
     }
     if (mode != Mode::overflow) {
         // The changes were applied to their subtrees, not by scanning the whole drive.
-        for (const AppliedBatch& batch : batches) {
+        for (const AppliedBatch& batch : seen) {
             EXPECT_FALSE(batch.whole_drive)
                 << batch.why << " " << batch.directories.size() << " directories, the first "
                 << (batch.directories.empty() ? "" : batch.directories[0].path);
@@ -580,7 +586,10 @@ TEST(LiveWatch, AFileGrownIsOneBatchOfItsDirectory) {
     LiveWatch watch('C', options);
     ASSERT_EQ(watch.wait_ready(10s).state, LiveState::live);
     ASSERT_TRUE(watch.settle(10s));
-    const size_t before = batches.size();
+    const size_t before = [&] {
+        const std::lock_guard lock(batches_mutex);
+        return batches.size();
+    }();
     const int fd = open((drive / "a/b/c/f3").c_str(), O_WRONLY | O_APPEND);
     ASSERT_GE(fd, 0);
     const std::string bytes(5000, 'y');
