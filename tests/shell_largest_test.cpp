@@ -1,6 +1,7 @@
 // The two Options items of the largest: "Largest Files" opens the printable table of the
 // drive's largest files, and "Largest First" is a check item, kept in the user's settings, that
 // the tree maps opened after it follow.
+#include "own_settings_test.h"
 #include "shell_fixture.h"
 #include "view_titles.h"
 #include "views/common/view_protocol.h"
@@ -24,23 +25,7 @@
 namespace {
 
 // The user's settings and the scan database in a directory of the test's own.
-class ShellLargest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        given_location = QFileInfo(QSettings("brimview", "brimview").fileName()).dir().path();
-        given_location = QFileInfo(given_location).dir().path();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           QString::fromStdString(settings_dir.path()));
-        setenv("BRIMVIEW_DB", (settings_dir / "scans.sqlite").c_str(), 1);
-    }
-    void TearDown() override {
-        QSettings("brimview", "brimview").clear();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, given_location);
-        unsetenv("BRIMVIEW_DB");
-    }
-    TempDir settings_dir;
-    QString given_location;
-};
+class ShellLargest : public OwnSettingsTest {};
 
 /// The names of the tree map's top-level rows, in their order.
 std::vector<std::string> top_level_names(MdiChild* view) {

@@ -1,5 +1,6 @@
 // The measure the views weigh by: a pair of radio items at the bottom of Options, the choice
 // kept in the user's settings for the next frame, and the titles of the views opened after it.
+#include "own_settings_test.h"
 #include "shell_fixture.h"
 #include "view_titles.h"
 
@@ -17,24 +18,7 @@ namespace {
 
 // The user's settings in a directory of the test's own; the measure back to apparent sizes and
 // the settings location back to the test program's after it.
-class ShellMeasure : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        // <location>/brimview/brimview.conf
-        given_location = QFileInfo(QSettings("brimview", "brimview").fileName()).dir().path();
-        given_location = QFileInfo(given_location).dir().path();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           QString::fromStdString(settings_dir.path()));
-        setenv("BRIMVIEW_DB", (settings_dir / "scans.sqlite").c_str(), 1);
-    }
-    void TearDown() override {
-        QSettings("brimview", "brimview").clear();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, given_location);
-        unsetenv("BRIMVIEW_DB");
-    }
-    TempDir settings_dir;
-    QString given_location;
-};
+class ShellMeasure : public OwnSettingsTest {};
 
 std::string title_of_view(ShellFixture& shell, int command) {
     OpenView view(shell.frame(), command);

@@ -1,6 +1,7 @@
 // Options > Sizes in KB, MB, GB: a check item, kept in the user's settings for the next frame,
 // that has the open views write their byte counts in 1,024-based units on the screen, in their
 // tooltips and on paper.
+#include "own_settings_test.h"
 #include "pdf_reading.h"
 #include "platform/gui/device_context.h"
 #include "shell_fixture.h"
@@ -32,24 +33,13 @@ void sized_file(const std::string& path, uintmax_t size) {
 }
 
 // The user's settings in a directory of the test's own, and the units back to bytes after it.
-class ShellSizeUnits : public ::testing::Test {
+class ShellSizeUnits : public OwnSettingsTest {
   protected:
-    void SetUp() override {
-        given_location = QFileInfo(QSettings("brimview", "brimview").fileName()).dir().path();
-        given_location = QFileInfo(given_location).dir().path();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           QString::fromStdString(settings_dir.path()));
-        setenv("BRIMVIEW_DB", (settings_dir / "scans.sqlite").c_str(), 1);
-    }
     void TearDown() override {
-        QSettings("brimview", "brimview").clear();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, given_location);
-        unsetenv("BRIMVIEW_DB");
+        OwnSettingsTest::TearDown();
         unsetenv("BRIMVIEW_PRINT_TO");
         shown_size_units() = SizeUnits::bytes;
     }
-    TempDir settings_dir;
-    QString given_location;
 };
 
 // The row of the listing whose name is name, or −1.

@@ -2,6 +2,7 @@
 // kept in the user's settings for each drive's root. Off, the views' scans keep the tree file in
 // the per-user place and leave the drive as it was; on, Regen Tree writes it in the drive's own
 // BRIM. BRIMVIEW_TREE_ON_DRIVE=1 asks for every drive, and the item shows it greyed.
+#include "own_settings_test.h"
 #include "platform/brim_dir.h"
 #include "shell/drive_dialog.h"
 #include "shell/shared_state.h"
@@ -29,26 +30,18 @@ namespace {
 
 // The user's settings, the scan database and the per-user cache in directories of the test's
 // own.
-class ShellTreePlace : public ::testing::Test {
+class ShellTreePlace : public OwnSettingsTest {
   protected:
     void SetUp() override {
-        given_location = QFileInfo(QSettings("brimview", "brimview").fileName()).dir().path();
-        given_location = QFileInfo(given_location).dir().path();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           QString::fromStdString(settings_dir.path()));
-        setenv("BRIMVIEW_DB", (settings_dir / "scans.sqlite").c_str(), 1);
+        OwnSettingsTest::SetUp();
         setenv("XDG_CACHE_HOME", (settings_dir / "cache").c_str(), 1);
     }
     void TearDown() override {
-        QSettings("brimview", "brimview").clear();
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, given_location);
-        unsetenv("BRIMVIEW_DB");
+        OwnSettingsTest::TearDown();
         unsetenv("XDG_CACHE_HOME");
         unsetenv("BRIMVIEW_TREE_ON_DRIVE");
         shared_state().current_drive_letter = "C";
     }
-    TempDir settings_dir;
-    QString given_location;
 };
 
 // The names of the top-level rows of the frame's active tree map.
