@@ -1,6 +1,8 @@
 #include "cli/database_scan.h"
 
+#include "cli/drive_argument.h"
 #include "platform/drives.h"
+#include "scan/recorded_scan_source.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,31 +16,32 @@ std::optional<DatabaseScan> open_database_scan(char drive, std::optional<int64_t
     if (!found.database) {
         return std::nullopt;
     }
-    std::optional<ScanSummary> scan;
+    // Newest first: the one asked for, or the drive's scans of its present root (a directory
+    // scanned as C: in another run is another drive).
+    std::vector<ScanSummary> scans;
     if (id) {
-        scan = complete_scan(*found.database, *id, error);
-    } else {
-        // The newest of the drive's present root: a directory scanned as C: in another run
-        // is another drive.
-        const std::string root = drive_root(drive).value_or("");
-        for (ScanSummary& kept : complete_scans(*found.database, drive, error)) {
-            if (kept.root == root) {
-                scan = std::move(kept);
-                break;
-            }
+        std::optional<ScanSummary> scan = complete_scan(*found.database, *id, error);
+        // Another host's drive is its host and root, whatever letter its scans were recorded
+        // under.
+        const std::optional<OtherHostDrive> other = other_host_drive(drive);
+        if (scan && (other ? scan->host == other->host && scan->root == other->root
+                           : scan->drive == drive)) {
+            scans.push_back(std::move(*scan));
         }
+    } else {
+        scans = drive_scans(*found.database, drive, error);
     }
     if (!error.empty()) {
         return std::nullopt;
     }
-    if (!scan || scan->drive != drive) {
-        error = id ? "drive " + std::string(1, drive) + ": has no complete scan " +
-                         std::to_string(*id) + " in " + found.database->path()
-                   : "drive " + std::string(1, drive) + ": has no complete scan in " +
-                         found.database->path();
+    if (scans.empty()) {
+        error =
+            id ? drive_argument_name(drive) + " has no complete scan " + std::to_string(*id) +
+                     " in " + found.database->path()
+               : drive_argument_name(drive) + " has no complete scan in " + found.database->path();
         return std::nullopt;
     }
-    found.scan = std::move(*scan);
+    found.scan = std::move(scans.front());
     return found;
 }
 

@@ -6,6 +6,7 @@
 #include "cli/size_units_option.h"
 #include "db/shown_name.h"
 #include "platform/drives.h"
+#include "scan/recorded_scan_source.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -123,8 +124,9 @@ int run(const std::vector<std::string>& given) {
     if (!letter) {
         return fail(error, usage_exit_code);
     }
-    const std::string root = drive_root(*letter).value_or("");
-    const std::string drive = "drive " + std::string(1, *letter) + ": (" + shown_name(root) + ")";
+    const std::optional<std::string> root = drive_root(*letter);
+    const std::string drive = root ? drive_argument_name(*letter) + " (" + shown_name(*root) + ")"
+                                   : drive_argument_name(*letter);
 
     const std::string path = scan_database_path();
     struct stat st {};
@@ -138,11 +140,10 @@ int run(const std::vector<std::string>& given) {
     }
     // The drive's scans are those of its letter with the root it has now: a directory scanned
     // as C: is another drive than the C: of an earlier run.
-    std::vector<ScanSummary> scans = complete_scans(*database, *letter, error);
+    std::vector<ScanSummary> scans = drive_scans(*database, *letter, error);
     if (!error.empty()) {
         return fail(error, scan_failure_exit_code);
     }
-    std::erase_if(scans, [&](const ScanSummary& scan) { return scan.root != root; });
     if (scans.empty()) {
         return fail(drive + " has no complete scan in " + database->path() +
                         " (brimscan scan makes one)",

@@ -1,5 +1,6 @@
 #include "cli/drive_argument.h"
 
+#include "db/scan_writer.h"
 #include "platform/drives.h"
 
 #include <cctype>
@@ -18,6 +19,10 @@ bool is_letter_argument(const std::string& argument) {
 
 std::optional<char> parse_drive_argument(const std::string& argument, std::string& error) {
     char letter = 'C';
+    if (const std::optional<OtherHostDrive> other =
+            parse_other_host_drive(argument, local_host_name())) {
+        return map_other_host_drive(*other, error);
+    }
     if (is_letter_argument(argument)) {
         letter = static_cast<char>(std::toupper(static_cast<unsigned char>(argument[0])));
         if (!drive_root(letter)) {
@@ -41,4 +46,23 @@ std::optional<char> parse_drive_argument(const std::string& argument, std::strin
         set_drive_map(std::move(map));
     }
     return letter;
+}
+
+std::optional<char> parse_local_drive_argument(const std::string& argument, std::string& error) {
+    const std::optional<char> letter = parse_drive_argument(argument, error);
+    if (letter) {
+        if (const std::optional<OtherHostDrive> other = other_host_drive(*letter)) {
+            error = other_host_drive_name(*other) +
+                    " is a scan of another machine: only its recorded scans can be read here";
+            return std::nullopt;
+        }
+    }
+    return letter;
+}
+
+std::string drive_argument_name(char letter) {
+    if (const std::optional<OtherHostDrive> other = other_host_drive(letter)) {
+        return other_host_drive_name(*other);
+    }
+    return "drive " + std::string(1, letter) + ":";
 }

@@ -40,6 +40,9 @@ int pie_command(std::ostream& out, char drive_letter, bool cumulative, const Sca
     {
         std::unique_ptr<DriveSource> source =
             open_view_source("pie", drive_letter, options, choice, err);
+        if (!source) {
+            return 1;
+        }
         // The selection opens a tree file once.
         if (int code = source->hold_open(); code != io::ok) {
             run_time_error(code);

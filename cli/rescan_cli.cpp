@@ -40,7 +40,7 @@ int run(const std::vector<std::string>& given) {
         return usage_exit_code;
     }
     std::string error;
-    const std::optional<char> letter = parse_drive_argument(args[0], error);
+    const std::optional<char> letter = parse_local_drive_argument(args[0], error);
     if (!letter) {
         std::cerr << "brimscan rescan: " << error << '\n';
         return usage_exit_code;

@@ -7,6 +7,7 @@
 #include "db/shown_name.h"
 #include "platform/drives.h"
 #include "scan/live_watch.h"
+#include "scan/recorded_scan_source.h"
 
 #include <iostream>
 
@@ -32,17 +33,17 @@ int run(const std::vector<std::string>& given) {
         std::cerr << "brimscan scans: " << error << '\n';
         return scan_failure_exit_code;
     }
-    std::vector<ScanSummary> scans = complete_scans(*database, *letter, error);
     // A drive is its root: scans of another directory under the same letter are another
     // drive's.
-    const std::string root = drive_root(*letter).value_or("");
-    std::erase_if(scans, [&](const ScanSummary& scan) { return scan.root != root; });
+    const std::vector<ScanSummary> scans = drive_scans(*database, *letter, error);
     if (!error.empty()) {
         std::cerr << "brimscan scans: " << error << '\n';
         return scan_failure_exit_code;
     }
-    // A watcher keeps the newest scan of the root up to date while it runs.
-    bool live = !scans.empty() && root_is_watched(root);
+    // A watcher here keeps the newest scan of the root up to date while it runs; another
+    // machine's drive is watched, if at all, there.
+    const std::optional<std::string> root = drive_root(*letter);
+    bool live = !scans.empty() && root && root_is_watched(*root);
     for (const ScanSummary& scan : scans) {
         std::cout << scan.id << '\t' << utc_time_text(scan.finished_ns) << '\t' << scan.directories
                   << '\t' << scan.files << '\t';
@@ -63,7 +64,7 @@ int run(const std::vector<std::string>& given) {
 
 extern const CliCommand scans_cli{
     "scans", "list the scans of a drive kept in the scan database",
-    "Usage: brimscan scans [--human|--si] DRIVE|DIRECTORY\n"
+    "Usage: brimscan scans [--human|--si] DRIVE|DIRECTORY|HOST:/PATH\n"
     "\n"
     "Writes one line per complete scan of the drive that the scan database keeps, newest\n"
     "first, tab-separated: the scan's id, the time it ended (UTC), its directories, its files,\n"
@@ -73,8 +74,9 @@ extern const CliCommand scans_cli{
     "keeps the drive up to date, the newest line ends with one field more, \"live\". The\n"
     "database is BRIMVIEW_DB, or scans.sqlite in $XDG_DATA_HOME/brimview\n"
     "(~/.local/share/brimview).\n"
-    "DRIVE and DIRECTORY are taken as by \"brimscan scan\". Any two of these scans of the same\n"
-    "root can be compared with \"brimscan diff --since ID\".\n"
+    "DRIVE and DIRECTORY are taken as by \"brimscan scan\"; HOST:/PATH (\"web01:/srv\") lists\n"
+    "the scans of another machine's drive, those of that host and root. Any two of these\n"
+    "scans of the same root can be compared with \"brimscan diff --since ID\".\n"
     "\n" BRIMSCAN_SIZE_UNITS_USAGE "\n"
     "Exit status: 0 after the list (empty when the drive has no scan), 1 when the database\n"
     "cannot be read, 2 for a wrong command line.\n",

@@ -77,6 +77,9 @@ int run(const std::vector<std::string>& given) {
     const ScanOptions options = prepare_scan_for_terminal();
     std::unique_ptr<DriveSource> source =
         open_view_source("tree", *letter, options, choice, std::cerr);
+    if (!source) {
+        return scan_failure_exit_code;
+    }
     // The listing reads a tree file twice through one opening.
     if (const int code = source->hold_open(); code != io::ok) {
         run_time_error(code);

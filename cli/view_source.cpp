@@ -1,6 +1,8 @@
 #include "cli/view_source.h"
 
 #include "cli/terminal_text.h"
+#include "db/scan_database.h"
+#include "platform/drives.h"
 
 #include <algorithm>
 #include <ostream>
@@ -32,6 +34,19 @@ std::unique_ptr<DriveSource> open_view_source(const std::string& command, char d
                           SourceRequest{.measure = choice.measure,
                                         .tree_file_only = choice.tree_file_only,
                                         .tells_database_problem = false});
+    if (const std::optional<OtherHostDrive> other = other_host_drive(drive_letter);
+        other && source->recorded_scan() == nullptr) {
+        // Another machine's drive has no tree file here to fall back on.
+        const std::string name = other_host_drive_name(*other);
+        err << "brimscan " << command << ": "
+            << terminal_safe(choice.tree_file_only
+                                 ? name + " has no tree file here: it is a scan of another machine"
+                             : !source->fallback_reason().empty()
+                                 ? source->fallback_reason()
+                                 : name + " has no complete scan in " + scan_database_path())
+            << '\n';
+        return nullptr;
+    }
     if (!source->fallback_reason().empty()) {
         err << "brimscan " << command
             << ": the scan database cannot be read, showing the tree file: "

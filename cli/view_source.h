@@ -24,7 +24,8 @@ ViewChoice take_view_choice(std::vector<std::string>& args);
 /// file), the tree file alone with choice.tree_file_only. err has had one line
 /// "brimscan COMMAND: ..." when the database cannot be read (its path and the reason) and one
 /// when disk usage is asked for and the source does not hold it (apparent sizes are shown
-/// instead).
+/// instead). Another host's drive without a complete scan (or with choice.tree_file_only: it has
+/// no tree file here) gives nothing, after one line that says so.
 std::unique_ptr<DriveSource> open_view_source(const std::string& command, char drive_letter,
                                               const ScanOptions& options, const ViewChoice& choice,
                                               std::ostream& err);

@@ -74,7 +74,7 @@ int run(const std::vector<std::string>& args) {
         return usage_exit_code;
     }
     std::string error;
-    const std::optional<char> letter = parse_drive_argument(rest[0], error);
+    const std::optional<char> letter = parse_local_drive_argument(rest[0], error);
     if (!letter) {
         std::cerr << "brimscan watch: " << error << '\n';
         return usage_exit_code;

@@ -4,6 +4,9 @@
 #include "db/shown_name.h"
 #include "platform/io_codes.h"
 
+#include <algorithm>
+#include <tuple>
+
 const std::string directory_range_sql = directory_row_query(
     DirectoryColumns::all, "WHERE scan = ? AND idx >= ? AND idx < ? ORDER BY idx");
 
@@ -66,6 +69,35 @@ std::optional<ScanSummary> newest_complete_scan(ScanDatabase& database, char dri
         return std::nullopt;
     }
     return scans.front();
+}
+
+std::vector<ScanSummary> complete_scans_of_host(ScanDatabase& database, const std::string& host,
+                                                const std::string& root, std::string& error) {
+    std::vector<ScanSummary> scans = scans_where(
+        database, "WHERE host = ? AND complete = 1 ORDER BY id DESC",
+        [&](sql::Statement& q) { q.bind(1, std::string_view(host)); }, error);
+    std::erase_if(scans, [&](const ScanSummary& scan) { return scan.root != root; });
+    return scans;
+}
+
+std::vector<HostRoot> other_host_roots(ScanDatabase& database, const std::string& this_host,
+                                       std::string& error) {
+    const std::vector<ScanSummary> scans = scans_where(
+        database, "WHERE complete = 1 AND host <> '' AND host <> ? ORDER BY host, id",
+        [&](sql::Statement& q) { q.bind(1, std::string_view(this_host)); }, error);
+    std::vector<HostRoot> roots;
+    for (const ScanSummary& scan : scans) {
+        roots.push_back(HostRoot{scan.host, scan.root});
+    }
+    std::sort(roots.begin(), roots.end(), [](const HostRoot& a, const HostRoot& b) {
+        return std::tie(a.host, a.root) < std::tie(b.host, b.root);
+    });
+    roots.erase(std::unique(roots.begin(), roots.end(),
+                            [](const HostRoot& a, const HostRoot& b) {
+                                return a.host == b.host && a.root == b.root;
+                            }),
+                roots.end());
+    return roots;
 }
 
 std::optional<ScanSummary> complete_scan(ScanDatabase& database, int64_t id, std::string& error) {

@@ -50,6 +50,19 @@ std::optional<ScanSummary> newest_complete_scan(ScanDatabase& database, char dri
                                                 std::string& error);
 /// The drive's complete scans, newest first.
 std::vector<ScanSummary> complete_scans(ScanDatabase& database, char drive, std::string& error);
+/// The complete scans that describe host's files at root (another machine's drive), newest
+/// first, whatever drive letter they were recorded under.
+std::vector<ScanSummary> complete_scans_of_host(ScanDatabase& database, const std::string& host,
+                                                const std::string& root, std::string& error);
+/// One (host, root) of the complete scans that describe another machine: each once, by host
+/// and then root bytes. Scans of this_host and those without a host (this machine, before the
+/// database kept hosts) are left out.
+struct HostRoot {
+    std::string host;
+    std::string root;
+};
+std::vector<HostRoot> other_host_roots(ScanDatabase& database, const std::string& this_host,
+                                       std::string& error);
 /// The complete scan with this id, of any drive.
 std::optional<ScanSummary> complete_scan(ScanDatabase& database, int64_t id, std::string& error);
 /// The largest files of a scan, largest first (equal sizes by path bytes).

@@ -27,6 +27,15 @@ std::optional<DriveMap>& map_in_force() {
     return map;
 }
 
+std::map<char, OtherHostDrive>& other_host_drives() {
+    static std::map<char, OtherHostDrive> drives;
+    return drives;
+}
+
+bool is_host_name_character(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '-' || c == '_' || c == '.';
+}
+
 DiskSpaceQuery& disk_space_query() {
     static DiskSpaceQuery query;
     return query;
@@ -157,7 +166,64 @@ const DriveMap& drive_map() {
 }
 
 void set_drive_map(DriveMap map) {
+    for (const auto& [letter, root] : map) {
+        other_host_drives().erase(letter);
+    }
     map_in_force() = std::move(map);
+}
+
+std::string other_host_drive_name(const OtherHostDrive& drive) {
+    return drive.host + ":" + drive.root;
+}
+
+std::optional<OtherHostDrive> parse_other_host_drive(std::string_view text,
+                                                     std::string_view this_host) {
+    const size_t colon = text.find(':');
+    if (colon < 2 || colon == std::string_view::npos || colon > 253 || colon + 1 >= text.size() ||
+        text[colon + 1] != '/' || std::isalnum(static_cast<unsigned char>(text[0])) == 0) {
+        return std::nullopt;
+    }
+    const std::string_view host = text.substr(0, colon);
+    if (!std::all_of(host.begin(), host.end(), is_host_name_character) || host == this_host ||
+        host == "localhost") {
+        return std::nullopt;
+    }
+    // A name that is there is the user's own file, whatever it looks like.
+    struct stat st {};
+    if (lstat(std::string(text).c_str(), &st) == 0) {
+        return std::nullopt;
+    }
+    return OtherHostDrive{std::string(host), trim_root(std::string(text.substr(colon + 1)))};
+}
+
+std::optional<char> map_other_host_drive(const OtherHostDrive& drive, std::string& error) {
+    error.clear();
+    auto& drives = other_host_drives();
+    for (const auto& [letter, charted] : drives) {
+        if (charted.host == drive.host && charted.root == drive.root) {
+            return letter;
+        }
+    }
+    const DriveMap& map = drive_map();
+    for (char letter = 'C'; letter <= 'Z'; ++letter) {
+        if (map.count(letter) == 0 && drives.count(letter) == 0) {
+            drives[letter] = drive;
+            return letter;
+        }
+    }
+    error =
+        "no drive letter is free for " + other_host_drive_name(drive) + ": C to Z are all in use";
+    return std::nullopt;
+}
+
+std::optional<OtherHostDrive> other_host_drive(char letter) {
+    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+    const auto& drives = other_host_drives();
+    const auto it = drives.find(upper);
+    if (it == drives.end()) {
+        return std::nullopt;
+    }
+    return it->second;
 }
 
 std::optional<char> map_directory_as_drive(const std::string& path, std::string& error) {
@@ -184,7 +250,7 @@ std::optional<char> map_directory_as_drive(const std::string& path, std::string&
         }
     }
     for (char letter = 'C'; letter <= 'Z'; ++letter) {
-        if (map.count(letter) == 0) {
+        if (map.count(letter) == 0 && other_host_drives().count(letter) == 0) {
             map[letter] = root;
             set_drive_map(std::move(map));
             return letter;

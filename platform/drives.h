@@ -23,19 +23,49 @@ DriveMap default_drive_map();
 /// The map in force: BRIMVIEW_DRIVES when set, else the default map; settled on first use.
 const DriveMap& drive_map();
 
-/// Replaces the map in force (tests, and brimscan when it scans a directory as drive C).
+/// Replaces the map in force (tests, and brimscan when it scans a directory as drive C). Another
+/// host's drive charted under a letter of the new map is no longer charted.
 void set_drive_map(DriveMap map);
 
 /// A directory charted as a drive for the rest of the run (File > Open Directory...,
 /// `brimview DIR`): the letter whose root it is already, else the first letter from C to Z that
-/// is not mapped, mapped to it from now on. The path is taken absolute (from the working
-/// directory), with its symbolic links resolved; a drive whose root is the same directory by
-/// another name counts as its own. Nothing when it is not a directory or no letter is free;
-/// error then says why, naming the path.
+/// is not mapped (nor charts another host's drive), mapped to it from now on. The path is taken
+/// absolute (from the working directory), with its symbolic links resolved; a drive whose root is
+/// the same directory by another name counts as its own. Nothing when it is not a directory or no
+/// letter is free; error then says why, naming the path.
 std::optional<char> map_directory_as_drive(const std::string& path, std::string& error);
 
 /// The native root of a drive letter (either case), or nothing when the letter is not mapped.
 std::optional<std::string> drive_root(char letter);
+
+/// A drive of another machine, known here only from its scans in the scan database: the host
+/// whose files they describe (scan.host) and the root there (scan.root, native bytes).
+struct OtherHostDrive {
+    std::string host;
+    std::string root;
+};
+
+/// How such a drive is named, on the command line and in the views: "web01:/srv".
+std::string other_host_drive_name(const OtherHostDrive& drive);
+
+/// The other host's drive that text names: a host name, a colon and an absolute path
+/// ("web01:/srv", "nas.example.com:/home"). The host name is 2 to 253 letters, digits, '-', '_'
+/// and '.', and starts with a letter or a digit (a single letter is a drive letter's form). Nothing
+/// when text has another form, when the host is this_host (this machine, as the scans record it) or
+/// "localhost", and when text names an entry here (a directory "web01:" in the working directory is
+/// a local path, as is any path with a '/' before its first colon: "./web01:/srv").
+std::optional<OtherHostDrive> parse_other_host_drive(std::string_view text,
+                                                     std::string_view this_host);
+
+/// Charts another host's drive under a letter for the rest of the run: the letter it has
+/// already, else the first letter from C to Z that neither the drive map nor another host's
+/// drive takes. Such a letter has no root here (drive_root gives nothing, its free space is −1,
+/// it has no tree file): only its recorded scans are shown. Nothing when no letter is free;
+/// error then says why.
+std::optional<char> map_other_host_drive(const OtherHostDrive& drive, std::string& error);
+
+/// The other host's drive charted under the letter (either case), or nothing.
+std::optional<OtherHostDrive> other_host_drive(char letter);
 
 /// The native path of a DOS path such as "C:\WORK\SRC" or "C:" (the root). Each component is
 /// the code page 437 name of an entry; a component that exists natively under its UTF-8 form is

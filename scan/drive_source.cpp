@@ -56,6 +56,24 @@ uint64_t DriveSource::revision() const {
 
 std::unique_ptr<DriveSource> open_drive_source(char drive_letter, const ScanOptions& options,
                                                const SourceRequest& request) {
+    if (other_host_drive(drive_letter)) {
+        // Another machine's drive has only its recorded scans here: nothing is scanned and no
+        // tree file is read. Without a scan it shows no directories (count() −1).
+        std::string problem;
+        std::unique_ptr<DriveSource> source;
+        if (!request.tree_file_only) {
+            source = open_recorded_scan(drive_letter, -1, request.measure, problem);
+        }
+        if (!problem.empty() && request.tells_database_problem && options.database_problem) {
+            options.database_problem(problem);
+        }
+        if (!source) {
+            source = std::make_unique<TreeFileDriveSource>(drive_letter, request.measure, -1, -1,
+                                                           FileVersion{});
+        }
+        source->set_fallback_reason(std::move(problem));
+        return source;
+    }
     TreeFile file;
     bool has_tree_file = file.open(drive_letter, true) == io::ok;
     std::string problem;

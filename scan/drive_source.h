@@ -185,6 +185,8 @@ struct SourceRequest {
 /// options.stop_requested stops leaves it a tree file source of count() −1. The tree file
 /// is the one the layer trusts (platform/brim_dir.h): a drive's own tree file that another
 /// user owns or may write is neither shown nor compared by its time, and options'
-/// tree_file_problem hears why. Never null.
+/// tree_file_problem hears why. Another host's drive (other_host_drive) shows its newest
+/// complete scan, however old and however large, and is never scanned: without one (or with
+/// request.tree_file_only) it is a source of count() −1. Never null.
 std::unique_ptr<DriveSource> open_drive_source(char drive_letter, const ScanOptions& options,
                                                const SourceRequest& request);

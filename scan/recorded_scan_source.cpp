@@ -9,9 +9,9 @@
 #include <utility>
 
 RecordedScanSource::RecordedScanSource(std::unique_ptr<ScanDatabase> database, ScanSummary scan,
-                                       Measure chosen)
-    : DriveSource(scan.drive, chosen), database_(std::move(database)), scan_(std::move(scan)),
-      rows_(*database_, scan_.id) {}
+                                       Measure chosen, char drive_letter)
+    : DriveSource(drive_letter != 0 ? drive_letter : scan.drive, chosen),
+      database_(std::move(database)), scan_(std::move(scan)), rows_(*database_, scan_.id) {}
 
 RecordedScanSource::~RecordedScanSource() = default;
 
@@ -190,31 +190,45 @@ std::unique_ptr<DriveSource> RecordedScanSource::open_copy() const {
     if (!database) {
         return nullptr;
     }
-    return std::make_unique<RecordedScanSource>(std::move(database), scan_, chosen_measure());
+    return std::make_unique<RecordedScanSource>(std::move(database), scan_, chosen_measure(),
+                                                drive());
+}
+
+std::vector<ScanSummary> drive_scans(ScanDatabase& database, char drive_letter,
+                                     std::string& error) {
+    error.clear();
+    if (const std::optional<OtherHostDrive> other = other_host_drive(drive_letter)) {
+        return complete_scans_of_host(database, other->host, other->root, error);
+    }
+    const std::optional<std::string> root = drive_root(drive_letter);
+    if (!root) {
+        return {};
+    }
+    // A scan of another root under the same letter is another drive.
+    std::vector<ScanSummary> scans = complete_scans(database, drive_letter, error);
+    std::erase_if(scans, [&](const ScanSummary& scan) { return scan.root != *root; });
+    return scans;
 }
 
 std::unique_ptr<RecordedScanSource> open_recorded_scan(char drive_letter, int64_t not_before_ns,
                                                        Measure chosen, std::string& problem) {
     problem.clear();
-    const std::optional<std::string> root = drive_root(drive_letter);
+    const bool charted = drive_root(drive_letter) || other_host_drive(drive_letter);
     const std::string path = scan_database_path();
     struct stat st {};
-    if (!root || path.empty() || stat(path.c_str(), &st) != 0) {
+    if (!charted || path.empty() || stat(path.c_str(), &st) != 0) {
         return nullptr; // no database yet: nothing to say
     }
     std::unique_ptr<ScanDatabase> database = ScanDatabase::open_for_reading(path, problem);
     if (!database) {
         return nullptr;
     }
-    // Newest first; a scan of another root under the same letter is another drive.
-    std::vector<ScanSummary> scans = complete_scans(*database, drive_letter, problem);
-    auto scan = std::find_if(scans.begin(), scans.end(),
-                             [&](const ScanSummary& s) { return s.root == *root; });
-    if (scan == scans.end() || scan->finished_ns < not_before_ns) {
+    std::vector<ScanSummary> scans = drive_scans(*database, drive_letter, problem);
+    if (scans.empty() || scans.front().finished_ns < not_before_ns) {
         return nullptr;
     }
-    auto source =
-        std::make_unique<RecordedScanSource>(std::move(database), std::move(*scan), chosen);
+    auto source = std::make_unique<RecordedScanSource>(
+        std::move(database), std::move(scans.front()), chosen, drive_letter);
     if (source->count() < 0) {
         problem = source->error();
         return nullptr;

@@ -16,7 +16,10 @@
 /// one. The source holds its own connection to the database.
 class RecordedScanSource final : public DriveSource {
   public:
-    RecordedScanSource(std::unique_ptr<ScanDatabase> database, ScanSummary scan, Measure chosen);
+    /// drive_letter: the drive the scan is shown as; 0 for the letter it was recorded under
+    /// (another host's drive is charted under a letter of its own here).
+    RecordedScanSource(std::unique_ptr<ScanDatabase> database, ScanSummary scan, Measure chosen,
+                       char drive_letter = 0);
     ~RecordedScanSource() override;
 
     int64_t count() override;
@@ -70,7 +73,13 @@ class RecordedScanSource final : public DriveSource {
 std::optional<WidestFigures> widest_directory_figures(ScanDatabase& database, int64_t scan,
                                                       std::string& problem);
 
-/// The drive's newest complete scan of its present root, when it finished no earlier than
+/// The complete scans that are the drive's, newest first: those of its letter whose root is the
+/// drive's root now; for another host's drive (other_host_drive) those of that host and root,
+/// whatever letter they were recorded under. Empty when the letter charts no drive.
+std::vector<ScanSummary> drive_scans(ScanDatabase& database, char drive_letter, std::string& error);
+
+/// The drive's newest complete scan of its present root (of drive_scans), when it finished no
+/// earlier than
 /// not_before_ns (−1: whenever), with the measure chosen. Nothing when there is no such scan
 /// or the database cannot be read; problem then names the database's path and the reason (it
 /// stays empty when there is simply no database or no such scan).
