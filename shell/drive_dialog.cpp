@@ -1,7 +1,12 @@
 #include "shell/drive_dialog.h"
 
+#include "db/scan_database.h"
+#include "db/scan_reader.h"
+#include "db/scan_writer.h"
+#include "db/shown_name.h"
 #include "platform/cp437.h"
 #include "platform/drives.h"
+#include "platform/gui/translated_text.h"
 #include "platform/visible_text.h"
 #include "resources/dialog_resources.h"
 #include "shell/shared_state.h"
@@ -10,6 +15,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -53,15 +60,45 @@ std::string drive_entry_text(const std::string& entry) {
     return root ? display + " " + visible_text(*root) : display;
 }
 
-DriveDialog::DriveDialog(QWidget* parent)
-    : Dialog(parent, "USEROPTS"), list_(item<ListBox>(drive_list_id)),
+std::vector<OtherHostDrive> scanned_other_host_drives() {
+    const std::string path = scan_database_path();
+    struct stat st {};
+    if (path.empty() || stat(path.c_str(), &st) != 0) {
+        return {}; // no database yet
+    }
+    std::string error;
+    const std::unique_ptr<ScanDatabase> database = ScanDatabase::open_for_reading(path, error);
+    if (!database) {
+        return {};
+    }
+    std::vector<OtherHostDrive> drives;
+    for (HostRoot& found : other_host_roots(*database, local_host_name(), error)) {
+        drives.push_back(OtherHostDrive{std::move(found.host), std::move(found.root)});
+    }
+    return drives;
+}
+
+std::string other_host_entry_text(const OtherHostDrive& drive) {
+    return "  " + visible_text(shown_name(other_host_drive_name(drive)));
+}
+
+std::string other_host_reason(const OtherHostDrive& drive) {
+    return filled_in(translated_utf8("DriveDialog", "%1 is a scan of another machine"),
+                     {visible_text(shown_name(other_host_drive_name(drive)))});
+}
+
+DriveDialog::DriveDialog(QWidget* parent, DriveUse use)
+    : Dialog(parent, "USEROPTS"), use_(use), list_(item<ListBox>(drive_list_id)),
       drive_bitmap_(Bitmap::load(103)) {
     if (list_ != nullptr)
         commands().on_notification(drive_list_id, [this](int code) {
-            if (code == LBN_DBLCLK) {
+            if (code == LBN_SELCHANGE) {
+                follow_selection();
+            } else if (code == LBN_DBLCLK) {
                 const int sel = list_->get_sel_index();
-                if (sel >= 0 && list_->get_string_len(sel) < 11) {
-                    choose_selected();
+                if (sel >= 0 &&
+                    (other_host_entry(sel) != nullptr || list_->get_string_len(sel) < 11) &&
+                    choose_selected()) {
                     close_window(IDOK);
                 }
             }
@@ -84,15 +121,55 @@ void DriveDialog::setup_window() {
     if (list_->get_sel_string().find('b') != std::string::npos)
         list_->delete_string(0);
     list_->set_sel_index(0);
+    first_other_ = list_->count();
+    other_hosts_ = scanned_other_host_drives();
+    for (const OtherHostDrive& other : other_hosts_)
+        list_->add_string(cp437_from_utf8(other_host_entry_text(other)));
+    if (list_->get_sel_index() < 0 && list_->count() > 0)
+        list_->set_sel_index(0);
     fit_entries();
+    follow_selection();
+}
+
+const OtherHostDrive* DriveDialog::other_host_entry(int index) const {
+    const int k = index - first_other_;
+    return index >= 0 && k >= 0 && k < static_cast<int>(other_hosts_.size())
+               ? &other_hosts_[static_cast<size_t>(k)]
+               : nullptr;
+}
+
+bool DriveDialog::choosable(int index) const {
+    return use_ == DriveUse::show || other_host_entry(index) == nullptr;
+}
+
+std::string DriveDialog::entry_text(int index) const {
+    if (const OtherHostDrive* other = other_host_entry(index))
+        return other_host_entry_text(*other);
+    return drive_entry_text(list_->get_string(index));
+}
+
+void DriveDialog::follow_selection() {
+    if (list_ == nullptr)
+        return;
+    const int sel = list_->get_sel_index();
+    const OtherHostDrive* other = other_host_entry(sel);
+    const QString why = other != nullptr && !choosable(sel)
+                            ? QString::fromStdString(filled_in(
+                                  translated_utf8("DriveDialog", "%1: it cannot be scanned here"),
+                                  {other_host_reason(*other)}))
+                            : QString();
+    if (QWidget* ok_button = find_control(this, IDOK)) {
+        ok_button->setEnabled(why.isEmpty());
+        ok_button->setToolTip(why);
+    }
+    list_->setToolTip(why);
 }
 
 void DriveDialog::fit_entries() {
     const QFontMetrics metrics(font());
     int widest = 0;
     for (int i = 0; i < list_->count(); ++i)
-        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(
-                                      drive_entry_text(list_->get_string(i)))));
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(entry_text(i))));
     const int frame = list_->width() - list_->viewport()->width();
     const int wanted = std::min(most_list_width, text_left + widest + text_right_margin + frame);
     const int grow = wanted - list_->width();
@@ -102,19 +179,31 @@ void DriveDialog::fit_entries() {
     setFixedSize(width() + grow, height());
 }
 
-void DriveDialog::choose_selected() {
+bool DriveDialog::choose_selected() {
     if (list_ == nullptr || list_->get_sel_index() < 0)
-        return;
+        return true;
+    const int sel = list_->get_sel_index();
+    if (!choosable(sel))
+        return false;
+    if (const OtherHostDrive* other = other_host_entry(sel)) {
+        std::string error;
+        const std::optional<char> letter = map_other_host_drive(*other, error);
+        if (!letter)
+            return false;
+        shared_state().current_drive_letter = std::string(1, *letter);
+        return true;
+    }
     const std::string entry = list_->get_sel_string();
     if (entry.size() < 3)
-        return;
+        return true;
     const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(entry[2])));
     shared_state().current_drive_letter = std::string(1, letter);
+    return true;
 }
 
 void DriveDialog::ok() {
-    choose_selected();
-    close_window(IDOK);
+    if (choose_selected())
+        close_window(IDOK);
 }
 
 void DriveDialog::measure_item(MeasureItem& mi) {
@@ -162,10 +251,15 @@ void DriveDialog::draw_entry_contents(DrawItem& di) {
     if (di.item_id < 0)
         return;
     // A root too long for the list keeps its start and its end.
-    const QString text = QString::fromStdString(drive_entry_text(di.list->get_string(di.item_id)));
+    const QString text = QString::fromStdString(entry_text(di.item_id));
+    // Another host's drive that a scan cannot take is grey.
+    const bool grey = !choosable(di.item_id) && (di.item_state & ODS_SELECTED) == 0;
+    const ColorRef text_colour = grey ? dc.set_text_color(rgb(128, 128, 128)) : 0;
     const int room = std::max(0, di.list->viewport()->width() - text_left - text_right_margin);
     dc.text_out_utf8(di.rect.left + text_left, di.rect.top,
                      QFontMetrics(font()).elidedText(text, Qt::ElideMiddle, room).toStdString());
+    if (grey)
+        dc.set_text_color(text_colour);
     if (drive_bitmap_.empty())
         return;
     std::unique_ptr<DeviceContext> memory = dc.create_compatible();

@@ -1,6 +1,7 @@
 #include "shell/main_frame.h"
 
 #include "db/scan_database.h"
+#include "db/scan_writer.h"
 #include "platform/brim_dir.h"
 #include "platform/cp437.h"
 #include "platform/drives.h"
@@ -160,7 +161,11 @@ MainFrame::MainFrame()
         on_drive->setCheckable(true);
         if (!on_drive->associatedObjects().isEmpty()) {
             if (auto* options = qobject_cast<QMenu*>(on_drive->associatedObjects().first())) {
-                connect(options, &QMenu::aboutToShow, this, [this] { update_tree_file_item(); });
+                connect(options, &QMenu::aboutToShow, this, [this] {
+                    update_tree_file_item();
+                    update_live_item();
+                });
+                options->setToolTipsVisible(true);
             }
         }
     }
@@ -170,13 +175,20 @@ MainFrame::MainFrame()
         set_tree_file_on_drive(letter, !tree_file_on_drive_asked(letter));
     });
 
+    // Another machine's drive is not watched here.
     live_ = std::make_unique<LiveDrive>(
-        scan_options_, [] { return shared_state().drive(); }, [this] { show_live_status(); });
+        scan_options_,
+        [] {
+            const char letter = shared_state().drive();
+            return other_host_drive(letter) ? '\0' : letter;
+        },
+        [this] { show_live_status(); });
     if (QAction* live = menu_action(menu(), cmd::live_updates)) {
         live->setCheckable(true);
     }
     set_live_updates(user_settings().value(live_updates_key, true).toBool());
     commands().on_command(cmd::live_updates, [this] { set_live_updates(!live_updates_); });
+    update_live_item();
 
     // Guarded: the patterns change what a scan running meanwhile leaves out.
     on_guarded_command(cmd::excluded_directories, [this] { edit_exclusions(); });
@@ -363,8 +375,18 @@ void MainFrame::add_directory_commands() {
     on_selection(cmd::open_in_file_manager,
                  [this](const SelectedDirectory& d) { open_in_file_manager(d); });
     on_selection(cmd::copy_path, [](const SelectedDirectory& d) {
-        QGuiApplication::clipboard()->setText(QString::fromStdString(d.native_path));
+        // Another machine's path names its host, as scp and rsync take it.
+        const std::optional<OtherHostDrive> other = other_host_drive(d.drive_letter);
+        QGuiApplication::clipboard()->setText(
+            QString::fromStdString(other ? other->host + ":" + d.native_path : d.native_path));
     });
+    // The greyed items' tooltips tell why they are grey.
+    for (QAction* popup : menu()->actions()) {
+        if (QMenu* directory = popup->menu();
+            directory != nullptr && popup->text() == translated_text("Menu", "&Directory")) {
+            directory->setToolTipsVisible(true);
+        }
+    }
     on_selection(cmd::chart_directory, [this](const SelectedDirectory& d) { chart_directory(d); });
     on_selection(cmd::rescan_directory, [this](const SelectedDirectory& d) { rescan(d); });
     on_selection(cmd::move_to_trash, [this](const SelectedDirectory& d) { move_to_trash(d); });
@@ -373,11 +395,39 @@ void MainFrame::add_directory_commands() {
 void MainFrame::update_directory_menu() {
     const SelectedDirectory* selected = busy_ ? nullptr : active_selection(*this);
     const bool known_path = selected != nullptr && !selected->native_path.empty();
-    enable_menu_item(cmd::open_in_file_manager, known_path);
+    // Another machine's directories are not here to open, rescan or move: the items say why.
+    const std::optional<OtherHostDrive> other =
+        selected != nullptr ? other_host_drive(selected->drive_letter) : std::nullopt;
+    const QString why = other ? QString::fromStdString(other_host_reason(*other)) : QString();
+    for (const int command :
+         {cmd::open_in_file_manager, cmd::rescan_directory, cmd::move_to_trash}) {
+        enable_menu_item(command, known_path && !other);
+        if (QAction* item = menu_action(menu(), command)) {
+            item->setToolTip(why);
+            item->setStatusTip(why);
+        }
+    }
     enable_menu_item(cmd::copy_path, known_path);
     enable_menu_item(cmd::chart_directory, selected != nullptr);
-    enable_menu_item(cmd::rescan_directory, known_path);
-    enable_menu_item(cmd::move_to_trash, known_path);
+}
+
+bool MainFrame::refuse_other_host(char letter) {
+    const std::optional<OtherHostDrive> other = other_host_drive(letter);
+    if (!other)
+        return false;
+    message_box(this, cp437_from_utf8(other_host_reason(*other) + "."),
+                cp437_from_utf8(translated_utf8("MainFrame", "INFO")), MB_OK | MB_ICONEXCLAMATION);
+    return true;
+}
+
+void MainFrame::update_live_item() {
+    if (QAction* item = menu_action(menu(), cmd::live_updates)) {
+        const std::optional<OtherHostDrive> other = other_host_drive(shared_state().drive());
+        const QString why = other ? QString::fromStdString(other_host_reason(*other)) : QString();
+        item->setEnabled(!other);
+        item->setToolTip(why);
+        item->setStatusTip(why);
+    }
 }
 
 void MainFrame::report_scan_problem() {
@@ -389,6 +439,8 @@ void MainFrame::report_scan_problem() {
 }
 
 void MainFrame::rescan(const SelectedDirectory& directory) {
+    if (refuse_other_host(directory.drive_letter))
+        return;
     cancellable_ = true;
     show_wait_dialog();
     database_problem_.clear();
@@ -409,6 +461,8 @@ void MainFrame::rescan(const SelectedDirectory& directory) {
 }
 
 void MainFrame::move_to_trash(const SelectedDirectory& directory) {
+    if (refuse_other_host(directory.drive_letter))
+        return;
     const std::string& path = directory.native_path;
     // The path as the boxes show it: a name's control characters and direction marks as '?'.
     const std::string shown = visible_text(path);
@@ -479,6 +533,8 @@ void MainFrame::move_to_trash(const SelectedDirectory& directory) {
 }
 
 void MainFrame::open_in_file_manager(const SelectedDirectory& directory) {
+    if (refuse_other_host(directory.drive_letter))
+        return;
     if (!QDesktopServices::openUrl(
             QUrl::fromLocalFile(QString::fromStdString(directory.native_path)))) {
         message_box(
@@ -662,6 +718,8 @@ void MainFrame::set_files_in_space_map(bool on) {
 }
 
 bool MainFrame::scan_unless_shown(char drive_letter, bool recorded_scan_will_do) {
+    if (other_host_drive(drive_letter))
+        return true; // shown from its scans alone, never scanned here
     TreeFile file;
     if (file.open(drive_letter, true) == io::ok) {
         file.close();
@@ -748,7 +806,12 @@ void MainFrame::regenerate(QWidget* dialog_parent) {
     int result = IDCANCEL;
     bool scanned = false;
     if (Application* app = Application::instance())
-        result = app->exec_dialog(new DriveDialog(dialog_parent));
+        result = app->exec_dialog(new DriveDialog(dialog_parent, DriveUse::scan));
+    update_live_item();
+    // The dialog offers no other machine's drive; with an empty list the current drive stays,
+    // and it may be one.
+    if (result == IDOK && refuse_other_host(shared_state().drive()))
+        result = IDCANCEL;
     if (result == IDOK) {
         cancellable_ = true;
         commands().send_command(view_command::show_wait_dialog);
@@ -815,6 +878,11 @@ void MainFrame::open_directory(const std::string& path) {
     if (busy_)
         return;
     std::string error;
+    if (const std::optional<OtherHostDrive> other =
+            parse_other_host_drive(path, local_host_name())) {
+        open_other_host_drive(*other);
+        return;
+    }
     const std::optional<char> letter = map_directory_as_drive(path, error);
     if (!letter) {
         message_box(this, cp437_from_utf8(visible_text(error) + "."), "Open Directory",
@@ -822,12 +890,38 @@ void MainFrame::open_directory(const std::string& path) {
         return;
     }
     shared_state().current_drive_letter = std::string(1, *letter);
+    update_live_item();
+    commands().send_command(cmd::tree_map);
+}
+
+void MainFrame::open_other_host_drive(const OtherHostDrive& drive) {
+    const std::vector<OtherHostDrive> scanned = scanned_other_host_drives();
+    const bool known = std::any_of(scanned.begin(), scanned.end(), [&](const OtherHostDrive& d) {
+        return d.host == drive.host && d.root == drive.root;
+    });
+    std::string error;
+    const std::optional<char> letter = known ? map_other_host_drive(drive, error) : std::nullopt;
+    if (!letter) {
+        message_box(
+            this,
+            cp437_from_utf8(
+                known ? visible_text(error) + "."
+                      : filled_in(translated_utf8("MainFrame", "%1 has no complete scan in %2."),
+                                  {visible_text(other_host_drive_name(drive)),
+                                   visible_text(scan_database_path())})),
+            "Open Directory", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    shared_state().current_drive_letter = std::string(1, *letter);
+    update_live_item();
     commands().send_command(cmd::tree_map);
 }
 
 void MainFrame::select_drive() {
     if (Application* app = Application::instance())
         app->exec_dialog(new DriveDialog(this));
+    update_live_item();
+    update_tree_file_item();
 }
 
 void MainFrame::show_wait_dialog() {

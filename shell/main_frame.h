@@ -15,6 +15,7 @@
 #include <string>
 
 class LiveDrive;
+struct OtherHostDrive;
 class MdiChild;
 struct SelectedDirectory;
 class Printer;
@@ -115,6 +116,13 @@ class WaitProgress;
 ///   and the scan. A failure is reported and changes nothing.
 /// After either, every open view of that drive reads its tree file and scan again: the change
 /// is told through the drive source layer (scan/drive_changes.h), which every view listens to.
+///
+/// Another host's drive (platform/drives.h: chosen in Select Drive, or `brimview web01:/srv`)
+/// is read-only here: its views show its newest complete scan and never scan it; Open in File
+/// Manager, Rescan This Directory and Move to Trash are grey for its views' selections and Live
+/// Updates while it is the current drive, each with the reason in its tooltip ("web01:/srv is
+/// a scan of another machine"); Regen Tree's dialog offers it grey; Copy Path gives the path
+/// after the host's name ("web01:/srv/www").
 class MainFrame : public MdiFrame {
   public:
     MainFrame();
@@ -184,6 +192,14 @@ class MainFrame : public MdiFrame {
     void on_size(int w, int h) override;
 
   private:
+    /// Charts another host's drive (open_directory of "web01:/srv") and opens its tree map;
+    /// one the scan database holds no scan of is told in a message box.
+    void open_other_host_drive(const OtherHostDrive& drive);
+    /// True, after a message box that says why, when the letter charts another host's drive:
+    /// nothing of it is here to scan, open or move.
+    bool refuse_other_host(char letter);
+    /// Greys "Live Updates" while the current drive is another host's, its tooltip saying why.
+    void update_live_item();
     void show_wait_dialog();
     /// Puts live_status() in the title.
     void show_live_status();

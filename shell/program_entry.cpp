@@ -1,5 +1,7 @@
 #include "shell/program_entry.h"
 
+#include "db/scan_writer.h"
+#include "platform/drives.h"
 #include "platform/gui/translated_text.h"
 #include "shell/brim_application.h"
 #include "shell/main_frame.h"
@@ -29,7 +31,9 @@ int run_brimview(int argc, char** argv) {
     BrimApplication app;
     if (const std::optional<std::string> directory = directory_argument(argc, argv)) {
         struct stat st {};
-        if (stat(directory->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        // Another host's drive ("web01:/srv") is charted from its scans.
+        if (!parse_other_host_drive(*directory, local_host_name()) &&
+            (stat(directory->c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
             std::fprintf(stderr,
                          "brimview: %s is not a directory: only a directory can be charted\n",
                          directory->c_str());

@@ -43,6 +43,17 @@
     </message>
 </context>
 <context>
+    <name>DriveDialog</name>
+    <message>
+        <source>%1 is a scan of another machine</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1: it cannot be scanned here</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>FileRows</name>
     <message>
         <source>Size</source>
@@ -167,7 +178,27 @@ Regen Tree scans the drive and records it.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Drive %1 has no scan to compare yet. Regen Tree scans it; scan it again later to see what changed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>The scans cannot be read: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Drive %1 has one scan and no earlier one to compare it with. Regen Tree scans it; scan it again later to see what changed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Drive %1 has no scan earlier than the one shown to compare it with. Regen Tree scans it; scan it again later to see what changed.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Drive %1 Growth since %2 on disk</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Drive %1 Growth since %2</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -294,6 +325,10 @@ It holds %2 in %3 files.</source>
     </message>
     <message>
         <source>The scan database %1 cannot be read: %2. Rename it aside and start a new one?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 has no complete scan in %2.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>

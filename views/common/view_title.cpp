@@ -44,5 +44,10 @@ std::string source_root(const DriveSource& source) {
 
 std::string view_title(std::string_view own_title, const DriveSource& source,
                        const std::string& place) {
-    return view_title(own_title, place.empty() ? source_root(source) : place, source.taken_ns());
+    std::string directory = place.empty() ? source_root(source) : place;
+    // Another machine's path would read as one of this machine's.
+    if (const std::optional<OtherHostDrive> other = other_host_drive(source.drive())) {
+        directory = other->host + ":" + directory;
+    }
+    return view_title(own_title, directory, source.taken_ns());
 }

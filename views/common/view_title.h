@@ -18,7 +18,8 @@ std::string view_title(std::string_view own_title, const std::string& directory,
 /// into one directory names it), otherwise the root the directories come from (a recorded
 /// scan's root, or the drive's root for a tree file); the time is the source's taken_ns(),
 /// the end of the scan or when the tree file was written. A view calls it whenever its source
-/// changes, so that its title names what it shows.
+/// changes, so that its title names what it shows. A view of another host's drive names the
+/// host before the directory: "Tree Map (F) - web01:/srv - 2027-01-04 21:40".
 std::string view_title(std::string_view own_title, const DriveSource& source,
                        const std::string& place = {});
 

@@ -7,9 +7,12 @@
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/translated_text.h"
+#include "scan/recorded_scan_source.h"
 #include "views/common/view_title.h"
 #include "views/growth/growth_dialog.h"
 #include "views/growth/growth_window.h"
+
+#include <QtGlobal>
 
 #include <algorithm>
 #include <chrono>
@@ -31,13 +34,15 @@ int64_t now_ns() {
 } // namespace
 
 std::optional<ChosenScans> choose_earlier_scan(MdiFrame* frame, char drive_letter, int64_t newer) {
-    const std::string drive = "Drive " + std::string(1, drive_letter);
-    const std::string root = drive_root(drive_letter).value_or("");
+    const std::string drive(1, drive_letter);
     const std::string path = scan_database_path();
-    const std::string later = " Regen Tree scans it; scan it again later to see what changed.";
+    const char* const none_yet = QT_TRANSLATE_NOOP(
+        "GrowthView",
+        "Drive %1 has no scan to compare yet. Regen Tree scans it; scan it again later to see "
+        "what changed.");
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) {
-        tell(frame, drive + " has no scan to compare yet." + later);
+        tell(frame, filled_in(translated_utf8("GrowthView", none_yet), {drive}));
         return std::nullopt;
     }
     ChosenScans chosen;
@@ -48,28 +53,33 @@ std::optional<ChosenScans> choose_earlier_scan(MdiFrame* frame, char drive_lette
              filled_in(translated_utf8("GrowthView", "The scans cannot be read: %1"), {error}));
         return std::nullopt;
     }
-    chosen.scans = complete_scans(*chosen.database, drive_letter, error);
+    chosen.scans = drive_scans(*chosen.database, drive_letter, error);
     if (!error.empty()) {
         tell(frame,
              filled_in(translated_utf8("GrowthView", "The scans cannot be read: %1"), {error}));
         return std::nullopt;
     }
     std::vector<ScanSummary>& scans = chosen.scans;
-    std::erase_if(scans, [&](const ScanSummary& scan) { return scan.root != root; });
     const auto shown = newer == 0
                            ? scans.begin()
                            : std::find_if(scans.begin(), scans.end(),
                                           [&](const ScanSummary& s) { return s.id == newer; });
     if (scans.empty() || shown == scans.end()) {
-        tell(frame, drive + " has no scan to compare yet." + later);
+        tell(frame, filled_in(translated_utf8("GrowthView", none_yet), {drive}));
         return std::nullopt;
     }
     if (shown + 1 == scans.end()) {
-        tell(frame, drive +
-                        (shown == scans.begin() && scans.size() == 1
-                             ? " has one scan and no earlier one to compare it with."
-                             : " has no scan earlier than the one shown to compare it with.") +
-                        later);
+        tell(frame,
+             filled_in(shown == scans.begin() && scans.size() == 1
+                           ? translated_utf8("GrowthView",
+                                             "Drive %1 has one scan and no earlier one to compare "
+                                             "it with. Regen Tree scans it; scan it again later "
+                                             "to see what changed.")
+                           : translated_utf8("GrowthView",
+                                             "Drive %1 has no scan earlier than the one shown to "
+                                             "compare it with. Regen Tree scans it; scan it again "
+                                             "later to see what changed."),
+                       {drive}));
         return std::nullopt;
     }
     chosen.newer = shown->id;
@@ -108,9 +118,14 @@ std::optional<GrowthWindow::Titled> titled_graph(ScanDatabase& database,
             newer_ns = scan.finished_ns;
         }
     }
+    if (const std::optional<OtherHostDrive> other = other_host_drive(drive_letter)) {
+        root = other->host + ":" + root;
+    }
     const std::string title =
-        view_title("Drive " + std::string(1, drive_letter) + " Growth since " + graph.older_time +
-                       (measure == Measure::disk ? " on disk" : ""),
+        view_title(filled_in(measure == Measure::disk
+                                 ? translated_utf8("GrowthView", "Drive %1 Growth since %2 on disk")
+                                 : translated_utf8("GrowthView", "Drive %1 Growth since %2"),
+                             {std::string(1, drive_letter), graph.older_time}),
                    root, newer_ns);
     return GrowthWindow::Titled{cp437_from_utf8(title), std::move(graph)};
 }
@@ -125,9 +140,7 @@ std::optional<GrowthWindow::Titled> graph_against_newest(char drive_letter, int6
     if (!database) {
         return std::nullopt;
     }
-    std::vector<ScanSummary> scans = complete_scans(*database, drive_letter, error);
-    const std::string root = drive_root(drive_letter).value_or("");
-    std::erase_if(scans, [&](const ScanSummary& scan) { return scan.root != root; });
+    std::vector<ScanSummary> scans = drive_scans(*database, drive_letter, error);
     const bool older_kept = std::any_of(scans.begin(), scans.end(),
                                         [older](const ScanSummary& s) { return s.id == older; });
     if (!error.empty() || scans.empty() || !older_kept || scans.front().id == older) {
