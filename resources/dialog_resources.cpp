@@ -56,7 +56,7 @@ DialogResource wait_message() {
         {wait_progress_id, "static", "", 40, 35, 80, 8, WS_CHILD | WS_VISIBLE | SS_LEFT},
         {wait_count_id, "static", "", 4, 50, 130, 8, WS_CHILD | WS_VISIBLE | SS_CENTER},
         {wait_time_left_id, "static", "", 4, 60, 130, 8, WS_CHILD | WS_VISIBLE | SS_CENTER},
-        {2, "BorBtn", "&Cancel", 53, 73, 32, 20, push_button},
+        {2, "BorBtn", QT_TRANSLATE_NOOP("WAITMSG", "&Cancel"), 53, 73, 32, 20, push_button},
     };
     return r;
 }

@@ -2,12 +2,15 @@
 
 #include "platform/cp437.h"
 #include "platform/gui/dialog_resource.h"
+#include "platform/gui/translated_text.h"
 #include "platform/gui/window_styles.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSettings>
 #include <QStringList>
+#include <QtGlobal>
 
 #include <algorithm>
 
@@ -24,7 +27,7 @@ const char* exclusion_resource_name() {
         DialogResource r;
         r.name = "EXCLUDEDDIRS";
         r.class_name = "bordlg";
-        r.caption = "Excluded Directories";
+        r.caption = QT_TRANSLATE_NOOP("EXCLUDEDDIRS", "Excluded Directories");
         r.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
         r.x = 40;
         r.y = 40;
@@ -34,10 +37,13 @@ const char* exclusion_resource_name() {
             {100, "static", "", 8, 6, 204, 8, WS_CHILD | WS_VISIBLE | SS_LEFT},
             {exclusion_list_id, "listbox", "", 8, 18, 160, 72,
              WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_HASSTRINGS},
-            {exclusion_add_id, "BorBtn", "&Add", 176, 96, 36, 14, push_button},
-            {exclusion_remove_id, "BorBtn", "&Remove", 176, 18, 36, 14, push_button},
-            {1, "BorBtn", "&Ok", 60, 118, 32, 20, push_button},
-            {2, "BorBtn", "&Cancel", 128, 118, 32, 20, push_button},
+            {exclusion_add_id, "BorBtn", QT_TRANSLATE_NOOP("EXCLUDEDDIRS", "&Add"), 176, 96, 36, 14,
+             push_button},
+            {exclusion_remove_id, "BorBtn", QT_TRANSLATE_NOOP("EXCLUDEDDIRS", "&Remove"), 176, 18,
+             36, 14, push_button},
+            {1, "BorBtn", QT_TRANSLATE_NOOP("EXCLUDEDDIRS", "&Ok"), 60, 118, 32, 20, push_button},
+            {2, "BorBtn", QT_TRANSLATE_NOOP("EXCLUDEDDIRS", "&Cancel"), 128, 118, 32, 20,
+             push_button},
         };
         register_dialog_resource(std::move(r));
         return true;
@@ -75,15 +81,18 @@ void store_exclusions(char letter, const std::vector<std::string>& patterns) {
 ExclusionDialog::ExclusionDialog(QWidget* parent, char letter, std::vector<std::string>& patterns)
     : Dialog(parent, exclusion_resource_name()), patterns_(patterns), listed_(patterns),
       list_(item<ListBox>(exclusion_list_id)) {
-    set_item_text(100, "Directories and files left out of the scans of drive " +
-                           std::string(1, letter) + ":");
+    set_item_text(100, cp437_from_utf8(filled_in(
+                           translated_utf8("ExclusionDialog",
+                                           "Directories and files left out of the scans of "
+                                           "drive %1:"),
+                           {std::string(1, letter)})));
     if (list_ == nullptr) {
         return;
     }
     // The line for a new pattern, below the list and as wide, beside the Add button.
     line_ = new QLineEdit(this);
     line_->setObjectName(QStringLiteral("pattern"));
-    line_->setAccessibleName(QStringLiteral("New pattern"));
+    line_->setAccessibleName(QCoreApplication::translate("ExclusionDialog", "New pattern"));
     const QRect below = list_->geometry();
     const QWidget* add_button = find_control(this, exclusion_add_id);
     const QRect beside = add_button != nullptr ? add_button->geometry() : below;

@@ -211,7 +211,7 @@ MainFrame::MainFrame()
         if (busy_)
             return;
         const QString chosen = QFileDialog::getExistingDirectory(
-            this, QStringLiteral("Open Directory"), QDir::homePath());
+            this, translated_text("MainFrame", "Open Directory"), QDir::homePath());
         if (!chosen.isEmpty())
             open_directory(chosen.toStdString());
     });
@@ -495,8 +495,11 @@ void MainFrame::move_to_trash(const SelectedDirectory& directory) {
     const std::string size = size_text(directory.cumulative, units);
     std::string count = std::to_string(std::max<int64_t>(files, directory.files));
     insert_commas(count);
-    const std::string figures = size + (units == SizeUnits::bytes ? " bytes" : "") +
-                                (directory.measure == Measure::disk ? " on disk" : "");
+    const std::string figures =
+        size +
+        (units == SizeUnits::bytes ? translated_utf8("MainFrame", " bytes") : std::string()) +
+        (directory.measure == Measure::disk ? translated_utf8("MainFrame", " on disk")
+                                            : std::string());
     const std::string question =
         count == "1"
             ? filled_in(
@@ -885,7 +888,8 @@ void MainFrame::open_directory(const std::string& path) {
     }
     const std::optional<char> letter = map_directory_as_drive(path, error);
     if (!letter) {
-        message_box(this, cp437_from_utf8(visible_text(error) + "."), "Open Directory",
+        message_box(this, cp437_from_utf8(visible_text(error) + "."),
+                    cp437_from_utf8(translated_utf8("MainFrame", "Open Directory")),
                     MB_OK | MB_ICONEXCLAMATION);
         return;
     }
@@ -909,7 +913,8 @@ void MainFrame::open_other_host_drive(const OtherHostDrive& drive) {
                       : filled_in(translated_utf8("MainFrame", "%1 has no complete scan in %2."),
                                   {visible_text(other_host_drive_name(drive)),
                                    visible_text(scan_database_path())})),
-            "Open Directory", MB_OK | MB_ICONEXCLAMATION);
+            cp437_from_utf8(translated_utf8("MainFrame", "Open Directory")),
+            MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     shared_state().current_drive_letter = std::string(1, *letter);

@@ -4,6 +4,7 @@
 #include "db/scan_reader.h"
 #include "platform/drives.h"
 #include "platform/gui/dialog.h"
+#include "platform/gui/translated_text.h"
 #include "resources/dialog_resources.h"
 #include "shell/shared_state.h"
 #include "treefile/formatting.h"
@@ -50,7 +51,9 @@ std::optional<ExpectedScan> last_scan_of(char drive_letter) {
 }
 
 std::string directories_done_text(int64_t done) {
-    return with_commas(done) + (done == 1 ? " directory done" : " directories done");
+    return filled_in(done == 1 ? translated_utf8("WaitProgress", "%1 directory done")
+                               : translated_utf8("WaitProgress", "%1 directories done"),
+                     {with_commas(done)});
 }
 
 std::string time_left_text(int64_t done, const std::optional<ExpectedScan>& last) {
@@ -58,7 +61,8 @@ std::string time_left_text(int64_t done, const std::optional<ExpectedScan>& last
         return {};
     }
     if (done > last->directories) {
-        return "Past the last scan's " + with_commas(last->directories) + " directories";
+        return filled_in(translated_utf8("WaitProgress", "Past the last scan's %1 directories"),
+                         {with_commas(last->directories)});
     }
     const long double share =
         static_cast<long double>(last->directories - std::max<int64_t>(done, 0)) /
@@ -66,14 +70,15 @@ std::string time_left_text(int64_t done, const std::optional<ExpectedScan>& last
     const auto seconds =
         static_cast<int64_t>(share * static_cast<long double>(last->duration_ns) / 1e9L + 0.5L);
     if (seconds < 60) {
-        return "About " + std::to_string(std::max<int64_t>(seconds, 1)) + " s left";
+        return filled_in(translated_utf8("WaitProgress", "About %1 s left"),
+                         {std::to_string(std::max<int64_t>(seconds, 1))});
     }
     if (seconds < 3600) {
-        return "About " + std::to_string(seconds / 60) + " min " + std::to_string(seconds % 60) +
-               " s left";
+        return filled_in(translated_utf8("WaitProgress", "About %1 min %2 s left"),
+                         {std::to_string(seconds / 60), std::to_string(seconds % 60)});
     }
-    return "About " + std::to_string(seconds / 3600) + " h " + std::to_string(seconds % 3600 / 60) +
-           " min left";
+    return filled_in(translated_utf8("WaitProgress", "About %1 h %2 min left"),
+                     {std::to_string(seconds / 3600), std::to_string(seconds % 3600 / 60)});
 }
 
 void WaitProgress::attach(Dialog* wait_dialog) {

@@ -1,8 +1,11 @@
 // A translation added beside the program changes the program's texts with no change of code:
 // a small German catalogue made with lrelease translates a menu item, a ribbon button's name,
-// a dialog's caption and a view's title; without it every text is as written.
+// a dialog's caption, a view's title, the wait dialog's count and the reason a drive is grey;
+// without it every text is as written.
 #include "platform/gui/translated_text.h"
+#include "shell/drive_dialog.h"
 #include "shell/ribbon.h"
+#include "shell/wait_progress.h"
 #include "shell_fixture.h"
 #include "temp_dir.h"
 
@@ -34,6 +37,12 @@ constexpr const char* german_catalogue = R"(<?xml version="1.0" encoding="utf-8"
 </context>
 <context><name>MainFrame</name>
   <message><source>Drive %1 Space Map</source><translation>Platzkarte von Laufwerk %1</translation></message>
+</context>
+<context><name>WaitProgress</name>
+  <message><source>%1 directories done</source><translation>%1 Verzeichnisse fertig</translation></message>
+</context>
+<context><name>DriveDialog</name>
+  <message><source>%1 is a scan of another machine</source><translation>%1 ist der Scan eines anderen Rechners</translation></message>
 </context>
 </TS>
 )";
@@ -96,6 +105,12 @@ TEST(ShellTranslation, AnInstalledTranslationChangesTheTexts) {
     ASSERT_NE(map.window(), nullptr);
     EXPECT_TRUE(map.window()->windowTitle().startsWith(QStringLiteral("Platzkarte von Laufwerk C")))
         << map.window()->windowTitle().toStdString();
+
+    // The wait dialog's count and the reason another host's drive is grey.
+    EXPECT_EQ(directories_done_text(1234), "1,234 Verzeichnisse fertig");
+    EXPECT_EQ(directories_done_text(1), "1 directory done");
+    EXPECT_EQ(other_host_reason(OtherHostDrive{"web01", "/srv"}),
+              "web01:/srv ist der Scan eines anderen Rechners");
 }
 
 TEST(ShellTranslation, WithoutATranslationTheBytesStay) {

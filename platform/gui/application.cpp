@@ -5,6 +5,7 @@
 #include "platform/gui/message_box.h"
 #include "platform/gui/pump_state.h"
 #include "platform/gui/text_output_window.h"
+#include "platform/gui/translated_text.h"
 #include "platform/run_time.h"
 #include "platform/window_services.h"
 
@@ -91,8 +92,10 @@ int Application::exec_dialog(Dialog* d) {
 }
 
 bool Application::error_box(int code) {
-    std::string text = "Error code = " + std::to_string(code) + ". Continue?";
-    return message_box(nullptr, text, "Application Error", MB_YESNO | MB_ICONSTOP) == IDYES;
+    const std::string text = filled_in(
+        translated_cp437("Application", "Error code = %1. Continue?"), {std::to_string(code)});
+    return message_box(nullptr, text, translated_cp437("Application", "Application Error"),
+                       MB_YESNO | MB_ICONSTOP) == IDYES;
 }
 
 void Application::destroy_main_window() {
@@ -152,7 +155,7 @@ void install_platform_hooks() {
             std::fprintf(stderr, "Error: %s\n", text.c_str());
             return;
         }
-        message_box(nullptr, text, "Error", MB_OK | MB_ICONSTOP);
+        message_box(nullptr, text, translated_cp437("Application", "Error"), MB_OK | MB_ICONSTOP);
     });
     set_text_output_sink(&text_output_window());
 }

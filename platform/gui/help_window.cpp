@@ -40,7 +40,7 @@ void ensure_window(QWidget* owner) {
     auto* w = new QWidget(nullptr, Qt::Window);
     w->setObjectName(QStringLiteral("HelpWindow"));
     w->setAttribute(Qt::WA_DeleteOnClose);
-    w->setWindowTitle(QStringLiteral("Brimview Help"));
+    w->setWindowTitle(QCoreApplication::translate("HelpWindow", "Brimview Help"));
     auto* layout = new QVBoxLayout(w);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* b = new QTextBrowser(w);

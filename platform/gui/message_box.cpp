@@ -4,6 +4,7 @@
 #include "platform/gui/window_styles.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -57,8 +58,10 @@ int message_box(QWidget* owner, std::string_view text, std::string_view caption,
     std::vector<std::pair<QPushButton*, int>> answers;
     switch (type & 0x0F) {
     case MB_YESNO: {
-        QPushButton* yes = box.addButton(QStringLiteral("&Yes"), QMessageBox::YesRole);
-        QPushButton* no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+        QPushButton* yes =
+            box.addButton(QCoreApplication::translate("MessageBox", "&Yes"), QMessageBox::YesRole);
+        QPushButton* no =
+            box.addButton(QCoreApplication::translate("MessageBox", "&No"), QMessageBox::NoRole);
         answers = {{yes, IDYES}, {no, IDNO}};
         box.setDefaultButton((type & MB_DEFBUTTON2) != 0 ? no : yes);
         escape = no;
@@ -66,8 +69,10 @@ int message_box(QWidget* owner, std::string_view text, std::string_view caption,
         break;
     }
     case MB_OKCANCEL: {
-        QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-        QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+        QPushButton* ok =
+            box.addButton(QCoreApplication::translate("MessageBox", "OK"), QMessageBox::AcceptRole);
+        QPushButton* cancel = box.addButton(QCoreApplication::translate("MessageBox", "Cancel"),
+                                            QMessageBox::RejectRole);
         answers = {{ok, IDOK}, {cancel, IDCANCEL}};
         box.setDefaultButton((type & MB_DEFBUTTON2) != 0 ? cancel : ok);
         escape = cancel;
@@ -75,7 +80,8 @@ int message_box(QWidget* owner, std::string_view text, std::string_view caption,
         break;
     }
     default: {
-        QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        QPushButton* ok =
+            box.addButton(QCoreApplication::translate("MessageBox", "OK"), QMessageBox::AcceptRole);
         answers = {{ok, IDOK}};
         box.setDefaultButton(ok);
         escape = ok;

@@ -5,6 +5,7 @@
 #include "platform/gui/mdi_child.h"
 #include "platform/gui/message_box.h"
 #include "platform/gui/printout.h"
+#include "platform/gui/translated_text.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -55,20 +56,24 @@ class AbortDialog : public QDialog {
   public:
     AbortDialog(QWidget* parent, const QString& title, const QString& device) : QDialog(parent) {
         setObjectName(QStringLiteral("AbortDialog"));
-        setWindowTitle(QStringLiteral("Printing"));
+        setWindowTitle(QCoreApplication::translate("Printer", "Printing"));
         auto* layout = new QVBoxLayout(this);
-        auto* what = new QLabel(QStringLiteral("Printing \"%1\"\non %2").arg(title, device), this);
+        auto* what = new QLabel(
+            QCoreApplication::translate("Printer", "Printing \"%1\"\non %2").arg(title, device),
+            this);
         // The title may hold a directory's name: plain, so "<h1>" shows as written.
         what->setTextFormat(Qt::PlainText);
         page_ = new QLabel(this);
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+        auto* cancel = new QPushButton(QCoreApplication::translate("Printer", "Cancel"), this);
         cancel->setObjectName(QStringLiteral("AbortCancel"));
         layout->addWidget(what);
         layout->addWidget(page_);
         layout->addWidget(cancel);
         connect(cancel, &QPushButton::clicked, this, [this] { aborted_ = true; });
     }
-    void set_page(int page) { page_->setText(QStringLiteral("Page %1").arg(page)); }
+    void set_page(int page) {
+        page_->setText(QCoreApplication::translate("Printer", "Page %1").arg(page));
+    }
     bool aborted() const { return aborted_; }
 
   protected:
@@ -124,7 +129,7 @@ void Printer::setup(QWidget* parent) {
     if (!print_to_file().isEmpty())
         return; // answered with its defaults
     QPrintDialog dialog(printer_.get(), parent ? parent->window() : nullptr);
-    dialog.setWindowTitle(QStringLiteral("Print Setup"));
+    dialog.setWindowTitle(QCoreApplication::translate("Printer", "Print Setup"));
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
     if (dialog.exec() == QDialog::Accepted)
         chosen_by_user_ = true;
@@ -200,9 +205,10 @@ bool Printer::print(QWidget* parent, Printout& printout) {
     if (!painter.begin(&pr)) {
         restore();
         message_box(parent,
-                    "The print job \"" + printout.title() + "\" could not be started on " +
-                        cp437_from_utf8(device_name()) + ".",
-                    "Printer Error", MB_OK | MB_ICONSTOP);
+                    filled_in(translated_cp437("Printer",
+                                               "The print job \"%1\" could not be started on %2."),
+                              {printout.title(), cp437_from_utf8(device_name())}),
+                    translated_cp437("Printer", "Printer Error"), MB_OK | MB_ICONSTOP);
         return false;
     }
     dc.d_->attach(&painter);
@@ -236,9 +242,12 @@ bool Printer::print(QWidget* parent, Printout& printout) {
     abort_dialog.hide();
     restore();
     if (outcome == Outcome::device_failed) {
-        message_box(parent,
-                    "The printer reported an error while printing \"" + printout.title() + "\".",
-                    "Printer Error", MB_OK | MB_ICONSTOP);
+        message_box(
+            parent,
+            filled_in(
+                translated_cp437("Printer", "The printer reported an error while printing \"%1\"."),
+                {printout.title()}),
+            translated_cp437("Printer", "Printer Error"), MB_OK | MB_ICONSTOP);
         return false;
     }
     return outcome == Outcome::printed && printed_any;

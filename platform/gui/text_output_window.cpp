@@ -5,6 +5,7 @@
 #include "platform/run_time.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -142,7 +143,7 @@ void TextOutputWindow::end(int exit_code) {
     }
     if (used && ui_->window && !unattended()) {
         TextWindowWidget* w = ui_->window;
-        w->setWindowTitle(QStringLiteral("(Inactive Brimview)"));
+        w->setWindowTitle(QCoreApplication::translate("TextOutputWindow", "(Inactive Brimview)"));
         w->input->setEnabled(false);
         w->show();
         w->raise();

@@ -29,9 +29,49 @@
     </message>
 </context>
 <context>
+    <name>Application</name>
+    <message>
+        <source>Error code = %1. Continue?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Application Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>BarDrawing</name>
+    <message>
+        <source>Scale %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>BarPrintout</name>
+    <message>
+        <source> - all directories, page %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>BarWindow</name>
     <message>
         <source>%1, %2 bars</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ChangeColumn</name>
+    <message>
+        <source>Change</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 since %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -54,6 +94,40 @@
     </message>
 </context>
 <context>
+    <name>EXCLUDEDDIRS</name>
+    <message>
+        <source>Excluded Directories</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Add</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Remove</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Ok</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ExclusionDialog</name>
+    <message>
+        <source>Directories and files left out of the scans of drive %1:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>New pattern</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>FileRows</name>
     <message>
         <source>Size</source>
@@ -70,6 +144,10 @@
 </context>
 <context>
     <name>FileTable</name>
+    <message>
+        <source>drive %1</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>No scan of %1 is in the scan database.
 Regen Tree scans the drive and records it.</source>
@@ -112,6 +190,13 @@ Regen Tree scans the drive and records it.</source>
     </message>
     <message>
         <source>INFO</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>FilesPrintout</name>
+    <message>
+        <source> - Largest Files of drive %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -163,11 +248,104 @@ Regen Tree scans the drive and records it.</source>
         <source>Drive %1</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>E</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>F</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>GaugeWindow</name>
     <message>
         <source>Drive %1 %2 free</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>GrowthDialog</name>
+    <message>
+        <source>%1  %2 dirs  %3  %4 on disk</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1  %2 dirs  %3 bytes  %4 on disk</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>GrowthGraph</name>
+    <message>
+        <source>%1 bytes on disk</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 on disk</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Drive %1 growth since %2 to %3 (on disk)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Drive %1 growth since %2 to %3 (apparent sizes)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Whole drive %1, %2, %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 directory</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 directories</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Growth %1 a day over %2 scans</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>; at that rate the drive is full about %1 (an estimate)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>new</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>removed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>    Scale %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No directory changed between the two scans.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>GrowthPrintout</name>
+    <message>
+        <source>Growth since %1 to %2    page %3</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -230,7 +408,18 @@ Regen Tree scans the drive and records it.</source>
     </message>
 </context>
 <context>
+    <name>HelpWindow</name>
+    <message>
+        <source>Brimview Help</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>MainFrame</name>
+    <message>
+        <source>Open Directory</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>Drive %1 Largest 16 Directories</source>
         <translation type="unfinished"></translation>
@@ -277,6 +466,14 @@ Regen Tree scans the drive and records it.</source>
     </message>
     <message>
         <source>Move to Trash</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> bytes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> on disk</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -492,6 +689,25 @@ It holds %2 in %3 files.</source>
     </message>
 </context>
 <context>
+    <name>MessageBox</name>
+    <message>
+        <source>&amp;Yes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>PieDrawing</name>
     <message>
         <source>Total Bytes Used</source>
@@ -514,6 +730,57 @@ It holds %2 in %3 files.</source>
     </message>
     <message>
         <source>%1 % of the pie, %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Printer</name>
+    <message>
+        <source>Printing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Printing &quot;%1&quot;
+on %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Page %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print Setup</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The print job &quot;%1&quot; could not be started on %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Printer Error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The printer reported an error while printing &quot;%1&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Printout</name>
+    <message>
+        <source>Brimview for Windows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> - sizes on disk</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brimview for Windows - sizes on disk</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -603,6 +870,14 @@ It holds %2 in %3 files.</source>
 <context>
     <name>Selection</name>
     <message>
+        <source> bytes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> on disk</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Own: %1</source>
         <translation type="unfinished"></translation>
     </message>
@@ -620,13 +895,76 @@ It holds %2 in %3 files.</source>
     </message>
 </context>
 <context>
+    <name>SpaceMapLegend</name>
+    <message>
+        <source>and %1 more</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Shaded: one cushion per directory</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>SpaceMapWindow</name>
+    <message>
+        <source>%1 (files)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 byte</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>On disk: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Size: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
     <message>
         <source>%1, %2 tiles</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>Laying out the map ...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>on disk</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>apparent sizes (the tree file holds no disk usage)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>apparent size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Own files: %1 in %2 file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Own files: %1 in %2 files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Subdirectories: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Drive %1 Space Map, %2, scanned %3</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -639,6 +977,13 @@ It holds %2 in %3 files.</source>
     </message>
 </context>
 <context>
+    <name>TextOutputWindow</name>
+    <message>
+        <source>(Inactive Brimview)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>TreeMapWindow</name>
     <message>
         <source>The scans cannot be compared: %1</source>
@@ -646,6 +991,29 @@ It holds %2 in %3 files.</source>
     </message>
     <message>
         <source>INFO</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TreePrintout</name>
+    <message>
+        <source>Directory</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cum. Size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Subdirs</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -669,6 +1037,17 @@ It holds %2 in %3 files.</source>
     </message>
 </context>
 <context>
+    <name>ViewTitle</name>
+    <message>
+        <source> on disk</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> (apparent sizes: the tree file holds no disk usage)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>WAITMSG</name>
     <message>
         <source>Patience !!!!!</source>
@@ -680,6 +1059,37 @@ It holds %2 in %3 files.</source>
     </message>
     <message>
         <source>Please Wait</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>WaitProgress</name>
+    <message>
+        <source>%1 directory done</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 directories done</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Past the last scan&apos;s %1 directories</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>About %1 s left</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>About %1 min %2 s left</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>About %1 h %2 min left</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -1,6 +1,7 @@
 #include "views/bar/bar_drawing.h"
 
 #include "charts/name_cut.h"
+#include "platform/gui/translated_text.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
 #include "platform/visible_text.h"
@@ -77,7 +78,8 @@ int64_t draw_bar_graph(DeviceContext& dc, const BarGraphView& view, const Rect& 
     const int64_t reference_index = page ? view.page_first_bar : view.scroll_x / 3;
     const int64_t reference =
         reference_index < count ? bars[static_cast<size_t>(reference_index)].size : 0;
-    const std::string legend = "Scale " + size_text(reference, view.units);
+    const std::string legend =
+        filled_in(translated_cp437("BarDrawing", "Scale %1"), {size_text(reference, view.units)});
 
     const int p = page ? 0 : static_cast<int>(8 * view.scroll_x);
     dc.move_to(p + 20 * s, 7 * s);

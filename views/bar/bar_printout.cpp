@@ -1,5 +1,6 @@
 #include "views/bar/bar_printout.h"
 
+#include "platform/gui/translated_text.h"
 #include "views/bar/bar_window.h"
 #include "views/common/listing_printout.h"
 
@@ -39,10 +40,11 @@ bool BarPrintout::get_dialog_info(int& min_page, int& max_page, int& from_page, 
 }
 
 void BarPrintout::print_page(int page) {
-    dc->text_out(0, 0,
-                 page_heading(" - all directories, page " + std::to_string(page),
-                              window_.source().chosen_measure(),
-                              window_.source().has_disk_usage()));
+    dc->text_out(
+        0, 0,
+        page_heading(filled_in(translated_cp437("BarPrintout", " - all directories, page %1"),
+                               {std::to_string(page)}),
+                     window_.source().chosen_measure(), window_.source().has_disk_usage()));
     const Point kept_origin =
         dc->set_viewport_org(dc->viewport_org().x, dc->viewport_org().y + 2 * line_height_);
     window_.draw_printed_page(*dc, static_cast<int64_t>(page - 1) * bars_per_page_, bars_per_page_,

@@ -48,7 +48,7 @@ void BarWindow::load(const ScanOptions& scan_options) {
     fill_size_table(*source_, Weighing::own_size, bars_, source_->measure());
     const auto n = static_cast<int64_t>(bars_.size());
     setWindowTitle(QString::fromStdString(view_title(
-        base_title_.toStdString() + measure_title_suffix(measure_, source_->has_disk_usage()),
+        base_title_.toStdString() + shown_measure_suffix(measure_, source_->has_disk_usage()),
         *source_)));
     if (scroller() == nullptr) {
         create_scroller(8, 15, static_cast<long>(n / 6 + 2 * n), 30);

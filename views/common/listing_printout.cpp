@@ -1,6 +1,9 @@
 #include "views/common/listing_printout.h"
 
 #include "charts/measure_text.h"
+#include "platform/cp437.h"
+#include "platform/gui/translated_text.h"
+#include "views/common/view_title.h"
 
 #include <algorithm>
 
@@ -20,11 +23,12 @@ bool ListingPrintout::get_dialog_info(int& min_page, int& max_page, int& from_pa
 }
 
 std::string page_heading(std::string_view subject, Measure chosen, bool has_disk_usage) {
-    std::string heading = "Brimview for Windows";
+    std::string heading = translated_cp437("Printout", "Brimview for Windows");
     heading += subject;
     if (chosen == Measure::disk) {
         // As the pie's page says it; a tree file alone says what every view's title says.
-        heading += has_disk_usage ? " - sizes on disk" : measure_title_suffix(Measure::disk, false);
+        heading += has_disk_usage ? translated_cp437("Printout", " - sizes on disk")
+                                  : cp437_from_utf8(shown_measure_suffix(Measure::disk, false));
     }
     return heading;
 }

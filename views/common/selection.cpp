@@ -158,7 +158,8 @@ int64_t files_below(const SelectedDirectory& directory) {
 std::string directory_tooltip(const SelectedDirectory& d, SizeUnits units) {
     const bool in_bytes = units == SizeUnits::bytes;
     const std::string unit =
-        std::string(in_bytes ? " bytes" : "") + (d.measure == Measure::disk ? " on disk" : "");
+        (in_bytes ? translated_utf8("Selection", " bytes") : std::string()) +
+        (d.measure == Measure::disk ? translated_utf8("Selection", " on disk") : std::string());
     return visible_text(d.shown_path) + "\n" +
            filled_in(translated_utf8("Selection", "Own: %1"), {size_text(d.own, units) + unit}) +
            "\n" +

@@ -2,6 +2,7 @@
 
 #include "db/shown_name.h"
 #include "platform/drives.h"
+#include "platform/gui/translated_text.h"
 #include "platform/visible_text.h"
 #include "scan/drive_source.h"
 
@@ -50,4 +51,13 @@ std::string view_title(std::string_view own_title, const DriveSource& source,
         directory = other->host + ":" + directory;
     }
     return view_title(own_title, directory, source.taken_ns());
+}
+
+std::string shown_measure_suffix(Measure chosen, bool has_disk_usage) {
+    if (chosen == Measure::apparent) {
+        return {};
+    }
+    return has_disk_usage ? translated_utf8("ViewTitle", " on disk")
+                          : translated_utf8("ViewTitle",
+                                            " (apparent sizes: the tree file holds no disk usage)");
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "treefile/directory_source.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,6 +24,11 @@ std::string view_title(std::string_view own_title, const std::string& directory,
 /// host before the directory: "Tree Map (F) - web01:/srv - 2027-01-04 21:40".
 std::string view_title(std::string_view own_title, const DriveSource& source,
                        const std::string& place = {});
+
+/// What a view's title adds after its name for the measure (measure_title_suffix in
+/// charts/measure_text.h: " on disk", or why the tree file shows apparent sizes), as the
+/// catalogue gives it, in UTF-8.
+std::string shown_measure_suffix(Measure chosen, bool has_disk_usage);
 
 /// The native root that a source's directories come from: the recorded scan's root, else the
 /// drive's root in the drive map; empty when the drive is not mapped.

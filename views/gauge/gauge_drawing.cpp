@@ -67,8 +67,9 @@ void paint_gauges(DeviceContext& dc, const GaugeTable& table, int scale_factor, 
         const int percentage_x = percentage == 100.0 ? x0 + 50 * s : x0 + 55 * s;
         dc.text_out(percentage_x, y + 3 * s, free_percentage_text(percentage));
 
-        dc.text_out(x0 - 5 * s, y + 100 * s, "E");
-        dc.text_out(x0 + 145 * s, y + 100 * s, "F");
+        // The dial's ends: Empty and Full.
+        dc.text_out(x0 - 5 * s, y + 100 * s, translated_cp437("GaugeDrawing", "E"));
+        dc.text_out(x0 + 145 * s, y + 100 * s, translated_cp437("GaugeDrawing", "F"));
 
         const int drive = drive_number(entry.drive_letter);
         const std::string free_text = free_space_text(disk_free(drive), units);

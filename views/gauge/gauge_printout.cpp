@@ -1,5 +1,6 @@
 #include "views/gauge/gauge_printout.h"
 
+#include "platform/gui/translated_text.h"
 #include "views/common/shown_size_units.h"
 #include "views/gauge/gauge_drawing.h"
 
@@ -18,7 +19,7 @@ bool GaugePrintout::get_dialog_info(int& min_page, int& max_page, int& from_page
 
 void GaugePrintout::print_page(int page) {
     (void)page;
-    dc->text_out(28 * character_width_, 0, "Brimview for Windows");
+    dc->text_out(28 * character_width_, 0, translated_cp437("Printout", "Brimview for Windows"));
     paint_gauges(*dc, table_, character_width_ / 6, shown_size_units());
 }
 

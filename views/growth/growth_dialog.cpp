@@ -1,6 +1,7 @@
 #include "views/growth/growth_dialog.h"
 
 #include "platform/gui/dialog_resource.h"
+#include "platform/gui/translated_text.h"
 #include "platform/gui/window_styles.h"
 #include "views/growth/growth_graph.h"
 
@@ -46,14 +47,15 @@ const char* growth_resource_name() {
 } // namespace
 
 std::string growth_scan_entry(const ScanSummary& scan, SizeUnits units) {
-    const std::string dirs =
-        local_time_text(scan.finished_ns) + "  " + with_commas(scan.directories) + " dirs  ";
+    const std::string when = local_time_text(scan.finished_ns);
+    const std::string dirs = with_commas(scan.directories);
     if (units != SizeUnits::bytes) {
-        return dirs + size_text(scan.apparent_bytes, units) + "  " +
-               size_text(scan.disk_bytes, units) + " on disk";
+        return filled_in(
+            translated_utf8("GrowthDialog", "%1  %2 dirs  %3  %4 on disk"),
+            {when, dirs, size_text(scan.apparent_bytes, units), size_text(scan.disk_bytes, units)});
     }
-    return dirs + with_commas(scan.apparent_bytes) + " bytes  " + with_commas(scan.disk_bytes) +
-           " on disk";
+    return filled_in(translated_utf8("GrowthDialog", "%1  %2 dirs  %3 bytes  %4 on disk"),
+                     {when, dirs, with_commas(scan.apparent_bytes), with_commas(scan.disk_bytes)});
 }
 
 GrowthDialog::GrowthDialog(QWidget* parent, std::vector<ScanSummary> earlier, int64_t& chosen)

@@ -1,7 +1,10 @@
 #include "views/growth/growth_graph.h"
 
 #include "platform/cp437.h"
+#include "platform/gui/translated_text.h"
 #include "platform/visible_text.h"
+
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cmath>
@@ -20,8 +23,20 @@ int64_t magnitude(int64_t value) {
     return value == INT64_MIN ? INT64_MAX : std::abs(value);
 }
 
+// one and many are texts of the catalogue with %1 for the count: "%1 file", "%1 files".
 std::string plural(int64_t count, const char* one, const char* many) {
-    return signed_figure(count) + " " + (count == 1 || count == -1 ? one : many);
+    return filled_in(translated_utf8("GrowthGraph", count == 1 || count == -1 ? one : many),
+                     {signed_figure(count)});
+}
+
+// A size as the heading writes it: in bytes the unit is a word after the figure; in units the
+// figure carries it.
+std::string size_phrase(const std::string& figure, SizeUnits units, bool disk) {
+    const char* const phrase = units == SizeUnits::bytes
+                                   ? (disk ? QT_TRANSLATE_NOOP("GrowthGraph", "%1 bytes on disk")
+                                           : QT_TRANSLATE_NOOP("GrowthGraph", "%1 bytes"))
+                                   : (disk ? QT_TRANSLATE_NOOP("GrowthGraph", "%1 on disk") : "%1");
+    return filled_in(translated_utf8("GrowthGraph", phrase), {figure});
 }
 
 std::string date_text(int64_t ns) {
@@ -53,28 +68,34 @@ GrowthGraph make_growth_graph(const ScanComparison& comparison,
     graph.newer_time = local_time_text(newer.finished_ns);
     const GrowthFigures total = comparison.total_change();
     for (const SizeUnits units : {SizeUnits::bytes, SizeUnits::binary}) {
-        // In bytes the unit is a word after the figure; in units the figure carries it.
-        const std::string unit = units == SizeUnits::bytes ? (disk ? " bytes on disk" : " bytes")
-                                                           : (disk ? " on disk" : "");
         std::vector<std::string>& heading =
             units == SizeUnits::bytes ? graph.heading : graph.unit_heading;
-        heading.push_back(cp437_from_utf8(
-            "Drive " + std::string(1, newer.drive) + " growth since " + graph.older_time + " to " +
-            graph.newer_time + (disk ? " (on disk)" : " (apparent sizes)")));
-        heading.push_back("Whole drive " +
-                          signed_size_text(disk ? total.cum_disk : total.cum_apparent, units) +
-                          unit + ", " + plural(total.cum_files, "file", "files") + ", " +
-                          plural(total.cum_dirs, "directory", "directories"));
+        heading.push_back(cp437_from_utf8(filled_in(
+            disk
+                ? translated_utf8("GrowthGraph", "Drive %1 growth since %2 to %3 (on disk)")
+                : translated_utf8("GrowthGraph", "Drive %1 growth since %2 to %3 (apparent sizes)"),
+            {std::string(1, newer.drive), graph.older_time, graph.newer_time})));
+        heading.push_back(filled_in(
+            translated_utf8("GrowthGraph", "Whole drive %1, %2, %3"),
+            {size_phrase(signed_size_text(disk ? total.cum_disk : total.cum_apparent, units), units,
+                         disk),
+             plural(total.cum_files, QT_TRANSLATE_NOOP("GrowthGraph", "%1 file"),
+                    QT_TRANSLATE_NOOP("GrowthGraph", "%1 files")),
+             plural(total.cum_dirs, QT_TRANSLATE_NOOP("GrowthGraph", "%1 directory"),
+                    QT_TRANSLATE_NOOP("GrowthGraph", "%1 directories"))}));
         if (rate) {
             std::string line =
-                "Growth " +
-                signed_size_text(static_cast<int64_t>(std::llround(disk ? rate->disk_per_day
-                                                                        : rate->apparent_per_day)),
-                                 units) +
-                unit + " a day over " + std::to_string(rate->scans) + " scans";
+                filled_in(translated_utf8("GrowthGraph", "Growth %1 a day over %2 scans"),
+                          {size_phrase(signed_size_text(
+                                           static_cast<int64_t>(std::llround(
+                                               disk ? rate->disk_per_day : rate->apparent_per_day)),
+                                           units),
+                                       units, disk),
+                           std::to_string(rate->scans)});
             if (rate->full_ns) {
-                line += "; at that rate the drive is full about " + date_text(*rate->full_ns) +
-                        " (an estimate)";
+                line += filled_in(translated_utf8("GrowthGraph", "; at that rate the drive is "
+                                                                 "full about %1 (an estimate)"),
+                                  {date_text(*rate->full_ns)});
             }
             heading.push_back(line);
         }
@@ -205,9 +226,9 @@ std::string growth_list_row(const GrowthGraph& graph, size_t i, SizeUnits units)
     const auto right = [](const std::string& text, size_t width) {
         return std::string(width - std::min(width, text.size()), ' ') + text;
     };
-    std::string mark = bar.kind == GrowthKind::added     ? "new"
-                       : bar.kind == GrowthKind::removed ? "removed"
-                                                         : "";
+    std::string mark = bar.kind == GrowthKind::added     ? translated_utf8("GrowthGraph", "new")
+                       : bar.kind == GrowthKind::removed ? translated_utf8("GrowthGraph", "removed")
+                                                         : std::string();
     mark.resize(9, ' ');
     const bool in_bytes = units == SizeUnits::bytes;
     return right(signed_size_text(bar.change, units),
@@ -312,13 +333,15 @@ int64_t draw_growth_graph(DeviceContext& dc, const GrowthGraph& graph, const Gro
     for (size_t line = 0; line < heading.size(); ++line) {
         std::string text = heading[line];
         if (line == 1) {
-            text += "    Scale " + signed_size_text(reference, units).substr(reference > 0 ? 1 : 0);
+            text += filled_in(translated_utf8("GrowthGraph", "    Scale %1"),
+                              {signed_size_text(reference, units).substr(reference > 0 ? 1 : 0)});
         }
         dc.text_out_utf8(p + 4, static_cast<int>(line) * 16, text);
     }
     const int zero = growth_zero_line(graph, layout);
     if (count == 0) {
-        dc.text_out(p + 4, zero - 16, "No directory changed between the two scans.");
+        dc.text_out(p + 4, zero - 16,
+                    translated_cp437("GrowthGraph", "No directory changed between the two scans."));
         dc.set_map_mode(kept_mode);
         return reference;
     }

@@ -1,5 +1,6 @@
 #include "views/growth/growth_printout.h"
 
+#include "platform/gui/translated_text.h"
 #include "views/common/shown_size_units.h"
 #include "views/common/wrapped_text.h"
 
@@ -29,7 +30,8 @@ void GrowthPrintout::set_print_params(DeviceContext* printer_dc, Size size) {
     for (size_t line = 0; line < heading.size(); ++line) {
         std::string text = heading[line];
         if (line == 1 && !graph_.bars.empty()) {
-            text += "    Scale " + signed_size_text(reference, units).substr(reference > 0 ? 1 : 0);
+            text += filled_in(translated_utf8("GrowthGraph", "    Scale %1"),
+                              {signed_size_text(reference, units).substr(reference > 0 ? 1 : 0)});
         }
         for (std::string& part : wrap_utf8(*printer_dc, text, width, 2 * char_width_)) {
             heading_.push_back(std::move(part));
@@ -62,7 +64,8 @@ void GrowthPrintout::set_print_params(DeviceContext* printer_dc, Size size) {
 
     list_.clear();
     if (graph_.bars.empty()) {
-        list_.push_back({"No directory changed between the two scans.", 0});
+        list_.push_back(
+            {translated_utf8("GrowthGraph", "No directory changed between the two scans."), 0});
     }
     for (size_t i = 0; i < graph_.bars.size(); ++i) {
         const std::string row = growth_list_row(graph_, i, units);
@@ -90,10 +93,11 @@ void GrowthPrintout::set_print_params(DeviceContext* printer_dc, Size size) {
 }
 
 std::vector<std::string> GrowthPrintout::later_heading(int page) const {
-    return wrap_utf8(*dc,
-                     "Growth since " + graph_.older_time + " to " + graph_.newer_time +
-                         "    page " + std::to_string(page),
-                     page_size.cx, 2 * char_width_);
+    return wrap_utf8(
+        *dc,
+        filled_in(translated_utf8("GrowthPrintout", "Growth since %1 to %2    page %3"),
+                  {graph_.older_time, graph_.newer_time, std::to_string(page)}),
+        page_size.cx, 2 * char_width_);
 }
 
 bool GrowthPrintout::get_dialog_info(int& min_page, int& max_page, int& from_page, int& to_page) {

@@ -13,7 +13,8 @@
 FileTable read_file_table(char drive_letter, Measure measure, const ScanOptions* scan_first) {
     FileTable table;
     table.drive = drive_letter;
-    const std::string drive = std::string("drive ") + drive_letter;
+    const std::string drive =
+        filled_in(translated_utf8("FileTable", "drive %1"), {std::string(1, drive_letter)});
     // The newest complete scan whenever it was made: the tree file holds no files to prefer.
     const std::unique_ptr<DriveSource> source = open_drive_source(
         drive_letter, scan_first != nullptr ? *scan_first : ScanOptions{},

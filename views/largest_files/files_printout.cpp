@@ -1,5 +1,6 @@
 #include "views/largest_files/files_printout.h"
 
+#include "platform/gui/translated_text.h"
 #include "views/common/shown_size_units.h"
 
 #include <algorithm>
@@ -26,8 +27,9 @@ bool FilesPrintout::has_next_page(int page) {
 }
 
 void FilesPrintout::print_page(int page) {
-    std::string subject = " - Largest Files of drive ";
-    subject += table_.drive;
+    const std::string subject =
+        filled_in(translated_cp437("FilesPrintout", " - Largest Files of drive %1"),
+                  {std::string(1, table_.drive)});
     dc->text_out(char_width(), 0, page_heading(subject, table_.measure, table_.from_database));
     if (table_.rows.empty()) {
         draw_message(*dc, char_width(), row_y(0), line_height(), table_.message);

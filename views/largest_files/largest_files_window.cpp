@@ -2,6 +2,7 @@
 
 #include "charts/measure_text.h"
 #include "platform/cp437.h"
+#include "platform/drives.h"
 #include "platform/gui/printer.h"
 #include "views/common/find_bar.h"
 #include "views/common/view_title.h"
@@ -57,9 +58,12 @@ void LargestFilesWindow::set_title() {
     const FileTable& shown = area_->table();
     std::string title = utf8_from_cp437(cp437_title_);
     if (measure_ != Measure::apparent && shown.from_database) {
-        title += measure_title_suffix(measure_, true);
+        title += shown_measure_suffix(measure_, true);
     }
-    setWindowTitle(QString::fromStdString(view_title(title, shown.root, shown.taken_ns)));
+    // Another machine's path names its host, as every view's title does.
+    const std::optional<OtherHostDrive> other = other_host_drive(drive_letter_);
+    setWindowTitle(QString::fromStdString(
+        view_title(title, other ? other->host + ":" + shown.root : shown.root, shown.taken_ns)));
 }
 
 void LargestFilesWindow::reload() {

@@ -1,5 +1,6 @@
 #include "views/pie/pie_printout.h"
 
+#include "platform/gui/translated_text.h"
 #include "views/pie/pie_window.h"
 
 PiePrintout::PiePrintout(PieWindow& window) : Printout("BRIM Pie Print"), window_(window) {}
@@ -22,7 +23,8 @@ bool PiePrintout::has_next_page(int) {
 
 void PiePrintout::print_page(int) {
     dc->text_out(28 * char_width_, 0,
-                 window_.shown_measure() == Measure::disk ? "Brimview for Windows - sizes on disk"
-                                                          : "Brimview for Windows");
+                 window_.shown_measure() == Measure::disk
+                     ? translated_cp437("Printout", "Brimview for Windows - sizes on disk")
+                     : translated_cp437("Printout", "Brimview for Windows"));
     window_.draw_printed(*dc, char_width_, line_height_, page_size);
 }

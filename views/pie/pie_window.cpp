@@ -124,7 +124,7 @@ void PieWindow::load(const ScanOptions& scan_options) {
     if (top_ > 0) {
         title += QStringLiteral(" in ") + QString::fromStdString(top_name);
     }
-    title += QString::fromUtf8(measure_title_suffix(measure_, source.has_disk_usage()));
+    title += QString::fromUtf8(shown_measure_suffix(measure_, source.has_disk_usage()));
     setWindowTitle(QString::fromStdString(view_title(title.toStdString(), source)));
 }
 

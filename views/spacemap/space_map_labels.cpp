@@ -1,5 +1,6 @@
 #include "views/spacemap/space_map_labels.h"
 
+#include "platform/gui/translated_text.h"
 #include "treefile/formatting.h"
 
 #include <algorithm>
@@ -64,7 +65,7 @@ std::string label_size_text(int64_t bytes, SizeUnits units) {
 }
 
 std::string tile_name(const SpaceTile& tile, const std::string& name) {
-    return tile.files ? name + " (files)" : name;
+    return tile.files ? filled_in(translated_utf8("SpaceMapWindow", "%1 (files)"), {name}) : name;
 }
 
 void draw_space_labels(DeviceContext& dc, int x, int y, const SpaceLayout& layout,

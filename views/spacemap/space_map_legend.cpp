@@ -1,6 +1,7 @@
 #include "views/spacemap/space_map_legend.h"
 
 #include "platform/gui/drawing_objects.h"
+#include "platform/gui/translated_text.h"
 #include "views/common/chart_colours.h"
 
 #include <algorithm>
@@ -58,9 +59,10 @@ int draw_space_legend(DeviceContext& dc, int x, int y, int width,
     for (size_t shown = all.size() + 1; shown-- > 0;) {
         std::vector<Placed> wanted(all.begin(), all.begin() + static_cast<ptrdiff_t>(shown));
         if (shown < all.size()) {
-            wanted.push_back({-1, "and " + std::to_string(all.size() - shown) + " more"});
+            wanted.push_back({-1, filled_in(translated_utf8("SpaceMapLegend", "and %1 more"),
+                                            {std::to_string(all.size() - shown)})});
         }
-        wanted.push_back({-1, legend_shading_note});
+        wanted.push_back({-1, translated_utf8("SpaceMapLegend", legend_shading_note)});
         if (place(dc, wanted, width, std::max(most_lines, 1), placed) || shown == 0) {
             break;
         }

@@ -3,6 +3,8 @@
 #include "platform/gui/child_window.h"
 #include "platform/gui/device_context.h"
 
+#include <QtGlobal>
+
 #include <string>
 #include <vector>
 
@@ -14,7 +16,8 @@ struct LegendItem {
 };
 
 /// What the legend says after its colours: what the shading of the map means.
-inline constexpr const char* legend_shading_note = "Shaded: one cushion per directory";
+inline constexpr const char* legend_shading_note =
+    QT_TRANSLATE_NOOP("SpaceMapLegend", "Shaded: one cushion per directory");
 
 /// Draws the legend of a space map in a band width pixels wide with its top-left corner at
 /// (x, y), in the context's font, and returns the band's height: each item a square of its

@@ -1,5 +1,6 @@
 #include "views/spacemap/space_map_printout.h"
 
+#include "platform/gui/translated_text.h"
 #include "views/spacemap/space_map_window.h"
 
 #include <string>
@@ -16,7 +17,7 @@ void SpaceMapPrintout::set_print_params(DeviceContext* device, Size size) {
 }
 
 void SpaceMapPrintout::print_page(int) {
-    dc->text_out(28 * char_width_, 0, "Brimview for Windows");
+    dc->text_out(28 * char_width_, 0, translated_cp437("Printout", "Brimview for Windows"));
     int y = 2 * line_height_;
     // A path may be as long as the file system allows: it is cut to the page with "...".
     for (const std::string& line : window_.printed_heading()) {

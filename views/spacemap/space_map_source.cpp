@@ -1,6 +1,7 @@
 #include "views/spacemap/space_map_source.h"
 
 #include "platform/cp437.h"
+#include "platform/gui/translated_text.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
 
@@ -166,7 +167,7 @@ int32_t SpaceMapSource::find(const SelectedDirectory& directory) {
 
 std::string scan_time_text(int64_t seconds) {
     if (seconds <= 0) {
-        return "unknown";
+        return translated_utf8("SpaceMapWindow", "unknown");
     }
     const auto t = static_cast<time_t>(seconds);
     struct tm parts {};

@@ -42,7 +42,16 @@ std::string bytes_text(int64_t bytes) {
     if (units != SizeUnits::bytes) {
         return text;
     }
-    return text + (bytes == 1 ? " byte" : " bytes");
+    return filled_in(bytes == 1 ? translated_utf8("SpaceMapWindow", "%1 byte")
+                                : translated_utf8("SpaceMapWindow", "%1 bytes"),
+                     {text});
+}
+
+// "Size: 1,234 bytes", or "On disk: ..." in the disk measure.
+std::string weight_text(bool disk, int64_t bytes) {
+    return filled_in(disk ? translated_utf8("SpaceMapWindow", "On disk: %1")
+                          : translated_utf8("SpaceMapWindow", "Size: %1"),
+                     {bytes_text(bytes)});
 }
 
 } // namespace
@@ -304,7 +313,11 @@ void SpaceMapWindow::update_legend() {
     if (tree_) {
         for (const SpaceLegendEntry& entry : space_legend(*tree_, shown_.root)) {
             const std::string name = visible_text(name_of(entry.node));
-            items.push_back({entry.colour, entry.root_files ? name + " (files)" : name});
+            items.push_back(
+                {entry.colour,
+                 entry.root_files
+                     ? filled_in(translated_utf8("SpaceMapWindow", "%1 (files)"), {name})
+                     : name});
         }
     }
     legend_->set_items(std::move(items));
@@ -326,17 +339,18 @@ void SpaceMapWindow::paint(DeviceContext& dc, const Rect&) {
 
 std::string SpaceMapWindow::measure_words() const {
     if (source_->measure() == Measure::disk) {
-        return "on disk";
+        return translated_utf8("SpaceMapWindow", "on disk");
     }
     if (asked_measure_ == Measure::disk) {
-        return "apparent sizes (the tree file holds no disk usage)";
+        return translated_utf8("SpaceMapWindow",
+                               "apparent sizes (the tree file holds no disk usage)");
     }
-    return "apparent size";
+    return translated_utf8("SpaceMapWindow", "apparent size");
 }
 
 void SpaceMapWindow::update_title() {
     std::string title =
-        base_title_ + measure_title_suffix(asked_measure_, source_->source().has_disk_usage());
+        base_title_ + shown_measure_suffix(asked_measure_, source_->source().has_disk_usage());
     // Zoomed in, the title names the directory shown instead of the drive's root.
     const std::string place = root_ != 0 ? source_->figures_of(root_).path : std::string();
     setWindowTitle(QString::fromStdString(view_title(title, source_->source(), place)));
@@ -371,24 +385,28 @@ std::string SpaceMapWindow::tooltip_at(int x, int y) {
     const bool disk = source_->measure() == Measure::disk;
     if (const std::string* path = file_path_of(*tile)) {
         const int64_t bytes = files_->sizes.at(tile->node)[static_cast<size_t>(tile->file)];
-        return visible_text(*path) + "\n" + (disk ? "On disk: " : "Size: ") + bytes_text(bytes);
+        return visible_text(*path) + "\n" + weight_text(disk, bytes);
     }
     const SpaceFigures figures = source_->figures_of(tile->node);
     std::string text = visible_text(figures.path);
     // The weight the map gives it, which a tree file's blank cumulative figure does not lower.
-    text +=
-        std::string("\n") + (disk ? "On disk: " : "Size: ") + bytes_text(tree_->weight(tile->node));
-    text += "\nOwn files: " + bytes_text(figures.own) + " in " + std::to_string(figures.files) +
-            (figures.files == 1 ? " file" : " files");
+    text += "\n" + weight_text(disk, tree_->weight(tile->node));
+    text += "\n" + filled_in(figures.files == 1
+                                 ? translated_utf8("SpaceMapWindow", "Own files: %1 in %2 file")
+                                 : translated_utf8("SpaceMapWindow", "Own files: %1 in %2 files"),
+                             {bytes_text(figures.own), std::to_string(figures.files)});
     const size_t subdirs = tree_->children(tile->node).size();
-    text += "\nSubdirectories: " + std::to_string(subdirs);
+    text += "\n" + filled_in(translated_utf8("SpaceMapWindow", "Subdirectories: %1"),
+                             {std::to_string(subdirs)});
     return text;
 }
 
 std::vector<std::string> SpaceMapWindow::printed_heading() {
     std::vector<std::string> lines;
-    lines.push_back("Drive " + std::string(1, source_->drive_letter()) + " Space Map, " +
-                    measure_words() + ", scanned " + scan_time_text(source_->scan_time()));
+    lines.push_back(
+        filled_in(translated_utf8("SpaceMapWindow", "Drive %1 Space Map, %2, scanned %3"),
+                  {std::string(1, source_->drive_letter()), measure_words(),
+                   scan_time_text(source_->scan_time())}));
     if (root_ != 0) {
         lines.push_back(visible_text(source_->figures_of(root_).path));
     }

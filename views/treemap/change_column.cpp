@@ -1,6 +1,7 @@
 #include "views/treemap/change_column.h"
 
 #include "platform/gui/device_context.h"
+#include "platform/gui/translated_text.h"
 #include "views/treemap/listing_source.h"
 #include "views/treemap/tree_row.h"
 
@@ -9,13 +10,17 @@
 #include <limits>
 #include <utility>
 
+std::string change_caption() {
+    return translated_cp437("ChangeColumn", "Change");
+}
+
 std::string change_caption_since(int64_t older_finished_ns) {
     const time_t seconds = static_cast<time_t>(older_finished_ns / 1'000'000'000);
     struct tm parts {};
     localtime_r(&seconds, &parts);
     char text[32];
     strftime(text, sizeof text, "%Y-%m-%d %H:%M", &parts);
-    return std::string(change_caption) + " since " + text;
+    return filled_in(translated_cp437("ChangeColumn", "%1 since %2"), {change_caption(), text});
 }
 
 std::string change_text(const RowChange& change, SizeUnits units) {
@@ -335,7 +340,7 @@ std::string ChangeColumn::shown_path(int64_t row, ListingSource& listing) {
 
 int ChangeColumn::room(const DeviceContext& dc, int char_width, SizeUnits units,
                        Caption caption) const {
-    int width = dc.get_text_extent(caption == Caption::whole ? caption_ : change_caption).cx;
+    int width = dc.get_text_extent(caption == Caption::whole ? caption_ : change_caption()).cx;
     if (rows_) {
         // The largest change is not the widest text in units: 1023.9 MB is wider than 1.0 GB.
         constexpr int64_t wide_unit_figure = 1023 * (int64_t{1} << 20) + 943'718;

@@ -18,8 +18,9 @@ class ListingSource;
 class QObject;
 struct RowLayout;
 
-/// The first word of the column's caption (ChangeColumn::caption).
-constexpr const char* change_caption = "Change";
+/// The first word of the column's caption (ChangeColumn::caption), as the catalogue gives it,
+/// in code page 437.
+std::string change_caption();
 
 /// The caption of a column against an older scan that ended at older_finished_ns (nanoseconds
 /// since 1970): "Change since 2027-01-04 21:40", in local time.
@@ -162,7 +163,7 @@ class ChangeColumn {
 
     std::string path_;
     int64_t older_;
-    std::string caption_ = change_caption;
+    std::string caption_ = change_caption();
     std::optional<ChangeRows> rows_;
     std::string error_;
     std::unique_ptr<RecordedScanSource> older_directories_;

@@ -1,5 +1,6 @@
 #include "views/treemap/tree_printout.h"
 
+#include "platform/gui/translated_text.h"
 #include "platform/io_codes.h"
 #include "views/common/shown_size_units.h"
 #include "views/treemap/change_column.h"
@@ -61,14 +62,14 @@ void TreePrintout::print_page(int page) {
     dc->text_out(heading_column(heading) * w, 0, heading);
     // Each caption moves with its column.
     const int captions = caption_y();
-    dc->text_out(6, captions, "Directory");
-    dc->text_out(layout_.own_x + 5 * w, captions, "Size");
-    dc->text_out(layout_.cum_x + 2 * w, captions, "Cum. Size");
-    dc->text_out(layout_.files_x - 2 * w, captions, "Files");
-    dc->text_out(layout_.subdirs_x - 3 * w, captions, "Subdirs");
+    dc->text_out(6, captions, translated_cp437("TreePrintout", "Directory"));
+    dc->text_out(layout_.own_x + 5 * w, captions, translated_cp437("TreePrintout", "Size"));
+    dc->text_out(layout_.cum_x + 2 * w, captions, translated_cp437("TreePrintout", "Cum. Size"));
+    dc->text_out(layout_.files_x - 2 * w, captions, translated_cp437("TreePrintout", "Files"));
+    dc->text_out(layout_.subdirs_x - 3 * w, captions, translated_cp437("TreePrintout", "Subdirs"));
     if (change_ != nullptr) {
-        dc->text_out(layout_.change_right - dc->get_text_extent(change_caption).cx, captions,
-                     change_caption);
+        const std::string caption = change_caption();
+        dc->text_out(layout_.change_right - dc->get_text_extent(caption).cx, captions, caption);
     }
 
     first_row_ = static_cast<int64_t>(page - 1) * lines_per_page();
