@@ -2,6 +2,7 @@
 // its views show web01's scan under a letter of its own with the host in their titles, and what
 // would act on this machine's files is grey with the reason.
 
+#include "charts/gauge_table.h"
 #include "db/scan_database.h"
 #include "db/scan_writer.h"
 #include "platform/drives.h"
@@ -136,13 +137,26 @@ TEST_F(OtherHostShell, ItsViewsShowItsScanReadOnlyUnderALetterOfItsOwn) {
     shell.frame()->commands().send_command(1064);
     EXPECT_EQ(refusal, "web01:/srv is a scan of another machine.");
 
-    // The gauges know no free space of web01: they show this machine's drives alone.
+    // Every view of the drive reads web01's scan and names the host.
+    for (const int command : {1024, 1025, 1021, 1045, 1046}) {
+        OpenView view(shell.frame(), command);
+        ASSERT_NE(view.window(), nullptr) << command;
+        EXPECT_TRUE(view.window()->windowTitle().contains(QStringLiteral(" - web01:/srv - ")))
+            << view.window()->windowTitle().toStdString();
+    }
+
+    // The gauges know no free space of web01: it has a line of text below this machine's
+    // gauges, and no gauge.
     OpenView gauges(shell.frame(), disk_gauges_command);
     ASSERT_NE(gauges.window(), nullptr);
     const QString text =
         QAccessible::queryAccessibleInterface(gauges.window())->text(QAccessible::Name);
-    EXPECT_TRUE(text.contains(QStringLiteral("Drive C"))) << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("Drive E"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Drive C "))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(
+        QStringLiteral(", Drive E  web01:/srv: another machine, its free space is not known here")))
+        << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("% free")), gauge_table().gauge_count);
+    EXPECT_FALSE(text.contains(QStringLiteral("Drive E 0"))) << text.toStdString();
 
     // Back on a drive here, Live Updates may be turned again.
     select_drive(0);

@@ -256,6 +256,10 @@ Regen Tree scans the drive and records it.</source>
         <source>F</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Drive %1  %2: another machine, its free space is not known here</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>GaugeWindow</name>

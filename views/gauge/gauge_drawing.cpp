@@ -1,13 +1,17 @@
 #include "views/gauge/gauge_drawing.h"
 
 #include "charts/gauge_texts.h"
+#include "db/shown_name.h"
 #include "platform/drives.h"
 #include "platform/gui/device_context.h"
 #include "platform/gui/translated_text.h"
+#include "platform/visible_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <vector>
 
 void paint_gauges(DeviceContext& dc, const GaugeTable& table, int scale_factor, SizeUnits units) {
     // A scale of 0 would pile every gauge into the top-left corner; screen scale at least
@@ -96,4 +100,30 @@ void paint_gauges(DeviceContext& dc, const GaugeTable& table, int scale_factor, 
         // Both radial points at one place: the whole small ellipse, the dial's hub.
         dc.chord(x0 + 71 * s, y + 92 * s, x0 + 79 * s, y + 100 * s, 5 * s, 5 * s, 5 * s, 5 * s);
     }
+
+    // Another machine's drives have no gauge: their free space is not known here.
+    const std::vector<std::string> lines = other_host_gauge_lines();
+    if (lines.empty())
+        return;
+    dc.set_text_color(rgb(0, 0, 0));
+    dc.set_bk_color(rgb(255, 255, 255));
+    int line_y = (table.gauge_count + 1) / 2 * 150 * s + 20 + (s > 1 ? 20 * s : 0);
+    const int line_height = std::max<int>(dc.get_text_metrics().tmHeight, 1);
+    for (const std::string& line : lines) {
+        dc.text_out_utf8(40 * s, line_y, line);
+        line_y += line_height;
+    }
+}
+
+std::vector<std::string> other_host_gauge_lines() {
+    std::vector<std::string> lines;
+    for (char letter = 'C'; letter <= 'Z'; ++letter) {
+        if (const std::optional<OtherHostDrive> other = other_host_drive(letter)) {
+            lines.push_back(filled_in(
+                translated_utf8("GaugeDrawing",
+                                "Drive %1  %2: another machine, its free space is not known here"),
+                {std::string(1, letter), visible_text(shown_name(other_host_drive_name(*other)))}));
+        }
+    }
+    return lines;
 }

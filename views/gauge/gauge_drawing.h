@@ -3,6 +3,9 @@
 #include "charts/gauge_table.h"
 #include "treefile/size_text.h"
 
+#include <string>
+#include <vector>
+
 class DeviceContext;
 
 /// Draws every gauge of the table on the device context: the window's paint and the gauge
@@ -27,5 +30,12 @@ class DeviceContext;
 ///
 /// units: how the free and total sizes are written (gauge_texts.h); in units other than bytes
 /// the size under the dial ends at x0 + 150 × s by its measured width.
+///
+/// Below the gauges, one line of text each, come the other hosts' drives charted for the run
+/// (other_host_gauge_lines), which have no gauge: their free space is not known here.
 void paint_gauges(DeviceContext& dc, const GaugeTable& table, int scale_factor,
                   SizeUnits units = SizeUnits::bytes);
+
+/// One line for each other host's drive charted for the run (platform/drives.h), in letter
+/// order, in UTF-8: "Drive E  web01:/srv: another machine, its free space is not known here".
+std::vector<std::string> other_host_gauge_lines();

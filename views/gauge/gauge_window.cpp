@@ -45,12 +45,17 @@ QString GaugeWindow::accessible_text() const {
                       .arg(QChar::fromLatin1(g.drive_letter),
                            QString::fromStdString(free_percentage_text(g.free_percentage)));
     }
+    for (const std::string& line : other_host_gauge_lines()) {
+        gauges << QString::fromStdString(line);
+    }
     return windowTitle() + QStringLiteral(": ") + gauges.join(QStringLiteral(", "));
 }
 
 void GaugeWindow::fill() {
     fill_gauge_table();
-    const long range = std::max(0L, gauge_vertical_range(gauge_table().gauge_count));
+    // Each other host's line below the gauges takes about a unit more.
+    const long range = std::max(0L, gauge_vertical_range(gauge_table().gauge_count) +
+                                        2 * static_cast<long>(other_host_gauge_lines().size()));
     if (scroller() == nullptr) {
         create_scroller(8, 15, 40, range);
     } else {
