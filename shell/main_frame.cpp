@@ -421,12 +421,18 @@ bool MainFrame::refuse_other_host(char letter) {
 }
 
 void MainFrame::update_live_item() {
-    if (QAction* item = menu_action(menu(), cmd::live_updates)) {
-        const std::optional<OtherHostDrive> other = other_host_drive(shared_state().drive());
-        const QString why = other ? QString::fromStdString(other_host_reason(*other)) : QString();
-        item->setEnabled(!other);
-        item->setToolTip(why);
-        item->setStatusTip(why);
+    const std::optional<OtherHostDrive> other = other_host_drive(shared_state().drive());
+    const QString why = other ? QString::fromStdString(other_host_reason(*other)) : QString();
+    // None of them means anything for a drive that is never scanned or watched here.
+    for (const int command :
+         {cmd::live_updates, cmd::excluded_directories, cmd::tree_file_on_drive}) {
+        if (QAction* item = menu_action(menu(), command)) {
+            if (command != cmd::tree_file_on_drive) {
+                item->setEnabled(!other);
+            }
+            item->setToolTip(why);
+            item->setStatusTip(why);
+        }
     }
 }
 
@@ -561,6 +567,8 @@ void MainFrame::chart_directory(const SelectedDirectory& directory) {
 
 void MainFrame::edit_exclusions() {
     const char letter = shared_state().drive();
+    if (refuse_other_host(letter))
+        return;
     std::vector<std::string> patterns = stored_exclusions(letter);
     Application* app = Application::instance();
     if (app != nullptr && app->exec_dialog(new ExclusionDialog(this, letter, patterns)) == IDOK) {

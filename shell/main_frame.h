@@ -119,8 +119,9 @@ class WaitProgress;
 ///
 /// Another host's drive (platform/drives.h: chosen in Select Drive, or `brimview web01:/srv`)
 /// is read-only here: its views show its newest complete scan and never scan it; Open in File
-/// Manager, Rescan This Directory and Move to Trash are grey for its views' selections and Live
-/// Updates while it is the current drive, each with the reason in its tooltip ("web01:/srv is
+/// Manager, Rescan This Directory and Move to Trash are grey for its views' selections, and Live
+/// Updates, Excluded Directories... and Tree File on the Drive while it is the current drive,
+/// each with the reason in its tooltip ("web01:/srv is
 /// a scan of another machine"); Regen Tree's dialog offers it grey; Copy Path gives the path
 /// after the host's name ("web01:/srv/www").
 class MainFrame : public MdiFrame {
@@ -198,7 +199,9 @@ class MainFrame : public MdiFrame {
     /// True, after a message box that says why, when the letter charts another host's drive:
     /// nothing of it is here to scan, open or move.
     bool refuse_other_host(char letter);
-    /// Greys "Live Updates" while the current drive is another host's, its tooltip saying why.
+    /// Greys "Live Updates" and "Excluded Directories..." while the current drive is another
+    /// host's ("Tree File on the Drive" is grey then, as for any drive without a root here),
+    /// their tooltips saying why.
     void update_live_item();
     void show_wait_dialog();
     /// Puts live_status() in the title.

@@ -71,8 +71,11 @@ std::pair<bool, QString> item_state(MainFrame* frame, int command) {
             for (QAction* a : popup->menu()->actions())
                 if (a->data().toInt() == command) {
                     const QString tip = a->toolTip();
-                    return {a->isEnabled(),
-                            tip == QString(a->text()).remove(QLatin1Char('&')) ? QString() : tip};
+                    return {a->isEnabled(), tip == QString(a->text())
+                                                        .remove(QLatin1Char('&'))
+                                                        .remove(QStringLiteral("..."))
+                                                ? QString()
+                                                : tip};
                 }
     return {false, QStringLiteral("(no item)")};
 }
@@ -112,6 +115,8 @@ TEST_F(OtherHostShell, ItsViewsShowItsScanReadOnlyUnderALetterOfItsOwn) {
 
     const QString why = QStringLiteral("web01:/srv is a scan of another machine");
     EXPECT_EQ(item_state(shell.frame(), 1060), std::make_pair(false, why)) << "Live Updates";
+    EXPECT_EQ(item_state(shell.frame(), 1058), std::make_pair(false, why)) << "Excluded";
+    EXPECT_EQ(item_state(shell.frame(), 1059), std::make_pair(false, why)) << "on the Drive";
 
     OpenView tree(shell.frame(), tree_map_command);
     auto* window = dynamic_cast<TreeMapWindow*>(tree.window());
@@ -161,7 +166,8 @@ TEST_F(OtherHostShell, ItsViewsShowItsScanReadOnlyUnderALetterOfItsOwn) {
     // Back on a drive here, Live Updates may be turned again.
     select_drive(0);
     EXPECT_EQ(shared_state().current_drive_letter, "C");
-    EXPECT_EQ(item_state(shell.frame(), 1060), std::make_pair(true, QString()));
+    for (const int command : {1058, 1059, 1060})
+        EXPECT_EQ(item_state(shell.frame(), command), std::make_pair(true, QString())) << command;
     // Chosen again, it keeps its letter.
     select_drive(2);
     EXPECT_EQ(shared_state().current_drive_letter, "E");
