@@ -1,23 +1,26 @@
 #pragma once
 
-#include <string>
-#include <vector>
+#include <functional>
 
-/// One subcommand of brimscan ("brimscan scan ~/src"). main handles "--help" and "-h" itself
-/// by printing usage, so run never sees them.
+namespace CLI {
+class App;
+}
+
+/// What runs a command once its command line has been parsed into the values that its
+/// definition bound: returns the command's exit status (cli/exit_status.h).
+using CommandRun = std::function<int()>;
+
+/// One subcommand of brimscan ("brimscan scan ~/src"). Its options and arguments are defined
+/// with CLI11 (cli/command_line.h), each in one line, and parsed by run_command, which answers
+/// "--help" and "-h" and reports a wrong command line, so that the command never sees them.
 struct CliCommand {
     const char* name;    ///< the word after "brimscan"
     const char* summary; ///< one line for "brimscan --help"
-    const char* usage;   ///< the whole text of "brimscan NAME --help", ending with a newline
-    /// Runs with the arguments after the name; returns the exit code. Failures write a message
-    /// to standard error and return (or exit with) a non-zero code.
-    int (*run)(const std::vector<std::string>& args);
+    /// The paragraphs of "brimscan NAME --help" between its usage line and its options, ending
+    /// with a newline.
+    const char* description;
+    /// Adds the command's options and arguments to app, bound to values that the returned
+    /// function owns, and returns that function. Failures write a message to standard error and
+    /// return (or exit with) the status of their kind.
+    CommandRun (*define)(CLI::App& app);
 };
-
-/// Exit code of a command line that cannot be used (unknown subcommand, wrong arguments, a
-/// drive that is not mapped, a directory that does not exist).
-constexpr int usage_exit_code = 2;
-/// Exit code of a scan that cannot make its tree file.
-constexpr int scan_failure_exit_code = 1;
-/// Exit code of a command whose output cannot be written (a full disk, a closed pipe).
-constexpr int output_failure_exit_code = 1;

@@ -1,6 +1,7 @@
 #include "cli/database_scan.h"
 
 #include "cli/drive_argument.h"
+#include "cli/exit_status.h"
 #include "platform/drives.h"
 #include "scan/recorded_scan_source.h"
 
@@ -8,14 +9,19 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <sys/stat.h>
 
 std::optional<DatabaseScan> open_database_scan(char drive, std::optional<int64_t> id,
-                                               std::string& error) {
+                                               std::string& error, int* status) {
+    int ignored = 0;
+    int& failure = status != nullptr ? *status : ignored;
     DatabaseScan found;
     found.database = ScanDatabase::open_for_reading(scan_database_path(), error);
     if (!found.database) {
+        failure = database_failure_status(scan_database_path());
         return std::nullopt;
     }
+    failure = exit_status::io_error;
     // Newest first: the one asked for, or the drive's scans of its present root (a directory
     // scanned as C: in another run is another drive).
     std::vector<ScanSummary> scans;
@@ -35,6 +41,7 @@ std::optional<DatabaseScan> open_database_scan(char drive, std::optional<int64_t
         return std::nullopt;
     }
     if (scans.empty()) {
+        failure = exit_status::not_found;
         error =
             id ? drive_argument_name(drive) + " has no complete scan " + std::to_string(*id) +
                      " in " + found.database->path()
@@ -45,26 +52,14 @@ std::optional<DatabaseScan> open_database_scan(char drive, std::optional<int64_t
     return found;
 }
 
-bool take_option(std::vector<std::string>& args, const std::string& name,
-                 std::optional<std::string>& value) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        size_t taken = 1;
-        if (args[i] == name) {
-            if (i + 1 >= args.size()) {
-                return false;
-            }
-            value = args[i + 1];
-            taken = 2;
-        } else if (args[i].starts_with(name + "=")) {
-            value = args[i].substr(name.size() + 1);
-        } else {
-            continue;
-        }
-        args.erase(args.begin() + static_cast<long>(i),
-                   args.begin() + static_cast<long>(i + taken));
-        return true;
+int database_failure_status(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0) {
+        return exit_status::io_error;
     }
-    return true;
+    return errno == ENOENT || errno == ENOTDIR ? exit_status::not_found
+           : errno == EACCES                   ? exit_status::permission_denied
+                                               : exit_status::io_error;
 }
 
 bool is_host_name(const std::string& text) {

@@ -19,13 +19,15 @@ struct DatabaseScan {
 /// Opens the scan database (scan_database_path()) and finds the drive's newest complete scan,
 /// or the complete scan with the given id, which must be of that drive. On failure returns
 /// nothing and sets error to a message for standard error.
+/// status, when given, gets the exit status of the failure: exit_status::not_found when the
+/// database or the scan is not there, else that of database_failure_status.
 std::optional<DatabaseScan> open_database_scan(char drive, std::optional<int64_t> id,
-                                               std::string& error);
+                                               std::string& error, int* status = nullptr);
 
-/// Takes "NAME VALUE" or "NAME=VALUE" out of args into value. Returns false when the option is
-/// given without a value; true otherwise, with value untouched when it is not given.
-bool take_option(std::vector<std::string>& args, const std::string& name,
-                 std::optional<std::string>& value);
+/// The exit status of a scan database at path that cannot be opened: exit_status::not_found
+/// when there is no such file, permission_denied when the system refuses to look at it,
+/// io_error otherwise (damaged, another program's, refused as not the user's own).
+int database_failure_status(const std::string& path);
 
 /// Whether text may name a host on the command line: 1 to 255 bytes, none of them a space or
 /// a control character (brimscan scans writes it between tabs, one scan a line).

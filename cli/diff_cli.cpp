@@ -1,9 +1,9 @@
 // brimscan diff X: what grew and what shrank on a drive between two of its scans.
-#include "cli/cli_command.h"
+#include "cli/command_line.h"
 #include "cli/database_scan.h"
 #include "cli/diff_report.h"
 #include "cli/drive_argument.h"
-#include "cli/size_units_option.h"
+#include "cli/exit_status.h"
 #include "db/shown_name.h"
 #include "platform/drives.h"
 #include "scan/recorded_scan_source.h"
@@ -15,6 +15,7 @@
 #include <ctime>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -70,59 +71,39 @@ int fail(const std::string& message, int code) {
     return code;
 }
 
-int run(const std::vector<std::string>& given) {
-    std::vector<std::string> args = given;
-    const SizeUnits units = take_size_units(args);
-    std::optional<std::string> since_text;
-    std::optional<std::string> top_text;
-    std::optional<std::string> format_text;
-    if (!take_option(args, "--since", since_text)) {
-        return fail("--since takes a scan id (see brimscan scans) or a date", usage_exit_code);
-    }
+struct DiffArguments {
+    std::string drive;
+    std::optional<std::string> since;
+    int64_t top = 20;
+    std::string format = "text";
+    bool disk_usage = false;
+    SizeUnits units = SizeUnits::bytes;
+};
+
+int run(const DiffArguments& given) {
+    const SizeUnits units = given.units;
+    const std::optional<std::string>& since_text = given.since;
     std::optional<int64_t> since_id;
     std::optional<int64_t> since_time;
     if (since_text) {
         since_id = parse_scan_id(*since_text);
         since_time = since_id ? std::nullopt : parse_utc_time(*since_text);
         if (!since_id && !since_time) {
-            return fail("--since takes a scan id (see brimscan scans) or a UTC date such as "
-                        "2026-12-18 or 2026-12-18T20:30",
-                        usage_exit_code);
+            return fail("--since: '" + *since_text +
+                            "' is not a scan id (see brimscan scans) nor a UTC date such as "
+                            "2026-12-18 or 2026-12-18T20:30",
+                        exit_status::usage);
         }
     }
-    size_t top = 20;
-    if (!take_option(args, "--top", top_text)) {
-        return fail("--top takes a number (0: every directory)", usage_exit_code);
-    }
-    if (top_text) {
-        char* end = nullptr;
-        const long long number = std::strtoll(top_text->c_str(), &end, 10);
-        if (top_text->empty() || *end != '\0' || number < 0) {
-            return fail("--top takes a number (0: every directory)", usage_exit_code);
-        }
-        top = static_cast<size_t>(number);
-    }
-    if (!take_option(args, "--format", format_text) ||
-        (format_text && *format_text != "text" && *format_text != "csv" &&
-         *format_text != "json")) {
-        return fail("--format takes text, csv or json", usage_exit_code);
-    }
-    const DiffFormat format = !format_text || *format_text == "text" ? DiffFormat::text
-                              : *format_text == "csv"                ? DiffFormat::csv
-                                                                     : DiffFormat::json;
-    Measure measure = Measure::apparent;
-    if (const auto flag = std::find(args.begin(), args.end(), "--disk-usage"); flag != args.end()) {
-        measure = Measure::disk;
-        args.erase(flag);
-    }
-    if (args.size() != 1) {
-        return fail("give one drive letter or directory (see brimscan diff --help)",
-                    usage_exit_code);
-    }
+    const auto top = static_cast<size_t>(given.top);
+    const DiffFormat format = given.format == "text"  ? DiffFormat::text
+                              : given.format == "csv" ? DiffFormat::csv
+                                                      : DiffFormat::json;
+    const Measure measure = given.disk_usage ? Measure::disk : Measure::apparent;
     std::string error;
-    const std::optional<char> letter = parse_drive_argument(args[0], error);
+    const std::optional<char> letter = parse_drive_argument(given.drive, error);
     if (!letter) {
-        return fail(error, usage_exit_code);
+        return fail(error, exit_status::not_found);
     }
     const std::optional<std::string> root = drive_root(*letter);
     const std::string drive = root ? drive_argument_name(*letter) + " (" + shown_name(*root) + ")"
@@ -132,22 +113,22 @@ int run(const std::vector<std::string>& given) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0 && errno == ENOENT) {
         return fail(drive + " has no complete scan in " + path + " (brimscan scan makes one)",
-                    scan_failure_exit_code);
+                    exit_status::not_found);
     }
     std::unique_ptr<ScanDatabase> database = ScanDatabase::open_for_reading(path, error);
     if (!database) {
-        return fail(error, scan_failure_exit_code);
+        return fail(error, database_failure_status(path));
     }
     // The drive's scans are those of its letter with the root it has now: a directory scanned
     // as C: is another drive than the C: of an earlier run.
     std::vector<ScanSummary> scans = drive_scans(*database, *letter, error);
     if (!error.empty()) {
-        return fail(error, scan_failure_exit_code);
+        return fail(error, exit_status::io_error);
     }
     if (scans.empty()) {
         return fail(drive + " has no complete scan in " + database->path() +
                         " (brimscan scan makes one)",
-                    scan_failure_exit_code);
+                    exit_status::not_found);
     }
     const ScanSummary& newer = scans.front();
     int64_t older = 0;
@@ -155,7 +136,7 @@ int run(const std::vector<std::string>& given) {
         if (*since_id == newer.id) {
             return fail("scan " + std::to_string(newer.id) + " is the newest scan of " + drive +
                             ": there is nothing newer to compare it with",
-                        scan_failure_exit_code);
+                        exit_status::not_found);
         }
         older = *since_id;
     } else if (since_time) {
@@ -166,35 +147,49 @@ int run(const std::vector<std::string>& given) {
             return fail("no earlier scan of " + drive + " ended by " + *since_text +
                             " UTC (the oldest kept ended " +
                             utc_time_text(scans.back().finished_ns) + ")",
-                        scan_failure_exit_code);
+                        exit_status::not_found);
         }
         older = before->id;
     } else if (scans.size() < 2) {
         return fail(drive + " has one complete scan (" + utc_time_text(newer.finished_ns) +
                         ") and no earlier one to compare it with: scan it again later to see "
                         "what changed",
-                    scan_failure_exit_code);
+                    exit_status::not_found);
     } else {
         older = scans[1].id;
     }
     std::optional<ScanComparison> comparison =
         compare_scans(*database, older, newer.id, measure, error);
     if (!comparison) {
-        return fail(error, scan_failure_exit_code);
+        // A scan that is not one of the drive's is not found among them; one that is, and
+        // cannot be compared, could not be read.
+        const bool of_the_drive = std::any_of(scans.begin(), scans.end(),
+                                              [&](const ScanSummary& s) { return s.id == older; });
+        return fail(error, of_the_drive ? exit_status::io_error : exit_status::not_found);
     }
     const std::optional<GrowthRate> rate =
         growth_rate(scans, disk_free(*letter - 'A' + 1), now_ns());
     write_growth_report(*comparison, rate, format, top, std::cout, units);
-    return 0;
+    return exit_status::done;
+}
+
+CommandRun define(CLI::App& app) {
+    auto given = std::make_shared<DiffArguments>();
+    add_text(app, "--since", given->since, "SCAN|DATE",
+             "compare with scan SCAN, or with the newest scan that ended by the UTC DATE");
+    add_number(app, "--top", given->top, 0, "list the N largest changes (0: every one)");
+    add_choice(app, "--format", given->format, {"text", "csv", "json"}, "the form of the output");
+    app.add_flag("--disk-usage", given->disk_usage,
+                 "rank and show bytes on disk instead of the files' sizes");
+    add_size_units(app, given->units);
+    add_drive_argument(app, given->drive);
+    return [given] { return run(*given); };
 }
 
 } // namespace
 
 extern const CliCommand diff_cli{
     "diff", "show what grew and what shrank on a drive between two scans",
-    "Usage: brimscan diff [--since SCAN|DATE] [--top N] [--format text|csv|json]\n"
-    "                     [--disk-usage] [--human|--si] DRIVE|DIRECTORY\n"
-    "\n"
     "Compares the drive's newest complete scan in the scan database with an earlier one,\n"
     "directory by directory, and lists the directories that changed, largest change first:\n"
     "the signed change of everything below each (\"+1,234,567\", \"-89,000\"), the change of\n"
@@ -215,8 +210,5 @@ extern const CliCommand diff_cli{
     "With three or more scans of the drive, the text also gives its growth a day over them\n"
     "(a least-squares fit) and, when it grows on disk, the date at which its free space\n"
     "would be gone at that rate: an estimate.\n"
-    "\n" BRIMSCAN_SIZE_UNITS_USAGE "(In the text only: csv and json always give plain integers.)\n"
-    "\n"
-    "Exit status: 0 after the list (which says so when nothing changed), 1 when there is no\n"
-    "earlier scan to compare with or the database cannot be read, 2 for a wrong command line.\n",
-    run};
+    "--human and --si change the text only: csv and json always give plain integers.\n",
+    define};

@@ -1,5 +1,7 @@
 #include "cli/drive_argument.h"
 
+#include "cli/exit_status.h"
+
 #include "db/scan_writer.h"
 #include "platform/drives.h"
 
@@ -58,6 +60,12 @@ std::optional<char> parse_local_drive_argument(const std::string& argument, std:
         }
     }
     return letter;
+}
+
+int local_drive_failure_status(const std::string& argument) {
+    std::string ignored;
+    const std::optional<char> letter = parse_drive_argument(argument, ignored);
+    return letter && other_host_drive(*letter) ? exit_status::usage : exit_status::not_found;
 }
 
 std::string drive_argument_name(char letter) {

@@ -17,6 +17,9 @@ std::optional<char> parse_drive_argument(const std::string& argument, std::strin
 /// another host's drive is refused, error saying so ("web01:/srv is a scan of another machine:
 /// only its recorded scans can be read here").
 std::optional<char> parse_local_drive_argument(const std::string& argument, std::string& error);
+/// The exit status of a drive argument that parse_local_drive_argument refused: a wrong command
+/// line (exit_status::usage) for another host's drive, else exit_status::not_found.
+int local_drive_failure_status(const std::string& argument);
 
 /// How messages name the drive of a letter: "drive C:", or another host's drive as it is
 /// written ("web01:/srv").

@@ -1,49 +1,44 @@
 // brimscan files X: the largest files of a drive's scan in the scan database.
-#include "cli/cli_command.h"
+#include "cli/command_line.h"
 #include "cli/database_scan.h"
 #include "cli/drive_argument.h"
-#include "cli/size_units_option.h"
+#include "cli/exit_status.h"
 #include "db/shown_name.h"
 
 #include <iostream>
+#include <limits>
+#include <memory>
 
 namespace {
 
-int run(const std::vector<std::string>& given) {
-    std::vector<std::string> args = given;
-    const SizeUnits units = take_size_units(args);
-    std::optional<std::string> id_text;
-    if (!take_option(args, "--scan", id_text) || (id_text && !parse_scan_id(*id_text))) {
-        std::cerr << "brimscan files: --scan takes a scan id (see brimscan scans)\n";
-        return usage_exit_code;
-    }
-    std::optional<std::string> top_text;
-    if (!take_option(args, "--top", top_text) || (top_text && !parse_scan_id(*top_text))) {
-        std::cerr << "brimscan files: --top takes a number of files from 1 up\n";
-        return usage_exit_code;
-    }
-    const int64_t top = top_text ? *parse_scan_id(*top_text) : 1000;
-    if (args.size() != 1) {
-        std::cerr
-            << "brimscan files: give one drive letter or directory (see brimscan files --help)\n";
-        return usage_exit_code;
-    }
+struct FilesArguments {
+    std::string drive;
+    SizeUnits units = SizeUnits::bytes;
+    int64_t scan = 0;
+    int64_t top = 1000;
+};
+
+int run(const FilesArguments& given) {
+    const SizeUnits units = given.units;
+    const int64_t top = given.top;
     std::string error;
-    const std::optional<char> letter = parse_drive_argument(args[0], error);
+    const std::optional<char> letter = parse_drive_argument(given.drive, error);
     if (!letter) {
         std::cerr << "brimscan files: " << error << '\n';
-        return usage_exit_code;
+        return exit_status::not_found;
     }
-    const std::optional<DatabaseScan> found =
-        open_database_scan(*letter, id_text ? parse_scan_id(*id_text) : std::nullopt, error);
+    int status = exit_status::io_error;
+    const std::optional<DatabaseScan> found = open_database_scan(
+        *letter, given.scan > 0 ? std::optional<int64_t>(given.scan) : std::nullopt, error,
+        &status);
     if (!found) {
         std::cerr << "brimscan files: " << error << '\n';
-        return scan_failure_exit_code;
+        return status;
     }
     const std::vector<LargeFile> files = largest_files(*found->database, found->scan.id, error);
     if (!error.empty()) {
         std::cerr << "brimscan files: " << error << '\n';
-        return scan_failure_exit_code;
+        return exit_status::io_error;
     }
     for (size_t i = 0; i < files.size() && static_cast<int64_t>(i) < top; ++i) {
         const LargeFile& file = files[i];
@@ -54,21 +49,26 @@ int run(const std::vector<std::string>& given) {
         }
         std::cout << '\t' << terminal_safe(shown_name(file.path)) << '\n';
     }
-    return 0;
+    return exit_status::done;
+}
+
+CommandRun define(CLI::App& app) {
+    auto given = std::make_shared<FilesArguments>();
+    add_number(app, "--scan", given->scan, 1, "read scan ID (see brimscan scans)",
+               std::numeric_limits<int64_t>::max(), "ID");
+    add_number(app, "--top", given->top, 1, "list the N largest (by default all, up to 1,000)");
+    add_size_units(app, given->units);
+    add_drive_argument(app, given->drive);
+    return [given] { return run(*given); };
 }
 
 } // namespace
 
 extern const CliCommand files_cli{
     "files", "list the largest files of a drive's scan in the scan database",
-    "Usage: brimscan files [--scan ID] [--top N] [--human|--si] DRIVE|DIRECTORY\n"
-    "\n"
     "Writes the largest files (the N largest with --top N, up to the 1,000 a scan keeps) of\n"
     "the drive's newest complete scan in the scan database, or of scan ID (see\n"
     "\"brimscan scans\"), largest first, one line each,\n"
     "tab-separated: apparent bytes, bytes on disk, the whole path. Names are printed in UTF-8,\n"
-    "a byte that is not shows as U+FFFD, a control character as '?'.\n"
-    "\n" BRIMSCAN_SIZE_UNITS_USAGE "\n"
-    "Exit status: 0 after the list, 1 when the database or the scan cannot be read,\n"
-    "2 for a wrong command line.\n",
-    run};
+    "a byte that is not shows as U+FFFD, a control character as '?'.\n",
+    define};

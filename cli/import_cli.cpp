@@ -1,6 +1,7 @@
 // brimscan import FILE: records the JSON export of ncdu, gdu or brimscan as a complete scan.
-#include "cli/cli_command.h"
+#include "cli/command_line.h"
 #include "cli/database_scan.h"
+#include "cli/exit_status.h"
 #include "cli/scan_export.h"
 #include "db/scan_database.h"
 #include "db/scan_reader.h"
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <iostream>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -56,31 +58,34 @@ char drive_of_root(const std::string& root) {
     return 'C';
 }
 
-int run(const std::vector<std::string>& given) {
-    std::vector<std::string> args = given;
-    std::optional<std::string> drive_text;
+struct ImportArguments {
+    std::string file;
+    std::optional<std::string> drive;
     std::optional<std::string> host;
-    if (!take_option(args, "--drive", drive_text) || (drive_text && !drive_letter(*drive_text))) {
+    SizeUnits units = SizeUnits::bytes;
+};
+
+int run(const ImportArguments& given) {
+    const std::optional<std::string>& drive_text = given.drive;
+    const std::optional<std::string>& host = given.host;
+    if (drive_text && !drive_letter(*drive_text)) {
         std::cerr << "brimscan import: --drive takes a drive letter from C to Z\n";
-        return usage_exit_code;
+        return exit_status::usage;
     }
-    if (!take_option(args, "--host", host) || (host && !is_host_name(*host))) {
+    if (host && !is_host_name(*host)) {
         std::cerr
             << "brimscan import: --host takes a host name (no spaces or control characters)\n";
-        return usage_exit_code;
+        return exit_status::usage;
     }
-    if (args.size() != 1 || args[0].empty() || (args[0][0] == '-' && args[0] != "-")) {
-        std::cerr << "brimscan import: give one export file, or - for standard input (see "
-                     "brimscan import --help)\n";
-        return usage_exit_code;
-    }
-    const std::string& file = args[0];
+    const std::string& file = given.file;
     const bool from_stdin = file == "-";
     const std::string shown = from_stdin ? "standard input" : file;
     const int fd = from_stdin ? 0 : open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        std::cerr << "brimscan import: " << file << ": " << std::strerror(errno) << '\n';
-        return scan_failure_exit_code;
+        const int error = errno;
+        std::cerr << "brimscan import: " << terminal_safe(file) << ": " << std::strerror(error)
+                  << '\n';
+        return exit_status::of_errno(error);
     }
     const char* temp = std::getenv("TMPDIR");
     std::unique_ptr<NcduImport> made;
@@ -88,7 +93,7 @@ int run(const std::vector<std::string>& given) {
         made = std::make_unique<NcduImport>(temp != nullptr && temp[0] == '/' ? temp : "/tmp");
     } catch (const std::exception& failure) {
         std::cerr << "brimscan import: " << failure.what() << '\n';
-        return scan_failure_exit_code;
+        return exit_status::io_error;
     }
     NcduImport& import = *made;
     std::string error;
@@ -98,7 +103,7 @@ int run(const std::vector<std::string>& given) {
     }
     if (!read) {
         std::cerr << "brimscan import: " << error << "; nothing is recorded\n";
-        return scan_failure_exit_code;
+        return exit_status::io_error;
     }
     const char letter = drive_text ? *drive_letter(*drive_text) : drive_of_root(import.root());
     const std::string options = R"({"imported":)" + json_string(shown_name(file)) + "}";
@@ -106,7 +111,7 @@ int run(const std::vector<std::string>& given) {
         ScanDatabase::open_for_writing(scan_database_path(), error);
     if (database == nullptr) {
         std::cerr << "brimscan import: the scan is not recorded: " << error << '\n';
-        return scan_failure_exit_code;
+        return exit_status::io_error;
     }
     const int64_t now = now_ns();
     // The scan began when the export was made, as far as its timestamp tells.
@@ -121,27 +126,43 @@ int run(const std::vector<std::string>& given) {
                                      options, host.value_or(std::string())},
                            now, error)) {
             std::cerr << "brimscan import: the scan is not recorded: " << error << '\n';
-            return scan_failure_exit_code;
+            return exit_status::io_error;
         }
         recorded = complete_scan(*database, writer.scan_id(), error);
     }
     if (!recorded) {
         std::cerr << "brimscan import: " << error << '\n';
-        return scan_failure_exit_code;
+        return exit_status::io_error;
     }
     std::cout << "scan " << recorded->id << " of drive " << letter << ": "
               << shown_name(recorded->root) << ": " << recorded->directories << " directories, "
-              << recorded->files << " files, " << recorded->apparent_bytes << " bytes, "
-              << recorded->disk_bytes << " bytes on disk\n";
-    return 0;
+              << recorded->files << " files, ";
+    if (given.units == SizeUnits::bytes) {
+        std::cout << recorded->apparent_bytes << " bytes, " << recorded->disk_bytes
+                  << " bytes on disk\n";
+    } else {
+        std::cout << size_text(recorded->apparent_bytes, given.units) << ", "
+                  << size_text(recorded->disk_bytes, given.units) << " on disk\n";
+    }
+    return exit_status::done;
+}
+
+CommandRun define(CLI::App& app) {
+    auto given = std::make_shared<ImportArguments>();
+    add_text(app, "--drive", given->drive, "X",
+             "record it as drive X (C to Z; by default the mapped drive whose root is the "
+             "export's root, else C)");
+    add_text(app, "--host", given->host, "NAME", "record the scan as one of host NAME's files");
+    add_size_units(app, given->units);
+    add_argument(app, "FILE|-", given->file, "give one export file, or - for standard input",
+                 "the export, plain or gzip-compressed; - reads standard input");
+    return [given] { return run(*given); };
 }
 
 } // namespace
 
 extern const CliCommand import_cli{
     "import", "record the JSON export of ncdu, gdu or brimscan as a scan",
-    "Usage: brimscan import [--drive X] [--host NAME] FILE|-\n"
-    "\n"
     "Reads the JSON export that ncdu and gdu share (\"ncdu -0 -x -o FILE DIR\",\n"
     "\"gdu -n -o FILE DIR\", \"brimscan export --format ncdu\"), format 1, plain or\n"
     "gzip-compressed, from FILE or from standard input (-), and records it in the scan\n"
@@ -159,8 +180,5 @@ extern const CliCommand import_cli{
     "Bad input (truncated, not JSON, another major version, a name that cannot be a file's,\n"
     "a size beyond 64 bits, nesting deeper than 4096 directories) is told with the byte\n"
     "offset and the reason, and nothing is recorded. No tree file is written for it: tree\n"
-    "and pie of a drive without one scan it first; files, diff and export read the import.\n"
-    "\n"
-    "Exit status: 0 once the scan is recorded, 1 when the export is bad or cannot be read or\n"
-    "the database cannot be written, 2 for a wrong command line.\n",
-    run};
+    "and pie of a drive without one scan it first; files, diff and export read the import.\n",
+    define};

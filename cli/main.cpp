@@ -4,13 +4,17 @@
 // Adding a subcommand NAME takes one line: add X(NAME) to BRIMSCAN_COMMANDS below. The command
 // itself lives in cli/NAME_cli.cpp (listed in cli/CMakeLists.txt, in the brim_cli library) and
 // defines
-//     extern const CliCommand NAME_cli{"NAME", "one-line summary", "usage text\n", run};
-// with run an int(const std::vector<std::string>&) that gets the arguments after NAME (see
-// cli/cli_command.h). "--help" is answered here from the usage text. A command that needs a
-// library links it in cli/CMakeLists.txt.
+//     extern const CliCommand NAME_cli{"NAME", "one-line summary", "help text\n", define};
+// with define a CommandRun(CLI::App&) that adds the command's options and arguments and returns
+// what runs it (see cli/cli_command.h and cli/command_line.h). "--help" and a wrong command line
+// are answered by run_command. A command that needs a library links it in cli/CMakeLists.txt.
 #include "cli/cli_command.h"
+#include "cli/command_line.h"
+#include "cli/exit_status.h"
 #include "cli/scan_setup.h"
+#include "cli/terminal_text.h"
 #include "platform/brim_version.h"
+#include "platform/run_time.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -47,7 +51,8 @@ bool is_help(const std::string& arg) {
 }
 
 void print_overview(std::ostream& out) {
-    out << "Usage: brimscan COMMAND [ARGUMENTS]\n"
+    out << "Usage: brimscan COMMAND [OPTIONS] [ARGUMENTS]\n"
+           "       brimscan --help | -h | --version\n"
            "\n"
            "Shows where the space on a drive goes, from the same scans as Brimview: the\n"
            "scan database and the tree files.\n"
@@ -62,7 +67,19 @@ void print_overview(std::ostream& out) {
         out << "  " << name << command->summary << '\n';
     }
     out << "\n\"brimscan COMMAND --help\" tells more about each; \"brimscan --version\" prints\n"
-           "the version.\n";
+           "the version. Options may come before or after the arguments; \"--\" ends them.\n"
+           "\n"
+           "Exit status:\n"
+           "  0  done\n"
+           "  1  done, but some directories could not be read (they count as empty)\n"
+           "  2  a wrong command line: an unknown command or option, a missing or bad value\n"
+           "  3  not found: a directory, a drive that is not mapped, a file, a scan\n"
+           "  4  permission denied: a root that cannot be listed, a tree file or a\n"
+           "     directory that may not be written\n"
+           "  5  an I/O or database error: a failed read or write, a full disk, output that\n"
+           "     cannot be written, a database or export that cannot be read or written,\n"
+           "     a drive that another brimscan watch holds\n"
+           "  6  out of memory or open files\n";
 }
 
 // False, after a message, when standard output could not be written (a full disk, a closed
@@ -78,37 +95,53 @@ bool output_written(const std::string& name) {
     return false;
 }
 
+// The exit status of a code that ends the program from within a scan or a tree file access:
+// the I/O code of a run-time error, or the failure noted before an expected failure ends it.
+int status_of_end(int code) {
+    if (code == 0) {
+        return unreadable_directory_count() > 0 ? exit_status::problems : exit_status::done;
+    }
+    if (code == expected_failure_exit_code()) {
+        const int noted = noted_failure_code();
+        return noted != 0 ? exit_status::of_io_code(noted) : exit_status::io_error;
+    }
+    return exit_status::of_io_code(code);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    set_exit_status_map(status_of_end);
     if (args.empty()) {
         print_overview(std::cerr);
-        return usage_exit_code;
+        return exit_status::usage;
     }
     if (is_help(args[0])) {
         print_overview(std::cout);
-        return output_written("--help") ? 0 : output_failure_exit_code;
+        return output_written("--help") ? exit_status::done : exit_status::io_error;
     }
     if (args[0] == "--version") {
         std::cout << "brimscan " << brim_version << '\n';
-        return output_written("--version") ? 0 : output_failure_exit_code;
+        return output_written("--version") ? exit_status::done : exit_status::io_error;
+    }
+    if (args[0].starts_with("-")) {
+        std::cerr << "brimscan: unknown option '" << terminal_safe(args[0])
+                  << "' (see brimscan --help)\n";
+        return exit_status::usage;
     }
     for (const CliCommand* command : commands) {
         if (args[0] != command->name) {
             continue;
         }
-        std::vector<std::string> rest(args.begin() + 1, args.end());
-        for (const std::string& arg : rest) {
-            if (is_help(arg)) {
-                std::cout << command->usage;
-                return output_written(command->name) ? 0 : output_failure_exit_code;
-            }
-        }
-        const int exit_code = command->run(rest);
+        int status = run_command(*command, std::vector<std::string>(args.begin() + 1, args.end()));
         report_unreadable_directories(std::cerr);
-        return output_written(command->name) ? exit_code : output_failure_exit_code;
+        if (status == exit_status::done && unreadable_directory_count() > 0) {
+            status = exit_status::problems;
+        }
+        return output_written(command->name) ? status : exit_status::io_error;
     }
-    std::cerr << "brimscan: unknown command \"" << args[0] << "\" (see brimscan --help)\n";
-    return usage_exit_code;
+    std::cerr << "brimscan: unknown command \"" << terminal_safe(args[0])
+              << "\" (see brimscan --help)\n";
+    return exit_status::usage;
 }

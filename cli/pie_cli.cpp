@@ -1,52 +1,51 @@
 // brimscan pie X [--cumulative]: the command itself is cli/pie_command.cpp.
-#include "cli/cli_command.h"
+#include "cli/command_line.h"
 #include "cli/drive_argument.h"
+#include "cli/exit_status.h"
 #include "cli/pie_command.h"
 #include "cli/scan_setup.h"
-#include "cli/size_units_option.h"
 
 #include <iostream>
+#include <memory>
 
 namespace {
 
-int run(const std::vector<std::string>& given) {
-    std::vector<std::string> args = given;
-    const ViewChoice choice = take_view_choice(args);
-    const SizeUnits units = take_size_units(args);
-    std::optional<std::string> drive;
+struct PieArguments {
+    std::string drive;
+    ViewChoice choice;
+    SizeUnits units = SizeUnits::bytes;
     bool cumulative = false;
-    for (const std::string& arg : args) {
-        if (arg == "--cumulative") {
-            cumulative = true;
-        } else if (!drive && !arg.starts_with("-")) {
-            drive = arg;
-        } else {
-            drive.reset();
-            break;
-        }
-    }
-    if (!drive) {
-        std::cerr << "brimscan pie: give one drive letter or directory, optionally --cumulative, "
-                     "--tree-file, --disk-usage and --human or --si (see brimscan pie --help)\n";
-        return usage_exit_code;
-    }
+    bool quiet = false;
+};
+
+int run(const PieArguments& given) {
     std::string error;
-    const std::optional<char> letter = parse_drive_argument(*drive, error);
+    const std::optional<char> letter = parse_drive_argument(given.drive, error);
     if (!letter) {
         std::cerr << "brimscan pie: " << error << '\n';
-        return usage_exit_code;
+        return exit_status::not_found;
     }
-    const ScanOptions options = prepare_scan_for_terminal();
-    return pie_command(std::cout, *letter, cumulative, options, choice, std::cerr, units);
+    const ScanOptions options = prepare_scan_for_terminal(0, given.quiet);
+    return pie_command(std::cout, *letter, given.cumulative, options, given.choice, std::cerr,
+                       given.units);
+}
+
+CommandRun define(CLI::App& app) {
+    auto given = std::make_shared<PieArguments>();
+    add_quiet(app, given->quiet);
+    app.add_flag("--cumulative", given->cumulative,
+                 "the slices of the Cum. Pie Chart: each top-level directory with everything "
+                 "below it");
+    add_view_choice(app, given->choice);
+    add_size_units(app, given->units);
+    add_drive_argument(app, given->drive);
+    return [given] { return run(*given); };
 }
 
 } // namespace
 
 extern const CliCommand pie_cli{
     "pie", "the 16 slices of the pie chart of a drive or a directory",
-    "Usage: brimscan pie DRIVE|DIRECTORY [--cumulative] [--tree-file] [--disk-usage]\n"
-    "                    [--human|--si]\n"
-    "\n"
     "Writes the legend of the drive's pie chart, the same selection as Brimview's Pie Chart\n"
     "window: the 16 largest directories by their own size, or with --cumulative those of\n"
     "the Cum. Pie Chart, where the root counts its own files and each top-level directory\n"
@@ -64,11 +63,8 @@ extern const CliCommand pie_cli{
     "--disk-usage weighs the directories by the blocks their files take on the disk (as du\n"
     "counts) instead of the bytes they hold. The tree file holds no disk usage: reading it,\n"
     "brimscan says so on standard error and weighs the bytes the files hold.\n"
-    "\n" BRIMSCAN_SIZE_UNITS_USAGE "\n"
+    "\n"
     "When the drive has no tree file yet it is scanned first, as \"brimscan scan\" does.\n"
     "DRIVE and DIRECTORY are taken as by \"brimscan scan\". Control characters in names\n"
-    "print as '?'.\n"
-    "\n"
-    "Exit status: 0 after the rows, 1 when a needed tree file cannot be created or the rows\n"
-    "cannot be written, 2 for a wrong command line, the I/O error number when the file fails.\n",
-    run};
+    "print as '?'.\n",
+    define};

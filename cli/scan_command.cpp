@@ -1,7 +1,8 @@
 // brimscan scan X: regenerates the tree file of a drive or of a directory scanned as C:.
-#include "cli/cli_command.h"
+#include "cli/command_line.h"
 #include "cli/database_scan.h"
 #include "cli/drive_argument.h"
+#include "cli/exit_status.h"
 #include "cli/scan_setup.h"
 #include "cli/terminal_text.h"
 #include "db/scan_database.h"
@@ -9,70 +10,12 @@
 #include "platform/path_exclusion.h"
 #include "scan/drive_scan.h"
 
-#include <algorithm>
-#include <cstdlib>
+#include <cerrno>
 #include <ctime>
 #include <iostream>
+#include <memory>
 
 namespace {
-
-// Takes "--threads N" or "--threads=N" out of the arguments; false when N is not a number.
-bool take_threads(std::vector<std::string>& args, int& threads) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        std::string value;
-        size_t taken = 1;
-        if (args[i] == "--threads" && i + 1 < args.size()) {
-            value = args[i + 1];
-            taken = 2;
-        } else if (args[i].starts_with("--threads=")) {
-            value = args[i].substr(10);
-        } else {
-            continue;
-        }
-        char* end = nullptr;
-        const long number = std::strtol(value.c_str(), &end, 10);
-        if (value.empty() || *end != '\0' || number < 0 || number > 256) {
-            return false;
-        }
-        threads = static_cast<int>(number);
-        args.erase(args.begin() + static_cast<long>(i),
-                   args.begin() + static_cast<long>(i + taken));
-        return true;
-    }
-    return true;
-}
-
-// Takes the flag out of the arguments; true when it was there.
-bool take_flag(std::vector<std::string>& args, const char* flag) {
-    const auto found = std::find(args.begin(), args.end(), flag);
-    if (found == args.end()) {
-        return false;
-    }
-    args.erase(found);
-    return true;
-}
-
-// Takes every "--NAME VALUE" and "--NAME=VALUE" out of the arguments, in their order; false
-// when the last one lacks its value.
-bool take_values(std::vector<std::string>& args, const std::string& name,
-                 std::vector<std::string>& values) {
-    for (size_t i = 0; i < args.size();) {
-        if (args[i] == name) {
-            if (i + 1 == args.size()) {
-                return false;
-            }
-            values.push_back(args[i + 1]);
-            args.erase(args.begin() + static_cast<long>(i),
-                       args.begin() + static_cast<long>(i + 2));
-        } else if (args[i].starts_with(name + "=")) {
-            values.push_back(args[i].substr(name.size() + 1));
-            args.erase(args.begin() + static_cast<long>(i));
-        } else {
-            ++i;
-        }
-    }
-    return true;
-}
 
 // Renames the scan database aside when it cannot be read, so that the scan starts a new one.
 void set_damaged_database_aside() {
@@ -92,57 +35,54 @@ void set_damaged_database_aside() {
               << " and began a new database\n";
 }
 
-int run(const std::vector<std::string>& given) {
-    std::vector<std::string> args = given;
-    const bool record = !take_flag(args, "--no-database");
-    const bool set_aside = take_flag(args, "--rename-damaged-database");
-    const bool tree_file_on_drive = take_flag(args, "--tree-file-on-drive");
-    int threads = -1;
-    if (!take_threads(args, threads)) {
-        std::cerr << "brimscan scan: --threads takes a number from 0 to 256\n";
-        return usage_exit_code;
-    }
+// The scan's command line.
+struct ScanArguments {
+    std::string drive;
+    int64_t threads = -1;
+    bool no_database = false;
+    bool rename_damaged_database = false;
+    bool tree_file_on_drive = false;
+    bool one_file_system = false;
+    bool quiet = false;
     std::vector<std::string> exclude;
-    std::vector<std::string> pattern_files;
-    if (!take_values(args, "--exclude", exclude)) {
-        std::cerr << "brimscan scan: --exclude takes a pattern\n";
-        return usage_exit_code;
-    }
-    if (!take_values(args, "--exclude-from", pattern_files)) {
-        std::cerr << "brimscan scan: --exclude-from takes a file of patterns\n";
-        return usage_exit_code;
-    }
-    for (const std::string& file : pattern_files) {
+    std::vector<std::string> exclude_from;
+    std::optional<std::string> host;
+};
+
+int run(const ScanArguments& given) {
+    const bool record = !given.no_database;
+    const bool set_aside = given.rename_damaged_database;
+    const bool tree_file_on_drive = given.tree_file_on_drive;
+    std::vector<std::string> exclude = given.exclude;
+    for (const std::string& file : given.exclude_from) {
         std::string problem;
         if (!read_exclusion_file(file, exclude, problem)) {
+            const int error = errno;
             std::cerr << "brimscan scan: --exclude-from " << terminal_safe(problem) << '\n';
-            return usage_exit_code;
+            return exit_status::of_errno(error != 0 ? error : ENOENT);
         }
     }
-    std::optional<std::string> host;
-    if (!take_option(args, "--host", host) || (host && !is_host_name(*host))) {
+    if (given.host && !is_host_name(*given.host)) {
         std::cerr << "brimscan scan: --host takes a host name (no spaces or control characters)\n";
-        return usage_exit_code;
-    }
-    if (args.size() != 1) {
-        std::cerr
-            << "brimscan scan: give one drive letter or directory (see brimscan scan --help)\n";
-        return usage_exit_code;
+        return exit_status::usage;
     }
     std::string error;
-    const std::optional<char> letter = parse_local_drive_argument(args[0], error);
+    const std::optional<char> letter = parse_local_drive_argument(given.drive, error);
     if (!letter) {
         std::cerr << "brimscan scan: " << error << '\n';
-        return usage_exit_code;
+        return local_drive_failure_status(given.drive);
+    }
+    if (int status = 0; !drive_root_can_be_listed("scan", *letter, status)) {
+        return status;
     }
     if (tree_file_on_drive) {
         ask_tree_file_on_drive(*letter, true);
     }
-    ScanOptions options = prepare_scan_for_terminal(record ? *letter : 0);
-    options.walk_threads = threads;
+    ScanOptions options = prepare_scan_for_terminal(record ? *letter : 0, given.quiet);
+    options.walk_threads = static_cast<int>(given.threads);
     options.record_in_database = record;
     options.exclude = std::move(exclude);
-    options.host = host.value_or(std::string());
+    options.host = given.host.value_or(std::string());
     if (record && set_aside) {
         set_damaged_database_aside();
     }
@@ -172,17 +112,37 @@ int run(const std::vector<std::string>& given) {
                       << ")\n";
         }
     }
-    return 0;
+    return exit_status::done;
+}
+
+CommandRun define(CLI::App& app) {
+    auto given = std::make_shared<ScanArguments>();
+    add_quiet(app, given->quiet);
+    add_number(app, "--threads", given->threads, 0,
+               "list directories with N threads besides the one that writes the file (0 or 1: "
+               "that one alone; by default one per processor)",
+               256);
+    app.add_flag("--no-database", given->no_database, "leave the scan database out");
+    app.add_flag("--rename-damaged-database", given->rename_damaged_database,
+                 "rename a scan database that cannot be read aside and begin a new one");
+    app.add_flag("--tree-file-on-drive", given->tree_file_on_drive,
+                 "write the tree file in the drive's own BRIM");
+    app.add_flag("-x,--one-file-system", given->one_file_system,
+                 "stay on the drive's file system, as every scan does (for scripts written for "
+                 "du and ncdu)");
+    add_values(app, "--exclude", given->exclude, "PATTERN",
+               "leave out what the shell pattern matches (may be repeated)");
+    add_values(app, "-X,--exclude-from", given->exclude_from, "FILE",
+               "leave out what the patterns in FILE match, one a line (may be repeated)");
+    add_text(app, "--host", given->host, "NAME", "record the scan as one of host NAME's files");
+    add_drive_argument(app, given->drive);
+    return [given] { return run(*given); };
 }
 
 } // namespace
 
 extern const CliCommand scan_cli{
     "scan", "regenerate the tree file of a drive or a directory",
-    "Usage: brimscan scan [--threads N] [--no-database] [--rename-damaged-database]\n"
-    "                     [--tree-file-on-drive] [--exclude PATTERN]... [--exclude-from FILE]...\n"
-    "                     [--host NAME] DRIVE|DIRECTORY\n"
-    "\n"
     "Walks the whole drive and writes its tree file, BRIM\\BRV32.TRE, replacing the one that\n"
     "is there once the new one is complete: a scan that fails or is interrupted leaves the\n"
     "old file as it was. DRIVE is a letter of the drive map (\"D\" or \"D:\"; BRIMVIEW_DRIVES\n"
@@ -222,7 +182,6 @@ extern const CliCommand scan_cli{
     "against that scan's directories and the time left.\n"
     "Directories you may not read count as empty; how many there were, and the first ten,\n"
     "are listed on standard error after the scan. A failure adds a line naming the path\n"
-    "and the system's reason to its message.\n"
-    "Exit status: 0 when the tree file is complete, 1 when it cannot be created,\n"
-    "2 for a wrong command line, the I/O error number when the file fails later.\n",
-    run};
+    "and the system's reason to its message; a root you may not list is an error, and\n"
+    "nothing is recorded.\n",
+    define};

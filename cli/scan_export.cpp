@@ -95,12 +95,12 @@ bool write_scan_export(ScanDatabase& database, const ScanSummary& scan, ExportFo
         out << "index,parent,depth,path,attr,own_apparent,own_disk,files,subdirs,cum_apparent,"
                "cum_disk,cum_dirs,newest_mtime,unreadable,vanished,mount_point,excluded\n";
     } else {
-        out << R"({"scan":{"id":)" << scan.id << R"(,"drive":)"
-            << json_string(std::string(1, scan.drive)) << R"(,"root":)" << json_string(root)
-            << R"(,"started":)" << json_string(utc_time_text(scan.started_ns)) << R"(,"finished":)"
-            << json_string(utc_time_text(scan.finished_ns)) << R"(,"options":)" << scan.options
-            << R"(,"directories":)" << scan.directories << R"(,"files":)" << scan.files
-            << R"(,"apparent_bytes":)" << scan.apparent_bytes << R"(,"disk_bytes":)"
+        out << R"({"format_version":)" << export_json_format_version << R"(,"scan":{"id":)"
+            << scan.id << R"(,"drive":)" << json_string(std::string(1, scan.drive)) << R"(,"root":)"
+            << json_string(root) << R"(,"started":)" << json_string(utc_time_text(scan.started_ns))
+            << R"(,"finished":)" << json_string(utc_time_text(scan.finished_ns)) << R"(,"options":)"
+            << scan.options << R"(,"directories":)" << scan.directories << R"(,"files":)"
+            << scan.files << R"(,"apparent_bytes":)" << scan.apparent_bytes << R"(,"disk_bytes":)"
             << scan.disk_bytes << "},\n\"directories\":[";
     }
     // The path of each directory on the way down to the one being written, by depth, as shown

@@ -8,6 +8,10 @@
 
 enum class ExportFormat { csv, json };
 
+/// The version of the JSON export's form, its first key ("format_version"): raised when a key
+/// changes its meaning or goes away, not when one is added.
+constexpr int export_json_format_version = 1;
+
 /// Writes every directory of a complete scan with its figures, in pre-order.
 ///
 /// csv: a header line, then one line per directory: index, parent (−1 for the root), depth,
@@ -15,7 +19,8 @@ enum class ExportFormat { csv, json };
 /// newest_mtime, unreadable, vanished, mount_point, excluded (the flags 0 or 1). A field holding a
 /// comma, a quote or a line break is quoted, its quotes doubled.
 ///
-/// json: one object, {"scan": {...}, "directories": [{...}, ...]}, one directory per line, with
+/// json: one object, {"format_version": 1, "scan": {...}, "directories": [{...}, ...]}, one
+/// directory per line, with
 /// the same names as the csv columns and the flags as true or false; a directory whose path is
 /// not UTF-8 has its exact bytes in hexadecimal as well, "native_path_hex".
 ///

@@ -1,13 +1,18 @@
 #include "cli/scan_setup.h"
 
-#include "cli/cli_command.h"
+#include "cli/exit_status.h"
 #include "cli/terminal_progress.h"
 #include "cli/terminal_text.h"
+#include "platform/drives.h"
 #include "platform/file_replacement.h"
 #include "platform/run_time.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <iostream>
 #include <string>
 #include <unistd.h>
@@ -16,6 +21,9 @@
 namespace {
 
 constexpr size_t unreadable_paths_shown = 10;
+
+// The code with which an expected failure ends the program, never an I/O code.
+constexpr int expected_failure_code = 1;
 
 struct Unreadable {
     int64_t count = 0;
@@ -35,15 +43,16 @@ void end_on_signal(int signal_number) {
 
 } // namespace
 
-ScanOptions prepare_scan_for_terminal(char drive) {
+ScanOptions prepare_scan_for_terminal(char drive, bool quiet) {
     // The progress bar lives as long as the run: brimscan scans at most once.
-    static TerminalProgress progress(stderr);
-    set_expected_failure_exit_code(scan_failure_exit_code);
+    const char* term = std::getenv("TERM");
+    static TerminalProgress progress(stderr, term != nullptr && std::string(term) == "dumb");
+    set_expected_failure_exit_code(expected_failure_code);
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) {
         std::signal(signal_number, end_on_signal);
     }
     ScanOptions options;
-    options.listener = isatty(STDERR_FILENO) != 0 ? &progress : nullptr;
+    options.listener = !quiet && isatty(STDERR_FILENO) != 0 ? &progress : nullptr;
     if (options.listener != nullptr && drive != 0) {
         progress.expect_directories(directories_of_last_scan(drive));
     }
@@ -69,6 +78,34 @@ ScanOptions prepare_scan_for_terminal(char drive) {
         }
     };
     return options;
+}
+
+int64_t unreadable_directory_count() {
+    return unreadable().count;
+}
+
+bool drive_root_can_be_listed(const char* command, char drive, int& status) {
+    const std::optional<std::string> root = drive_root(drive);
+    if (!root) {
+        return true;
+    }
+    // Listing takes reading the directory and searching it.
+    DIR* listing = opendir(root->c_str());
+    if (listing != nullptr) {
+        closedir(listing);
+        if (access(root->c_str(), X_OK) == 0) {
+            return true;
+        }
+    }
+    const int error = errno;
+    // A root that is not there goes on to the scan, which tells it as it cannot make its BRIM.
+    if (error == ENOENT || error == ENOTDIR) {
+        return true;
+    }
+    std::cerr << "brimscan " << command << ": cannot read " << terminal_safe(*root) << ": "
+              << std::strerror(error) << '\n';
+    status = exit_status::of_errno(error);
+    return false;
 }
 
 void report_unreadable_directories(std::ostream& out) {

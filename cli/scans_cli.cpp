@@ -1,8 +1,8 @@
 // brimscan scans X: the complete scans of a drive that the scan database keeps.
-#include "cli/cli_command.h"
+#include "cli/command_line.h"
 #include "cli/database_scan.h"
 #include "cli/drive_argument.h"
-#include "cli/size_units_option.h"
+#include "cli/exit_status.h"
 #include "cli/terminal_text.h"
 #include "db/shown_name.h"
 #include "platform/drives.h"
@@ -10,35 +10,35 @@
 #include "scan/recorded_scan_source.h"
 
 #include <iostream>
+#include <memory>
 
 namespace {
 
-int run(const std::vector<std::string>& given) {
-    std::vector<std::string> args = given;
-    const SizeUnits units = take_size_units(args);
-    if (args.size() != 1) {
-        std::cerr
-            << "brimscan scans: give one drive letter or directory (see brimscan scans --help)\n";
-        return usage_exit_code;
-    }
+struct ScansArguments {
+    std::string drive;
+    SizeUnits units = SizeUnits::bytes;
+};
+
+int run(const ScansArguments& given) {
+    const SizeUnits units = given.units;
     std::string error;
-    const std::optional<char> letter = parse_drive_argument(args[0], error);
+    const std::optional<char> letter = parse_drive_argument(given.drive, error);
     if (!letter) {
         std::cerr << "brimscan scans: " << error << '\n';
-        return usage_exit_code;
+        return exit_status::not_found;
     }
     std::unique_ptr<ScanDatabase> database =
         ScanDatabase::open_for_reading(scan_database_path(), error);
     if (!database) {
         std::cerr << "brimscan scans: " << error << '\n';
-        return scan_failure_exit_code;
+        return database_failure_status(scan_database_path());
     }
     // A drive is its root: scans of another directory under the same letter are another
     // drive's.
     const std::vector<ScanSummary> scans = drive_scans(*database, *letter, error);
     if (!error.empty()) {
         std::cerr << "brimscan scans: " << error << '\n';
-        return scan_failure_exit_code;
+        return exit_status::io_error;
     }
     // A watcher here keeps the newest scan of the root up to date while it runs; another
     // machine's drive is watched, if at all, there.
@@ -57,15 +57,20 @@ int run(const std::vector<std::string>& given) {
                   << terminal_safe(scan.host) << (live ? "\tlive" : "") << '\n';
         live = false;
     }
-    return 0;
+    return exit_status::done;
+}
+
+CommandRun define(CLI::App& app) {
+    auto given = std::make_shared<ScansArguments>();
+    add_size_units(app, given->units);
+    add_drive_argument(app, given->drive);
+    return [given] { return run(*given); };
 }
 
 } // namespace
 
 extern const CliCommand scans_cli{
     "scans", "list the scans of a drive kept in the scan database",
-    "Usage: brimscan scans [--human|--si] DRIVE|DIRECTORY|HOST:/PATH\n"
-    "\n"
     "Writes one line per complete scan of the drive that the scan database keeps, newest\n"
     "first, tab-separated: the scan's id, the time it ended (UTC), its directories, its files,\n"
     "its apparent bytes (the sizes of the files), its bytes on disk, its root and the host\n"
@@ -76,8 +81,6 @@ extern const CliCommand scans_cli{
     "(~/.local/share/brimview).\n"
     "DRIVE and DIRECTORY are taken as by \"brimscan scan\"; HOST:/PATH (\"web01:/srv\") lists\n"
     "the scans of another machine's drive, those of that host and root. Any two of these\n"
-    "scans of the same root can be compared with \"brimscan diff --since ID\".\n"
-    "\n" BRIMSCAN_SIZE_UNITS_USAGE "\n"
-    "Exit status: 0 after the list (empty when the drive has no scan), 1 when the database\n"
-    "cannot be read, 2 for a wrong command line.\n",
-    run};
+    "scans of the same root can be compared with \"brimscan diff --since ID\". The list is\n"
+    "empty when the drive has no scan.\n",
+    define};

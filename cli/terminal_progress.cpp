@@ -1,5 +1,6 @@
 #include "cli/terminal_progress.h"
 
+#include "cli/terminal_text.h"
 #include "db/scan_reader.h"
 #include "platform/cp437.h"
 #include "platform/drives.h"
@@ -91,7 +92,8 @@ int64_t directories_of_last_scan(char drive) {
     return 0;
 }
 
-TerminalProgress::TerminalProgress(std::FILE* terminal) : terminal_(terminal) {}
+TerminalProgress::TerminalProgress(std::FILE* terminal, bool plain)
+    : terminal_(terminal), plain_(plain) {}
 
 void TerminalProgress::scan_progress(const ScanProgress& progress) {
     const auto now = std::chrono::steady_clock::now();
@@ -101,7 +103,8 @@ void TerminalProgress::scan_progress(const ScanProgress& progress) {
     }
     const bool stage_changed = progress.stage != ScanStage::walking;
     if (!stage_changed) {
-        ++walked_;
+        // A part walked again counts a report for each directory.
+        walked_ = progress.found > 0 ? progress.found : walked_ + 1;
     }
     if (stage_changed || now - last_drawn_ >= std::chrono::milliseconds(100)) {
         last_drawn_ = now;
@@ -112,7 +115,10 @@ void TerminalProgress::scan_progress(const ScanProgress& progress) {
 void TerminalProgress::draw(const ScanProgress& progress) {
     const auto elapsed = std::chrono::steady_clock::now() - started_;
     const std::string elapsed_clock = elapsed_text(elapsed);
-    const std::string directories = directories_text(progress.directories);
+    // A scan of the whole drive counts what its walk found, as the database records it; a part
+    // walked again is put in place among the directories the tree file holds.
+    const std::string directories =
+        directories_text(progress.found > 0 ? progress.found : progress.directories);
     std::string line;
     switch (progress.stage) {
     case ScanStage::walking:
@@ -123,13 +129,24 @@ void TerminalProgress::draw(const ScanProgress& progress) {
         line = utf8_from_cp437(progress.text) + " " + directories + "  " + elapsed_clock;
         break;
     case ScanStage::finished:
-        std::fprintf(terminal_, "\r\033[KScanned %s in %s\n", directories.c_str(),
-                     elapsed_clock.c_str());
-        std::fflush(terminal_);
+        show("Scanned " + directories + " in " + elapsed_clock, true);
         return;
     }
     // A line wider than the terminal would wrap, and the next one be drawn below it.
     line.resize(std::min(line.size(), terminal_columns(terminal_) - 1));
-    std::fprintf(terminal_, "\r\033[K%s", line.c_str());
+    show(std::move(line), false);
+}
+
+void TerminalProgress::show(std::string line, bool last) {
+    if (plain_) {
+        const size_t columns = display_width(line);
+        if (columns < shown_) {
+            line.append(shown_ - columns, ' ');
+        }
+        shown_ = last ? 0 : columns;
+        std::fprintf(terminal_, "\r%s%s", line.c_str(), last ? "\n" : "");
+    } else {
+        std::fprintf(terminal_, "\r\033[K%s%s", line.c_str(), last ? "\n" : "");
+    }
     std::fflush(terminal_);
 }

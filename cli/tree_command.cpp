@@ -1,10 +1,10 @@
 // brimscan tree X: prints the directories of a drive as the tree map shows them, from its
 // newest database scan or its tree file, scanning the drive first when it has no tree file.
-#include "cli/cli_command.h"
+#include "cli/command_line.h"
 #include "cli/database_scan.h"
 #include "cli/drive_argument.h"
+#include "cli/exit_status.h"
 #include "cli/scan_setup.h"
-#include "cli/size_units_option.h"
 #include "cli/terminal_text.h"
 #include "cli/tree_listing.h"
 #include "cli/view_source.h"
@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -52,29 +53,26 @@ ListingFit listing_fit(const std::optional<size_t>& given) {
     return ListingFit{.line = 80};
 }
 
-int run(const std::vector<std::string>& given) {
-    std::vector<std::string> args = given;
-    const ViewChoice choice = take_view_choice(args);
-    const SizeUnits units = take_size_units(args);
-    std::optional<std::string> width_text;
-    std::optional<size_t> width;
-    if (!take_option(args, "--width", width_text) ||
-        (width_text && !(width = parse_width(*width_text)))) {
-        std::cerr << "brimscan tree: --width takes a number of columns (0: no limit)\n";
-        return usage_exit_code;
-    }
-    if (args.size() != 1 || args[0].starts_with("-")) {
-        std::cerr << "brimscan tree: give one drive letter or directory, optionally --tree-file, "
-                     "--disk-usage, --human or --si and --width (see brimscan tree --help)\n";
-        return usage_exit_code;
-    }
+struct TreeArguments {
+    std::string drive;
+    ViewChoice choice;
+    SizeUnits units = SizeUnits::bytes;
+    int64_t width = -1;
+    bool quiet = false;
+};
+
+int run(const TreeArguments& given) {
     std::string error;
-    const std::optional<char> letter = parse_drive_argument(args[0], error);
+    const std::optional<char> letter = parse_drive_argument(given.drive, error);
     if (!letter) {
         std::cerr << "brimscan tree: " << error << '\n';
-        return usage_exit_code;
+        return exit_status::not_found;
     }
-    const ScanOptions options = prepare_scan_for_terminal();
+    const std::optional<size_t> width =
+        given.width >= 0 ? std::optional<size_t>(static_cast<size_t>(given.width)) : std::nullopt;
+    const ViewChoice& choice = given.choice;
+    const SizeUnits units = given.units;
+    const ScanOptions options = prepare_scan_for_terminal(0, given.quiet);
     std::unique_ptr<DriveSource> source =
         open_view_source("tree", *letter, options, choice, std::cerr);
     if (!source) {
@@ -99,16 +97,23 @@ int run(const std::vector<std::string>& given) {
     source->release();
     source.reset();
     errno = write_error;
-    return code == io::ok ? 0 : scan_failure_exit_code;
+    return code == io::ok ? exit_status::done : exit_status::io_error;
+}
+
+CommandRun define(CLI::App& app) {
+    auto given = std::make_shared<TreeArguments>();
+    add_quiet(app, given->quiet);
+    add_view_choice(app, given->choice);
+    add_size_units(app, given->units);
+    add_number(app, "--width", given->width, 0, "fit each line to N columns (0: every name whole)");
+    add_drive_argument(app, given->drive);
+    return [given] { return run(*given); };
 }
 
 } // namespace
 
 extern const CliCommand tree_cli{
     "tree", "print the directories of a drive or a directory, scanning it when it has none",
-    "Usage: brimscan tree DRIVE|DIRECTORY [--tree-file] [--disk-usage] [--human|--si]\n"
-    "                     [--width N]\n"
-    "\n"
     "Prints the directories of the drive as the tree map shows them, one row per directory\n"
     "in the columns of the tree printout: the name with its tree lines and attributes, its\n"
     "own size, the cumulative size of everything below it (blank when nothing below holds a\n"
@@ -135,12 +140,8 @@ extern const CliCommand tree_cli{
     "--disk-usage shows the blocks the files take on the disk (as du counts) instead of the\n"
     "bytes they hold. The tree file holds no disk usage: reading it, brimscan says so on\n"
     "standard error and shows the bytes the files hold.\n"
-    "\n" BRIMSCAN_SIZE_UNITS_USAGE "\n"
+    "\n"
     "When the drive has no tree file yet it is scanned first, as \"brimscan scan\" does.\n"
     "DRIVE and DIRECTORY are taken as by \"brimscan scan\". Control characters in names\n"
-    "print as '?'.\n"
-    "\n"
-    "Exit status: 0 after the listing, 1 when a needed tree file cannot be created, the\n"
-    "database scan fails while it is read or the listing cannot be written, 2 for a wrong\n"
-    "command line, the I/O error number when the tree file fails.\n",
-    run};
+    "print as '?'.\n",
+    define};

@@ -1,29 +1,18 @@
 #include "cli/view_source.h"
 
+#include "cli/command_line.h"
 #include "cli/terminal_text.h"
 #include "db/scan_database.h"
 #include "platform/drives.h"
 
-#include <algorithm>
 #include <ostream>
 
-ViewChoice take_view_choice(std::vector<std::string>& args) {
-    ViewChoice choice;
-    auto take = [&](const char* flag) {
-        const auto found = std::find(args.begin(), args.end(), flag);
-        if (found == args.end()) {
-            return false;
-        }
-        args.erase(found);
-        return true;
-    };
-    while (take("--tree-file")) {
-        choice.tree_file_only = true;
-    }
-    while (take("--disk-usage")) {
-        choice.measure = Measure::disk;
-    }
-    return choice;
+void add_view_choice(CLI::App& app, ViewChoice& choice) {
+    app.add_flag("--tree-file", choice.tree_file_only,
+                 "read the tree file, whatever the scan database holds");
+    app.add_flag_callback(
+        "--disk-usage", [&choice] { choice.measure = Measure::disk; },
+        "the blocks the files take on the disk (as du counts) instead of the bytes they hold");
 }
 
 std::unique_ptr<DriveSource> open_view_source(const std::string& command, char drive_letter,

@@ -17,8 +17,12 @@ struct ViewChoice {
     Measure measure = Measure::apparent;
 };
 
-/// Takes --tree-file and --disk-usage out of args.
-ViewChoice take_view_choice(std::vector<std::string>& args);
+namespace CLI {
+class App;
+}
+
+/// Adds --tree-file and --disk-usage to a command, setting choice.
+void add_view_choice(CLI::App& app, ViewChoice& choice);
 
 /// Opens the drive's source as the views do (the drive is scanned first when it has no tree
 /// file), the tree file alone with choice.tree_file_only. err has had one line

@@ -1,7 +1,8 @@
 // brimscan watch X: keeps the drive's newest scan and its tree file current while the disk
 // changes, until an interrupt or a termination.
-#include "cli/cli_command.h"
+#include "cli/command_line.h"
 #include "cli/drive_argument.h"
+#include "cli/exit_status.h"
 #include "cli/scan_export.h"
 #include "cli/scan_setup.h"
 #include "cli/terminal_text.h"
@@ -11,6 +12,7 @@
 
 #include <csignal>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -53,31 +55,19 @@ std::string state_text(const LiveStatus& status, char letter) {
     return {};
 }
 
-int run(const std::vector<std::string>& args) {
-    bool json = false;
-    std::vector<std::string> rest;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--format" && i + 1 < args.size()) {
-            const std::string& format = args[++i];
-            if (format != "text" && format != "json") {
-                std::cerr << "brimscan watch: --format takes text or json\n";
-                return usage_exit_code;
-            }
-            json = format == "json";
-        } else {
-            rest.push_back(args[i]);
-        }
-    }
-    if (rest.size() != 1) {
-        std::cerr << "brimscan watch: give one drive letter or directory (see brimscan watch "
-                     "--help)\n";
-        return usage_exit_code;
-    }
+struct WatchArguments {
+    std::string drive;
+    std::string format = "text";
+    bool quiet = false;
+};
+
+int run(const WatchArguments& given) {
+    const bool json = given.format == "json";
     std::string error;
-    const std::optional<char> letter = parse_local_drive_argument(rest[0], error);
+    const std::optional<char> letter = parse_local_drive_argument(given.drive, error);
     if (!letter) {
         std::cerr << "brimscan watch: " << error << '\n';
-        return usage_exit_code;
+        return local_drive_failure_status(given.drive);
     }
     const std::string root = drive_root(*letter).value_or("");
     const WatchLock lock(root);
@@ -90,7 +80,7 @@ int run(const std::vector<std::string>& args) {
         } else {
             std::cerr << "brimscan watch: " << terminal_safe(lock.error()) << '\n';
         }
-        return scan_failure_exit_code;
+        return exit_status::io_error;
     }
 
     // The signals that end the watching are taken by this thread alone, once the batch that
@@ -100,7 +90,7 @@ int run(const std::vector<std::string>& args) {
     sigaddset(&ending, SIGINT);
     sigaddset(&ending, SIGTERM);
     LiveWatchOptions options;
-    options.scan = prepare_scan_for_terminal();
+    options.scan = prepare_scan_for_terminal(0, given.quiet);
     pthread_sigmask(SIG_BLOCK, &ending, nullptr);
     options.own_files.push_back(lock.path());
     if (lock.killed_before() != 0) {
@@ -112,6 +102,9 @@ int run(const std::vector<std::string>& args) {
     std::mutex output;
     const char drive = *letter;
     options.on_status = [&](const LiveStatus& status) {
+        if (given.quiet && status.state != LiveState::not_watched) {
+            return;
+        }
         const std::lock_guard hold(output);
         std::cerr << "brimscan watch: " << terminal_safe(state_text(status, drive)) << '\n';
     };
@@ -144,21 +137,27 @@ int run(const std::vector<std::string>& args) {
         }
         if (watch.status().state == LiveState::not_watched) {
             watch.stop();
-            return scan_failure_exit_code;
+            return exit_status::io_error;
         }
     }
     // What was heard before the signal is applied; each batch leaves the tree file and the
     // newest scan as a full scan's, so nothing is left to write after it.
     watch.stop();
-    return 0;
+    return exit_status::done;
+}
+
+CommandRun define(CLI::App& app) {
+    auto given = std::make_shared<WatchArguments>();
+    add_quiet(app, given->quiet);
+    add_choice(app, "--format", given->format, {"text", "json"}, "the form of each batch's line");
+    add_drive_argument(app, given->drive);
+    return [given] { return run(*given); };
 }
 
 } // namespace
 
 extern const CliCommand watch_cli{
     "watch", "keep a drive's scan and tree file current while the disk changes",
-    "Usage: brimscan watch [--format text|json] DRIVE|DIRECTORY\n"
-    "\n"
     "Follows the changes of the drive, which must have a complete scan in the scan database,\n"
     "and applies them to its newest scan and its tree file a batch at a time (after 200 ms\n"
     "without a change, at most a second after the first), each batch walking again only the\n"
@@ -177,9 +176,6 @@ extern const CliCommand watch_cli{
     "Ends on an interrupt or a termination, once the changes heard are applied. A second\n"
     "watcher of the same drive is refused with the process id of the first. When the last\n"
     "watcher was killed, the whole drive is scanned again first; otherwise the directories\n"
-    "changed since the newest scan began are walked again.\n"
-    "\n"
-    "Exit status: 0 after an interrupt or a termination, 1 when the drive is watched already\n"
-    "or watching stopped (its root removed, its file system unmounted, the scan database not\n"
-    "writable, no complete scan), 2 for a wrong command line.\n",
-    run};
+    "changed since the newest scan began are walked again. -q leaves out the lines that say\n"
+    "the drive is live, but not the one that says it is no longer watched.\n",
+    define};

@@ -17,6 +17,11 @@ std::vector<std::pair<int, std::function<void(int)>>>& end_hooks() {
     return hooks;
 }
 int cause = 0;
+int noted_code = 0;
+std::function<int(int)>& exit_status_map() {
+    static std::function<int(int)> map;
+    return map;
+}
 int& failure_exit_code() {
     static int code = 0;
     return code;
@@ -29,6 +34,18 @@ int expected_failure_exit_code() {
 
 void set_expected_failure_exit_code(int exit_code) {
     failure_exit_code() = exit_code;
+}
+
+void note_failure_code(int code) {
+    noted_code = code;
+}
+
+int noted_failure_code() {
+    return noted_code;
+}
+
+void set_exit_status_map(std::function<int(int exit_code)> map) {
+    exit_status_map() = std::move(map);
 }
 
 void set_run_time_error_box(std::function<void(const std::string& text)> box) {
@@ -55,7 +72,7 @@ void end_program(int exit_code) {
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
-    _exit(exit_code);
+    _exit(exit_status_map() ? exit_status_map()(exit_code) : exit_code);
 }
 
 int add_end_program_hook(std::function<void(int exit_code)> hook) {

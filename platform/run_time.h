@@ -21,6 +21,17 @@ void set_run_time_error_box(std::function<void(const std::string& text)> box);
 int expected_failure_exit_code();
 void set_expected_failure_exit_code(int exit_code);
 
+/// The I/O code (platform/io_codes.h) of what caused an expected failure, noted just before the
+/// failure ends the program, so that the exit status can tell its kind; io::ok (0) when none
+/// was noted.
+void note_failure_code(int code);
+int noted_failure_code();
+
+/// Installs what turns the code the program ends with into the exit status of the process,
+/// once the hooks have run with the code itself: brimscan gives each kind of failure its own
+/// status. Without one (the GUI), the code is the status.
+void set_exit_status_map(std::function<int(int exit_code)> map);
+
 /// Work that must be done however the program ends through end_program (every halt and
 /// run-time error ends there), before the output is flushed: removing a half-written file,
 /// explaining a failure. Hooks run most recent first, each with the exit code; the number

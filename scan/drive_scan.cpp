@@ -31,9 +31,9 @@ namespace {
 constexpr int64_t least_free_bytes = 100'000;
 
 void report(ScanListener* listener, ScanStage stage, std::string_view text, int64_t directories,
-            char drive) {
+            char drive, int64_t found = 0) {
     if (listener != nullptr) {
-        listener->scan_progress(ScanProgress{stage, text, directories, drive});
+        listener->scan_progress(ScanProgress{stage, text, directories, drive, found});
     }
 }
 
@@ -59,6 +59,8 @@ class RecordAppender final : public WalkSink {
     void watch_for_tree_dir(std::string relative) { tree_dir_relative_ = std::move(relative); }
     // Its record's path, empty until the walk has recorded it.
     const std::string& tree_dir() const { return tree_dir_dos_; }
+    // The directories found so far, as the database records them (ScanProgress::found).
+    int64_t found() const { return found_; }
 
     void directory(const WalkedDirectory& found) override {
         scan_pump([this] { flush(); });
@@ -71,13 +73,18 @@ class RecordAppender final : public WalkSink {
             found.relative_path != nullptr && *found.relative_path == tree_dir_relative_) {
             tree_dir_dos_ = found.dos_path;
         }
+        // The rows it brings: its own and those of the directories too deep for a record.
+        found_ += found.own != nullptr && !found.own->empty()
+                      ? static_cast<int64_t>(found.own->size())
+                      : 1;
         if (recording_ != nullptr) {
             recording_->directory(found);
         }
         unreadable_.directory(found.dos_path, found.own_bytes, found.files, found.may_be_refused);
         report(listener_, ScanStage::walking, "",
                next_record_ + static_cast<int64_t>(pending_.size()),
-               start_ == Start::root_record && !found.dos_path.empty() ? found.dos_path[0] : '\0');
+               start_ == Start::root_record && !found.dos_path.empty() ? found.dos_path[0] : '\0',
+               found_);
         ask_to_stop();
     }
 
@@ -130,6 +137,7 @@ class RecordAppender final : public WalkSink {
     ScanRecording* recording_;
     const std::function<bool()>& stop_requested_;
     bool stopped_ = false;
+    int64_t found_ = 0;
     bool first_ = true;
     int64_t next_record_ = 0;
     std::vector<TreeRecord> pending_;
@@ -184,6 +192,7 @@ void explain(const ScanOptions& options, std::string_view action, const std::str
     text_output_write_line("and try again.");
     text_output_write_line("");
     explain(options, "create", native, reason);
+    note_failure_code(code);
     text_output_end(expected_failure_exit_code());
 }
 
@@ -240,6 +249,7 @@ std::string pattern_directory(std::string_view pattern) {
 void halt_cannot_create_brim(char letter, int error, const ScanOptions& options) {
     show_message_box(cannot_create_brim_text, cannot_create_brim_caption);
     explain(options, "create", native_path(tree_dir_path(letter)), std::strerror(error));
+    note_failure_code(io::code_of_errno(error));
     end_program(expected_failure_exit_code());
 }
 
@@ -297,6 +307,7 @@ bool scan_drive(char letter, const ScanOptions& given) {
     // sees the half-written file there, and the size pass lists it again.
     WalkedTreeDir tree_dir;
     bool stopped = false;
+    int64_t found = 0;
     {
         RecordAppender sink(file, RecordAppender::Start::root_record, scan, options, &recording);
         const std::string relative = tree_dir_deep_inside(native_root, native);
@@ -309,6 +320,7 @@ bool scan_drive(char letter, const ScanOptions& given) {
             tree_dir = WalkedTreeDir{sink.tree_dir(), native.substr(0, native.rfind('/'))};
         }
         stopped = sink.stopped();
+        found = sink.found();
     }
     walking = false;
     // Stopped: the temporary file goes with the replacement, the database's row with the
@@ -319,10 +331,12 @@ bool scan_drive(char letter, const ScanOptions& given) {
     recording.walk_ended();
 
     const int64_t n = file.count();
-    report(options.listener, ScanStage::formatting, "Formatting Tree...", n, letter);
+    report(options.listener, ScanStage::formatting, "Formatting Tree...", n, letter, found);
     format_and_calc_sizes(
         file, letter, n, scan,
-        [&] { report(options.listener, ScanStage::sizing, "Calculating Sizes...", n, letter); },
+        [&] {
+            report(options.listener, ScanStage::sizing, "Calculating Sizes...", n, letter, found);
+        },
         tree_dir);
     // A stop asked for during the last two passes still leaves the earlier tree file.
     if (options.stop_requested && options.stop_requested()) {
@@ -332,7 +346,7 @@ bool scan_drive(char letter, const ScanOptions& given) {
         run_time_error(renamed);
     }
     recording.finish();
-    report(options.listener, ScanStage::finished, "", n, letter);
+    report(options.listener, ScanStage::finished, "", n, letter, found);
     // The new tree file and scan are in place: the views of the drive read them.
     drive_changes::tell(letter);
     return true;

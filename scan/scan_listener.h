@@ -23,6 +23,10 @@ struct ScanProgress {
     int64_t directories;
     /// The drive when it is scanned whole; 0 when only a part of it is walked again.
     char drive = 0;
+    /// Of a whole drive's scan: the directories found so far, each as the scan database records
+    /// it, those too deep for a record among them when the scan is recorded (otherwise one for
+    /// each record); 0 when not counted.
+    int64_t found = 0;
 };
 
 /// Receives a scan's progress, on the thread that runs the scan: once after every directory the

@@ -61,5 +61,6 @@ void check_io(int code, int64_t record, std::string_view operation) {
     text_output_write_line("halting on " + std::string(operation) + "of rec " +
                            std::to_string(record) + " err = " + std::to_string(code));
     text_output_read_line();
+    note_failure_code(code);
     text_output_end(expected_failure_exit_code());
 }

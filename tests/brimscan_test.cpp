@@ -136,11 +136,11 @@ TEST_F(ExampleDirectory, TreeShowsADamagedCumulativeSizeBlank) {
     EXPECT_EQ(run.out, want);
 }
 
-TEST_F(ExampleDirectory, OutputThatCannotBeWrittenEndsWithStatus1) {
+TEST_F(ExampleDirectory, OutputThatCannotBeWrittenEndsWithTheStatusOfAnIOError) {
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"tree", root}, {"pie", root}, {"gauges"}}) {
+         {std::vector<std::string>{"tree", root}, {"pie", root}, {"gauges"}, {"--help"}}) {
         const ProgramRun run = brimscan(args, "C=" + root, false, "/dev/full");
-        EXPECT_EQ(run.exit_code, 1) << args[0];
+        EXPECT_EQ(run.exit_code, 5) << args[0];
         EXPECT_EQ(run.err, "brimscan " + args[0] +
                                ": cannot write standard output: No space left on device\n");
     }
@@ -161,7 +161,8 @@ TEST_F(ExampleDirectory, DirectoriesThatCannotBeReadAreReportedAfterTheScan) {
     const ProgramRun run = brimscan({"scan", "--no-database", root}, "", false, nullptr, true);
     chmod((root + "/WINDOWS/TEMP").c_str(), 0755);
     chmod((root + "/café").c_str(), 0755);
-    EXPECT_EQ(run.exit_code, 0) << run.err;
+    // Done, with problems.
+    EXPECT_EQ(run.exit_code, 1) << run.err;
     EXPECT_EQ(run.err, "brimscan: 2 directories could not be read (counted as empty):\n  " + root +
                            "/café\n  " + root + "/WINDOWS/TEMP\n");
     EXPECT_EQ(std::filesystem::file_size(root + "/BRIM/BRV32.TRE"), 7u * 157);
@@ -185,26 +186,6 @@ TEST_F(ExampleDirectory, ThreadsGiveTheSameFile) {
     EXPECT_EQ(bytes(), alone);
 }
 
-TEST(Brimscan, HelpForEachCommand) {
-    struct Case {
-        std::vector<std::string> args;
-        const char* begins;
-    };
-    for (const Case& c :
-         {Case{{"--help"}, "Usage: brimscan COMMAND"}, Case{{"-h"}, "Usage: brimscan COMMAND"},
-          Case{{"scan", "--help"},
-               "Usage: brimscan scan [--threads N] [--no-database] [--rename-damaged-database]\n"},
-          Case{{"tree", "-h"},
-               "Usage: brimscan tree DRIVE|DIRECTORY [--tree-file] [--disk-usage] "
-               "[--human|--si]\n"},
-          Case{{"gauges", "--help"}, "Usage: brimscan gauges [--human|--si]\n"}}) {
-        const ProgramRun run = brimscan(c.args);
-        EXPECT_EQ(run.exit_code, 0) << c.args[0];
-        EXPECT_TRUE(run.out.starts_with(c.begins)) << run.out;
-        EXPECT_EQ(run.err, "");
-    }
-}
-
 TEST(Brimscan, FailuresExplainThemselvesOnStandardErrorWithANonZeroStatus) {
     TempDir temp;
     const std::string file = temp / "file";
@@ -220,18 +201,21 @@ TEST(Brimscan, FailuresExplainThemselvesOnStandardErrorWithANonZeroStatus) {
         {{}, 2, "Usage: brimscan COMMAND"},
         {{"frobnicate"}, 2, "brimscan: unknown command \"frobnicate\" (see brimscan --help)\n"},
         {{"scan"}, 2, "brimscan scan: give one drive letter or directory"},
-        {{"tree", "a", "b"}, 2, "brimscan tree: give one drive letter or directory"},
+        {{"tree", "a", "b"}, 2, "brimscan tree: unexpected argument 'b'\n"},
         {{"scan", temp / "missing"},
-         2,
+         3,
          "brimscan scan: " + (temp / "missing") + ": no such directory\n"},
-        {{"tree", file}, 2, "brimscan tree: " + file + ": not a directory\n"},
-        {{"scan", "Q"}, 2, "brimscan scan: drive Q: is not mapped"},
-        {{"scan", "--threads", "many", temp.path()}, 2, "brimscan scan: --threads takes a number"},
+        {{"tree", file}, 3, "brimscan tree: " + file + ": not a directory\n"},
+        {{"scan", "Q"}, 3, "brimscan scan: drive Q: is not mapped"},
+        {{"scan", "--threads", "many", temp.path()},
+         2,
+         "brimscan scan: --threads: 'many' is not a number\n"},
+        // The tree file's error code 5, access denied.
         {{"scan", temp / "taken"},
-         1,
+         4,
          tree_file_creation_error(5) + "cannot create " + (temp / "taken/BRIM/BRV32.TRE") +
              ": Not a directory\n"},
-        {{"gauges", "extra"}, 2, "brimscan gauges: takes no arguments\n"},
+        {{"gauges", "extra"}, 2, "brimscan gauges: unexpected argument 'extra'\n"},
     };
     for (const Case& c : cases) {
         const ProgramRun run = brimscan(c.args, "C=" + temp.path());
@@ -267,10 +251,10 @@ TEST(Brimscan, ScanOfADriveTheUserMayNotWriteSaysWhereTheTreeFileWent) {
     EXPECT_FALSE(std::filesystem::exists(drive + "/BRIM"));
 }
 
-TEST(Brimscan, BrimDirectoryThatCannotBeMadeExitsWithStatus1) {
+TEST(Brimscan, BrimDirectoryThatCannotBeMadeExitsWithTheStatusOfItsReason) {
     TempDir temp;
     const ProgramRun run = brimscan({"scan", "C"}, "C=" + (temp / "gone"));
-    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.exit_code, 3); // not found
     // The message, then the place and the system's reason.
     EXPECT_EQ(run.err, brim_directory_error + "cannot create " + (temp / "gone/BRIM") +
                            ": No such file or directory\n");

@@ -234,23 +234,23 @@ TEST_F(Growth, BrimsRowHoldsTheTreeFileTheScanLeftThere) {
 
 TEST_F(Growth, WithoutAnEarlierScanTheDiffSaysSoAndFails) {
     ProgramRun run = diff({"diff"});
-    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.exit_code, 3);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("has no complete scan"), std::string::npos) << run.err;
 
     ASSERT_EQ(scan().exit_code, 0);
     run = diff({"diff"});
-    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.exit_code, 3);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("no earlier one to compare it with"), std::string::npos) << run.err;
 
     run = diff({"diff", "--since", "1"});
-    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.exit_code, 3);
     EXPECT_NE(run.err.find("scan 1 is the newest scan"), std::string::npos) << run.err;
 
     ASSERT_EQ(scan().exit_code, 0);
     run = diff({"diff", "--since", "2000-01-01"});
-    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.exit_code, 3);
     EXPECT_NE(
         run.err.find("no earlier scan of drive C: (" + drive.path() + ") ended by 2000-01-01 UTC"),
         std::string::npos)
@@ -276,11 +276,11 @@ TEST_F(Growth, ScansOfDifferentDrivesAreNeverCompared) {
     ASSERT_EQ(scan().exit_code, 0);
 
     ProgramRun run = diff({"diff"});
-    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.exit_code, 3);
     EXPECT_NE(run.err.find("no earlier one to compare it with"), std::string::npos) << run.err;
     for (const char* id : {"1", "2"}) {
         run = diff({"diff", "--since", id});
-        EXPECT_EQ(run.exit_code, 1) << id;
+        EXPECT_EQ(run.exit_code, 3) << id;
         EXPECT_EQ(run.out, "") << id;
         EXPECT_NE(run.err.find("scans of different drives are never compared"), std::string::npos)
             << run.err;
@@ -341,10 +341,10 @@ TEST_F(Growth, ExcludedDirectoriesAreFlaggedInExportsAndDiffNamesThePatterns) {
     EXPECT_EQ(lines[2], "The two scans excluded different directories: none, then \"quiet\", "
                         "\"gone\" and \"*.txt\"; what only one left out shows as a change.");
 
-    // A pattern file that cannot be read: its path and the reason, a usage error, no scan.
+    // A pattern file that cannot be read: its path and the reason, not found, no scan.
     const ProgramRun missing =
         brimscan({"scan", "--exclude-from", temp / "no-such-file", drive.path()}, drives);
-    EXPECT_EQ(missing.exit_code, 2);
+    EXPECT_EQ(missing.exit_code, 3);
     EXPECT_EQ(missing.err, "brimscan scan: --exclude-from " + temp / "no-such-file" +
                                ": No such file or directory\n");
     EXPECT_EQ(brimscan({"scan", drive.path(), "--exclude"}, drives).exit_code, 2);

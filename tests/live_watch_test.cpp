@@ -637,7 +637,7 @@ TEST_F(WatchCommand, EndsWithTheTreeFileOfAFullScanAndRefusesASecondWatcher) {
     EXPECT_EQ(listed.find("\tlive"), listed.rfind("\tlive")) << "the newest alone: " << listed;
 
     Program second({"watch", "C"}, variables);
-    EXPECT_EQ(second.wait_exit(), 1);
+    EXPECT_EQ(second.wait_exit(), 5);
     EXPECT_NE(second.err().find("is watched already by process " + std::to_string(watch.pid())),
               std::string::npos)
         << second.err();
@@ -694,7 +694,7 @@ TEST_F(WatchCommand, ARemovedRootStopsTheWatchingWithItsReason) {
     } else {
         ASSERT_EQ(rename(drive.root().c_str(), moved.c_str()), 0) << std::strerror(errno);
     }
-    EXPECT_EQ(watch.wait_exit(), 1) << watch.err();
+    EXPECT_EQ(watch.wait_exit(), 5) << watch.err();
     const size_t stopped = watch.err().find("C: is not watched: ");
     ASSERT_NE(stopped, std::string::npos) << watch.err();
     EXPECT_NE(watch.err().find("drive's root " + drive.root() + " was", stopped), std::string::npos)
@@ -732,7 +732,7 @@ TEST_F(WatchCommand, ADatabaseThatCannotBeWrittenStopsTheWatching) {
     } else {
         chmod(db.c_str(), 0600);
     }
-    EXPECT_EQ(code, 1) << watch.err();
+    EXPECT_EQ(code, 5) << watch.err();
     EXPECT_NE(watch.err().find("C: is not watched: the scan database cannot be written: " + db),
               std::string::npos)
         << watch.err();
@@ -763,7 +763,7 @@ TEST_F(WatchCommand, ADriveWithoutAScanToFollowIsNotWatched) {
             ASSERT_EQ(before.wait_exit(), 0) << before.err();
         }
         Program watch({"watch", "C"}, given);
-        EXPECT_EQ(watch.wait_exit(), 1) << c.why;
+        EXPECT_EQ(watch.wait_exit(), 5) << c.why;
         EXPECT_NE(watch.err().find(std::string("C: is not watched: ")), std::string::npos)
             << watch.err();
         EXPECT_NE(watch.err().find(c.why), std::string::npos) << watch.err();

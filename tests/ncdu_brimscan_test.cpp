@@ -314,8 +314,8 @@ TEST(NcduUnreadable, AnUnreadableDirectoryImportsAsTheScanHasIt) {
     const std::string commands =
         "chmod 0 " + quoted(root + "/closed") + " && export BRIMVIEW_DB=" + quoted(db) +
         " XDG_CACHE_HOME=" + quoted(work + "/cache") + " && " BRIMSCAN_PATH " scan " +
-        quoted(root) + " >/dev/null 2>&1 && HOME=" + quoted(work) + " ncdu -0 -x -o " +
-        quoted(export_file) + " " + quoted(root) +
+        quoted(root) + " >/dev/null 2>&1; [ $? -eq 1 ] && HOME=" + quoted(work) +
+        " ncdu -0 -x -o " + quoted(export_file) + " " + quoted(root) +
         " >/dev/null && " BRIMSCAN_PATH " import --drive D " + quoted(export_file) + " >/dev/null";
     const int status = other ? other->run_as([&] { return std::system(commands.c_str()); })
                              : std::system(commands.c_str());
@@ -387,7 +387,7 @@ TEST_F(NcduExchange, DamagedExportsTellWhereAndWhyAndRecordNothing) {
     for (const Case& c : cases) {
         write_file(file, c.bytes);
         const ProgramRun run = brimscan({"import", file});
-        EXPECT_EQ(run.exit_code, 1) << c.said;
+        EXPECT_EQ(run.exit_code, 5) << c.said;
         EXPECT_NE(run.err.find("brimscan import: " + file + ": "), std::string::npos) << run.err;
         EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("nothing is recorded"), std::string::npos) << run.err;

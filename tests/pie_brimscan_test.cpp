@@ -45,17 +45,22 @@ TEST(BrimscanPie, ScansADirectoryAndWritesItsLegend) {
 TEST(BrimscanPie, RefusesCommandLinesItCannotUse) {
     TempDir tree;
     const std::string dir = tree.path();
-    const std::vector<std::vector<std::string>> refused = {
-        {"pie"}, {"pie", dir, "--bogus"}, {"pie", dir, dir}, {"pie", dir + "/none"}};
-    for (const std::vector<std::string>& args : refused) {
-        const ProgramRun run = brimscan(args);
-        EXPECT_EQ(run.exit_code, 2) << ::testing::PrintToString(args);
-        EXPECT_EQ(run.out, "") << ::testing::PrintToString(args);
+    struct Case {
+        std::vector<std::string> args;
+        int exit_code;
+    };
+    for (const Case& c : std::vector<Case>{{{"pie"}, 2},
+                                           {{"pie", dir, "--bogus"}, 2},
+                                           {{"pie", dir, dir}, 2},
+                                           {{"pie", dir + "/none"}, 3}}) {
+        const ProgramRun run = brimscan(c.args);
+        EXPECT_EQ(run.exit_code, c.exit_code) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(run.out, "") << ::testing::PrintToString(c.args);
     }
     const ProgramRun help = brimscan({"pie", "--help"});
     EXPECT_EQ(help.exit_code, 0);
-    EXPECT_EQ(help.out.rfind("Usage: brimscan pie DRIVE|DIRECTORY [--cumulative] [--tree-file]", 0),
-              0u);
+    EXPECT_EQ(help.out.rfind("Usage: brimscan pie [--quiet] [--cumulative] [--tree-file]", 0), 0u)
+        << help.out;
 }
 
 } // namespace

@@ -74,20 +74,20 @@ TEST_F(RescanCommand, WrongArgumentsSayWhy) {
     };
     for (const Case& c : std::vector<Case>{
              {{"rescan", root}, 2, "give a drive and a directory"},
-             {{"rescan", root, "/"}, 1, "not on drive C:"},
+             {{"rescan", root, "/"}, 5, "not on drive C:"},
              {{"rescan", root, root + "/link/lib"},
-              1,
+              5,
               root + "/link/lib: " + root + "/link is a symbolic link"},
-             {{"files", "--top", "0", root}, 2, "--top takes a number"},
-             {{"files", "--top", "x", root}, 2, "--top takes a number"},
+             {{"files", "--top", "0", root}, 2, "--top: '0' is not from 1 up"},
+             {{"files", "--top", "x", root}, 2, "--top: 'x' is not a number"},
          }) {
         const ProgramRun run = brimscan(c.args);
         EXPECT_EQ(run.exit_code, c.exit_code) << c.args.back();
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     }
     const std::string before = bytes_of(root + "/BRIM/BRV32.TRE");
-    EXPECT_EQ(brimscan({"rescan", root, "/"}).exit_code, 1);
-    EXPECT_EQ(brimscan({"rescan", root, root + "/link"}).exit_code, 1);
+    EXPECT_EQ(brimscan({"rescan", root, "/"}).exit_code, 5);
+    EXPECT_EQ(brimscan({"rescan", root, root + "/link"}).exit_code, 5);
     EXPECT_EQ(bytes_of(root + "/BRIM/BRV32.TRE"), before);
 }
 

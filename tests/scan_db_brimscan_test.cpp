@@ -125,7 +125,8 @@ TEST_F(DatabaseCommands, ExportWritesAChosenScanAsJson) {
     const ProgramRun run = brimscan({"export", "--scan=1", "--format", "json", "C"}, drives);
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out,
-              R"({"scan":{"id":1,"drive":"C","root":"/srv/drive","started":"2023-11-14T22:13:20Z",)"
+              R"({"format_version":1,)"
+              R"("scan":{"id":1,"drive":"C","root":"/srv/drive","started":"2023-11-14T22:13:20Z",)"
               R"("finished":"2023-11-14T22:13:21Z","options":{"threads":4},"directories":1,)"
               R"("files":1,"apparent_bytes":10,"disk_bytes":4096},)"
               "\n\"directories\":[\n"
@@ -155,24 +156,24 @@ TEST_F(DatabaseCommands, FailuresSayWhatAndExitWithTheirCodes) {
     const Case cases[] = {
         {{"export", "C"},
          2,
-         "brimscan export: give --format csv, --format json or --format ncdu\n"},
+         "brimscan export: give --format csv|json|ncdu (see brimscan export --help)\n"},
         {{"export", "C", "--format", "xml"},
          2,
-         "brimscan export: --format takes csv, json or ncdu\n"},
-        {{"export", "C", "--format"}, 2, "brimscan export: --format takes csv, json or ncdu\n"},
-        {{"files", "--scan", "x", "C"},
+         "brimscan export: --format: 'xml' is not one of csv, json, ncdu\n"},
+        {{"export", "C", "--format"},
          2,
-         "brimscan files: --scan takes a scan id (see brimscan scans)\n"},
+         "brimscan export: --format needs a value (csv|json|ncdu)\n"},
+        {{"files", "--scan", "x", "C"}, 2, "brimscan files: --scan: 'x' is not a number\n"},
         {{"scans"},
          2,
          "brimscan scans: give one drive letter or directory (see brimscan scans --help)\n"},
         {{"export", "--scan", "3", "--format", "csv", "C"},
-         1,
+         3,
          "brimscan export: drive C: has no complete scan 3 in " + path + "\n"},
         {{"files", "--scan", "4", "C"},
-         1,
+         3,
          "brimscan files: drive C: has no complete scan 4 in " + path + "\n"},
-        {{"files", "E"}, 1, "brimscan files: drive E: has no complete scan in " + path + "\n"},
+        {{"files", "E"}, 3, "brimscan files: drive E: has no complete scan in " + path + "\n"},
     };
     for (const Case& c : cases) {
         const ProgramRun run = brimscan(c.args, drives + ";E=" + temp.path());
@@ -183,7 +184,7 @@ TEST_F(DatabaseCommands, FailuresSayWhatAndExitWithTheirCodes) {
     // A database that cannot be read: its path and the reason, and it stays as it was.
     std::ofstream(path, std::ios::binary | std::ios::trunc) << std::string(2048, 'x');
     const ProgramRun damaged = brimscan({"scans", "C"}, drives);
-    EXPECT_EQ(damaged.exit_code, 1);
+    EXPECT_EQ(damaged.exit_code, 5);
     EXPECT_EQ(damaged.err, "brimscan scans: " + path + ": file is not a database\n");
     EXPECT_EQ(file_bytes(path), std::string(2048, 'x'));
 }
@@ -418,7 +419,7 @@ TEST(DamagedDatabase, AnExportThatMeetsTheDamageNeverEndsAsAWholeDocument) {
     const ProgramRun csv = brimscan({"export", "--format", "csv", "C"}, "C=/srv/drive");
     unsetenv("BRIMVIEW_DB");
     for (const ProgramRun* run : {&json, &csv}) {
-        EXPECT_EQ(run->exit_code, 1);
+        EXPECT_EQ(run->exit_code, 5);
         EXPECT_TRUE(run->err.starts_with("brimscan export: " + db + ": ")) << run->err;
         EXPECT_NE(run->err.find("malformed"), std::string::npos) << run->err;
     }

@@ -129,7 +129,7 @@ TEST_F(DeepListing, WidthNFitsAnyOutputAndZeroLeavesNamesWhole) {
 
     const ProgramRun wrong = brimscan({"tree", "--width", "wide", root});
     EXPECT_EQ(wrong.exit_code, 2);
-    EXPECT_EQ(wrong.err, "brimscan tree: --width takes a number of columns (0: no limit)\n");
+    EXPECT_EQ(wrong.err, "brimscan tree: --width: 'wide' is not a number\n");
     EXPECT_EQ(brimscan({"tree", "--width", "-1", root}).exit_code, 2);
 }
 

@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev
   # the scan database
   libsqlite3-dev
+  # brimscan's command-line parser (header-only: needed to build, not to run)
+  libcli11-dev
   # gzip-compressed exports for brimscan import; the peers whose exports it reads and whose
   # readers open its own, which the tests run
   zlib1g-dev ncdu gdu

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The manual pages render without a warning (`man --warnings -l`), and brimscan(1) has every
 # command that `brimscan --help` lists, under it every option of that command's usage lines, every
-# environment variable the core reads and every I/O error number an exit status can carry;
-# brimview(1) has every environment variable the program reads.
+# environment variable the core reads, every exit status brimscan gives and every I/O error
+# number a failure can name; brimview(1) has every environment variable the program reads.
 #
 #   man_pages_test.sh BRIMSCAN     (BRIM_SOURCE in the environment)
 set -euo pipefail
@@ -68,13 +68,18 @@ for variable in $(cd "$source_dir" && variables platform treefile scan db charts
     fail "brimview.1 does not give the environment variable $variable"
 done
 
-# Exit statuses: 0, 1, 2 and every I/O error number but success and the program's own
-# low-space code, which a scan reports with status 1.
+# Exit statuses: every status brimscan gives (cli/exit_status.h), and every I/O error number but
+# success that a run-time error or a failed tree file names, with the status it gives.
 exit_text=$(section "EXIT STATUS")
+statuses=$(sed -nE 's/^constexpr int [a-z_]+ = ([0-9]+);.*/\1/p' "$source_dir/cli/exit_status.h")
+[ -n "$statuses" ] || fail "cli/exit_status.h gives no exit status"
+for code in $statuses; do
+  grep -qE "^       $code( |$)" <<<"$exit_text" || fail "brimscan.1 gives no exit status $code"
+done
 codes=$(sed -nE 's/^constexpr int [a-z_]+ = ([0-9]+);.*/\1/p' "$source_dir/platform/io_codes.h" |
-  grep -vxE '0|150')
-for code in 0 1 2 $codes; do
-  grep -qE "(^|[ ,])$code([ ,]|$)" <<<"$exit_text" || fail "brimscan.1 gives no exit status $code"
+  grep -vx 0)
+for code in $codes; do
+  grep -qE "(^|[[:space:],(])$code([[:space:],]|$)" <<<"$exit_text" || fail "brimscan.1 gives no error number $code"
 done
 
 if [ "$failures" -ne 0 ]; then

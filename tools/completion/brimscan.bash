@@ -35,21 +35,27 @@ _brimscan() {
 
     local command=${words[1]} options=""
     case $command in
-        scan) options="--threads --no-database --rename-damaged-database --tree-file-on-drive --exclude --exclude-from --host" ;;
-        tree) options="--tree-file --disk-usage --human --si --width" ;;
-        pie) options="--cumulative --tree-file --disk-usage --human --si" ;;
+        scan) options="-q --quiet -x --one-file-system -X --threads --no-database --rename-damaged-database --tree-file-on-drive --exclude --exclude-from --host" ;;
+        tree) options="-q --quiet --tree-file --disk-usage --human --si --width" ;;
+        pie) options="-q --quiet --cumulative --tree-file --disk-usage --human --si" ;;
         gauges | scans) options="--human --si" ;;
         files) options="--scan --top --human --si" ;;
         export) options="--scan --format" ;;
-        import) options="--drive --host" ;;
+        import) options="--drive --host --human --si" ;;
         diff) options="--since --top --format --disk-usage --human --si" ;;
-        rescan) options="--no-database" ;;
-        watch) options="--format" ;;
+        rescan) options="-q --quiet --no-database" ;;
+        watch) options="-q --quiet --format" ;;
         *) return ;;
     esac
 
+    # After "--" every word is an argument.
+    local i ended=0
+    for ((i = 2; i < cword; i++)); do
+        [[ ${words[i]} == -- ]] && ended=1
+    done
+
     # The value of an option that takes one.
-    case $prev in
+    ((ended)) || case $prev in
         --format)
             if [[ $command == diff ]]; then
                 COMPREPLY=($(compgen -W "text csv json" -- "$cur"))
@@ -65,7 +71,7 @@ _brimscan() {
         --threads | --scan | --top | --since | --width | --host | --exclude)
             return
             ;;
-        --exclude-from)
+        --exclude-from | -X)
             COMPREPLY=($(compgen -f -- "$cur"))
             return
             ;;
@@ -75,8 +81,8 @@ _brimscan() {
             ;;
     esac
 
-    if [[ $cur == -* ]]; then
-        COMPREPLY=($(compgen -W "$options --help" -- "$cur"))
+    if [[ $cur == -* ]] && ((!ended)); then
+        COMPREPLY=($(compgen -W "$options --help -h --" -- "$cur"))
         return
     fi
     [[ $command == gauges ]] && return
@@ -87,10 +93,15 @@ _brimscan() {
     fi
 
     # The words that are not options or their values: the drive, and for rescan its path.
-    local i given=0
+    local given=0 past=0
     for ((i = 2; i < cword; i++)); do
+        if ((past)); then
+            ((given++))
+            continue
+        fi
         case ${words[i]} in
-            --format | --threads | --scan | --top | --since | --exclude | --exclude-from | --host) ((i++)) ;;
+            --) past=1 ;;
+            --format | --threads | --scan | --top | --since | --exclude | --exclude-from | -X | --host | --drive | --width) ((i++)) ;;
             -*) ;;
             *) ((given++)) ;;
         esac
