@@ -286,10 +286,10 @@ CLI::Option* add_drive_argument(CLI::App& app, std::string& drive) {
 CLI::Option* add_number(CLI::App& app, const std::string& names, int64_t& value, int64_t least,
                         const std::string& help, int64_t most, const std::string& value_name) {
     const auto check = [least, most](const std::string& text) -> std::string {
-        const bool digits = !text.empty() &&
-                            text.find_first_not_of("0123456789", text[0] == '-' ? 1 : 0) ==
-                                std::string::npos &&
-                            text != "-";
+        const bool digits =
+            !text.empty() &&
+            text.find_first_not_of("0123456789", text[0] == '-' ? 1 : 0) == std::string::npos &&
+            text != "-";
         if (!digits) {
             return "'" + terminal_safe(text) + "' is not a number";
         }
@@ -305,9 +305,7 @@ CLI::Option* add_number(CLI::App& app, const std::string& names, int64_t& value,
     return app
         .add_option_function<std::string>(
             names,
-            [&value](const std::string& text) {
-                value = std::strtoll(text.c_str(), nullptr, 10);
-            },
+            [&value](const std::string& text) { value = std::strtoll(text.c_str(), nullptr, 10); },
             help)
         ->check(CLI::Validator(check, ""))
         ->type_name(value_name);

@@ -12,7 +12,6 @@
 #include "treefile/size_text.h"
 
 #include <CLI/CLI.hpp>
-
 #include <cstdint>
 #include <initializer_list>
 #include <limits>

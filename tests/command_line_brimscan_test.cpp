@@ -246,8 +246,7 @@ TEST_F(DeepDrive, ProgressOnlyOnATerminalAndPlainOnADumbOne) {
         const SetVariable term("TERM", "dumb");
         const ProgramRun dumb = brimscan({"scan", drive}, "", true);
         ASSERT_EQ(dumb.exit_code, 0) << dumb.err;
-        EXPECT_NE(dumb.err.find("\rScanned 13 directories in 0:0"), std::string::npos)
-            << dumb.err;
+        EXPECT_NE(dumb.err.find("\rScanned 13 directories in 0:0"), std::string::npos) << dumb.err;
         EXPECT_EQ(dumb.err.find('\033'), std::string::npos) << dumb.err;
     }
     const ProgramRun piped = brimscan({"scan", drive});
@@ -271,7 +270,8 @@ TEST_F(DeepDrive, QuietStillTellsTheProblems) {
         lchown(drive.c_str(), 65534, 65534);
     }
     chmod((drive + "/near").c_str(), 0);
-    const ProgramRun run = brimscan({"scan", "-q", "--no-database", drive}, "", true, nullptr, true);
+    const ProgramRun run =
+        brimscan({"scan", "-q", "--no-database", drive}, "", true, nullptr, true);
     chmod((drive + "/near").c_str(), 0755);
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, "brimscan: 1 directory could not be read (counted as empty):\r\n  " + drive +
