@@ -25,7 +25,8 @@ int run(const PieArguments& given) {
         std::cerr << "brimscan pie: " << error << '\n';
         return exit_status::not_found;
     }
-    const ScanOptions options = prepare_scan_for_terminal(0, given.quiet);
+    ScanOptions options = prepare_scan_for_terminal(0, given.quiet);
+    refuse_unlistable_root(options, "pie", *letter);
     return pie_command(std::cout, *letter, given.cumulative, options, given.choice, std::cerr,
                        given.units);
 }

@@ -5,6 +5,7 @@
 #include "cli/terminal_text.h"
 #include "platform/drives.h"
 #include "platform/file_replacement.h"
+#include "platform/io_codes.h"
 #include "platform/run_time.h"
 
 #include <cerrno>
@@ -84,28 +85,52 @@ int64_t unreadable_directory_count() {
     return unreadable().count;
 }
 
-bool drive_root_can_be_listed(const char* command, char drive, int& status) {
+namespace {
+
+// The errno of a drive's root that cannot be listed, after a line that names it and the
+// reason on standard error; 0 when it can be, or is not there (the scan tells that as it
+// cannot make its BRIM).
+int root_listing_error(const char* command, char drive) {
     const std::optional<std::string> root = drive_root(drive);
     if (!root) {
-        return true;
+        return 0;
     }
     // Listing takes reading the directory and searching it.
     DIR* listing = opendir(root->c_str());
     if (listing != nullptr) {
         closedir(listing);
         if (access(root->c_str(), X_OK) == 0) {
-            return true;
+            return 0;
         }
     }
     const int error = errno;
-    // A root that is not there goes on to the scan, which tells it as it cannot make its BRIM.
     if (error == ENOENT || error == ENOTDIR) {
-        return true;
+        return 0;
     }
     std::cerr << "brimscan " << command << ": cannot read " << terminal_safe(*root) << ": "
               << std::strerror(error) << '\n';
+    return error;
+}
+
+} // namespace
+
+bool drive_root_can_be_listed(const char* command, char drive, int& status) {
+    const int error = root_listing_error(command, drive);
     status = exit_status::of_errno(error);
-    return false;
+    return error == 0;
+}
+
+void refuse_unlistable_root(ScanOptions& options, const char* command, char drive) {
+    options.before_scan = [before = options.before_scan, command, drive] {
+        // Ended as an expected failure, whose exit status main gives from the noted code.
+        if (const int error = root_listing_error(command, drive); error != 0) {
+            note_failure_code(io::code_of_errno(error));
+            end_program(expected_failure_exit_code());
+        }
+        if (before) {
+            before();
+        }
+    };
 }
 
 void report_unreadable_directories(std::ostream& out) {

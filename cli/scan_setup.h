@@ -24,6 +24,11 @@ int64_t unreadable_directory_count();
 /// root that cannot be listed would record an empty drive as if it were complete.
 bool drive_root_can_be_listed(const char* command, char drive, int& status);
 
+/// Has a scan that the command makes of a drive without a tree file (brimscan tree, pie) ask
+/// drive_root_can_be_listed first, and end the program with its status when the root cannot
+/// be listed: nothing is written or recorded.
+void refuse_unlistable_root(ScanOptions& options, const char* command, char drive);
+
 /// After the run's scan, when it could not read some directories (they count as empty): their
 /// number and the first ten of their paths, as "brimscan: 12 directories could not be read
 /// (counted as empty):" and one indented line each, then "  ..." when there are more.

@@ -72,7 +72,8 @@ int run(const TreeArguments& given) {
         given.width >= 0 ? std::optional<size_t>(static_cast<size_t>(given.width)) : std::nullopt;
     const ViewChoice& choice = given.choice;
     const SizeUnits units = given.units;
-    const ScanOptions options = prepare_scan_for_terminal(0, given.quiet);
+    ScanOptions options = prepare_scan_for_terminal(0, given.quiet);
+    refuse_unlistable_root(options, "tree", *letter);
     std::unique_ptr<DriveSource> source =
         open_view_source("tree", *letter, options, choice, std::cerr);
     if (!source) {

@@ -171,12 +171,22 @@ class ExitStatus : public ::testing::Test {
 
 TEST_F(ExitStatus, ARootThatCannotBeListedIsAnErrorAndNothingIsRecorded) {
     chmod(drive.c_str(), 0);
-    const ProgramRun run = scan_as_user({"scan", drive});
+    // tree and pie scan a drive that has no tree file.
+    for (const char* command : {"scan", "tree", "pie"}) {
+        const ProgramRun run = scan_as_user({command, drive});
+        EXPECT_EQ(run.exit_code, 4) << command;
+        EXPECT_EQ(run.err, "brimscan " + std::string(command) + ": cannot read " + drive +
+                               ": Permission denied\n");
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(std::filesystem::exists(own + "/scans.sqlite"));
+        if (std::filesystem::exists(own + "/cache")) {
+            for (const auto& entry :
+                 std::filesystem::recursive_directory_iterator(own + "/cache")) {
+                EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+            }
+        }
+    }
     chmod(drive.c_str(), 0755);
-    EXPECT_EQ(run.exit_code, 4);
-    EXPECT_EQ(run.err, "brimscan scan: cannot read " + drive + ": Permission denied\n");
-    EXPECT_FALSE(std::filesystem::exists(own + "/scans.sqlite"));
-    EXPECT_FALSE(std::filesystem::exists(own + "/cache"));
 }
 
 TEST_F(ExitStatus, EachKindOfFailureHasItsStatus) {
