@@ -117,9 +117,13 @@ std::string usage_line(const std::string& name, const CLI::App& app) {
     return out + '\n';
 }
 
-std::string option_lines(const CLI::App& app) {
+// A line for each option (positional false) or each argument (true), with its help.
+std::string option_lines(const CLI::App& app, bool positional) {
     std::string out;
     for (const CLI::Option* option : app.get_options()) {
+        if (option->nonpositional() == positional) {
+            continue;
+        }
         std::string names;
         if (!option->nonpositional()) {
             names = option->get_type_name();
@@ -146,8 +150,10 @@ std::string option_lines(const CLI::App& app) {
 }
 
 std::string help_text(const CliCommand& command, const CLI::App& app) {
+    const std::string arguments = option_lines(app, true);
     return usage_line(command.name, app) + "\n" + command.description + "\nOptions:\n" +
-           option_lines(app) + "\n" + wrapped(exit_status_summary, 0) + '\n';
+           option_lines(app, false) + (arguments.empty() ? "" : "\nArguments:\n" + arguments) +
+           "\n" + wrapped(exit_status_summary, 0) + '\n';
 }
 
 void prepare(CLI::App& app) {
