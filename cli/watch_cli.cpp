@@ -59,6 +59,7 @@ struct WatchArguments {
     std::string drive;
     std::string format = "text";
     bool quiet = false;
+    SizeUnits units = SizeUnits::bytes;
 };
 
 int run(const WatchArguments& given) {
@@ -118,8 +119,14 @@ int run(const WatchArguments& given) {
                       << R"(,"why":)" << json_string(batch.why) << R"(,"scan":)" << batch.scan_id
                       << "}\n";
         } else {
-            std::cout << terminal_safe(shown_name(directory)) << '\t' << signed_text(batch.apparent)
-                      << " bytes\t" << signed_text(batch.disk) << " on disk";
+            std::cout << terminal_safe(shown_name(directory)) << '\t';
+            if (given.units == SizeUnits::bytes) {
+                std::cout << signed_text(batch.apparent) << " bytes\t" << signed_text(batch.disk);
+            } else {
+                std::cout << signed_size_text(batch.apparent, given.units) << '\t'
+                          << signed_size_text(batch.disk, given.units);
+            }
+            std::cout << " on disk";
             if (batch.whole_drive) {
                 std::cout << "\t(the whole drive was scanned"
                           << (batch.why.empty() ? "" : ": " + batch.why) << ")";
@@ -150,6 +157,7 @@ CommandRun define(CLI::App& app) {
     auto given = std::make_shared<WatchArguments>();
     add_quiet(app, given->quiet);
     add_choice(app, "--format", given->format, {"text", "json"}, "the form of each batch's line");
+    add_size_units(app, given->units);
     add_drive_argument(app, given->drive);
     return [given] { return run(*given); };
 }
@@ -170,8 +178,9 @@ extern const CliCommand watch_cli{
     "Writes one line per batch to standard output: the directory that holds the changes, and\n"
     "the change of its bytes and of its bytes on disk, signed (tab-separated); with --format\n"
     "json, one JSON object per line with directory, apparent, disk, whole_drive, why and scan\n"
-    "(the id of the scan the batch made). Standard error says when the drive is live, partly\n"
-    "live or no longer watched, and why.\n"
+    "(the id of the scan the batch made), whole bytes whatever --human or --si ask of the\n"
+    "text. Standard error says when the drive is live, partly live or no longer watched, and\n"
+    "why.\n"
     "\n"
     "Ends on an interrupt or a termination, once the changes heard are applied. A second\n"
     "watcher of the same drive is refused with the process id of the first. When the last\n"

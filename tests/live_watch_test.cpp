@@ -684,6 +684,17 @@ TEST_F(WatchCommand, AWatcherKilledHasTheWholeDriveScannedOnRestart) {
     EXPECT_EQ(again.wait_exit(), 0) << again.err();
 }
 
+TEST_F(WatchCommand, HumanSizesInTheTextAndQuietLeavesOutTheStateLines) {
+    Program watch({"watch", "--human", "-q", "C"}, variables);
+    // Nothing says when it is live; a file made before then is caught up with as it starts.
+    drive.file("e/grown", 1'572'864);
+    ASSERT_TRUE(watch.wait_for_output(" on disk\n", 10s)) << watch.out() << watch.err();
+    EXPECT_NE(watch.out().find(drive / "e" + "\t+1.5 MB\t"), std::string::npos) << watch.out();
+    watch.signal(SIGTERM);
+    EXPECT_EQ(watch.wait_exit(), 0) << watch.err();
+    EXPECT_EQ(watch.err(), "");
+}
+
 TEST_F(WatchCommand, ARemovedRootStopsTheWatchingWithItsReason) {
     Program watch({"watch", "C"}, variables);
     ASSERT_TRUE(watch.wait_for_error("is live", 10s)) << watch.err();

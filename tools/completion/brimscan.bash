@@ -44,7 +44,7 @@ _brimscan() {
         import) options="--drive --host --human --si" ;;
         diff) options="--since --top --format --disk-usage --human --si" ;;
         rescan) options="-q --quiet --no-database" ;;
-        watch) options="-q --quiet --format" ;;
+        watch) options="-q --quiet --format --human --si" ;;
         *) return ;;
     esac
 
