@@ -211,10 +211,6 @@ std::string parse_error_text(const CliCommand& command, const CLI::App& app,
     return terminal_safe(what);
 }
 
-std::string number_text(int64_t number) {
-    return number == std::numeric_limits<int64_t>::max() ? "up" : std::to_string(number);
-}
-
 } // namespace
 
 const char* const exit_status_summary =
@@ -302,9 +298,9 @@ CLI::Option* add_number(CLI::App& app, const std::string& names, int64_t& value,
         errno = 0;
         const long long number = std::strtoll(text.c_str(), nullptr, 10);
         if (errno != 0 || number < least || number > most) {
-            return "'" + text + "' is not from " + number_text(least) +
+            return "'" + text + "' is not from " + std::to_string(least) +
                    (most == std::numeric_limits<int64_t>::max() ? " up"
-                                                                : " to " + number_text(most));
+                                                                : " to " + std::to_string(most));
         }
         return {};
     };
