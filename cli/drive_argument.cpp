@@ -1,7 +1,6 @@
 #include "cli/drive_argument.h"
 
 #include "cli/exit_status.h"
-
 #include "db/scan_writer.h"
 #include "platform/drives.h"
 

@@ -1,6 +1,7 @@
 #include "cli/pie_command.h"
 
 #include "charts/select_largest.h"
+#include "cli/exit_status.h"
 #include "cli/terminal_text.h"
 #include "platform/io_codes.h"
 #include "platform/run_time.h"
@@ -41,7 +42,7 @@ int pie_command(std::ostream& out, char drive_letter, bool cumulative, const Sca
         std::unique_ptr<DriveSource> source =
             open_view_source("pie", drive_letter, options, choice, err);
         if (!source) {
-            return 1;
+            return exit_status::not_found;
         }
         // The selection opens a tree file once.
         if (int code = source->hold_open(); code != io::ok) {

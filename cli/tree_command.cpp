@@ -77,7 +77,7 @@ int run(const TreeArguments& given) {
     std::unique_ptr<DriveSource> source =
         open_view_source("tree", *letter, options, choice, std::cerr);
     if (!source) {
-        return scan_failure_exit_code;
+        return exit_status::not_found;
     }
     // The listing reads a tree file twice through one opening.
     if (const int code = source->hold_open(); code != io::ok) {

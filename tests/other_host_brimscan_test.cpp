@@ -62,16 +62,16 @@ TEST_F(OtherHostDrive, TheReadingCommandsShowItsNewestScan) {
     for (const std::string& drive : {"web01:" + dir / "here", std::string("web02:/srv")}) {
         EXPECT_EQ(brimscan({"scans", drive}).out, "") << drive;
         const ProgramRun none = brimscan({"tree", drive});
-        EXPECT_EQ(none.exit_code, 1);
+        EXPECT_EQ(none.exit_code, 3);
         EXPECT_EQ(none.err, "brimscan tree: " + drive + " has no complete scan in " +
                                 std::string(getenv("BRIMVIEW_DB")) + "\n");
     }
     const ProgramRun diff = brimscan({"diff", "web01:/srv"});
-    EXPECT_EQ(diff.exit_code, 1);
+    EXPECT_EQ(diff.exit_code, 3);
     EXPECT_EQ(diff.err.rfind("brimscan diff: web01:/srv has one complete scan (", 0), 0u)
         << diff.err;
     const ProgramRun tree_file = brimscan({"tree", "--tree-file", "web01:/srv"});
-    EXPECT_EQ(tree_file.exit_code, 1);
+    EXPECT_EQ(tree_file.exit_code, 3);
     EXPECT_EQ(tree_file.err,
               "brimscan tree: web01:/srv has no tree file here: it is a scan of another machine\n");
 }
@@ -109,7 +109,7 @@ TEST_F(OtherHostDrive, ALocalPathWithAColonStaysLocal) {
     // colon, a name that cannot be a host's.
     for (const char* text : {"x:/srv", "web01:srv", "_web01:/srv", "we b:/srv"}) {
         const ProgramRun run = brimscan({"scans", text});
-        EXPECT_EQ(run.exit_code, 2) << text;
+        EXPECT_EQ(run.exit_code, 3) << text;
         EXPECT_EQ(run.err, std::string("brimscan scans: ") + text + ": no such directory\n");
     }
 }
