@@ -111,7 +111,7 @@ int run(const DiffArguments& given) {
 
     const std::string path = scan_database_path();
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0 && errno == ENOENT) {
+    if (!sql::is_server_address(path) && stat(path.c_str(), &st) != 0 && errno == ENOENT) {
         return fail(drive + " has no complete scan in " + path + " (brimscan scan makes one)",
                     exit_status::not_found);
     }

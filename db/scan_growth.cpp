@@ -331,7 +331,7 @@ std::optional<ScanComparison> compare_scans(ScanDatabase& database, int64_t olde
     std::string older_error;
     bool older_read = false;
     std::unique_ptr<ScanDatabase> second =
-        ScanDatabase::open_for_reading(database.path(), older_error);
+        ScanDatabase::open_for_reading(database.address(), older_error);
     std::thread older_reader;
     if (second) {
         older_reader =

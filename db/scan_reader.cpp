@@ -52,19 +52,33 @@ std::vector<ScanSummary> scans_where(ScanDatabase& database, const std::string& 
     return scans;
 }
 
+// A drive's complete scans, newest first; on a server, those of the host this program takes
+// as its own.
+std::vector<ScanSummary> drive_scans(ScanDatabase& database, char drive, const char* limit,
+                                     std::string& error) {
+    const std::string& host = database.host_scope();
+    return scans_where(
+        database,
+        std::string("WHERE drive = ?1 AND complete = 1") + (host.empty() ? "" : " AND host = ?2") +
+            " ORDER BY id DESC" + limit,
+        [&](sql::Statement& q) {
+            q.bind(1, std::string_view(&drive, 1));
+            if (!host.empty()) {
+                q.bind(2, host);
+            }
+        },
+        error);
+}
+
 } // namespace
 
 std::vector<ScanSummary> complete_scans(ScanDatabase& database, char drive, std::string& error) {
-    return scans_where(
-        database, "WHERE drive = ? AND complete = 1 ORDER BY id DESC",
-        [&](sql::Statement& q) { q.bind(1, std::string_view(&drive, 1)); }, error);
+    return drive_scans(database, drive, "", error);
 }
 
 std::optional<ScanSummary> newest_complete_scan(ScanDatabase& database, char drive,
                                                 std::string& error) {
-    std::vector<ScanSummary> scans = scans_where(
-        database, "WHERE drive = ? AND complete = 1 ORDER BY id DESC LIMIT 1",
-        [&](sql::Statement& q) { q.bind(1, std::string_view(&drive, 1)); }, error);
+    std::vector<ScanSummary> scans = drive_scans(database, drive, " LIMIT 1", error);
     if (scans.empty()) {
         return std::nullopt;
     }

@@ -45,7 +45,8 @@ struct LargeFile {
 /// to a message naming the database's path when the database cannot be read; error stays empty
 /// when there is simply nothing to return.
 
-/// The drive's newest complete scan (the one begun last of those that finished).
+/// The drive's newest complete scan (the one begun last of those that finished). On a server,
+/// a drive's scans are those of the database's host_scope() alone.
 std::optional<ScanSummary> newest_complete_scan(ScanDatabase& database, char drive,
                                                 std::string& error);
 /// The drive's complete scans, newest first.

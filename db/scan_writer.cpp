@@ -80,14 +80,6 @@ bool ScanWriter::fail(const std::string& message) {
     return false;
 }
 
-std::string local_host_name() {
-    char name[256] = {};
-    if (gethostname(name, sizeof name - 1) != 0 || name[0] == '\0') {
-        return "localhost";
-    }
-    return name;
-}
-
 bool ScanWriter::begin_scan(const ScanStart& start) {
     if (state_ != State::idle) {
         return fail(database_.path() + ": a writer records one scan");
@@ -98,6 +90,9 @@ bool ScanWriter::begin_scan(const ScanStart& start) {
             // The scan row is committed at once, marked incomplete, so that other writers know
             // it is being written and readers do not see it.
             const std::string host = start.host.empty() ? local_host_name() : start.host;
+            if (connection.is_server()) {
+                server_host_ = host;
+            }
             sql::Transaction transaction(connection);
             sql::Statement row(connection,
                                "INSERT INTO scan (drive, root, started, options, writer_pid, "
@@ -119,9 +114,12 @@ bool ScanWriter::begin_scan(const ScanStart& start) {
         insert_linked_.emplace(connection,
                                "INSERT INTO linked_name (scan, dir, name, device, inode, links, "
                                "apparent, disk, mtime) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        // The log is copied into the database beside the writing, not in its commits.
-        checkpointer_ = std::make_unique<WalCheckpointer>(database_.path());
-        connection.on_commit([this](int frames) { wal_frames_ = frames; });
+        // The log is copied into the database beside the writing, not in its commits. A
+        // server keeps its own.
+        if (!connection.is_server()) {
+            checkpointer_ = std::make_unique<WalCheckpointer>(database_.path());
+            connection.on_commit([this](int frames) { wal_frames_ = frames; });
+        }
         return true;
     } catch (const sql::Failure& failure) {
         return fail(failure.what());
@@ -147,7 +145,51 @@ void ScanWriter::bind_row(sql::Statement& insert, int first, const Pending& row)
         .bind(first + 15, f.flags);
 }
 
+// A server takes the rows with COPY, in one round trip per batch.
+void ScanWriter::copy_rows() {
+    sql::Connection& connection = database_.connection();
+    sql::CopyIn rows(connection, "directory",
+                     "scan, idx, parent, depth, name, attr, own_apparent, own_disk, files, "
+                     "subdirs, cum_apparent, cum_disk, cum_dirs, newest_mtime, flags",
+                     columns_per_row);
+    for (const Pending& row : closed_) {
+        const DirectoryFigures& f = row.figures;
+        rows.add(scan_id_);
+        rows.add(row.index);
+        rows.add(row.parent);
+        rows.add(f.depth);
+        rows.add_bytes(row.name);
+        rows.add(f.attr);
+        for (const int64_t value :
+             {f.own_apparent, f.own_disk, f.files, row.subdirs, row.cum_apparent, row.cum_disk,
+              row.cum_dirs, row.newest_mtime, f.flags}) {
+            rows.add(value);
+        }
+    }
+    rows.finish();
+    closed_.clear();
+    sql::CopyIn names(connection, "linked_name",
+                      "scan, dir, name, device, inode, links, apparent, disk, mtime", 9);
+    for (const LinkedName& n : linked_) {
+        names.add(scan_id_);
+        names.add(n.directory);
+        names.add_bytes(n.name);
+        names.add(static_cast<int64_t>(n.device));
+        names.add(static_cast<int64_t>(n.inode));
+        names.add(static_cast<int64_t>(n.links));
+        names.add(n.apparent);
+        names.add(n.disk);
+        names.add(n.mtime);
+    }
+    names.finish();
+    linked_.clear();
+}
+
 void ScanWriter::write_rows() {
+    if (database_.is_server()) {
+        copy_rows();
+        return;
+    }
     size_t at = 0;
     for (; at + rows_per_insert <= closed_.size(); at += rows_per_insert) {
         for (size_t row = 0; row < rows_per_insert; ++row) {
@@ -224,9 +266,16 @@ void ScanWriter::find_leftovers() {
     }
     leftovers_found_ = true;
     sql::Connection& connection = database_.connection();
-    sql::Statement stale(
-        connection, "SELECT id, writer_pid FROM scan WHERE complete = 0 AND id != ? ORDER BY id");
+    // On a server, only this host's: another host's process ids mean nothing here.
+    const std::string& host = server_host_;
+    sql::Statement stale(connection,
+                         std::string("SELECT id, writer_pid FROM scan WHERE complete = 0 AND "
+                                     "id != ?1") +
+                             (host.empty() ? "" : " AND host = ?2") + " ORDER BY id");
     stale.bind(1, scan_id_);
+    if (!host.empty()) {
+        stale.bind(2, host);
+    }
     sql::Statement last(connection, "SELECT max(idx) FROM directory WHERE scan = ?");
     while (stale.step()) {
         if (is_running(stale.column_int64(1))) {
@@ -487,6 +536,21 @@ void ScanWriter::write_rest() {
 }
 
 void ScanWriter::write_largest() {
+    if (database_.is_server()) {
+        sql::CopyIn files(database_.connection(), "large_file",
+                          "scan, rank, path, apparent, disk, mtime", 6);
+        for (size_t rank = 0; rank < ranked_.size(); ++rank) {
+            const Candidate& c = ranked_[rank];
+            files.add(scan_id_);
+            files.add(static_cast<int64_t>(rank));
+            files.add_bytes(c.path);
+            files.add(c.apparent);
+            files.add(c.disk);
+            files.add(c.mtime);
+        }
+        files.finish();
+        return;
+    }
     sql::Statement file(database_.connection(),
                         "INSERT INTO large_file (scan, rank, path, apparent, disk, "
                         "mtime) VALUES (?, ?, ?, ?, ?, ?)");
@@ -595,13 +659,21 @@ bool ScanWriter::finish_scan(int64_t finished_ns) {
 
         // The scans beyond the newest keep are retired: no longer complete and written by
         // nobody, they are the next scan's to remove. Their largest files go at once.
+        // On a server, of this host's scans of the drive letter only.
         std::vector<int64_t> retired;
         {
-            sql::Statement old(connection, "SELECT id FROM scan WHERE drive = ? AND complete = 1 "
-                                           "ORDER BY id DESC LIMIT -1 OFFSET ?");
-            old.bind(1, std::string_view(&drive_, 1)).bind(2, static_cast<int64_t>(keep_));
-            while (old.step()) {
-                retired.push_back(old.column_int64(0));
+            const std::string& host = server_host_;
+            sql::Statement old(
+                connection, std::string("SELECT id FROM scan WHERE drive = ?1 AND complete = 1") +
+                                (host.empty() ? "" : " AND host = ?2") + " ORDER BY id DESC");
+            old.bind(1, std::string_view(&drive_, 1));
+            if (!host.empty()) {
+                old.bind(2, host);
+            }
+            for (int64_t kept = 0; old.step(); ++kept) {
+                if (kept >= keep_) {
+                    retired.push_back(old.column_int64(0));
+                }
             }
         }
         sql::Statement retire(connection,

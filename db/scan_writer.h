@@ -32,9 +32,6 @@ struct ScanStart {
     std::string host;
 };
 
-/// This machine's host name as gethostname gives it; "localhost" when it gives none.
-std::string local_host_name();
-
 /// One directory as the walk hands it over, with its own figures only; the writer works out
 /// the cumulative figures, the parent and the subdirectory count from the pre-order.
 struct DirectoryFigures {
@@ -183,6 +180,7 @@ class ScanWriter {
     void bind_row(sql::Statement& insert, int first, const Pending& row);
     // Writes the rows of closed_ and clears it; inside a transaction.
     void write_rows();
+    void copy_rows();
     void write_closed();
     void remove_scan(int64_t id);
     // Finds the scans whose rows are left for removal, once.
@@ -212,6 +210,9 @@ class ScanWriter {
     int64_t batch_rows_;
     enum class State { idle, scanning, done, failed } state_ = State::idle;
     char drive_ = 'C';
+    /// On a server, the host the scan describes: its history and leftovers are that host's
+    /// alone. Empty for a file.
+    std::string server_host_;
     int64_t scan_id_ = 0;
     int64_t next_index_ = 0;
     int64_t files_ = 0;

@@ -1,13 +1,223 @@
 #include "db/sql_connection.h"
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <utility>
 
 namespace sql {
 
+namespace {
+
+// The types of the columns a server hands over (pg_type's oids).
+constexpr Oid bool_oid = 16;
+constexpr Oid int8_oid = 20;
+constexpr Oid int2_oid = 21;
+constexpr Oid int4_oid = 23;
+
+// How long a connection to a server may take unless its address says otherwise: a server
+// that does not answer must not hold a scan or a view for long.
+constexpr const char* server_connect_timeout = "10";
+
+bool starts_with_word(std::string_view text, std::string_view word) {
+    if (text.size() < word.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < word.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[i])) != word[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A server's reason without libpq's line ends: "ERROR:  ..." as one line.
+std::string one_line(const char* message) {
+    std::string text = message != nullptr ? message : "";
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    for (char& c : text) {
+        if (c == '\n') {
+            c = ' ';
+        }
+    }
+    return text.empty() ? "the server gave no reason" : text;
+}
+
+// ?N and ? as $N, outside quoted text: SQLite numbers a bare ? one more than the largest
+// number before it.
+std::string server_sql(std::string_view sql, int& parameters) {
+    std::string out;
+    out.reserve(sql.size() + 16);
+    parameters = 0;
+    int largest = 0;
+    for (size_t i = 0; i < sql.size(); ++i) {
+        const char c = sql[i];
+        if (c == '\'' || c == '"') {
+            const size_t end = sql.find(c, i + 1);
+            const size_t stop = end == std::string_view::npos ? sql.size() : end + 1;
+            out.append(sql.substr(i, stop - i));
+            i = stop - 1;
+            continue;
+        }
+        if (c != '?') {
+            out += c;
+            continue;
+        }
+        size_t digits = i + 1;
+        while (digits < sql.size() && std::isdigit(static_cast<unsigned char>(sql[digits]))) {
+            ++digits;
+        }
+        int number = largest + 1;
+        if (digits > i + 1) {
+            std::from_chars(sql.data() + i + 1, sql.data() + digits, number);
+        }
+        largest = std::max(largest, number);
+        out += '$';
+        out += std::to_string(number);
+        i = digits - 1;
+    }
+    parameters = largest;
+    return out;
+}
+
+uint64_t big_endian(const char* bytes, int size) {
+    uint64_t value = 0;
+    for (int i = 0; i < size; ++i) {
+        value = (value << 8) | static_cast<unsigned char>(bytes[i]);
+    }
+    return value;
+}
+
+void put_big_endian(std::string& out, uint64_t value, int size) {
+    for (int i = size - 1; i >= 0; --i) {
+        out += static_cast<char>((value >> (8 * i)) & 0xff);
+    }
+}
+
+// Takes a finished command's result: throws with the server's reason unless it succeeded.
+void check_result(const Connection& connection, PGresult* result) {
+    const ExecStatusType status = PQresultStatus(result);
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_COPY_IN) {
+        return;
+    }
+    const std::string reason =
+        one_line(result != nullptr ? PQresultErrorMessage(result)
+                                   : PQerrorMessage(connection.server_handle()));
+    PQclear(result);
+    connection.fail(reason);
+}
+
+} // namespace
+
+bool is_server_address(std::string_view address) {
+    if (starts_with_word(address, "postgresql://") || starts_with_word(address, "postgres://")) {
+        return true;
+    }
+    // key=value: a word of letters and underscores, then '='.
+    size_t i = 0;
+    while (i < address.size() && address[i] == ' ') {
+        ++i;
+    }
+    const size_t word = i;
+    while (i < address.size() &&
+           (std::islower(static_cast<unsigned char>(address[i])) || address[i] == '_')) {
+        ++i;
+    }
+    while (i < address.size() && address[i] == ' ') {
+        ++i;
+    }
+    return i > word && i < address.size() && address[i] == '=';
+}
+
+std::string shown_database_name(const std::string& address) {
+    if (!is_server_address(address)) {
+        return address;
+    }
+    char* parse_error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(address.c_str(), &parse_error);
+    // libpq's reason may quote the address, password and all: it is not repeated.
+    PQfreemem(parse_error);
+    std::string host;
+    std::string port;
+    std::string dbname;
+    std::string user;
+    for (PQconninfoOption* option = options; option != nullptr && option->keyword != nullptr;
+         ++option) {
+        const std::string value = option->val != nullptr ? option->val : "";
+        const std::string_view key = option->keyword;
+        if (key == "host" || (key == "hostaddr" && host.empty())) {
+            host = value;
+        } else if (key == "port") {
+            port = value;
+        } else if (key == "dbname") {
+            dbname = value;
+        } else if (key == "user") {
+            user = value;
+        }
+    }
+    PQconninfoFree(options);
+    const auto fallback = [](std::string& value, const char* variable, const char* otherwise) {
+        if (value.empty()) {
+            const char* given = std::getenv(variable);
+            value = given != nullptr && *given != '\0' ? given : otherwise;
+        }
+    };
+    fallback(host, "PGHOST", "localhost");
+    fallback(port, "PGPORT", "5432");
+    fallback(user, "PGUSER", "");
+    fallback(dbname, "PGDATABASE", user.c_str());
+    return host + "/" + port + "/" + dbname;
+}
+
 Connection::Connection(const std::string& path, OpenMode mode, int busy_timeout_ms,
                        const std::string& file)
-    : path_(path) {
+    : path_(shown_database_name(path)), address_(path) {
+    if (is_server_address(path)) {
+        char* parse_error = nullptr;
+        PQconninfoOption* parsed = PQconninfoParse(path.c_str(), &parse_error);
+        PQfreemem(parse_error);
+        if (parsed == nullptr) {
+            throw Failure(path_ + ": the PostgreSQL address cannot be read (libpq's own "
+                                  "syntax: postgresql://host:port/dbname or key=value pairs)",
+                          0);
+        }
+        PQconninfoFree(parsed);
+        // The address comes after the default, so that what it says wins.
+        const char* keys[] = {"connect_timeout", "dbname", nullptr};
+        const char* values[] = {server_connect_timeout, path.c_str(), nullptr};
+        pg_ = PQconnectdbParams(keys, values, 1);
+        if (pg_ == nullptr || PQstatus(pg_) != CONNECTION_OK) {
+            const std::string reason =
+                pg_ != nullptr ? one_line(PQerrorMessage(pg_)) : "out of memory";
+            PQfinish(pg_);
+            pg_ = nullptr;
+            throw Failure(path_ + ": " + reason, 0);
+        }
+        // The server's notices ("... already exists, skipping") are nothing to show.
+        PQsetNoticeProcessor(
+            pg_, [](void*, const char*) {}, nullptr);
+        path_ = std::string(PQhost(pg_)) + "/" + PQport(pg_) + "/" + PQdb(pg_);
+        std::string setup = "SET lock_timeout = " + std::to_string(std::max(busy_timeout_ms, 1)) +
+                            "; SET client_encoding = 'UTF8'";
+        if (mode == OpenMode::read_only) {
+            setup += "; SET default_transaction_read_only = on";
+        }
+        try {
+            exec(setup);
+        } catch (...) {
+            PQfinish(pg_);
+            pg_ = nullptr;
+            throw;
+        }
+        return;
+    }
+    path_ = path;
     int flags = SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW;
     switch (mode) {
     case OpenMode::read_only:
@@ -33,10 +243,24 @@ Connection::Connection(const std::string& path, OpenMode mode, int busy_timeout_
 }
 
 Connection::~Connection() {
+    if (pg_ != nullptr) {
+        PQfinish(pg_);
+    }
     sqlite3_close_v2(db_);
 }
 
+std::string Connection::next_statement_name() {
+    return "brim_" + std::to_string(++statements_);
+}
+
 void Connection::exec(const std::string& sql) {
+    if (pg_ != nullptr) {
+        if (starts_with_word(sql, "pragma wal_checkpoint")) {
+            return; // the server keeps its own log
+        }
+        check_result(*this, PQexec(pg_, sql.c_str()));
+        return;
+    }
     const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         fail(rc);
@@ -45,6 +269,9 @@ void Connection::exec(const std::string& sql) {
 
 void Connection::on_commit(std::function<void(int frames)> committed) {
     committed_ = std::move(committed);
+    if (pg_ != nullptr) {
+        return;
+    }
     if (!committed_) {
         constexpr int sqlite_default_frames = 1000;
         sqlite3_wal_autocheckpoint(db_, sqlite_default_frames);
@@ -60,14 +287,28 @@ void Connection::on_commit(std::function<void(int frames)> committed) {
 }
 
 bool Connection::is_read_only() const {
+    if (pg_ != nullptr) {
+        return false;
+    }
     return sqlite3_db_readonly(db_, "main") == 1;
 }
 
 int64_t Connection::last_insert_id() const {
+    if (pg_ != nullptr) {
+        // The value the connection's last insert drew from an identity column's sequence.
+        PGresult* result = PQexec(pg_, "SELECT lastval()");
+        check_result(*this, result);
+        const int64_t id = PQntuples(result) == 1 ? std::atoll(PQgetvalue(result, 0, 0)) : 0;
+        PQclear(result);
+        return id;
+    }
     return sqlite3_last_insert_rowid(db_);
 }
 
 void Connection::fail(int rc) const {
+    if (pg_ != nullptr) {
+        throw Failure(path_ + ": " + one_line(PQerrorMessage(pg_)), 0);
+    }
     throw Failure(path_ + ": " + sqlite3_errmsg(db_), rc & 0xff);
 }
 
@@ -76,6 +317,15 @@ void Connection::fail(const std::string& reason) const {
 }
 
 Statement::Statement(Connection& connection, std::string_view sql) : connection_(connection) {
+    if (connection.is_server()) {
+        int count = 0;
+        const std::string text = server_sql(sql, count);
+        name_ = connection.next_statement_name();
+        check_result(connection, PQprepare(connection.server_handle(), name_.c_str(), text.c_str(),
+                                           0, nullptr));
+        parameters_.resize(static_cast<size_t>(count));
+        return;
+    }
     const int rc = sqlite3_prepare_v2(connection.handle(), sql.data(), static_cast<int>(sql.size()),
                                       &stmt_, nullptr);
     if (rc != SQLITE_OK) {
@@ -84,10 +334,31 @@ Statement::Statement(Connection& connection, std::string_view sql) : connection_
 }
 
 Statement::~Statement() {
+    if (connection_.is_server()) {
+        PQclear(result_);
+        // A connection already lost, or in a failed transaction, drops it on its own.
+        if (PQstatus(connection_.server_handle()) == CONNECTION_OK &&
+            PQtransactionStatus(connection_.server_handle()) != PQTRANS_INERROR) {
+            PQclear(PQexec(connection_.server_handle(), ("DEALLOCATE " + name_).c_str()));
+        }
+        return;
+    }
     sqlite3_finalize(stmt_);
 }
 
+void Statement::set(int index, Parameter parameter) {
+    if (index < 1 || static_cast<size_t>(index) > parameters_.size()) {
+        connection_.fail("parameter " + std::to_string(index) + " is not in the statement");
+    }
+    parameters_[static_cast<size_t>(index) - 1] = std::move(parameter);
+}
+
 Statement& Statement::bind(int index, int64_t value) {
+    if (connection_.is_server()) {
+        // As text, which the server reads as whatever integer type the column has.
+        set(index, Parameter{std::to_string(value), false, false});
+        return *this;
+    }
     const int rc = sqlite3_bind_int64(stmt_, index, value);
     if (rc != SQLITE_OK) {
         connection_.fail(rc);
@@ -96,6 +367,10 @@ Statement& Statement::bind(int index, int64_t value) {
 }
 
 Statement& Statement::bind(int index, std::string_view text) {
+    if (connection_.is_server()) {
+        set(index, Parameter{std::string(text), false, false});
+        return *this;
+    }
     const int rc =
         sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     if (rc != SQLITE_OK) {
@@ -105,6 +380,10 @@ Statement& Statement::bind(int index, std::string_view text) {
 }
 
 Statement& Statement::bind_blob(int index, std::span<const char> bytes) {
+    if (connection_.is_server()) {
+        set(index, Parameter{std::string(bytes.data(), bytes.size()), false, true});
+        return *this;
+    }
     // An empty span may have no data pointer, which SQLite would store as NULL: a zero-length
     // blob is what an empty name is.
     static const char nothing = 0;
@@ -117,6 +396,10 @@ Statement& Statement::bind_blob(int index, std::span<const char> bytes) {
 }
 
 Statement& Statement::bind_null(int index) {
+    if (connection_.is_server()) {
+        set(index, Parameter{});
+        return *this;
+    }
     const int rc = sqlite3_bind_null(stmt_, index);
     if (rc != SQLITE_OK) {
         connection_.fail(rc);
@@ -124,7 +407,32 @@ Statement& Statement::bind_null(int index) {
     return *this;
 }
 
+bool Statement::step_on_server() {
+    if (result_ == nullptr) {
+        std::vector<const char*> values;
+        std::vector<int> lengths;
+        std::vector<int> formats;
+        for (const Parameter& p : parameters_) {
+            values.push_back(p.null ? nullptr : p.bytes.c_str());
+            lengths.push_back(static_cast<int>(p.bytes.size()));
+            formats.push_back(p.binary ? 1 : 0);
+        }
+        PGresult* result = PQexecPrepared(connection_.server_handle(), name_.c_str(),
+                                          static_cast<int>(values.size()), values.data(),
+                                          lengths.data(), formats.data(), 1);
+        check_result(connection_, result);
+        result_ = result;
+        row_ = 0;
+    } else {
+        ++row_;
+    }
+    return row_ < PQntuples(result_);
+}
+
 bool Statement::step() {
+    if (connection_.is_server()) {
+        return step_on_server();
+    }
     const int rc = sqlite3_step(stmt_);
     if (rc == SQLITE_ROW) {
         return true;
@@ -142,18 +450,58 @@ void Statement::run() {
 }
 
 void Statement::reset() {
+    if (connection_.is_server()) {
+        PQclear(result_);
+        result_ = nullptr;
+        row_ = -1;
+        return;
+    }
     sqlite3_reset(stmt_);
 }
 
 int64_t Statement::column_int64(int column) const {
+    if (connection_.is_server()) {
+        if (result_ == nullptr || row_ >= PQntuples(result_) ||
+            PQgetisnull(result_, row_, column) != 0) {
+            return 0;
+        }
+        const char* value = PQgetvalue(result_, row_, column);
+        const int size = PQgetlength(result_, row_, column);
+        switch (PQftype(result_, column)) {
+        case int8_oid:
+        case int4_oid:
+        case int2_oid:
+        case bool_oid: {
+            // Signed, big-endian, of the type's size.
+            const uint64_t bits = big_endian(value, size);
+            const int shift = 64 - 8 * size;
+            return shift == 0 ? static_cast<int64_t>(bits)
+                              : static_cast<int64_t>(bits << shift) >> shift;
+        }
+        default:
+            connection_.fail("column " + std::to_string(column) + " is not an integer");
+        }
+    }
     return sqlite3_column_int64(stmt_, column);
 }
 
 bool Statement::column_is_null(int column) const {
+    if (connection_.is_server()) {
+        return result_ == nullptr || row_ >= PQntuples(result_) ||
+               PQgetisnull(result_, row_, column) != 0;
+    }
     return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
 
 std::string_view Statement::column_bytes(int column) const {
+    if (connection_.is_server()) {
+        if (column_is_null(column)) {
+            return {};
+        }
+        // Binary results: text, and bytea, are their bytes as they are.
+        return {PQgetvalue(result_, row_, column),
+                static_cast<size_t>(PQgetlength(result_, row_, column))};
+    }
     const void* data = sqlite3_column_blob(stmt_, column);
     const int size = sqlite3_column_bytes(stmt_, column);
     if (data == nullptr) {
@@ -163,11 +511,16 @@ std::string_view Statement::column_bytes(int column) const {
 }
 
 Transaction::Transaction(Connection& connection) : connection_(connection) {
-    connection_.exec("BEGIN IMMEDIATE");
+    connection_.exec(connection.is_server() ? "BEGIN" : "BEGIN IMMEDIATE");
 }
 
 Transaction::~Transaction() {
-    if (open_) {
+    if (open_ && connection_.is_server()) {
+        // A connection that is gone has no transaction left to end.
+        if (PQstatus(connection_.server_handle()) == CONNECTION_OK) {
+            PQclear(PQexec(connection_.server_handle(), "ROLLBACK"));
+        }
+    } else if (open_) {
         // A rollback cannot fail in a way the caller could act on while it is already leaving
         // through an exception; SQLite rolls back on close in any case.
         sqlite3_exec(connection_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
@@ -175,8 +528,98 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
+    if (connection_.is_server()) {
+        // A transaction that failed part way ends with "ROLLBACK" as COMMIT's answer, which
+        // is no success: the rows are not there.
+        PGresult* result = PQexec(connection_.server_handle(), "COMMIT");
+        check_result(connection_, result);
+        const std::string tag = PQcmdStatus(result);
+        PQclear(result);
+        open_ = false;
+        if (tag != "COMMIT") {
+            connection_.fail("the transaction was rolled back");
+        }
+        return;
+    }
     connection_.exec("COMMIT");
     open_ = false;
+}
+
+CopyIn::CopyIn(Connection& connection, std::string_view table, std::string_view columns,
+               int column_count)
+    : connection_(connection), table_(table), columns_(columns), column_count_(column_count) {
+    if (!connection.is_server()) {
+        connection.fail("COPY is a server's");
+    }
+}
+
+void CopyIn::add(int64_t value) {
+    if (in_row_ == 0) {
+        if (buffer_.empty()) {
+            // The binary format's signature, no flags, no header extension.
+            buffer_.append("PGCOPY\n\377\r\n\0", 11);
+            put_big_endian(buffer_, 0, 4);
+            put_big_endian(buffer_, 0, 4);
+        }
+        put_big_endian(buffer_, static_cast<uint64_t>(column_count_), 2);
+    }
+    put_big_endian(buffer_, 8, 4);
+    put_big_endian(buffer_, static_cast<uint64_t>(value), 8);
+    if (++in_row_ == column_count_) {
+        in_row_ = 0;
+        ++rows_;
+    }
+}
+
+void CopyIn::add_bytes(std::span<const char> bytes) {
+    if (in_row_ == 0) {
+        if (buffer_.empty()) {
+            buffer_.append("PGCOPY\n\377\r\n\0", 11);
+            put_big_endian(buffer_, 0, 4);
+            put_big_endian(buffer_, 0, 4);
+        }
+        put_big_endian(buffer_, static_cast<uint64_t>(column_count_), 2);
+    }
+    put_big_endian(buffer_, bytes.size(), 4);
+    buffer_.append(bytes.data(), bytes.size());
+    if (++in_row_ == column_count_) {
+        in_row_ = 0;
+        ++rows_;
+    }
+}
+
+void CopyIn::finish() {
+    if (rows_ == 0) {
+        buffer_.clear();
+        return;
+    }
+    put_big_endian(buffer_, 0xffff, 2); // the trailer: a field count of -1
+    PGconn* pg = connection_.server_handle();
+    const std::string command = "COPY " + table_ + " (" + columns_ + ") FROM STDIN (FORMAT binary)";
+    check_result(connection_, PQexec(pg, command.c_str()));
+    constexpr size_t chunk = size_t{1} << 20;
+    bool sent = true;
+    for (size_t at = 0; at < buffer_.size() && sent; at += chunk) {
+        const size_t size = std::min(chunk, buffer_.size() - at);
+        sent = PQputCopyData(pg, buffer_.data() + at, static_cast<int>(size)) == 1;
+    }
+    buffer_.clear();
+    rows_ = 0;
+    in_row_ = 0;
+    if (PQputCopyEnd(pg, sent ? nullptr : "the rows could not be sent") != 1) {
+        connection_.fail(one_line(PQerrorMessage(pg)));
+    }
+    // The COPY's own result, then the end of the command.
+    PGresult* result = PQgetResult(pg);
+    bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+    const std::string reason = one_line(ok ? "" : PQresultErrorMessage(result));
+    PQclear(result);
+    while ((result = PQgetResult(pg)) != nullptr) {
+        PQclear(result);
+    }
+    if (!ok) {
+        connection_.fail(reason);
+    }
 }
 
 } // namespace sql

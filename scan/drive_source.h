@@ -69,7 +69,8 @@ class DriveSource : public DirectorySource {
     /// Why the drive's recorded scan is not shown although it was asked for: the database's
     /// path and the reason. Empty when it is shown, and when there is simply none to show.
     const std::string& fallback_reason() const { return fallback_reason_; }
-    /// The scan database the directories come from; empty when they do not.
+    /// The scan database the directories come from, to open it again (a server's address may
+    /// hold a password: messages name it by sql::shown_database_name); empty when they do not.
     virtual std::string database_path() const { return {}; }
     /// The recorded scan shown; nothing when the directories are not a recorded scan.
     virtual const ScanSummary* recorded_scan() const { return nullptr; }

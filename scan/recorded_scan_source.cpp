@@ -186,7 +186,7 @@ std::string RecordedScanSource::read_problem() const {
 std::unique_ptr<DriveSource> RecordedScanSource::open_copy() const {
     std::string problem;
     std::unique_ptr<ScanDatabase> database =
-        ScanDatabase::open_for_reading(database_->path(), problem);
+        ScanDatabase::open_for_reading(database_->address(), problem);
     if (!database) {
         return nullptr;
     }
@@ -216,7 +216,8 @@ std::unique_ptr<RecordedScanSource> open_recorded_scan(char drive_letter, int64_
     const bool charted = drive_root(drive_letter) || other_host_drive(drive_letter);
     const std::string path = scan_database_path();
     struct stat st {};
-    if (!charted || path.empty() || stat(path.c_str(), &st) != 0) {
+    if (!charted || path.empty() ||
+        (!sql::is_server_address(path) && stat(path.c_str(), &st) != 0)) {
         return nullptr; // no database yet: nothing to say
     }
     std::unique_ptr<ScanDatabase> database = ScanDatabase::open_for_reading(path, problem);

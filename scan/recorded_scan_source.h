@@ -30,7 +30,7 @@ class RecordedScanSource final : public DriveSource {
     bool has_disk_usage() const override { return true; }
     NameEncoding name_encoding() const override { return NameEncoding::utf8; }
     char separator() const override { return '/'; }
-    std::string database_path() const override { return database_->path(); }
+    std::string database_path() const override { return database_->address(); }
     const ScanSummary* recorded_scan() const override { return &scan_; }
     int64_t taken_ns() const override { return scan_.finished_ns; }
 

@@ -30,7 +30,7 @@ std::optional<ExpectedScan> last_scan_of(char drive_letter) {
     const std::optional<std::string> root = drive_root(drive_letter);
     const std::string path = scan_database_path();
     struct stat st {};
-    if (!root || path.empty() || stat(path.c_str(), &st) != 0) {
+    if (!root || path.empty() || (!sql::is_server_address(path) && stat(path.c_str(), &st) != 0)) {
         return std::nullopt;
     }
     std::string error;

@@ -4,6 +4,7 @@
 #include "db/scan_reader.h"
 #include "db/scan_writer.h"
 #include "db/shown_name.h"
+#include "pg_server.h"
 #include "scan_child.h"
 #include "scan_db_fixture.h"
 
@@ -70,7 +71,9 @@ int64_t count_rows(const std::string& path, const std::string& sql) {
 class ScanDatabaseTest : public ::testing::Test {
   protected:
     TempDir temp;
-    const std::string path = temp / "brimview/scans.sqlite";
+    const std::string path = test_scan_database(temp, "brimview/scans.sqlite");
+    /// How messages name it.
+    const std::string shown = sql::shown_database_name(path);
 };
 
 TEST_F(ScanDatabaseTest, AScanReadsBackWithItsExactFigures) {
@@ -153,6 +156,9 @@ TEST_F(ScanDatabaseTest, ARefreshedDirectoryMovesTheFiguresAboveIt) {
 }
 
 TEST_F(ScanDatabaseTest, ARangeIsReadThroughThePrimaryKey) {
+    if (testing_on_server()) {
+        GTEST_SKIP() << "SQLite's query plan";
+    }
     ASSERT_NE(write_scan(path, 'C', fixture_drive()), 0);
     auto database = reader(path);
     sql::Statement plan(database->connection(),
@@ -182,7 +188,7 @@ TEST_F(ScanDatabaseTest, AnUnfinishedScanIsNeverSeenAndAbandonedLeavesNothing) {
                   48);
         // A directory out of pre-order fails the scan; it never becomes complete.
         EXPECT_FALSE(writer.add_directory({3, "deep", 0, 0, 0, 0, 0, 0}));
-        EXPECT_EQ(writer.error(), path + ": directory 50 at depth 3 is out of pre-order");
+        EXPECT_EQ(writer.error(), shown + ": directory 50 at depth 3 is out of pre-order");
         EXPECT_FALSE(writer.finish_scan(1));
     }
     EXPECT_EQ(newest_id(path, 'C'), first);
@@ -226,7 +232,7 @@ TEST_F(ScanDatabaseTest, NothingIsAddedAfterTheWalkEnded) {
     ASSERT_TRUE(writer.add_directory({0, "", 0, 0, 0, 0, 0, 0}));
     ASSERT_TRUE(writer.end_walk());
     EXPECT_FALSE(writer.add_file_candidate("/late", 1, 1, 1));
-    EXPECT_EQ(writer.error(), path + ": a file offered after the end of the walk");
+    EXPECT_EQ(writer.error(), shown + ": a file offered after the end of the walk");
     EXPECT_FALSE(writer.finish_scan(2));
 }
 
@@ -383,6 +389,9 @@ TEST_F(ScanDatabaseTest, IdleTimeRemovesLeftoverRowsAheadOfTheBatchesThatOweThem
 }
 
 TEST_F(ScanDatabaseTest, TheLogReachesTheDatabaseFileWhileTheConnectionStaysOpen) {
+    if (testing_on_server()) {
+        GTEST_SKIP() << "SQLite's write-ahead log";
+    }
     std::string error;
     auto database = ScanDatabase::open_for_writing(path, error);
     ASSERT_TRUE(database) << error;
@@ -459,6 +468,9 @@ TEST(ShownName, EachIllFormedPartBecomesOneReplacementCharacter) {
 // 100,000 directories ten to a parent, with figures of the size real trees have: the file's
 // bytes per directory beyond the names' own bytes.
 TEST_F(ScanDatabaseTest, ADirectoryTakesAtMost120BytesBesidesItsName) {
+    if (testing_on_server()) {
+        GTEST_SKIP() << "the bytes of SQLite's file";
+    }
     constexpr int directories = 100'000;
     int64_t name_bytes = 0;
     {

@@ -1,6 +1,7 @@
 // The comparison of two scans in the scan database, its growth rate and its signed figures.
 #include "db/scan_growth.h"
 
+#include "pg_server.h"
 #include "scan_db_fixture.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ int64_t write_scan_with(ScanDatabase& database, char drive, const std::string& r
 class Comparison : public ::testing::Test {
   protected:
     void SetUp() override {
-        database = ScanDatabase::open_for_writing(temp / "scans.sqlite", error);
+        database = ScanDatabase::open_for_writing(test_scan_database(temp), error);
         ASSERT_TRUE(database) << error;
     }
 

@@ -11,6 +11,8 @@ packages=(
   libsqlite3-dev
   # brimscan's command-line parser (header-only: needed to build, not to run)
   libcli11-dev
+  # a scan database on a PostgreSQL server: libpq, and the server the tests start
+  libpq-dev postgresql
   # gzip-compressed exports for brimscan import; the peers whose exports it reads and whose
   # readers open its own, which the tests run
   zlib1g-dev ncdu gdu

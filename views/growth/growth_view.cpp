@@ -41,7 +41,7 @@ std::optional<ChosenScans> choose_earlier_scan(MdiFrame* frame, char drive_lette
         "Drive %1 has no scan to compare yet. Regen Tree scans it; scan it again later to see "
         "what changed.");
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0) {
+    if (!sql::is_server_address(path) && stat(path.c_str(), &st) != 0) {
         tell(frame, filled_in(translated_utf8("GrowthView", none_yet), {drive}));
         return std::nullopt;
     }
