@@ -32,6 +32,7 @@
     X(files)                                                                                       \
     X(export)                                                                                      \
     X(import)                                                                                      \
+    X(push)                                                                                        \
     X(diff)                                                                                        \
     X(rescan)                                                                                      \
     X(watch)

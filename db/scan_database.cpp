@@ -144,8 +144,12 @@ constexpr int64_t server_migration_lock = application_id;
 // Throws for a database that holds other tables of these names and no version, or a newer
 // version than this program knows.
 int check_server_schema(sql::Connection& connection) {
-    sql::Statement table(connection, "SELECT to_regclass('schema_version') IS NOT NULL, "
-                                     "to_regclass('scan') IS NOT NULL");
+    // Read from the catalogue's table, not its caches: another program may have made the
+    // tables a moment ago, while this one waited for the lock of the migration.
+    sql::Statement table(connection,
+                         "SELECT count(*) FILTER (WHERE tablename = 'schema_version'), "
+                         "count(*) FILTER (WHERE tablename = 'scan') FROM pg_catalog.pg_tables "
+                         "WHERE schemaname = current_schema()");
     table.step();
     const bool versioned = table.column_int64(0) != 0;
     const bool has_scans = table.column_int64(1) != 0;

@@ -106,9 +106,19 @@ void check_result(const Connection& connection, PGresult* result) {
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_COPY_IN) {
         return;
     }
-    const std::string reason =
-        one_line(result != nullptr ? PQresultErrorMessage(result)
-                                   : PQerrorMessage(connection.server_handle()));
+    // The server's own words, without its "ERROR:" and the statement quoted after them.
+    const char* primary =
+        result != nullptr ? PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    std::string reason = one_line(primary != nullptr  ? primary
+                                  : result != nullptr ? PQresultErrorMessage(result)
+                                                      : PQerrorMessage(connection.server_handle()));
+    const char* state = result != nullptr ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    if (state != nullptr && std::string_view(state) == "42501") {
+        // insufficient_privilege: a grant or a row-level rule of the database said no.
+        reason += " (refused to the database's user " +
+                  std::string(PQuser(connection.server_handle())) +
+                  " by its grants or row-level security)";
+    }
     PQclear(result);
     connection.fail(reason);
 }
@@ -251,6 +261,22 @@ Connection::~Connection() {
 
 std::string Connection::next_statement_name() {
     return "brim_" + std::to_string(++statements_);
+}
+
+bool Connection::may_copy_into(const std::string& table) {
+    const auto known = copy_allowed_.find(table);
+    if (known != copy_allowed_.end()) {
+        return known->second;
+    }
+    const char* values[] = {table.c_str()};
+    PGresult* result = PQexecParams(pg_, "SELECT row_security_active($1::regclass)", 1, nullptr,
+                                    values, nullptr, nullptr, 0);
+    check_result(*this, result);
+    const bool allowed =
+        PQntuples(result) == 1 && std::string_view(PQgetvalue(result, 0, 0)) == "f";
+    PQclear(result);
+    copy_allowed_[table] = allowed;
+    return allowed;
 }
 
 void Connection::exec(const std::string& sql) {
@@ -551,9 +577,19 @@ CopyIn::CopyIn(Connection& connection, std::string_view table, std::string_view 
     if (!connection.is_server()) {
         connection.fail("COPY is a server's");
     }
+    copy_ = connection.may_copy_into(table_);
 }
 
 void CopyIn::add(int64_t value) {
+    if (!copy_) {
+        values_.push_back(std::to_string(value));
+        formats_.push_back(0);
+        if (++in_row_ == column_count_) {
+            in_row_ = 0;
+            ++rows_;
+        }
+        return;
+    }
     if (in_row_ == 0) {
         if (buffer_.empty()) {
             // The binary format's signature, no flags, no header extension.
@@ -572,6 +608,15 @@ void CopyIn::add(int64_t value) {
 }
 
 void CopyIn::add_bytes(std::span<const char> bytes) {
+    if (!copy_) {
+        values_.emplace_back(bytes.data(), bytes.size());
+        formats_.push_back(1);
+        if (++in_row_ == column_count_) {
+            in_row_ = 0;
+            ++rows_;
+        }
+        return;
+    }
     if (in_row_ == 0) {
         if (buffer_.empty()) {
             buffer_.append("PGCOPY\n\377\r\n\0", 11);
@@ -588,7 +633,41 @@ void CopyIn::add_bytes(std::span<const char> bytes) {
     }
 }
 
+void CopyIn::insert_rows() {
+    constexpr size_t rows_per_insert = 1000;
+    const auto columns = static_cast<size_t>(column_count_);
+    for (size_t first = 0; first < rows_; first += rows_per_insert) {
+        const size_t count = std::min(rows_per_insert, rows_ - first);
+        std::string sql = "INSERT INTO " + table_ + " (" + columns_ + ") VALUES ";
+        std::vector<const char*> values;
+        std::vector<int> lengths;
+        std::vector<int> formats;
+        for (size_t row = 0; row < count; ++row) {
+            sql += row == 0 ? "(" : ", (";
+            for (size_t column = 0; column < columns; ++column) {
+                const size_t field = (first + row) * columns + column;
+                sql += (column == 0 ? "$" : ", $") + std::to_string(row * columns + column + 1);
+                values.push_back(values_[field].c_str());
+                lengths.push_back(static_cast<int>(values_[field].size()));
+                formats.push_back(formats_[field]);
+            }
+            sql += ")";
+        }
+        check_result(connection_, PQexecParams(connection_.server_handle(), sql.c_str(),
+                                               static_cast<int>(values.size()), nullptr,
+                                               values.data(), lengths.data(), formats.data(), 0));
+    }
+}
+
 void CopyIn::finish() {
+    if (!copy_) {
+        insert_rows();
+        rows_ = 0;
+        in_row_ = 0;
+        values_.clear();
+        formats_.clear();
+        return;
+    }
     if (rows_ == 0) {
         buffer_.clear();
         return;

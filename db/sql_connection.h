@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -96,6 +97,9 @@ class Connection {
     void on_commit(std::function<void(int frames)> committed);
     /// A name for the next prepared statement on a server.
     std::string next_statement_name();
+    /// On a server: true when the connection's user may fill table with COPY, which the server
+    /// refuses to a user under row-level security on it. Asked once per table.
+    bool may_copy_into(const std::string& table);
 
   private:
     std::string path_;
@@ -103,6 +107,7 @@ class Connection {
     sqlite3* db_ = nullptr;
     pg_conn* pg_ = nullptr;
     uint64_t statements_ = 0;
+    std::map<std::string, bool> copy_allowed_;
     std::function<void(int)> committed_;
 };
 
@@ -153,8 +158,10 @@ class Statement {
 };
 
 /// Rows that go into one table of a server at once, with COPY in its binary format: one round
-/// trip for any number of rows. The fields of each row are added in the order of the columns.
-/// Nothing is written before finish(); a CopyIn that goes without it writes nothing.
+/// trip for any number of rows. A user under row-level security on the table, whom the server
+/// refuses COPY, sends them as INSERTs of 1,000 rows each instead. The fields of each row are
+/// added in the order of the columns. Nothing is written before finish(); a CopyIn that goes
+/// without it writes nothing.
 class CopyIn {
   public:
     /// columns: "scan, idx, ..."; the connection must be a server's.
@@ -175,9 +182,14 @@ class CopyIn {
     std::string table_;
     std::string columns_;
     int column_count_;
+    bool copy_ = true;
     int in_row_ = 0;
     size_t rows_ = 0;
     std::string buffer_;
+    // Without COPY: each field's bytes, and whether they are binary (else an integer's text).
+    std::vector<std::string> values_;
+    std::vector<int> formats_;
+    void insert_rows();
 };
 
 /// BEGIN IMMEDIATE (BEGIN on a server) on construction; rolls back when it goes without

@@ -117,8 +117,7 @@ bool PgServer::start() {
                              O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         exec_child({bin + "postgres", "-D", dir_->path() + "/data", "-k", dir_->path(), "-p",
                     std::to_string(port_), "-c", "listen_addresses=", "-c", "fsync=off", "-c",
-                    "synchronous_commit=off", "-c", "full_page_writes=off", "-c",
-                    "max_connections=60"},
+                    "full_page_writes=off", "-c", "max_connections=60"},
                    user_ ? user_->uid() : static_cast<uid_t>(-1),
                    user_ ? user_->gid() : static_cast<gid_t>(-1), parent, log);
     }
