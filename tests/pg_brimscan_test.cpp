@@ -285,41 +285,19 @@ TEST_F(OnServer, APushCutOffPartWayLeavesNothingAndTheNextOneCompletesIt) {
               "2\n10\n");
 }
 
-// The roles and rules of docs/database.md: one role per host, named as its scans name the
-// host, that writes only that host's scans; a reader that sees all.
-const char* const row_level_security = R"sql(
-CREATE ROLE brimview_host NOLOGIN;
-CREATE ROLE brimview_reader LOGIN;
-CREATE ROLE web01 LOGIN IN ROLE brimview_host;
-CREATE ROLE web02 LOGIN IN ROLE brimview_host;
-GRANT SELECT ON scan, directory, large_file, linked_name, schema_version, scan_origin
-    TO brimview_reader, brimview_host;
-GRANT INSERT, UPDATE, DELETE ON scan, directory, large_file, linked_name, scan_origin
-    TO brimview_host;
-GRANT USAGE ON SEQUENCE scan_id_seq TO brimview_host;
-ALTER TABLE scan ENABLE ROW LEVEL SECURITY;
-CREATE POLICY everyone_reads ON scan FOR SELECT USING (true);
-CREATE POLICY host_writes_its_own ON scan FOR ALL TO brimview_host
-    USING (host = current_user) WITH CHECK (host = current_user);
-ALTER TABLE scan_origin ENABLE ROW LEVEL SECURITY;
-CREATE POLICY everyone_reads ON scan_origin FOR SELECT USING (true);
-CREATE POLICY host_writes_its_own ON scan_origin FOR ALL TO brimview_host
-    USING (split_part(origin, '/', 1) = current_user)
-    WITH CHECK (split_part(origin, '/', 1) = current_user);
-DO $$
-DECLARE t text;
-BEGIN
-    FOREACH t IN ARRAY ARRAY['directory', 'large_file', 'linked_name'] LOOP
-        EXECUTE format('ALTER TABLE %I ENABLE ROW LEVEL SECURITY', t);
-        EXECUTE format('CREATE POLICY everyone_reads ON %I FOR SELECT USING (true)', t);
-        EXECUTE format('CREATE POLICY host_writes_its_own ON %I FOR ALL TO brimview_host '
-                       'USING (EXISTS (SELECT 1 FROM scan WHERE scan.id = %I.scan '
-                       'AND scan.host = current_user)) '
-                       'WITH CHECK (EXISTS (SELECT 1 FROM scan WHERE scan.id = %I.scan '
-                       'AND scan.host = current_user))', t, t, t);
-    END LOOP;
-END $$;
-)sql";
+// The roles and rules of docs/database.md, as a reader of it would run them: one role per
+// host, named as its scans name the host, that writes only that host's scans; a reader that
+// sees all.
+std::string row_level_security() {
+    const std::string doc = file_text(std::string(BRIM_TEST_DATA) + "/../../docs/database.md");
+    const size_t marker = doc.find("<!-- row-level security -->\n```sql\n");
+    if (marker == std::string::npos) {
+        ADD_FAILURE() << "docs/database.md has no SQL of its row-level security";
+        return {};
+    }
+    const size_t begin = doc.find('\n', doc.find("```sql", marker)) + 1;
+    return doc.substr(begin, doc.find("```", begin) - begin);
+}
 
 std::string as_user(const std::string& address, const std::string& user) {
     const size_t at = address.find(" user=brim ");
@@ -335,7 +313,7 @@ TEST_F(OnServer, AHostsRoleWritesOnlyItsOwnHostsScans) {
     use(owner);
     ASSERT_EQ(brimscan({"scan", "--host", "web01", root}).exit_code, 0);
     int status = 0;
-    const std::string made = server.psql(db, row_level_security, &status);
+    const std::string made = server.psql(db, row_level_security(), &status);
     ASSERT_EQ(status, 0) << made;
 
     use(as_user(owner, "web01"));

@@ -23,7 +23,7 @@ _brimscan() {
         cword=$COMP_CWORD
     fi
 
-    local commands="scan tree gauges pie scans files export import diff rescan watch"
+    local commands="scan tree gauges pie scans files export import push diff rescan watch"
     if ((cword == 1)); then
         if [[ $cur == -* ]]; then
             COMPREPLY=($(compgen -W "--help -h --version" -- "$cur"))
@@ -42,6 +42,7 @@ _brimscan() {
         files) options="--scan --top --human --si" ;;
         export) options="--scan --format" ;;
         import) options="--drive --host --human --si" ;;
+        push) options="--to" ;;
         diff) options="--since --top --format --disk-usage --human --si" ;;
         rescan) options="-q --quiet --no-database" ;;
         watch) options="-q --quiet --format --human --si" ;;
@@ -68,7 +69,7 @@ _brimscan() {
             fi
             return
             ;;
-        --threads | --scan | --top | --since | --width | --host | --exclude)
+        --threads | --scan | --top | --since | --width | --host | --exclude | --to)
             return
             ;;
         --exclude-from | -X)
