@@ -1,4 +1,5 @@
-// Opening the pies and the bar graph on a database scan of 1,000,000 directories: each view is
+// Opening the pies and the bar graph on a database scan of 1,000,000 directories (in a file, or
+// on the PostgreSQL server named by the argument): each view is
 // constructed (its selection or bar table made from the scan), created and painted once, on
 // the offscreen platform. Each must open within 1 s; prints the median and the slowest of
 // several openings of each, the time the database took to write, and the cost of a repaint of
@@ -90,7 +91,8 @@ int main(int argc, char** argv) {
         std::filesystem::temp_directory_path() / ("brim-view-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(root / "drive" / "BRIM");
     const std::string drive = (root / "drive").string();
-    const std::string database = (root / "scans.sqlite").string();
+    // A PostgreSQL address as the argument puts the scan there instead (bench/pg_bench.sh).
+    const std::string database = argc > 1 ? std::string(argv[1]) : (root / "scans.sqlite").string();
     setenv("BRIMVIEW_DB", database.c_str(), 1);
     set_drive_map(DriveMap{{'C', drive}});
     {
@@ -109,9 +111,14 @@ int main(int argc, char** argv) {
     if (!write_database(database, drive)) {
         return 2;
     }
-    std::printf("database of %d directories written in %.0f ms (%.1f MB)\n",
-                1 + top_level * (1 + below_each), ms_since(written_from),
-                static_cast<double>(std::filesystem::file_size(database)) / 1e6);
+    std::printf("database of %d directories written in %.0f ms", 1 + top_level * (1 + below_each),
+                ms_since(written_from));
+    if (argc > 1) {
+        std::printf(" (on %s)\n", sql::shown_database_name(database).c_str());
+    } else {
+        std::printf(" (%.1f MB)\n",
+                    static_cast<double>(std::filesystem::file_size(database)) / 1e6);
+    }
 
     auto* frame = new MdiFrame("Brimview", MenuDescription{});
     frame->resize(900, 700);

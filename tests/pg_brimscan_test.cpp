@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -28,11 +29,11 @@ namespace fs = std::filesystem;
 // Every name below root, and root, last written at one fixed time, so that two scans of the
 // same tree give the same figures whenever they run.
 void fix_times(const std::string& root) {
-    const auto when = fs::file_time_type::clock::now() - std::chrono::hours(24 * 400);
+    const timespec when[2] = {{1'700'000'000, 0}, {1'700'000'000, 0}};
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        fs::last_write_time(entry.path(), when);
+        utimensat(AT_FDCWD, entry.path().c_str(), when, AT_SYMLINK_NOFOLLOW);
     }
-    fs::last_write_time(root, when);
+    utimensat(AT_FDCWD, root.c_str(), when, AT_SYMLINK_NOFOLLOW);
 }
 
 void write_file(const std::string& path, size_t size) {
