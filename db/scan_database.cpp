@@ -234,6 +234,18 @@ std::string server_schema_sql(std::string_view sqlite_sql) {
     return text;
 }
 
+void refresh_server_statistics(sql::Connection& connection) {
+    if (!connection.is_server()) {
+        return;
+    }
+    try {
+        // Not the owner: the server skips the tables with a notice, which is not shown.
+        connection.exec("ANALYZE directory, large_file");
+    } catch (const sql::Failure&) {
+        // Statistics are a matter of speed alone.
+    }
+}
+
 void ScanDatabase::set_host_scope() {
     if (connection_.is_server()) {
         host_scope_ = local_host_name();

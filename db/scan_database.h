@@ -120,5 +120,11 @@ class ScanDatabase {
     std::string host_scope_;
 };
 
+/// On a server, has the planner's statistics of the scans' tables brought up to date, so that a
+/// view that opens a scan just written reads its directories in the primary key's order rather
+/// than sorting a million rows (the server's own autovacuum would take up to a minute). Only
+/// the tables' owner may; for anyone else, and on a file, nothing happens. Never fails.
+void refresh_server_statistics(sql::Connection& connection);
+
 /// This machine's host name as gethostname gives it; "localhost" when it gives none.
 std::string local_host_name();

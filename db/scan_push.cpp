@@ -166,6 +166,7 @@ std::optional<PushOutcome> push_scan(ScanDatabase& from, const ScanSummary& scan
         noted.bind(1, new_id).bind(2, scan_origin_name(scan)).run();
         retire_beyond(connection, scan.drive, host_of(scan), keep);
         transaction.commit();
+        refresh_server_statistics(connection);
         return PushOutcome::pushed;
     } catch (const sql::Failure& failure) {
         error = failure.what();

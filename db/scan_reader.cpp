@@ -226,6 +226,31 @@ std::optional<std::string> ScanRows::path_of(int64_t k) {
 }
 
 int ScanRows::read(int64_t first, int64_t end, const Visit& visit) {
+    // A server hands a statement's rows over all at once: a long range goes a part at a time,
+    // so that the memory it takes stays a few megabytes on any scan.
+    constexpr int64_t rows_per_server_read = 32768;
+    if (database_.is_server() && end - first > rows_per_server_read) {
+        bool stopped = false;
+        for (int64_t from = first; from < end && !stopped;) {
+            const int64_t to = std::min(end, from + rows_per_server_read);
+            const int code = read_part(from, to, [&](int64_t k, const ScannedDirectory& row) {
+                if (!visit(k, row)) {
+                    stopped = true;
+                    return false;
+                }
+                return true;
+            });
+            if (code != io::ok) {
+                return code;
+            }
+            from = to;
+        }
+        return io::ok;
+    }
+    return read_part(first, end, visit);
+}
+
+int ScanRows::read_part(int64_t first, int64_t end, const Visit& visit) {
     if (first >= end) {
         return io::ok;
     }

@@ -146,6 +146,8 @@ class ScanRows {
     const std::string& error() const { return error_; }
 
   private:
+    int read_part(int64_t first, int64_t end, const Visit& visit);
+
     ScanDatabase& database_;
     int64_t scan_;
     int64_t count_ = -2;

@@ -685,6 +685,7 @@ bool ScanWriter::finish_scan(int64_t finished_ns) {
         }
         transaction.commit();
         state_ = State::done;
+        refresh_server_statistics(connection);
         return true;
     } catch (const sql::Failure& failure) {
         return fail(failure.what());

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <endian.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <utility>
@@ -143,6 +144,21 @@ bool is_server_address(std::string_view address) {
         ++i;
     }
     return i > word && i < address.size() && address[i] == '=';
+}
+
+bool address_holds_password(const std::string& address) {
+    char* parse_error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(address.c_str(), &parse_error);
+    PQfreemem(parse_error);
+    bool holds = false;
+    for (PQconninfoOption* option = options; option != nullptr && option->keyword != nullptr;
+         ++option) {
+        holds = holds || (std::string_view(option->keyword) == "password" &&
+                          option->val != nullptr && *option->val != '\0');
+    }
+    PQconninfoFree(options);
+    // An address libpq cannot read is not known to be free of one.
+    return holds || options == nullptr;
 }
 
 std::string shown_database_name(const std::string& address) {
@@ -449,10 +465,15 @@ bool Statement::step_on_server() {
         check_result(connection_, result);
         result_ = result;
         row_ = 0;
+        rows_ = PQntuples(result);
+        types_.resize(static_cast<size_t>(PQnfields(result)));
+        for (size_t column = 0; column < types_.size(); ++column) {
+            types_[column] = PQftype(result, static_cast<int>(column));
+        }
     } else {
         ++row_;
     }
-    return row_ < PQntuples(result_);
+    return row_ < rows_;
 }
 
 bool Statement::step() {
@@ -480,6 +501,7 @@ void Statement::reset() {
         PQclear(result_);
         result_ = nullptr;
         row_ = -1;
+        rows_ = 0;
         return;
     }
     sqlite3_reset(stmt_);
@@ -487,13 +509,18 @@ void Statement::reset() {
 
 int64_t Statement::column_int64(int column) const {
     if (connection_.is_server()) {
-        if (result_ == nullptr || row_ >= PQntuples(result_) ||
+        if (row_ >= rows_ || column < 0 || static_cast<size_t>(column) >= types_.size() ||
             PQgetisnull(result_, row_, column) != 0) {
             return 0;
         }
         const char* value = PQgetvalue(result_, row_, column);
+        if (types_[static_cast<size_t>(column)] == int8_oid) {
+            uint64_t bits = 0;
+            std::memcpy(&bits, value, sizeof bits);
+            return static_cast<int64_t>(be64toh(bits));
+        }
         const int size = PQgetlength(result_, row_, column);
-        switch (PQftype(result_, column)) {
+        switch (types_[static_cast<size_t>(column)]) {
         case int8_oid:
         case int4_oid:
         case int2_oid:
@@ -513,8 +540,7 @@ int64_t Statement::column_int64(int column) const {
 
 bool Statement::column_is_null(int column) const {
     if (connection_.is_server()) {
-        return result_ == nullptr || row_ >= PQntuples(result_) ||
-               PQgetisnull(result_, row_, column) != 0;
+        return row_ >= rows_ || PQgetisnull(result_, row_, column) != 0;
     }
     return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }

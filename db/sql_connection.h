@@ -42,6 +42,9 @@ enum class OpenMode {
 /// postgres://, or a libpq string of key=value pairs ("host=db dbname=scans").
 bool is_server_address(std::string_view address);
 
+/// True when a server address gives a password (a URI's user:password@, password=...).
+bool address_holds_password(const std::string& address);
+
 /// How messages name a database: a file by its path; a server address as host/port/dbname
 /// ("db.example.com/5432/scans"), never with a user's password or other options.
 std::string shown_database_name(const std::string& address);
@@ -155,6 +158,8 @@ class Statement {
     std::vector<Parameter> parameters_;
     pg_result* result_ = nullptr;
     int row_ = -1;
+    int rows_ = 0;
+    std::vector<unsigned int> types_;
 };
 
 /// Rows that go into one table of a server at once, with COPY in its binary format: one round
