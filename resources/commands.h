@@ -25,6 +25,7 @@ constexpr int files_in_space_map = 1057;   ///< the space map gives the largest 
 constexpr int tree_file_on_drive = 1059;   ///< the current drive's tree file in its own BRIM
 constexpr int excluded_directories = 1058; ///< the patterns the scans of the drive leave out
 constexpr int live_updates = 1060;         ///< the current drive is watched and its views follow
+constexpr int scan_database = 1066;        ///< where scans are recorded: a file or a server
 // The Directory menu: commands on the active view's selected directory.
 constexpr int open_in_file_manager = 1061;
 constexpr int copy_path = 1062;

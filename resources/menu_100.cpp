@@ -39,6 +39,7 @@ const MenuDescription& menu_100() {
              {QT_TRANSLATE_NOOP("Menu", "Tree File &on the Drive"), cmd::tree_file_on_drive},
              {QT_TRANSLATE_NOOP("Menu", "E&xcluded Directories..."), cmd::excluded_directories},
              {QT_TRANSLATE_NOOP("Menu", "Li&ve Updates"), cmd::live_updates},
+             {QT_TRANSLATE_NOOP("Menu", "Scan Data&base..."), cmd::scan_database},
          }},
         {QT_TRANSLATE_NOOP("Menu", "&Directory"),
          {

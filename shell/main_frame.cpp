@@ -24,6 +24,7 @@
 #include "shell/exclusion_dialog.h"
 #include "shell/live_drive.h"
 #include "shell/ribbon.h"
+#include "shell/scan_database_dialog.h"
 #include "shell/shared_state.h"
 #include "shell/view_factory.h"
 #include "shell/wait_progress.h"
@@ -53,6 +54,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 
 namespace {
@@ -115,6 +117,10 @@ MainFrame::MainFrame()
         QMetaObject::invokeMethod(
             this, [this] { report_tree_file_problem(); }, Qt::QueuedConnection);
     };
+
+    const char* given_database = std::getenv("BRIMVIEW_DB");
+    database_from_environment_ = given_database != nullptr && *given_database != '\0';
+    use_stored_scan_database(database_from_environment_);
 
     // Every scan the frame or a view starts leaves out what the user gave for its drive.
     scan_options_.drive_exclusions = [](char letter) { return stored_exclusions(letter); };
@@ -192,6 +198,7 @@ MainFrame::MainFrame()
 
     // Guarded: the patterns change what a scan running meanwhile leaves out.
     on_guarded_command(cmd::excluded_directories, [this] { edit_exclusions(); });
+    on_guarded_command(cmd::scan_database, [this] { edit_scan_database(); });
 
     commands().on_command(cmd::exit, [this] { close(); });
 
@@ -576,6 +583,15 @@ void MainFrame::edit_exclusions() {
         live_->pause();
         store_exclusions(letter, patterns);
         live_->resume();
+    }
+}
+
+void MainFrame::edit_scan_database() {
+    std::string address = stored_scan_database();
+    Application* app = Application::instance();
+    if (app != nullptr && app->exec_dialog(new ScanDatabaseDialog(this, address)) == IDOK) {
+        store_scan_database(address);
+        use_stored_scan_database(database_from_environment_);
     }
 }
 

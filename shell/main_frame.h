@@ -235,6 +235,9 @@ class MainFrame : public MdiFrame {
     /// Options > Excluded Directories...: the dialog of the current drive's patterns, stored on
     /// OK; the next scan of the drive leaves out what they match.
     void edit_exclusions();
+    /// Options > Scan Database...: the address stored, and used unless the environment named
+    /// the database as the program started.
+    void edit_scan_database();
     /// Makes the two measure items a group of radio items, the chosen one checked.
     void make_measure_items();
     /// The view commands, one row of a table each: each opens its view of the current drive in
@@ -267,6 +270,8 @@ class MainFrame : public MdiFrame {
     ListingOrdering ordering_ = ListingOrdering::file_system;
     bool files_in_space_map_ = false;
     bool live_updates_ = true;
+    /// BRIMVIEW_DB was set, not empty, as the frame was made: it comes before the stored choice.
+    bool database_from_environment_ = false;
     std::unique_ptr<LiveDrive> live_;
     QPointer<Dialog> wait_dialog_; // cleared should anything else ever take the dialog away
     /// Cancel was pressed in the wait dialog shown now: the scan stops (scan_options_'s

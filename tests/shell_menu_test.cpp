@@ -54,6 +54,7 @@ const std::vector<MenuRow> menu_table = {
     {"&Options", "Tree File &on the Drive", 1059},
     {"&Options", "E&xcluded Directories...", 1058},
     {"&Options", "Li&ve Updates", 1060},
+    {"&Options", "Scan Data&base...", 1066},
     {"&Directory", "&Open in File Manager", 1061},
     {"&Directory", "&Copy Path", 1062},
     {"&Directory", "C&hart This Directory", 1063},

@@ -660,6 +660,10 @@ It holds %2 in %3 files.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>Scan Data&amp;base...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>&amp;Directory</source>
         <translation type="unfinished"></translation>
     </message>
