@@ -4,6 +4,7 @@
 #include "scan/drive_source.h"
 
 #include "charts/select_largest.h"
+#include "pg_server.h"
 #include "platform/drives.h"
 #include "platform/io_codes.h"
 #include "scan/drive_changes.h"
@@ -53,7 +54,9 @@ class ViewedDatabase : public ::testing::Test {
         if (const char* given = std::getenv("BRIMVIEW_DB")) {
             given_db = given;
         }
-        setenv("BRIMVIEW_DB", (drive.root() + ".scans.sqlite").c_str(), 1);
+        database = testing_on_server() ? shared_pg_server().make_database()
+                                       : drive.root() + ".scans.sqlite";
+        setenv("BRIMVIEW_DB", database.c_str(), 1);
     }
     void TearDown() override {
         given_db ? setenv("BRIMVIEW_DB", given_db->c_str(), 1) : unsetenv("BRIMVIEW_DB");
@@ -69,6 +72,8 @@ class ViewedDatabase : public ::testing::Test {
     }
 
     ScanDrive drive;
+    /// The scan database the drive's scans go to: a file beside it, or a server's.
+    std::string database;
     std::optional<std::string> given_db;
 };
 
@@ -194,7 +199,9 @@ TEST_F(ViewedDatabase, TheSourceIsChosenOnceAndSaysWhyItFellBack) {
     EXPECT_EQ(problem, "");
 
     // A database that cannot be read leaves the tree file, and the reason names its path.
-    const std::string database = drive.root() + ".scans.sqlite";
+    if (testing_on_server()) {
+        return; // a server's database is not damaged by writing bytes into a file
+    }
     std::filesystem::remove(database + "-wal");
     std::filesystem::remove(database + "-shm");
     {
