@@ -227,25 +227,39 @@ std::optional<std::string> ScanRows::path_of(int64_t k) {
 
 int ScanRows::read(int64_t first, int64_t end, const Visit& visit) {
     // A server hands a statement's rows over all at once: a long range goes a part at a time,
-    // so that the memory it takes stays a few megabytes on any scan.
+    // so that the memory it takes stays a few megabytes on any scan, the server reading the
+    // next part while this one is handed over.
     constexpr int64_t rows_per_server_read = 32768;
     if (database_.is_server() && end - first > rows_per_server_read) {
-        bool stopped = false;
-        for (int64_t from = first; from < end && !stopped;) {
-            const int64_t to = std::min(end, from + rows_per_server_read);
-            const int code = read_part(from, to, [&](int64_t k, const ScannedDirectory& row) {
-                if (!visit(k, row)) {
-                    stopped = true;
-                    return false;
-                }
-                return true;
-            });
-            if (code != io::ok) {
-                return code;
+        try {
+            if (!range_) {
+                range_ =
+                    std::make_unique<sql::Statement>(database_.connection(), directory_range_sql);
             }
-            from = to;
+            std::vector<std::vector<int64_t>> parts;
+            for (int64_t from = first; from < end; from += rows_per_server_read) {
+                parts.push_back({scan_, from, std::min(end, from + rows_per_server_read)});
+            }
+            int64_t expected = first;
+            bool stopped = false;
+            std::string name;
+            range_->run_each(parts, [&] {
+                ScannedDirectory directory = directory_of_row(*range_);
+                if (directory.index != expected) {
+                    return false; // a row missing: what came before it was handed over
+                }
+                name = shown_name(directory.native_name);
+                directory.name = name;
+                ++expected;
+                stopped = !visit(directory.index, directory);
+                return !stopped;
+            });
+            return stopped || expected == end ? io::ok : io::read_error;
+        } catch (const sql::Failure& failure) {
+            error_ = failure.what();
+            range_.reset();
+            return io::not_open;
         }
-        return io::ok;
     }
     return read_part(first, end, visit);
 }

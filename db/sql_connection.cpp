@@ -449,6 +449,127 @@ Statement& Statement::bind_null(int index) {
     return *this;
 }
 
+void Statement::take_result(PGresult* result) {
+    PQclear(result_);
+    result_ = result;
+    row_ = 0;
+    rows_ = result != nullptr ? PQntuples(result) : 0;
+    types_.resize(result != nullptr ? static_cast<size_t>(PQnfields(result)) : 0);
+    for (size_t column = 0; column < types_.size(); ++column) {
+        types_[column] = PQftype(result, static_cast<int>(column));
+    }
+}
+
+void Statement::run_each(const std::vector<std::vector<int64_t>>& binds,
+                         const std::function<bool()>& on_row) {
+    if (connection_.is_server()) {
+        run_each_on_server(binds, on_row);
+        return;
+    }
+    for (const std::vector<int64_t>& set : binds) {
+        reset();
+        for (size_t i = 0; i < set.size(); ++i) {
+            bind(static_cast<int>(i) + 1, set[i]);
+        }
+        while (step()) {
+            if (!on_row()) {
+                reset();
+                return;
+            }
+        }
+        reset();
+    }
+}
+
+void Statement::run_each_on_server(const std::vector<std::vector<int64_t>>& binds,
+                                   const std::function<bool()>& on_row) {
+    reset();
+    PGconn* pg = connection_.server_handle();
+    // Two runs in flight at most: one whose rows are read, the next the server works on. Each
+    // ends with a sync of its own, so that one run's failure leaves the next alone.
+    constexpr size_t ahead = 2;
+    if (PQenterPipelineMode(pg) != 1) {
+        connection_.fail(one_line(PQerrorMessage(pg)));
+    }
+    size_t sent = 0;
+    const auto send_next = [&] {
+        const std::vector<int64_t>& set = binds[sent++];
+        std::vector<std::string> texts;
+        for (const int64_t value : set) {
+            texts.push_back(std::to_string(value));
+        }
+        std::vector<const char*> values;
+        for (const std::string& text : texts) {
+            values.push_back(text.c_str());
+        }
+        return PQsendQueryPrepared(pg, name_.c_str(), static_cast<int>(values.size()),
+                                   values.data(), nullptr, nullptr, 1) == 1 &&
+               PQpipelineSync(pg) == 1;
+    };
+    std::string failure;
+    bool stopped = false;
+    size_t finished = 0;
+    // Sends the runs up to the one before limit.
+    const auto send_due = [&](size_t limit) {
+        while (sent < binds.size() && sent < limit) {
+            if (!send_next()) {
+                failure = one_line(PQerrorMessage(pg));
+                return false;
+            }
+        }
+        return true;
+    };
+    // Reads one run's results to its sync; its rows go to on_row unless the reading stopped.
+    const auto read_run = [&] {
+        for (PGresult* result; (result = PQgetResult(pg)) != nullptr;) {
+            const ExecStatusType status = PQresultStatus(result);
+            if (status == PGRES_TUPLES_OK && !stopped && failure.empty()) {
+                take_result(result);
+                // The next run goes once half of this one's rows are handed over: a reading
+                // that stops at its first rows sends nothing it would have to drop.
+                const int half = rows_ / 2;
+                for (; row_ < rows_; ++row_) {
+                    if (row_ == half && !send_due(finished + ahead)) {
+                        break;
+                    }
+                    if (!on_row()) {
+                        stopped = true;
+                        break;
+                    }
+                }
+                take_result(nullptr);
+                continue;
+            }
+            if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && failure.empty()) {
+                const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+                failure = one_line(primary != nullptr ? primary : PQresultErrorMessage(result));
+            }
+            PQclear(result);
+        }
+        PGresult* sync = PQgetResult(pg);
+        if (PQresultStatus(sync) != PGRES_PIPELINE_SYNC && failure.empty()) {
+            failure = one_line(PQerrorMessage(pg));
+        }
+        PQclear(sync);
+    };
+    while (finished < binds.size() && !stopped && failure.empty()) {
+        if (!send_due(finished + 1)) {
+            break;
+        }
+        read_run();
+        ++finished;
+    }
+    // What was sent beyond is read and dropped: the connection must be left idle.
+    for (; finished < sent; ++finished) {
+        read_run();
+    }
+    take_result(nullptr);
+    PQexitPipelineMode(pg);
+    if (!failure.empty()) {
+        connection_.fail(failure);
+    }
+}
+
 bool Statement::step_on_server() {
     if (result_ == nullptr) {
         std::vector<const char*> values;
@@ -463,13 +584,7 @@ bool Statement::step_on_server() {
                                           static_cast<int>(values.size()), values.data(),
                                           lengths.data(), formats.data(), 1);
         check_result(connection_, result);
-        result_ = result;
-        row_ = 0;
-        rows_ = PQntuples(result);
-        types_.resize(static_cast<size_t>(PQnfields(result)));
-        for (size_t column = 0; column < types_.size(); ++column) {
-            types_[column] = PQftype(result, static_cast<int>(column));
-        }
+        take_result(result);
     } else {
         ++row_;
     }

@@ -134,6 +134,13 @@ class Statement {
     bool step();
     /// Runs a statement that returns no rows, then resets it for the next binds.
     void run();
+    /// Runs the statement once for each set of integer binds (bound from 1), in order, calling
+    /// on_row for each row (read with column_*); on_row returning false stops it. On a server
+    /// the next run is sent before the rows of one are read, so that the server works on it
+    /// meanwhile; on_row must not use the connection. The binds are left as the last set had
+    /// them. Throws Failure.
+    void run_each(const std::vector<std::vector<int64_t>>& binds,
+                  const std::function<bool()>& on_row);
     /// Makes the statement ready to run again; the binds stay.
     void reset();
 
@@ -150,6 +157,9 @@ class Statement {
     };
     void set(int index, Parameter parameter);
     bool step_on_server();
+    void take_result(pg_result* result);
+    void run_each_on_server(const std::vector<std::vector<int64_t>>& binds,
+                            const std::function<bool()>& on_row);
 
     Connection& connection_;
     sqlite3_stmt* stmt_ = nullptr;

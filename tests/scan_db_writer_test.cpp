@@ -155,6 +155,54 @@ TEST_F(ScanDatabaseTest, ARefreshedDirectoryMovesTheFiguresAboveIt) {
     EXPECT_EQ(rows[4].cum_apparent, 7) << "a directory beside it keeps its figures";
 }
 
+// Longer than a server reads at a time: the parts join up in order, a reading that stops is
+// stopped, and a row missing from the middle is a read error after those before it.
+TEST_F(ScanDatabaseTest, ALongRangeIsHandedOverWholeInOrder) {
+    constexpr int64_t count = 100'000;
+    std::vector<FixtureDirectory> drive = {{0, "", 0, 0, 0, 0}};
+    for (int64_t k = 1; k < count; ++k) {
+        drive.push_back({k % 3 == 1 ? 1 : 2, "d" + std::to_string(k), k, k, 1, k});
+    }
+    const int64_t id = write_scan(path, 'C', drive);
+    ASSERT_NE(id, 0);
+    auto database = reader(path);
+    ScanRows source(*database, id);
+    int64_t next = 0;
+    bool in_order = true;
+    EXPECT_EQ(source.read(0, count,
+                          [&](int64_t k, const ScannedDirectory& d) {
+                              in_order = in_order && k == next && d.index == next &&
+                                         d.own_apparent == next &&
+                                         d.name == (k == 0 ? "" : "d" + std::to_string(k));
+                              ++next;
+                              return true;
+                          }),
+              0)
+        << source.error();
+    EXPECT_TRUE(in_order);
+    EXPECT_EQ(next, count);
+    int64_t handed = 0;
+    EXPECT_EQ(
+        source.read(10, count, [&](int64_t, const ScannedDirectory&) { return ++handed < 50'000; }),
+        0);
+    EXPECT_EQ(handed, 50'000);
+    // The connection is left as it was: a short read works at once.
+    EXPECT_EQ(rows_of(source, 5, 7).size(), 2u);
+
+    {
+        std::string error;
+        auto writer = ScanDatabase::open_for_writing(path, error);
+        ASSERT_TRUE(writer) << error;
+        sql::Statement remove(writer->connection(),
+                              "DELETE FROM directory WHERE scan = ?1 AND idx = ?2");
+        remove.bind(1, id).bind(2, 70'000).run();
+    }
+    handed = 0;
+    EXPECT_EQ(source.read(0, count, [&](int64_t, const ScannedDirectory&) { return ++handed > 0; }),
+              100);
+    EXPECT_EQ(handed, 70'000);
+}
+
 TEST_F(ScanDatabaseTest, ARangeIsReadThroughThePrimaryKey) {
     if (testing_on_server()) {
         GTEST_SKIP() << "SQLite's query plan";
