@@ -2,6 +2,7 @@
 
 #include "cli/drive_argument.h"
 #include "cli/exit_status.h"
+#include "db/sql_connection.h"
 #include "platform/drives.h"
 #include "scan/recorded_scan_source.h"
 
@@ -53,6 +54,9 @@ std::optional<DatabaseScan> open_database_scan(char drive, std::optional<int64_t
 }
 
 int database_failure_status(const std::string& path) {
+    if (sql::is_server_address(path)) {
+        return exit_status::io_error; // a server that cannot be reached or refuses
+    }
     struct stat st {};
     if (stat(path.c_str(), &st) == 0) {
         return exit_status::io_error;

@@ -61,6 +61,7 @@ TEST(CommandLine, EveryCommandHasHelpAndTellsAWrongOptionOrValueInOneLine) {
         {"export", {{"--format", "xml", "C"}, "--format: 'xml' is not one of csv, json, ncdu"}},
         {"import", {{"--drive", "A", "file"}, "--drive takes a drive letter from C to Z"}},
         {"diff", {{"--top", "-1", "C"}, "--top: '-1' is not from 0 up"}},
+        {"push", {{"C", "--to"}, "--to needs a value (ADDRESS)"}},
         {"rescan", {{"--no-database=maybe", "C", "x"}, "--no-database"}},
         {"watch", {{"--format", "xml", "C"}, "--format: 'xml' is not one of text, json"}},
     };

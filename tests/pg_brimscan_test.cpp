@@ -143,7 +143,7 @@ TEST_F(OnServer, AnAddressWithAPasswordIsNeverShown) {
         EXPECT_EQ(scan.err.find("s3cret"), std::string::npos) << scan.err;
         EXPECT_NE(scan.err.find("the scan is not recorded"), std::string::npos) << scan.err;
         const ProgramRun scans = brimscan({"scans", root});
-        EXPECT_EQ(scans.exit_code, 1);
+        EXPECT_EQ(scans.exit_code, 5);
         EXPECT_EQ(scans.err.find("s3cret"), std::string::npos) << scans.err;
         const ProgramRun push = brimscan({"push", root, "--to", database});
         EXPECT_EQ((push.out + push.err).find("s3cret"), std::string::npos) << push.err;
@@ -271,7 +271,7 @@ TEST_F(OnServer, APushCutOffPartWayLeavesNothingAndTheNextOneCompletesIt) {
     }
     ASSERT_EQ(waiting, 1);
     holder.exec("SELECT pg_terminate_backend(pid) FROM pg_locks WHERE NOT granted");
-    EXPECT_EQ(wait_for(push), 1);
+    EXPECT_EQ(wait_for(push), 5);
     EXPECT_NE(file_text(temp / "push.out").find("brimscan push: scan 2: "), std::string::npos)
         << file_text(temp / "push.out");
     lock.commit();
@@ -339,7 +339,7 @@ TEST_F(OnServer, AHostsRoleWritesOnlyItsOwnHostsScans) {
     use(temp / "local.sqlite");
     ASSERT_EQ(brimscan({"scan", "--host", "web01", root}).exit_code, 0);
     const ProgramRun push = brimscan({"push", root, "--to", as_user(owner, "web02")});
-    EXPECT_EQ(push.exit_code, 1);
+    EXPECT_EQ(push.exit_code, 5);
     EXPECT_NE(push.err.find("row-level security policy"), std::string::npos) << push.err;
 
     EXPECT_EQ(server.psql(db,
