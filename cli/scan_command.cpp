@@ -47,6 +47,7 @@ struct ScanArguments {
     std::vector<std::string> exclude;
     std::vector<std::string> exclude_from;
     std::optional<std::string> host;
+    std::string method = "auto";
 };
 
 int run(const ScanArguments& given) {
@@ -83,6 +84,13 @@ int run(const ScanArguments& given) {
     options.record_in_database = record;
     options.exclude = std::move(exclude);
     options.host = given.host.value_or(std::string());
+    options.method = given.method == "tables" ? ScanMethod::tables
+                     : given.method == "walk"   ? ScanMethod::walk
+                                                : ScanMethod::automatic;
+    options.method_fallback = [](const std::string& line) {
+        std::cerr << "brimscan scan: the scan walks the directories: " << terminal_safe(line)
+                  << '\n';
+    };
     if (record && set_aside) {
         set_damaged_database_aside();
     }
@@ -135,6 +143,9 @@ CommandRun define(CLI::App& app) {
     add_values(app, "-X,--exclude-from", given->exclude_from, "FILE",
                "leave out what the patterns in FILE match, one a line (may be repeated)");
     add_text(app, "--host", given->host, "NAME", "record the scan as one of host NAME's files");
+    add_choice(app, "--method", given->method, {"auto", "tables", "walk"},
+               "tables: read an ext4 file system's own tables where it may be read; walk: "
+               "walk the directories; auto (the default) walks for now");
     add_drive_argument(app, given->drive);
     return [given] { return run(*given); };
 }
@@ -172,6 +183,15 @@ extern const CliCommand scan_cli{
     "bytes, a file of several hard links counted once. --no-database leaves it out.\n"
     "--host NAME records the scan as one of host NAME's files (by default this machine's\n"
     "name, as hostname gives it), as brimscan scans shows it.\n"
+    "--method tables reads the inode tables and directory blocks of an ext4 file system\n"
+    "when the drive is its whole (its root is the file system's root) and you may read\n"
+    "its block device (root, or a member of the disk group): the same tree file and\n"
+    "database rows as the walk, read consistently or not at all. When the tables cannot\n"
+    "be used (another file system, a directory below its root, no read access to the\n"
+    "device, a feature the reader does not know, a file system changing during the\n"
+    "read), one line on standard error says why, the scan walks the directories, and\n"
+    "the reason is recorded with the scan. --method walk always walks; --method auto,\n"
+    "the default, walks for now.\n"
     "A database that cannot be written costs the scan nothing but a line on standard\n"
     "error; a scan that fails or is interrupted is never shown there as complete.\n"
     "A database that cannot be read (damaged, another program's, or made by a newer\n"

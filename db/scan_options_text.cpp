@@ -2,24 +2,29 @@
 
 #include <cstdio>
 
+std::string json_string(std::string_view text) {
+    std::string json = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            json += '\\';
+            json += c;
+        } else if (byte < 0x20 || byte >= 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            json += escaped;
+        } else {
+            json += c;
+        }
+    }
+    return json + '"';
+}
+
 std::string exclusion_json(const std::vector<std::string>& patterns) {
     std::string json = "[";
     for (size_t i = 0; i < patterns.size(); ++i) {
-        json += i == 0 ? "\"" : ",\"";
-        for (const char c : patterns[i]) {
-            const auto byte = static_cast<unsigned char>(c);
-            if (c == '"' || c == '\\') {
-                json += '\\';
-                json += c;
-            } else if (byte < 0x20 || byte >= 0x7f) {
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-                json += escaped;
-            } else {
-                json += c;
-            }
-        }
-        json += '"';
+        json += i == 0 ? "" : ",";
+        json += json_string(patterns[i]);
     }
     return json + "]";
 }

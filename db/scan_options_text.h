@@ -8,6 +8,10 @@
 #include <string_view>
 #include <vector>
 
+/// The text as a JSON string, quotes included: bytes outside ASCII's printable range and '"' and
+/// '\' escaped, so that any text survives.
+std::string json_string(std::string_view text);
+
 /// The patterns as a JSON array of strings (["*.o","node_modules"]): bytes outside ASCII's
 /// printable range and '"' and '\' escaped, so that any pattern survives.
 std::string exclusion_json(const std::vector<std::string>& patterns);

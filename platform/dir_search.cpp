@@ -53,24 +53,28 @@ bool native_name_order(std::string_view a, std::string_view b) {
 namespace {
 
 uint8_t attribute_of(std::string_view name, const struct stat& st) {
+    return attribute_of_mode(name, static_cast<uint32_t>(st.st_mode));
+}
+
+} // namespace
+
+uint8_t attribute_of_mode(std::string_view name, uint32_t mode) {
     uint8_t attr = 0;
-    if (S_ISDIR(st.st_mode)) {
+    if (S_ISDIR(mode)) {
         attr |= attr_bits::directory;
-    } else if (S_ISREG(st.st_mode)) {
+    } else if (S_ISREG(mode)) {
         attr |= attr_bits::archive;
-    } else if (!S_ISLNK(st.st_mode)) {
+    } else if (!S_ISLNK(mode)) {
         attr |= attr_bits::system;
     }
     if (!name.empty() && name[0] == '.') {
         attr |= attr_bits::hidden;
     }
-    if ((st.st_mode & S_IWUSR) == 0 && !S_ISLNK(st.st_mode)) {
+    if ((mode & S_IWUSR) == 0 && !S_ISLNK(mode)) {
         attr |= attr_bits::read_only;
     }
     return attr;
 }
-
-} // namespace
 
 namespace {
 
@@ -198,7 +202,8 @@ std::vector<DirEntry> read_all_entries(int dir_fd, dev_t own_device, int& error)
     return found;
 }
 
-// Sorts the entries into listing order and gives each its DOS name, unique byte for byte.
+} // namespace
+
 void name_in_listing_order(std::vector<DirEntry>& found) {
     std::sort(found.begin(), found.end(), [](const DirEntry& a, const DirEntry& b) {
         return native_name_order(a.native_name, b.native_name);
@@ -219,6 +224,8 @@ void name_in_listing_order(std::vector<DirEntry>& found) {
         entry.name = std::move(dos);
     }
 }
+
+namespace {
 
 // A DOS name without its unique suffixes ("A~2~3" becomes "A"): names with different stems
 // never take part in each other's suffixes.

@@ -75,6 +75,13 @@ class FileTaker {
 /// without case, ties by the native bytes.
 bool native_name_order(std::string_view a, std::string_view b);
 
+/// The attribute byte the directory search reports for an entry of this name and st_mode.
+uint8_t attribute_of_mode(std::string_view name, uint32_t mode);
+
+/// Sorts the entries of one listing into listing order (native_name_order) and gives each its
+/// DOS name (DirEntry::name), unique byte for byte, as list_directory does.
+void name_in_listing_order(std::vector<DirEntry>& entries);
+
 /// Lists a native directory in the order a sorted file system gives: by native name with ASCII
 /// letters compared without case, ties by the native bytes. With with_dots, "." and ".." come
 /// first, as DOS lists them in every directory but the root. Symbolic links are never followed

@@ -71,6 +71,7 @@ std::vector<MountEntry> read_mount_table() {
         entry.id = std::atoll(parts[0].c_str());
         entry.parent = std::atoll(parts[1].c_str());
         entry.device = device_of(parts[2]);
+        entry.root = unescape_mount_field(parts[3]);
         entry.mount_point = unescape_mount_field(parts[4]);
         entry.type = *(dash + 1);
     }

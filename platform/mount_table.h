@@ -13,6 +13,7 @@ struct MountEntry {
     uint64_t device = 0;     ///< the st_dev of the files below it (major:minor)
     std::string mount_point; ///< absolute, escapes decoded
     std::string type;        ///< the file system's type ("ext4", "tmpfs")
+    std::string root;        ///< the directory of the file system it shows ("/": its root)
 };
 
 /// The mounts of the process in the table's order; empty when the table cannot be read.

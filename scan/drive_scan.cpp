@@ -10,6 +10,7 @@
 #include "platform/window_services.h"
 #include "scan/dir_totals.h"
 #include "scan/drive_changes.h"
+#include "scan/ext4_tables.h"
 #include "scan/scan_options.h"
 #include "scan/scan_pump.h"
 #include "scan/scan_recording.h"
@@ -300,9 +301,28 @@ bool scan_drive(char letter, const ScanOptions& given) {
     ScanResult scan;
     const std::string root = std::string(1, letter) + ":\\";
     const std::string native_root = drive_root(letter).value_or("");
+    const auto exclusion = std::make_shared<const PathExclusion>(
+        options.exclude, "", tree_dir_below_root(native_root, native));
+    // The file system's own tables are read whole before the database or the tree file is
+    // written, so that nothing this scan writes changes them during the read.
+    TablesRead tables;
+    ReadMethod method;
+    if (options.method == ScanMethod::tables && !native_root.empty()) {
+        TablesRequest request;
+        request.root_dos = root;
+        request.recording = options.record_in_database;
+        request.exclusion = exclusion;
+        request.tree_file_name = std::string(last_component(tree_path));
+        request.now_and_then = [] { scan_pump(); };
+        tables = read_drive_tables(native_root, request);
+        method = ReadMethod{tables.used, tables.fallback};
+        if (!tables.used && options.method_fallback) {
+            options.method_fallback(tables.fallback);
+        }
+    }
     // The database row of the scan, from the same walk; it ends complete only once the tree
     // file is in place, and is abandoned however else the scan ends.
-    ScanRecording recording(letter, native_root, options, native);
+    ScanRecording recording(letter, native_root, options, native, method);
     // The tree file's directory, when it is the user's own cache inside the drive: the walk
     // sees the half-written file there, and the size pass lists it again.
     WalkedTreeDir tree_dir;
@@ -312,10 +332,13 @@ bool scan_drive(char letter, const ScanOptions& given) {
         RecordAppender sink(file, RecordAppender::Start::root_record, scan, options, &recording);
         const std::string relative = tree_dir_deep_inside(native_root, native);
         sink.watch_for_tree_dir(relative);
-        walk_directories(root, native_root, ' ', sink, walk_thread_count(options.walk_threads),
-                         recording.filter(), options.walk_ahead,
-                         std::make_shared<const PathExclusion>(
-                             options.exclude, "", tree_dir_below_root(native_root, native)));
+        if (tables.used) {
+            hand_tables_to(tables, sink, recording.filter() != nullptr);
+            tables = TablesRead{};
+        } else {
+            walk_directories(root, native_root, ' ', sink, walk_thread_count(options.walk_threads),
+                             recording.filter(), options.walk_ahead, exclusion);
+        }
         if (!sink.tree_dir().empty()) {
             tree_dir = WalkedTreeDir{sink.tree_dir(), native.substr(0, native.rfind('/'))};
         }

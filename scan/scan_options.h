@@ -11,6 +11,19 @@
 /// the caller says otherwise (ScanOptions::walk_ahead).
 constexpr int64_t default_walk_ahead = 48 << 10;
 
+/// How a scan reads the drive: by the walk of its directories, or from the inode tables and
+/// directory blocks of the ext4 file system whose root it is (scan/ext4_tables.h), which gives
+/// the same records and rows.
+enum class ScanMethod {
+    /// The walk, for now: the tables only when asked for.
+    automatic,
+    /// The tables when the drive allows them (the whole of a mounted ext4 file system whose
+    /// device the process may read), else the walk, with the reason.
+    tables,
+    /// The walk, always.
+    walk,
+};
+
 /// What a scan needs from the program around it, passed to every scan by its caller. The
 /// defaults do nothing: no listener, no wait dialog, one listing thread per processor.
 struct ScanOptions {
@@ -64,6 +77,13 @@ struct ScanOptions {
     /// the per-user directory used instead. Empty: nobody is told (the GUI tells the user
     /// once in a message box, brimscan writes the line to standard error once).
     std::function<void(const std::string& line)> tree_file_problem;
+    /// How scan_drive reads the drive (see ScanMethod).
+    ScanMethod method = ScanMethod::automatic;
+    /// Called once, on the scanning thread before the walk begins, with one line that says
+    /// why the scan walks the directories when it was to read the file system's own tables
+    /// ("/srv is not the root of its file system"). The scan records the reason with its
+    /// options. Empty: nobody is told (brimscan writes the line to standard error).
+    std::function<void(const std::string& line)> method_fallback;
 };
 
 /// The options with the patterns of the drive's scans in exclude (options.drive_exclusions

@@ -22,16 +22,22 @@ int64_t now_ns() {
 
 } // namespace
 
-std::string scan_options_json(const ScanOptions& options) {
+std::string scan_options_json(const ScanOptions& options, const ReadMethod& method) {
     std::string json = R"({"threads":)" + std::to_string(walk_thread_count(options.walk_threads));
     if (!options.exclude.empty()) {
         json += R"(,"exclude":)" + exclusion_json(options.exclude);
+    }
+    if (method.tables) {
+        json += R"(,"method":"tables")";
+    } else if (!method.fallback.empty()) {
+        json += R"(,"method":"walk","fallback":)" + json_string(method.fallback);
     }
     return json + "}";
 }
 
 ScanRecording::ScanRecording(char letter, const std::string& native_root,
-                             const ScanOptions& options, const std::string& tree_file)
+                             const ScanOptions& options, const std::string& tree_file,
+                             const ReadMethod& method)
     : problem_(options.database_problem), root_(native_root) {
     if (!options.record_in_database || native_root.empty()) {
         return;
@@ -59,7 +65,7 @@ ScanRecording::ScanRecording(char letter, const std::string& native_root,
     find_bind_mounts();
     writer_ = std::make_unique<ScanWriter>(*database_);
     if (!writer_->begin_scan(
-            ScanStart{letter, root_, now_ns(), scan_options_json(options), options.host})) {
+            ScanStart{letter, root_, now_ns(), scan_options_json(options, method), options.host})) {
         fail(writer_->error());
         return;
     }

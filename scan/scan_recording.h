@@ -16,9 +16,18 @@
 #include <unordered_set>
 #include <vector>
 
+/// How a scan read the drive, when it was to read its file system's own tables: from them, or
+/// by the walk for the reason in fallback. Neither: the walk, as asked.
+struct ReadMethod {
+    bool tables = false;
+    std::string fallback;
+};
+
 /// The options a scan is recorded with in its scan row: {"threads":8}, the walk's thread
-/// count, and "exclude" with the patterns when there are any ({"threads":8,"exclude":["*.o"]}).
-std::string scan_options_json(const ScanOptions& options);
+/// count, and "exclude" with the patterns when there are any ({"threads":8,"exclude":["*.o"]});
+/// "method":"tables" when it read the file system's tables, "method":"walk" with the reason in
+/// "fallback" when it was to read them and walked instead.
+std::string scan_options_json(const ScanOptions& options, const ReadMethod& method = {});
 
 /// Records one scan of a drive in the scan database, fed by the walk in pre-order on the
 /// walking thread. It gives every directory its row, at any depth, with its own figures; a file
@@ -41,8 +50,9 @@ class ScanRecording {
     /// (BRIM directly below the root, or the user's own cache deeper inside the drive), that
     /// directory's row is listed once more by finish(), and the largest files have the tree
     /// file as finish() finds it.
+    /// method is how the scan reads the drive, for its options.
     ScanRecording(char drive_letter, const std::string& native_root, const ScanOptions& options,
-                  const std::string& tree_file = "");
+                  const std::string& tree_file = "", const ReadMethod& method = {});
     ~ScanRecording();
     ScanRecording(const ScanRecording&) = delete;
     ScanRecording& operator=(const ScanRecording&) = delete;

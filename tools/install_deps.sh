@@ -13,6 +13,9 @@ packages=(
   libcli11-dev
   # a scan database on a PostgreSQL server: libpq, and the server the tests start
   libpq-dev postgresql
+  # the ext4 tables reader (brimscan scan --method tables); its tests make images with
+  # mkfs.ext4 and loop-mount them
+  libext2fs-dev e2fsprogs
   # gzip-compressed exports for brimscan import; the peers whose exports it reads and whose
   # readers open its own, which the tests run
   zlib1g-dev ncdu gdu

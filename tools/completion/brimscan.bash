@@ -35,7 +35,7 @@ _brimscan() {
 
     local command=${words[1]} options=""
     case $command in
-        scan) options="-q --quiet -x --one-file-system -X --threads --no-database --rename-damaged-database --tree-file-on-drive --exclude --exclude-from --host" ;;
+        scan) options="-q --quiet -x --one-file-system -X --threads --no-database --rename-damaged-database --tree-file-on-drive --exclude --exclude-from --host --method" ;;
         tree) options="-q --quiet --tree-file --disk-usage --human --si --width" ;;
         pie) options="-q --quiet --cumulative --tree-file --disk-usage --human --si" ;;
         gauges | scans) options="--human --si" ;;
@@ -74,6 +74,10 @@ _brimscan() {
             ;;
         --exclude-from | -X)
             COMPREPLY=($(compgen -f -- "$cur"))
+            return
+            ;;
+        --method)
+            COMPREPLY=($(compgen -W "auto tables walk" -- "$cur"))
             return
             ;;
         --drive)

@@ -1,0 +1,733 @@
+#include "scan/ext4_tables.h"
+
+#include "db/scan_writer.h"
+#include "platform/dir_search.h"
+#include "platform/file_replacement.h"
+#include "platform/mount_table.h"
+#include "platform/saturating_sum.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <linux/fs.h>
+#include <queue>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#include <unordered_set>
+
+namespace {
+
+std::string path_below(const std::string& dir, std::string_view name) {
+    return dir.empty() ? std::string(name) : dir + "/" + std::string(name);
+}
+
+// Read and search for everyone: nothing but a refusal of the system can make it unreadable.
+constexpr uint32_t open_to_all = S_IRUSR | S_IXUSR | S_IRGRP | S_IXGRP | S_IROTH | S_IXOTH;
+
+// The walk of the tables, in the walk's own order and with its figures: the same listings
+// (names in listing order, the same DOS names), the same folding of directories too deep for
+// a record into their recorded ancestor, the same rows for the database.
+class TreeReader {
+  public:
+    TreeReader(Ext4Image& image, const TablesRequest& request, uint64_t device,
+               const LiveTree* live, std::vector<TablesDirectory>& out)
+        : image_(image), request_(request), device_(device), live_(live), out_(out) {}
+
+    bool run(std::string& reason) {
+        InodeFacts root;
+        if (!image_.facts(Ext4Image::root_inode, root, reason_)) {
+            reason = reason_;
+            return false;
+        }
+        if (!S_ISDIR(root.mode)) {
+            reason = "the root inode is not a directory";
+            return false;
+        }
+        ListedDir self;
+        self.mode = root.mode;
+        self.disk = root.disk;
+        self.mtime = root.mtime;
+        self.device = device_;
+        self.inode = Ext4Image::root_inode;
+        const bool read = visit(request_.root_dos, "", self, Ext4Image::root_inode, true);
+        reason = reason_;
+        return read;
+    }
+
+  private:
+    // A subdirectory as the walk's listing keeps it, with its inode.
+    struct Sub {
+        std::string native;
+        std::string dos;
+        std::string relative;
+        ListedDir self;
+        uint32_t ino = 0;
+    };
+
+    struct File {
+        std::string native;
+        InodeFacts facts;
+        uint32_t ino = 0;
+    };
+
+    bool fail(std::string reason) {
+        if (reason_.empty()) {
+            reason_ = std::move(reason);
+        }
+        return false;
+    }
+
+    bool excluded(const std::string& relative_dir, std::string_view name) const {
+        return request_.exclusion != nullptr && request_.exclusion->excludes(relative_dir, name);
+    }
+
+    // Whether the process may list the directory, as the walk would find.
+    bool may_list(const ListedDir& self, const std::string& relative) {
+        if (live_ == nullptr || (self.mode & open_to_all) == open_to_all ||
+            live_->may_list(relative)) {
+            return true;
+        }
+        return fail("the process may not read the directory " +
+                    (relative.empty() ? std::string("at the root") : relative) +
+                    ", which the walk counts as empty");
+    }
+
+    // One listing of directory ino at relative: its files (listing order) and its subdirectories
+    // (listing order, with DOS names).
+    bool listing(uint32_t ino, const std::string& relative, std::vector<File>& files,
+                 std::vector<Sub>& subs) {
+        if (!listed_.insert(ino).second) {
+            return fail("directory inode " + std::to_string(ino) + " is met twice");
+        }
+        if (request_.now_and_then && ++listings_ % 1024 == 0) {
+            request_.now_and_then();
+        }
+        std::vector<DirEntry> entries;
+        const bool mounts_here = live_ != nullptr && live_->mounts_in(relative);
+        bool good = true;
+        std::string why;
+        const bool listed = image_.list(
+            ino,
+            [&](std::string_view name, uint32_t child) {
+                if (!good) {
+                    return;
+                }
+                InodeFacts facts;
+                if (!image_.facts(child, facts, why)) {
+                    good = false;
+                    return;
+                }
+                const bool directory = S_ISDIR(facts.mode);
+                const bool mounted = mounts_here && live_->mounted_on(path_below(relative, name));
+                if (mounted && !directory) {
+                    why = "something is mounted on the file " + path_below(relative, name);
+                    good = false;
+                    return;
+                }
+                if (mounted && !live_->mount_facts(path_below(relative, name), facts)) {
+                    why = "the mount point " + path_below(relative, name) + " cannot be examined";
+                    good = false;
+                    return;
+                }
+                if (!directory && excluded(relative, name)) {
+                    return;
+                }
+                DirEntry& entry = entries.emplace_back();
+                entry.native_name = name;
+                entry.attr = attribute_of_mode(name, facts.mode);
+                entry.size = directory ? 0 : facts.size;
+                entry.mount_point = mounted;
+                entry.disk = facts.disk;
+                entry.mtime = facts.mtime;
+                entry.device = device_;
+                entry.inode = child;
+                entry.links = facts.links;
+                entry.mode = facts.mode;
+            },
+            why);
+        if (!listed || !good) {
+            return fail(why);
+        }
+        // The inode of each entry goes with it through the sort.
+        std::vector<DirEntry>& sorted = entries;
+        name_in_listing_order(sorted);
+        for (DirEntry& entry : sorted) {
+            if (S_ISDIR(entry.mode)) {
+                Sub& sub = subs.emplace_back();
+                sub.native = entry.native_name;
+                sub.dos = std::move(entry.name);
+                sub.relative = path_below(relative, sub.native);
+                sub.ino = static_cast<uint32_t>(entry.inode);
+                sub.self.attr = entry.attr;
+                sub.self.mount_point = entry.mount_point;
+                sub.self.excluded = excluded(relative, entry.native_name);
+                sub.self.disk = entry.disk;
+                sub.self.mtime = entry.mtime;
+                sub.self.device = entry.mount_point ? 0 : device_;
+                sub.self.inode = sub.ino;
+                sub.self.mode = entry.mode;
+                if (entry.mount_point) {
+                    sub.self.inode = 0;
+                }
+            } else {
+                File& file = files.emplace_back();
+                file.native = std::move(entry.native_name);
+                file.facts.mode = entry.mode;
+                file.facts.links = entry.links;
+                file.facts.size = entry.size;
+                file.facts.disk = entry.disk;
+                file.facts.mtime = entry.mtime;
+                file.ino = static_cast<uint32_t>(entry.inode);
+            }
+        }
+        return true;
+    }
+
+    // The candidates for the largest files are only those above the smallest of the largest
+    // kept so far by files the database is sure to have been offered (of one name, not the tree
+    // file): it keeps none of at most that size, whatever comes later.
+    int64_t least_wanted() const {
+        return largest_.size() < ScanWriter::largest_files_kept ? -1 : largest_.top();
+    }
+    void note_largest(const std::vector<File>& files) {
+        for (const File& file : files) {
+            if (file.facts.links > 1 || file.native == request_.tree_file_name ||
+                is_replacement_name(file.native, request_.tree_file_name)) {
+                continue;
+            }
+            if (largest_.size() < ScanWriter::largest_files_kept) {
+                largest_.push(file.facts.size);
+            } else if (file.facts.size > largest_.top()) {
+                largest_.pop();
+                largest_.push(file.facts.size);
+            }
+        }
+    }
+
+    static bool ranks_above(const FileCandidate& a, const FileCandidate& b) {
+        return a.apparent != b.apparent ? a.apparent > b.apparent : a.native_name < b.native_name;
+    }
+
+    // The sums of one listing's files, into the totals of the recorded directory and the row.
+    void take_files(const std::vector<File>& files, TablesDirectory& into, OwnFigures* own) {
+        std::vector<FileCandidate> best;
+        const int64_t least = least_wanted();
+        for (const File& file : files) {
+            into.own_bytes = add_saturated(into.own_bytes, file.facts.size);
+            ++into.files;
+            if (own == nullptr) {
+                continue;
+            }
+            own->newest_mtime = std::max(own->newest_mtime, file.facts.mtime);
+            own->apparent = add_saturated(own->apparent, file.facts.size);
+            own->disk = add_saturated(own->disk, file.facts.disk);
+            ++own->files;
+            const bool linked = file.facts.links > 1;
+            if (linked) {
+                own->extras().linked.push_back(LinkedFile{device_, file.ino, file.facts.size,
+                                                          file.facts.disk, file.native,
+                                                          file.facts.links, file.facts.mtime});
+            }
+            if (file.facts.size <= least) {
+                continue;
+            }
+            FileCandidate candidate{file.native, file.facts.size, file.facts.disk, file.facts.mtime,
+                                    linked,      device_,         file.ino};
+            if (linked) {
+                own->extras().candidates.push_back(std::move(candidate));
+                continue;
+            }
+            if (best.size() == ScanWriter::largest_files_kept) {
+                if (!ranks_above(candidate, best.front())) {
+                    continue;
+                }
+                std::pop_heap(best.begin(), best.end(), ranks_above);
+                best.pop_back();
+            }
+            best.push_back(std::move(candidate));
+            std::push_heap(best.begin(), best.end(), ranks_above);
+        }
+        if (own != nullptr && (!best.empty() || !own->candidates().empty())) {
+            std::vector<FileCandidate>& candidates = own->extras().candidates;
+            std::move(best.begin(), best.end(), std::back_inserter(candidates));
+            std::sort(candidates.begin(), candidates.end(),
+                      [](const FileCandidate& a, const FileCandidate& b) {
+                          return native_name_order(a.native_name, b.native_name);
+                      });
+        }
+        if (own != nullptr) {
+            note_largest(files);
+        }
+    }
+
+    static OwnFigures& begin_own(TablesDirectory& into, int depth, const std::string& name,
+                                 uint8_t attr, const ListedDir& self) {
+        OwnFigures& own = into.own.emplace_back();
+        own.depth = depth;
+        if (!name.empty()) {
+            own.extras().native_name = name;
+        }
+        own.attr = attr;
+        own.disk = self.disk;
+        own.newest_mtime = self.mtime;
+        own.device = self.device;
+        own.inode = self.inode;
+        return own;
+    }
+
+    // Lists one directory into the totals and, when recording, into the row begun at depth.
+    bool list_into(uint32_t ino, const ListedDir& self, TablesDirectory& into, int depth,
+                   const std::string& name, uint8_t attr, const std::string& relative,
+                   std::vector<Sub>& subs) {
+        std::vector<File> files;
+        if (!listing(ino, relative, files, subs)) {
+            return false;
+        }
+        const size_t row = into.own.size();
+        if (request_.recording) {
+            begin_own(into, depth, name, attr, self);
+        }
+        take_files(files, into, request_.recording ? &into.own[row] : nullptr);
+        if (request_.recording) {
+            OwnFigures& own = into.own[row];
+            for (const Sub& sub : subs) {
+                if (!sub.self.excluded) {
+                    own.newest_mtime = std::max(own.newest_mtime, sub.self.mtime);
+                }
+            }
+        }
+        return true;
+    }
+
+    void add_unlisted_own(TablesDirectory& into, int depth, const Sub& dir, int64_t flags) {
+        if (!request_.recording) {
+            return;
+        }
+        OwnFigures& own = begin_own(into, depth, dir.native, dir.self.attr, ListedDir{});
+        own.flags = flags;
+        if ((flags & (directory_flags::mount_point | directory_flags::excluded)) == 0) {
+            own.disk = dir.self.disk;
+        }
+    }
+
+    // The subdirectories of a directory too deep for a record that are walked too, reversed.
+    bool add_listing(TablesDirectory& into, int depth, const Sub& dir, std::vector<Sub>& next) {
+        std::vector<Sub> subs;
+        if (!list_into(dir.ino, dir.self, into, depth, dir.native, dir.self.attr, dir.relative,
+                       subs)) {
+            return false;
+        }
+        for (Sub& sub : subs) {
+            if ((!sub.self.mount_point && !sub.self.excluded) || request_.recording) {
+                next.push_back(std::move(sub));
+            }
+        }
+        std::reverse(next.begin(), next.end());
+        return true;
+    }
+
+    // Everything below a directory too deep for a record, into its recorded ancestor's totals.
+    bool add_unrecorded_subtree(const Sub& dir, TablesDirectory& into) {
+        if (dir.self.mount_point) {
+            add_unlisted_own(into, 1, dir, directory_flags::mount_point);
+            return true;
+        }
+        if (dir.self.excluded) {
+            add_unlisted_own(into, 1, dir, directory_flags::excluded);
+            return true;
+        }
+        if (!may_list(dir.self, dir.relative)) {
+            return false;
+        }
+        std::vector<std::vector<Sub>> pending(1);
+        if (!add_listing(into, 1, dir, pending.back())) {
+            return false;
+        }
+        while (!pending.empty()) {
+            std::vector<Sub>& level = pending.back();
+            if (level.empty()) {
+                pending.pop_back();
+                continue;
+            }
+            const Sub next = std::move(level.back());
+            level.pop_back();
+            const int depth = static_cast<int>(pending.size()) + 1;
+            if (next.self.mount_point) {
+                add_unlisted_own(into, depth, next, directory_flags::mount_point);
+                continue;
+            }
+            if (next.self.excluded) {
+                add_unlisted_own(into, depth, next, directory_flags::excluded);
+                continue;
+            }
+            if (!may_list(next.self, next.relative)) {
+                return false;
+            }
+            std::vector<Sub> below;
+            if (!add_listing(into, depth, next, below)) {
+                return false;
+            }
+            pending.push_back(std::move(below));
+        }
+        return true;
+    }
+
+    // A directory that gets a record, then the recorded directories below it.
+    bool visit(const std::string& dos_path, const std::string& relative, const ListedDir& self,
+               uint32_t ino, bool root) {
+        TablesDirectory found;
+        found.dos_path = dos_path;
+        found.relative_path = relative;
+        found.attr = root ? request_.root_attr : self.attr;
+        if (self.mount_point || self.excluded) {
+            // Listed in its parent; nothing below it is read.
+            found.may_be_refused = self.mount_point;
+            if (request_.recording) {
+                found.own.emplace_back().flags =
+                    self.mount_point ? directory_flags::mount_point : directory_flags::excluded;
+            }
+            out_.push_back(std::move(found));
+            return true;
+        }
+        found.may_be_refused = (self.mode & open_to_all) != open_to_all;
+        if (!may_list(self, relative)) {
+            return false;
+        }
+        std::vector<Sub> subs;
+        if (!list_into(ino, self, found, 0, "", 0, relative, subs)) {
+            return false;
+        }
+        const std::string base = dos_path.ends_with('\\') ? dos_path : dos_path + "\\";
+        std::vector<Sub*> kept;
+        for (Sub& sub : subs) {
+            if (base.size() + sub.dos.size() <= max_record_path) {
+                kept.push_back(&sub);
+            } else if ((!sub.self.mount_point && !sub.self.excluded) || request_.recording) {
+                if (!add_unrecorded_subtree(sub, found)) {
+                    return false;
+                }
+            }
+        }
+        out_.push_back(std::move(found));
+        for (const Sub* sub : kept) {
+            if (!visit(base + sub->dos, sub->relative, sub->self, sub->ino, false)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    Ext4Image& image_;
+    const TablesRequest& request_;
+    uint64_t device_;
+    const LiveTree* live_;
+    std::vector<TablesDirectory>& out_;
+    std::string reason_;
+    std::unordered_set<uint32_t> listed_;
+    std::priority_queue<int64_t, std::vector<int64_t>, std::greater<>> largest_;
+    uint64_t listings_ = 0;
+};
+
+} // namespace
+
+bool read_image_tree(Ext4Image& image, const TablesRequest& request, uint64_t device,
+                     const LiveTree* live, std::vector<TablesDirectory>& out, std::string& reason) {
+    out.clear();
+    TreeReader reader(image, request, device, live, out);
+    if (!reader.run(reason)) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+void hand_tables_to(TablesRead& read, WalkSink& sink, bool recording) {
+    for (TablesDirectory& dir : read.directories) {
+        sink.directory(WalkedDirectory{dir.dos_path, dir.attr, dir.own_bytes, dir.files,
+                                       &dir.relative_path, recording ? &dir.own : nullptr,
+                                       dir.may_be_refused});
+        if (sink.stopped()) {
+            return;
+        }
+    }
+    sink.finished();
+}
+
+namespace {
+
+// A descriptor closed however the read ends.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+// The mounts below the root, and the system's answers about the live directories.
+class MountedTree final : public LiveTree {
+  public:
+    MountedTree(int root_fd, const std::vector<std::string>& mounted) : root_fd_(root_fd) {
+        for (const std::string& path : mounted) {
+            mounted_.insert(path);
+            const size_t slash = path.rfind('/');
+            dirs_with_mounts_.insert(slash == std::string::npos ? std::string()
+                                                                : path.substr(0, slash));
+        }
+    }
+
+    bool mounts_in(const std::string& relative_dir) const override {
+        return dirs_with_mounts_.contains(relative_dir);
+    }
+    bool mounted_on(const std::string& relative_path) const override {
+        if (!mounted_.contains(relative_path)) {
+            return false;
+        }
+        met_.insert(relative_path);
+        return true;
+    }
+    bool mount_facts(const std::string& relative_path, InodeFacts& facts) const override {
+        struct stat st {};
+        if (fstatat(root_fd_, relative_path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            return false;
+        }
+        facts.mode = static_cast<uint32_t>(st.st_mode);
+        facts.links = static_cast<uint64_t>(st.st_nlink);
+        facts.size = static_cast<int64_t>(st.st_size);
+        facts.disk = static_cast<int64_t>(st.st_blocks) * 512;
+        facts.mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
+        return true;
+    }
+    bool may_list(const std::string& relative_path) const override {
+        return faccessat(root_fd_, relative_path.empty() ? "." : relative_path.c_str(), R_OK | X_OK,
+                         AT_EACCESS) == 0;
+    }
+
+    // The mounts that the read must have met: those not below another mount.
+    std::string first_not_met() const {
+        for (const std::string& path : mounted_) {
+            bool hidden = false;
+            for (size_t slash = path.find('/'); slash != std::string::npos;
+                 slash = path.find('/', slash + 1)) {
+                hidden = hidden || mounted_.contains(path.substr(0, slash));
+            }
+            if (!hidden && !met_.contains(path)) {
+                return path;
+            }
+        }
+        return {};
+    }
+
+  private:
+    int root_fd_;
+    std::set<std::string> mounted_;
+    std::set<std::string> dirs_with_mounts_;
+    mutable std::set<std::string> met_;
+};
+
+std::string read_first_line(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+// The kernel's name of the block device (sysfs, "loop0", "dm-0") and its node's name under
+// /dev ("loop0", "mapper/..." never: the uevent's DEVNAME); empty when unknown.
+struct DeviceNames {
+    std::string sysfs;
+    std::string node;
+};
+
+DeviceNames device_names(dev_t device) {
+    DeviceNames names;
+    const std::string dir =
+        "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
+    char target[PATH_MAX + 1];
+    const ssize_t length = readlink(dir.c_str(), target, PATH_MAX);
+    if (length > 0) {
+        const std::string link(target, static_cast<size_t>(length));
+        names.sysfs = link.substr(link.rfind('/') + 1);
+    }
+    std::ifstream uevent(dir + "/uevent");
+    std::string line;
+    while (std::getline(uevent, line)) {
+        if (line.starts_with("DEVNAME=")) {
+            names.node = line.substr(8);
+        }
+    }
+    return names;
+}
+
+// The count of transactions the journal has committed since the file system was mounted;
+// −1 when it cannot be read.
+int64_t journal_commits(const std::string& info_path) {
+    const std::string line = read_first_line(info_path);
+    char* end = nullptr;
+    const long long count = std::strtoll(line.c_str(), &end, 10);
+    return end == line.c_str() ? -1 : count;
+}
+
+struct RootState {
+    int64_t mtime_ns = 0;
+    int64_t ctime_ns = 0;
+    int64_t blocks = 0;
+    bool operator==(const RootState&) const = default;
+};
+
+bool root_state(int fd, RootState& state) {
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        return false;
+    }
+    state.mtime_ns = st.st_mtim.tv_sec * 1'000'000'000LL + st.st_mtim.tv_nsec;
+    state.ctime_ns = st.st_ctim.tv_sec * 1'000'000'000LL + st.st_ctim.tv_nsec;
+    state.blocks = static_cast<int64_t>(st.st_blocks);
+    return true;
+}
+
+// How many times a file system that changed during the read is read again.
+constexpr int reads_at_most = 3;
+
+} // namespace
+
+TablesRead read_drive_tables(const std::string& native_root, const TablesRequest& request) {
+    TablesRead result;
+    const auto fall_back = [&](std::string reason) {
+        result.used = false;
+        result.directories.clear();
+        result.fallback = std::move(reason);
+        return std::move(result);
+    };
+    const Descriptor root(open(native_root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat root_st {};
+    if (root.get() < 0 || fstat(root.get(), &root_st) != 0) {
+        return fall_back(native_root + " cannot be opened: " + std::strerror(errno));
+    }
+    std::string real_root = native_root;
+    if (char* resolved = realpath(native_root.c_str(), nullptr)) {
+        real_root = resolved;
+        std::free(resolved);
+    }
+    const std::vector<MountEntry> table = read_mount_table();
+    const MountEntry* mount = nullptr;
+    const MountEntry* holder = nullptr;
+    for (const MountEntry& entry : table) {
+        if (entry.mount_point == real_root) {
+            mount = &entry; // the last one is the one on top
+        }
+        const std::string& point = entry.mount_point;
+        if (real_root.starts_with(point) &&
+            (point == "/" || real_root.size() == point.size() || real_root[point.size()] == '/') &&
+            (holder == nullptr || point.size() >= holder->mount_point.size())) {
+            holder = &entry;
+        }
+    }
+    if (mount == nullptr || mount->device != static_cast<uint64_t>(root_st.st_dev)) {
+        return fall_back(
+            native_root + " is not the root of its file system" +
+            (holder != nullptr ? " (it lies below " + holder->mount_point + ")" : std::string()));
+    }
+    if (mount->type != "ext4") {
+        return fall_back(native_root + " is on a file system of type " + mount->type +
+                         ", not ext4");
+    }
+    if (mount->root != "/") {
+        return fall_back(native_root + " shows the directory " + mount->root +
+                         " of its file system, not its root");
+    }
+    const DeviceNames names = device_names(root_st.st_dev);
+    if (names.node.empty() || names.node.find("..") != std::string::npos) {
+        return fall_back("the block device of " + native_root + " cannot be found");
+    }
+    // The kernel's own name for the device, opened without following a link and checked to be
+    // the device mounted: nothing the user names is opened.
+    const std::string node = "/dev/" + names.node;
+    const Descriptor device(open(node.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY));
+    if (device.get() < 0) {
+        return fall_back(errno == EACCES || errno == EPERM
+                             ? "no read access to the device " + node
+                             : "the device " + node + " cannot be opened: " + std::strerror(errno));
+    }
+    struct stat device_st {};
+    uint64_t device_size = 0;
+    if (fstat(device.get(), &device_st) != 0 || !S_ISBLK(device_st.st_mode) ||
+        device_st.st_rdev != root_st.st_dev ||
+        ioctl(device.get(), BLKGETSIZE64, &device_size) != 0) {
+        return fall_back(node + " is not the device mounted on " + native_root);
+    }
+    std::vector<std::string> mounted;
+    const std::string below = real_root == "/" ? real_root : real_root + "/";
+    for (const MountEntry& entry : table) {
+        if (&entry != mount && entry.mount_point.size() > below.size() &&
+            entry.mount_point.starts_with(below)) {
+            mounted.push_back(entry.mount_point.substr(below.size()));
+        }
+    }
+
+    for (int attempt = 0; attempt < reads_at_most; ++attempt) {
+        if (syncfs(root.get()) != 0) {
+            return fall_back(native_root + " cannot be synced: " + std::strerror(errno));
+        }
+        std::string reason;
+        std::unique_ptr<Ext4Image> image =
+            Ext4Image::open(image_bytes_of_fd(device.get(), device_size), reason);
+        if (image == nullptr) {
+            return fall_back(reason);
+        }
+        if (image->journal_inode() == 0) {
+            return fall_back("the file system keeps no journal, which would show its changes");
+        }
+        const std::string info =
+            "/proc/fs/jbd2/" + names.sysfs + "-" + std::to_string(image->journal_inode()) + "/info";
+        const int64_t before = journal_commits(info);
+        RootState root_before;
+        if (before < 0 || !root_state(root.get(), root_before)) {
+            return fall_back("the journal's state cannot be read (" + info + ")");
+        }
+        MountedTree live(root.get(), mounted);
+        const bool read = read_image_tree(*image, request, static_cast<uint64_t>(root_st.st_dev),
+                                          &live, result.directories, reason);
+        RootState root_after;
+        const bool synced = syncfs(root.get()) == 0;
+        const bool same = synced && journal_commits(info) == before &&
+                          root_state(root.get(), root_after) && root_after == root_before;
+        if (!same) {
+            continue; // changed meanwhile: what was read may be half old, half new
+        }
+        if (!read) {
+            return fall_back(reason);
+        }
+        if (const std::string missed = live.first_not_met(); !missed.empty()) {
+            return fall_back("the tables hold no directory where " + below + missed +
+                             " is mounted");
+        }
+        InodeFacts facts;
+        if (!image->facts(Ext4Image::root_inode, facts, reason) ||
+            facts.mode != static_cast<uint32_t>(root_st.st_mode) ||
+            facts.mtime != static_cast<int64_t>(root_st.st_mtim.tv_sec) ||
+            facts.disk != static_cast<int64_t>(root_st.st_blocks) * 512 ||
+            root_st.st_ino != Ext4Image::root_inode) {
+            return fall_back(node + " does not hold what is mounted on " + native_root);
+        }
+        result.used = true;
+        result.fallback.clear();
+        return result;
+    }
+    return fall_back("the file system changed while its tables were read, " +
+                     std::to_string(reads_at_most) + " times");
+}
