@@ -314,6 +314,7 @@ bool scan_drive(char letter, const ScanOptions& given) {
         request.exclusion = exclusion;
         request.tree_file_name = std::string(last_component(tree_path));
         request.now_and_then = [] { scan_pump(); };
+        request.threads = std::min(walk_thread_count(options.walk_threads), 16);
         tables = read_drive_tables(native_root, request);
         method = ReadMethod{tables.used, tables.fallback};
         if (!tables.used && options.method_fallback) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -57,7 +58,7 @@ class MemoryBytes final : public ImageBytes {
 // directory's entries mostly lie in a few inode table blocks, read once for all of them.
 class CachedBytes {
   public:
-    explicit CachedBytes(ImageBytes& bytes) : bytes_(bytes) {}
+    explicit CachedBytes(ImageBytes& bytes) : bytes_(bytes) { chunks_.reserve(chunks_kept); }
 
     // False when the range lies outside the image or the system fails to give it.
     bool read(uint64_t offset, uint64_t n, void* into) {
@@ -81,11 +82,22 @@ class CachedBytes {
         return true;
     }
 
+    // The bytes of a range that lies within one chunk, valid until the next read; nullptr
+    // when the range lies outside the image, spans two chunks or cannot be read.
+    const char* view(uint64_t offset, uint64_t n) {
+        if (offset > bytes_.size() || n > bytes_.size() - offset ||
+            offset / chunk_bytes != (offset + n - 1) / chunk_bytes || n == 0) {
+            return nullptr;
+        }
+        const Chunk* found = chunk_at(offset / chunk_bytes);
+        return found == nullptr ? nullptr : found->data.data() + offset % chunk_bytes;
+    }
+
     uint64_t bytes_read() const { return bytes_read_; }
 
   private:
-    static constexpr uint64_t chunk_bytes = 128 << 10;
-    static constexpr size_t chunks_kept = 128; // 16 MiB
+    static constexpr uint64_t chunk_bytes = 64 << 10;
+    static constexpr size_t chunks_kept = 16; // 1 MiB for each reading thread
 
     struct Chunk {
         uint64_t index = 0;
@@ -116,14 +128,17 @@ class CachedBytes {
         slot->used = clock_;
         if (!bytes_.read(start, length, slot->data.data())) {
             slot->data.clear();
+            slot->index = UINT64_MAX;
             return nullptr;
         }
+        slot_of_[index] = static_cast<size_t>(slot - chunks_.data());
         bytes_read_ += length;
         return slot;
     }
 
     ImageBytes& bytes_;
     std::vector<Chunk> chunks_;
+    std::unordered_map<uint64_t, size_t> slot_of_; // chunk index to its place in chunks_
     uint64_t clock_ = 0;
     uint64_t bytes_read_ = 0;
 };
@@ -306,6 +321,65 @@ std::string feature_text(int set, uint32_t unknown) {
     return text;
 }
 
+// crc32c as ext4 sums its metadata with it: no inversion before or after.
+#if defined(__x86_64__)
+__attribute__((target("sse4.2"))) uint32_t crc32c_sse42(uint32_t crc, const unsigned char* p,
+                                                        size_t n) {
+    for (; n >= 8; p += 8, n -= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        crc = static_cast<uint32_t>(__builtin_ia32_crc32di(crc, word));
+    }
+    for (; n > 0; ++p, --n) {
+        crc = __builtin_ia32_crc32qi(crc, *p);
+    }
+    return crc;
+}
+#endif
+
+uint32_t crc32c(uint32_t crc, const unsigned char* p, size_t n) {
+#if defined(__x86_64__)
+    static const bool sse42 = __builtin_cpu_supports("sse4.2");
+    if (sse42) {
+        return crc32c_sse42(crc, p, n);
+    }
+#endif
+    return ext2fs_crc32c_le(crc, p, n);
+}
+
+// Whether the inode's checksum is the one stored in it, as the kernel's ext4 works it out.
+bool inode_checksum_holds(uint32_t seed, uint32_t ino, const unsigned char* raw, size_t inode_size,
+                          const ext2_inode_large& inode) {
+    const uint32_t ino_le = ino;
+    const uint32_t generation = inode.i_generation;
+    uint32_t crc = crc32c(seed, reinterpret_cast<const unsigned char*>(&ino_le), 4);
+    crc = crc32c(crc, reinterpret_cast<const unsigned char*>(&generation), 4);
+    const unsigned char zero[2] = {0, 0};
+    constexpr size_t lo = offsetof(ext2_inode_large, i_checksum_lo);
+    crc = crc32c(crc, raw, lo);
+    crc = crc32c(crc, zero, 2);
+    crc = crc32c(crc, raw + lo + 2, EXT2_GOOD_OLD_INODE_SIZE - lo - 2);
+    bool has_hi = false;
+    if (inode_size > EXT2_GOOD_OLD_INODE_SIZE) {
+        constexpr size_t hi = offsetof(ext2_inode_large, i_checksum_hi);
+        has_hi = EXT2_GOOD_OLD_INODE_SIZE + size_t{inode.i_extra_isize} >= hi + 2;
+        crc = crc32c(crc, raw + EXT2_GOOD_OLD_INODE_SIZE, hi - EXT2_GOOD_OLD_INODE_SIZE);
+        size_t rest = hi;
+        if (has_hi) {
+            crc = crc32c(crc, zero, 2);
+            rest += 2;
+        }
+        crc = crc32c(crc, raw + rest, inode_size - rest);
+    }
+    uint32_t stored = inode.i_checksum_lo;
+    if (has_hi) {
+        stored |= static_cast<uint32_t>(inode.i_checksum_hi) << 16;
+    } else {
+        crc &= 0xffff;
+    }
+    return stored == crc;
+}
+
 } // namespace
 
 struct Ext4Image::State {
@@ -376,14 +450,52 @@ std::unique_ptr<Ext4Image> Ext4Image::open(std::unique_ptr<ImageBytes> bytes, st
 
 bool Ext4Image::facts(uint32_t ino, InodeFacts& out, std::string& reason) {
     ext2_filsys fs = state_->fs;
-    ext2_inode_large inode{};
-    const errcode_t code =
-        ext2fs_read_inode_full(fs, ino, reinterpret_cast<ext2_inode*>(&inode), sizeof inode);
-    if (code != 0) {
-        reason = "inode " + std::to_string(ino) + " cannot be read (" + message_of(code) + ")";
-        return false;
-    }
     ext2_super_block& super = *fs->super;
+    const auto fail = [&](const std::string& why) {
+        reason = "inode " + std::to_string(ino) + " " + why;
+        return false;
+    };
+    // Read from its inode table in place, as the walk's stat would have the kernel read it.
+    if (ino == 0 || ino > super.s_inodes_count || super.s_inodes_per_group == 0) {
+        return fail("lies beyond the file system's inodes");
+    }
+    const dgrp_t group = (ino - 1) / super.s_inodes_per_group;
+    const uint64_t index = (ino - 1) % super.s_inodes_per_group;
+    if (group >= fs->group_desc_count) {
+        return fail("lies beyond the file system's groups");
+    }
+    if (ext2fs_has_group_desc_csum(fs) && ext2fs_bg_flags_test(fs, group, EXT2_BG_INODE_UNINIT)) {
+        return fail("lies in a group whose inodes are not in use");
+    }
+    const size_t inode_size = EXT2_INODE_SIZE(&super);
+    const blk64_t table = ext2fs_inode_table_loc(fs, group);
+    if (table == 0 || table >= ext2fs_blocks_count(&super) ||
+        inode_size < EXT2_GOOD_OLD_INODE_SIZE || table > UINT64_MAX / fs->blocksize / 2) {
+        return fail("has no inode table");
+    }
+    const uint64_t at = table * fs->blocksize + index * inode_size;
+    std::vector<char> copy;
+    const char* bytes = state_->cached->view(at, inode_size);
+    if (bytes == nullptr) {
+        copy.resize(inode_size);
+        if (!state_->cached->read(at, inode_size, copy.data())) {
+            return fail("cannot be read");
+        }
+        bytes = copy.data();
+    }
+    const auto* raw = reinterpret_cast<const unsigned char*>(bytes);
+    ext2_inode_large inode{};
+    std::memcpy(&inode, raw, std::min(inode_size, sizeof inode));
+    if (inode_size == EXT2_GOOD_OLD_INODE_SIZE) {
+        inode.i_extra_isize = 0;
+    } else if (EXT2_GOOD_OLD_INODE_SIZE + size_t{inode.i_extra_isize} > inode_size ||
+               inode.i_extra_isize % 4 != 0) {
+        return fail("has a wrong extra size"); // the kernel refuses such an inode
+    }
+    if (ext2fs_has_feature_metadata_csum(&super) &&
+        !inode_checksum_holds(fs->csum_seed, ino, raw, inode_size, inode)) {
+        return fail("has a wrong checksum");
+    }
     out.mode = inode.i_mode;
     out.links = inode.i_links_count;
     const bool regular = LINUX_S_ISREG(inode.i_mode);
@@ -406,7 +518,6 @@ bool Ext4Image::facts(uint32_t ino, InodeFacts& out, std::string& reason) {
     }
     out.disk = static_cast<int64_t>(std::min<uint64_t>(blocks, INT64_MAX / 512) * 512);
     int64_t mtime = static_cast<int32_t>(inode.i_mtime);
-    const size_t inode_size = EXT2_INODE_SIZE(&super);
     constexpr size_t mtime_extra_end = offsetof(ext2_inode_large, i_mtime_extra) + 4;
     if (inode_size > EXT2_GOOD_OLD_INODE_SIZE &&
         EXT2_GOOD_OLD_INODE_SIZE + size_t{inode.i_extra_isize} >= mtime_extra_end) {

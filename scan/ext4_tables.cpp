@@ -7,6 +7,7 @@
 #include "platform/saturating_sum.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -14,10 +15,12 @@
 #include <fcntl.h>
 #include <fstream>
 #include <linux/fs.h>
+#include <mutex>
 #include <queue>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <thread>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -38,27 +41,6 @@ class TreeReader {
     TreeReader(Ext4Image& image, const TablesRequest& request, uint64_t device,
                const LiveTree* live, std::vector<TablesDirectory>& out)
         : image_(image), request_(request), device_(device), live_(live), out_(out) {}
-
-    bool run(std::string& reason) {
-        InodeFacts root;
-        if (!image_.facts(Ext4Image::root_inode, root, reason_)) {
-            reason = reason_;
-            return false;
-        }
-        if (!S_ISDIR(root.mode)) {
-            reason = "the root inode is not a directory";
-            return false;
-        }
-        ListedDir self;
-        self.mode = root.mode;
-        self.disk = root.disk;
-        self.mtime = root.mtime;
-        self.device = device_;
-        self.inode = Ext4Image::root_inode;
-        const bool read = visit(request_.root_dos, "", self, Ext4Image::root_inode, true);
-        reason = reason_;
-        return read;
-    }
 
   private:
     // A subdirectory as the walk's listing keeps it, with its inode.
@@ -193,7 +175,7 @@ class TreeReader {
     // kept so far by files the database is sure to have been offered (of one name, not the tree
     // file): it keeps none of at most that size, whatever comes later.
     int64_t least_wanted() const {
-        return largest_.size() < ScanWriter::largest_files_kept ? -1 : largest_.top();
+        return !sift_ || largest_.size() < ScanWriter::largest_files_kept ? -1 : largest_.top();
     }
     void note_largest(const std::vector<File>& files) {
         for (const File& file : files) {
@@ -378,13 +360,44 @@ class TreeReader {
         return true;
     }
 
-    // A directory that gets a record, then the recorded directories below it.
-    bool visit(const std::string& dos_path, const std::string& relative, const ListedDir& self,
-               uint32_t ino, bool root) {
-        TablesDirectory found;
-        found.dos_path = dos_path;
-        found.relative_path = relative;
-        found.attr = root ? request_.root_attr : self.attr;
+  public:
+    // A directory that gets a record, to visit: its DOS path and what its parent's listing gave.
+    struct Place {
+        std::string dos_path;
+        std::string relative;
+        ListedDir self;
+        uint32_t ino = 0;
+        bool root = false;
+    };
+
+    // The root, to visit; false with the reason when its inode cannot be read.
+    bool root_place(Place& place, std::string& reason) {
+        InodeFacts root;
+        if (!image_.facts(Ext4Image::root_inode, root, reason)) {
+            return false;
+        }
+        if (!S_ISDIR(root.mode)) {
+            reason = "the root inode is not a directory";
+            return false;
+        }
+        place.dos_path = request_.root_dos;
+        place.self.mode = root.mode;
+        place.self.disk = root.disk;
+        place.self.mtime = root.mtime;
+        place.self.device = device_;
+        place.self.inode = Ext4Image::root_inode;
+        place.ino = Ext4Image::root_inode;
+        place.root = true;
+        return true;
+    }
+
+    // One directory that gets a record into found, and the recorded directories below it, to
+    // visit next, in order.
+    bool visit_one(const Place& place, TablesDirectory& found, std::vector<Place>& below) {
+        const ListedDir& self = place.self;
+        found.dos_path = place.dos_path;
+        found.relative_path = place.relative;
+        found.attr = place.root ? request_.root_attr : self.attr;
         if (self.mount_point || self.excluded) {
             // Listed in its parent; nothing below it is read.
             found.may_be_refused = self.mount_point;
@@ -392,37 +405,52 @@ class TreeReader {
                 found.own.emplace_back().flags =
                     self.mount_point ? directory_flags::mount_point : directory_flags::excluded;
             }
-            out_.push_back(std::move(found));
             return true;
         }
         found.may_be_refused = (self.mode & open_to_all) != open_to_all;
-        if (!may_list(self, relative)) {
+        if (!may_list(self, place.relative)) {
             return false;
         }
         std::vector<Sub> subs;
-        if (!list_into(ino, self, found, 0, "", 0, relative, subs)) {
+        if (!list_into(place.ino, self, found, 0, "", 0, place.relative, subs)) {
             return false;
         }
-        const std::string base = dos_path.ends_with('\\') ? dos_path : dos_path + "\\";
-        std::vector<Sub*> kept;
+        const std::string base =
+            place.dos_path.ends_with('\\') ? place.dos_path : place.dos_path + "\\";
         for (Sub& sub : subs) {
             if (base.size() + sub.dos.size() <= max_record_path) {
-                kept.push_back(&sub);
+                below.push_back(Place{base + sub.dos, std::move(sub.relative), sub.self, sub.ino});
             } else if ((!sub.self.mount_point && !sub.self.excluded) || request_.recording) {
                 if (!add_unrecorded_subtree(sub, found)) {
                     return false;
                 }
             }
         }
-        out_.push_back(std::move(found));
-        for (const Sub* sub : kept) {
-            if (!visit(base + sub->dos, sub->relative, sub->self, sub->ino, false)) {
+        return true;
+    }
+
+    // A directory that gets a record, then every recorded directory below it, in pre-order.
+    bool visit(const Place& place) {
+        std::vector<Place> below;
+        TablesDirectory& found = out_.emplace_back();
+        if (!visit_one(place, found, below)) {
+            return false;
+        }
+        for (const Place& next : below) {
+            if (!visit(next)) {
                 return false;
             }
         }
         return true;
     }
 
+    const std::string& reason() const { return reason_; }
+    const std::unordered_set<uint32_t>& listed() const { return listed_; }
+    // Whether the candidates for the largest files are sifted: only a reader that reads its
+    // directories in the pre-order may (see least_wanted).
+    void sift_candidates(bool sift) { sift_ = sift; }
+
+  private:
     Ext4Image& image_;
     const TablesRequest& request_;
     uint64_t device_;
@@ -432,17 +460,134 @@ class TreeReader {
     std::unordered_set<uint32_t> listed_;
     std::priority_queue<int64_t, std::vector<int64_t>, std::greater<>> largest_;
     uint64_t listings_ = 0;
+    bool sift_ = true;
 };
 
 } // namespace
 
 bool read_image_tree(Ext4Image& image, const TablesRequest& request, uint64_t device,
-                     const LiveTree* live, std::vector<TablesDirectory>& out, std::string& reason) {
+                     const LiveTree* live, std::vector<TablesDirectory>& out, std::string& reason,
+                     const std::function<std::unique_ptr<Ext4Image>()>& open_again) {
     out.clear();
-    TreeReader reader(image, request, device, live, out);
-    if (!reader.run(reason)) {
+    TreeReader main(image, request, device, live, out);
+    TreeReader::Place root;
+    if (!main.root_place(root, reason)) {
+        return false;
+    }
+    const int threads = open_again ? std::max(request.threads, 1) : 1;
+    if (threads == 1) {
+        if (!main.visit(root)) {
+            reason = main.reason();
+            out.clear();
+            return false;
+        }
+        return true;
+    }
+    // The top of the tree is read here, level by level, until there are subtrees enough for
+    // every thread; each subtree is then read whole by one thread into an output of its own,
+    // and the outputs are joined in the pre-order. The top is not read in the pre-order, so
+    // its candidates for the largest files are not sifted.
+    struct Planned {
+        bool pending = false;
+        TreeReader::Place place;
+        std::vector<TablesDirectory> read; // a directory read, or the subtree of a pending one
+    };
+    std::vector<Planned> plan(1);
+    plan[0].pending = true;
+    plan[0].place = root;
+    main.sift_candidates(false);
+    const size_t wanted = static_cast<size_t>(threads) * 8;
+    for (int level = 0; level < 6; ++level) {
+        size_t pending = 0;
+        for (const Planned& planned : plan) {
+            pending += planned.pending ? 1 : 0;
+        }
+        if (pending == 0 || pending >= wanted) {
+            break;
+        }
+        std::vector<Planned> next;
+        for (Planned& planned : plan) {
+            if (!planned.pending) {
+                next.push_back(std::move(planned));
+                continue;
+            }
+            std::vector<TreeReader::Place> below;
+            Planned& done = next.emplace_back();
+            if (!main.visit_one(planned.place, done.read.emplace_back(), below)) {
+                reason = main.reason();
+                out.clear();
+                return false;
+            }
+            for (TreeReader::Place& place : below) {
+                Planned& later = next.emplace_back();
+                later.pending = true;
+                later.place = std::move(place);
+            }
+        }
+        plan = std::move(next);
+    }
+    std::vector<size_t> tasks;
+    for (size_t i = 0; i < plan.size(); ++i) {
+        if (plan[i].pending) {
+            tasks.push_back(i);
+        }
+    }
+    std::atomic<size_t> next_task{0};
+    std::mutex failed_mutex;
+    std::string failure;
+    std::vector<std::unordered_set<uint32_t>> listed(static_cast<size_t>(threads));
+    TablesRequest quiet = request;
+    quiet.now_and_then = nullptr; // the window messages are the calling thread's
+    const auto work = [&](size_t k) {
+        std::unique_ptr<Ext4Image> own = open_again();
+        if (own == nullptr) {
+            std::lock_guard lock(failed_mutex);
+            failure = failure.empty() ? "the file system cannot be opened again" : failure;
+            return;
+        }
+        for (size_t t = next_task++; t < tasks.size(); t = next_task++) {
+            Planned& planned = plan[tasks[t]];
+            // Each subtree sifts by what it has read itself, all of it before what follows.
+            TreeReader reader(*own, quiet, device, live, planned.read);
+            if (!reader.visit(planned.place)) {
+                std::lock_guard lock(failed_mutex);
+                failure = failure.empty() ? reader.reason() : failure;
+                next_task = tasks.size();
+                return;
+            }
+            listed[k].insert(reader.listed().begin(), reader.listed().end());
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (size_t k = 1; k < static_cast<size_t>(threads); ++k) {
+            helpers.emplace_back(work, k);
+        }
+        work(0);
+    }
+    if (!failure.empty()) {
+        reason = failure;
         out.clear();
         return false;
+    }
+    // A directory listed in two subtrees is one met twice.
+    std::unordered_set<uint32_t> all = main.listed();
+    for (const auto& set : listed) {
+        for (const uint32_t ino : set) {
+            if (!all.insert(ino).second) {
+                reason = "directory inode " + std::to_string(ino) + " is met twice";
+                out.clear();
+                return false;
+            }
+        }
+    }
+    size_t total = 0;
+    for (const Planned& planned : plan) {
+        total += planned.read.size();
+    }
+    out.reserve(total);
+    for (Planned& planned : plan) {
+        std::move(planned.read.begin(), planned.read.end(), std::back_inserter(out));
     }
     return true;
 }
@@ -497,6 +642,7 @@ class MountedTree final : public LiveTree {
         if (!mounted_.contains(relative_path)) {
             return false;
         }
+        std::lock_guard lock(met_mutex_);
         met_.insert(relative_path);
         return true;
     }
@@ -536,6 +682,7 @@ class MountedTree final : public LiveTree {
     int root_fd_;
     std::set<std::string> mounted_;
     std::set<std::string> dirs_with_mounts_;
+    mutable std::mutex met_mutex_; // guards met_, noted by every reading thread
     mutable std::set<std::string> met_;
 };
 
@@ -700,8 +847,12 @@ TablesRead read_drive_tables(const std::string& native_root, const TablesRequest
             return fall_back("the journal's state cannot be read (" + info + ")");
         }
         MountedTree live(root.get(), mounted);
+        const auto open_again = [&]() -> std::unique_ptr<Ext4Image> {
+            std::string ignored;
+            return Ext4Image::open(image_bytes_of_fd(device.get(), device_size), ignored);
+        };
         const bool read = read_image_tree(*image, request, static_cast<uint64_t>(root_st.st_dev),
-                                          &live, result.directories, reason);
+                                          &live, result.directories, reason, open_again);
         RootState root_after;
         const bool synced = syncfs(root.get()) == 0;
         const bool same = synced && journal_commits(info) == before &&

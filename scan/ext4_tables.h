@@ -34,12 +34,16 @@ struct TablesRequest {
     std::shared_ptr<const PathExclusion> exclusion;
     /// The tree file's name ("BRV32.TRE"): the scan offers it for the largest files itself.
     std::string tree_file_name = "BRV32.TRE";
-    /// Called now and then during a long read (the scan pumps the window messages).
+    /// Called now and then during a long read, on the calling thread (the scan pumps the
+    /// window messages).
     std::function<void()> now_and_then;
+    /// Threads that read, the calling one among them (at least 1).
+    int threads = 1;
 };
 
 /// What the live file system tells the read that its tables cannot: the mounts below the root
-/// and the system's own answer to whether the process may list a directory.
+/// and the system's own answer to whether the process may list a directory. Asked from every
+/// reading thread at once.
 class LiveTree {
   public:
     virtual ~LiveTree() = default;
@@ -62,9 +66,12 @@ class LiveTree {
 /// nullptr for an image that is not mounted (nothing is mounted in it, everything may be
 /// listed). False with one line in reason when the image cannot be read as a whole: a
 /// directory or an inode that cannot be read, a directory met twice, a directory the process
-/// may not list, a mount point that is not a directory.
+/// may not list, a mount point that is not a directory. With open_again (which opens the same
+/// file system once more, for another thread) and request.threads above 1, subtrees are read on
+/// that many threads; the result is the same.
 bool read_image_tree(Ext4Image& image, const TablesRequest& request, uint64_t device,
-                     const LiveTree* live, std::vector<TablesDirectory>& out, std::string& reason);
+                     const LiveTree* live, std::vector<TablesDirectory>& out, std::string& reason,
+                     const std::function<std::unique_ptr<Ext4Image>()>& open_again = nullptr);
 
 /// What read_drive_tables gave.
 struct TablesRead {
