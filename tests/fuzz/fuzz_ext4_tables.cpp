@@ -4,7 +4,7 @@
 // bytes of the input are the offset of a byte (three bytes, little-endian, taken modulo the
 // image's length) and the value it is XORed with. Whatever the image holds, the reader ends
 // with the directories or a reason, and never reads outside the image: the image is a buffer
-// of exactly its length, under AddressSanitizer.
+// of exactly its length, under AddressSanitizer. Read on three threads, it reads the same.
 #include "scan/ext4_image.h"
 #include "scan/ext4_tables.h"
 
@@ -54,6 +54,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         if (read && (out.empty() || out.front().dos_path != "C:\\")) {
             std::abort(); // the root comes first
+        }
+        // Read by three threads, subtree by subtree, it is the same (the candidates for the
+        // largest files apart, which each subtree sifts by what it read itself).
+        request.threads = 3;
+        std::vector<TablesDirectory> parallel;
+        std::string parallel_reason;
+        const bool read_again =
+            read_image_tree(*opened, request, 1, nullptr, parallel, parallel_reason, [&] {
+                std::string ignored;
+                return Ext4Image::open(image_bytes_in_memory(exact, image.size()), ignored);
+            });
+        if (read_again != read || parallel.size() != out.size()) {
+            std::abort();
+        }
+        for (size_t i = 0; i < out.size(); ++i) {
+            const TablesDirectory& a = out[i];
+            const TablesDirectory& b = parallel[i];
+            if (a.dos_path != b.dos_path || a.relative_path != b.relative_path ||
+                a.attr != b.attr || a.own_bytes != b.own_bytes || a.files != b.files ||
+                a.own.size() != b.own.size()) {
+                std::abort();
+            }
+            for (size_t r = 0; r < a.own.size(); ++r) {
+                const OwnFigures& x = a.own[r];
+                const OwnFigures& y = b.own[r];
+                if (x.depth != y.depth || x.apparent != y.apparent || x.disk != y.disk ||
+                    x.files != y.files || x.newest_mtime != y.newest_mtime || x.flags != y.flags ||
+                    x.native_name() != y.native_name() || x.linked().size() != y.linked().size()) {
+                    std::abort();
+                }
+            }
         }
     } else if (reason.empty()) {
         std::abort();
