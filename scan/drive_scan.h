@@ -19,6 +19,10 @@
 /// the new tree file is in place. A database that cannot be used never stops the scan: it goes
 /// on without it and options.database_problem hears why.
 ///
+/// With options.method tables, the drive is read from its ext4 file system's own tables when
+/// read_drive_tables (scan/ext4_tables.h) can read them, with the same records and rows as the
+/// walk; otherwise options.method_fallback hears why, the scan records the reason, and walks.
+///
 /// The walk leaves out what the drive's patterns match (options_for_drive: options.exclude, or
 /// what options.drive_exclusions gives for the drive), and the scan records them; never the
 /// directory that holds the tree file, nor anything in it.
