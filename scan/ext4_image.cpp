@@ -143,6 +143,48 @@ class CachedBytes {
     uint64_t bytes_read_ = 0;
 };
 
+// The inode table blocks an image's inodes were read from last, by 4 KiB, direct-mapped: the
+// inodes of one directory's entries lie anywhere in the tables, so that a larger read for each
+// would mostly copy what is never used.
+class InodeUnits {
+  public:
+    explicit InodeUnits(ImageBytes& bytes)
+        : bytes_(bytes), units_(slots * unit), tags_(slots, UINT64_MAX) {}
+
+    // The bytes of a range within one unit, valid until the next view; nullptr when the range
+    // lies outside the image, spans two units or cannot be read.
+    const char* view(uint64_t offset, uint64_t n) {
+        if (n == 0 || offset > bytes_.size() || n > bytes_.size() - offset ||
+            offset / unit != (offset + n - 1) / unit) {
+            return nullptr;
+        }
+        const uint64_t index = offset / unit;
+        const size_t slot = static_cast<size_t>(index % slots);
+        char* at = units_.data() + slot * unit;
+        if (tags_[slot] != index) {
+            const uint64_t start = index * unit;
+            const uint64_t length = std::min<uint64_t>(unit, bytes_.size() - start);
+            if (!bytes_.read(start, length, at)) {
+                tags_[slot] = UINT64_MAX;
+                return nullptr;
+            }
+            tags_[slot] = index;
+            bytes_read_ += length;
+        }
+        return at + offset % unit;
+    }
+
+    uint64_t bytes_read() const { return bytes_read_; }
+
+  private:
+    static constexpr uint64_t unit = 4096;
+    static constexpr size_t slots = 256; // 1 MiB
+    ImageBytes& bytes_;
+    std::vector<char> units_;
+    std::vector<uint64_t> tags_;
+    uint64_t bytes_read_ = 0;
+};
+
 // libext2fs reaches the bytes through an I/O manager of its own kind, opened by name: the
 // name is a key in this table, which the opening fills in for the length of the open.
 std::mutex& registry_mutex() {
@@ -385,6 +427,7 @@ bool inode_checksum_holds(uint32_t seed, uint32_t ino, const unsigned char* raw,
 struct Ext4Image::State {
     std::unique_ptr<ImageBytes> bytes;
     std::unique_ptr<CachedBytes> cached;
+    std::unique_ptr<InodeUnits> inodes;
     ext2_filsys fs = nullptr;
     std::string key;
 
@@ -410,6 +453,7 @@ std::unique_ptr<Ext4Image> Ext4Image::open(std::unique_ptr<ImageBytes> bytes, st
     auto state = std::make_unique<State>();
     state->bytes = std::move(bytes);
     state->cached = std::make_unique<CachedBytes>(*state->bytes);
+    state->inodes = std::make_unique<InodeUnits>(*state->bytes);
     char key[64];
     std::snprintf(key, sizeof key, "brimview-image-%p", static_cast<void*>(state.get()));
     state->key = key;
@@ -475,7 +519,7 @@ bool Ext4Image::facts(uint32_t ino, InodeFacts& out, std::string& reason) {
     }
     const uint64_t at = table * fs->blocksize + index * inode_size;
     std::vector<char> copy;
-    const char* bytes = state_->cached->view(at, inode_size);
+    const char* bytes = state_->inodes->view(at, inode_size);
     if (bytes == nullptr) {
         copy.resize(inode_size);
         if (!state_->cached->read(at, inode_size, copy.data())) {
@@ -585,5 +629,5 @@ uint32_t Ext4Image::journal_inode() const {
 }
 
 uint64_t Ext4Image::bytes_read() const {
-    return state_->cached->bytes_read();
+    return state_->cached->bytes_read() + state_->inodes->bytes_read();
 }

@@ -92,49 +92,46 @@ class TreeReader {
         }
         std::vector<DirEntry> entries;
         const bool mounts_here = live_ != nullptr && live_->mounts_in(relative);
-        bool good = true;
         std::string why;
-        const bool listed = image_.list(
-            ino,
-            [&](std::string_view name, uint32_t child) {
-                if (!good) {
-                    return;
-                }
-                InodeFacts facts;
-                if (!image_.facts(child, facts, why)) {
-                    good = false;
-                    return;
-                }
-                const bool directory = S_ISDIR(facts.mode);
-                const bool mounted = mounts_here && live_->mounted_on(path_below(relative, name));
-                if (mounted && !directory) {
-                    why = "something is mounted on the file " + path_below(relative, name);
-                    good = false;
-                    return;
-                }
-                if (mounted && !live_->mount_facts(path_below(relative, name), facts)) {
-                    why = "the mount point " + path_below(relative, name) + " cannot be examined";
-                    good = false;
-                    return;
-                }
-                if (!directory && excluded(relative, name)) {
-                    return;
-                }
-                DirEntry& entry = entries.emplace_back();
-                entry.native_name = name;
-                entry.attr = attribute_of_mode(name, facts.mode);
-                entry.size = directory ? 0 : facts.size;
-                entry.mount_point = mounted;
-                entry.disk = facts.disk;
-                entry.mtime = facts.mtime;
-                entry.device = device_;
-                entry.inode = child;
-                entry.links = facts.links;
-                entry.mode = facts.mode;
-            },
-            why);
-        if (!listed || !good) {
+        // The names first, then their inodes in the order of the tables, which keeps the
+        // inodes that share a table block together.
+        std::vector<std::pair<uint32_t, std::string>> raw;
+        if (!image_.list(
+                ino, [&](std::string_view name, uint32_t child) { raw.emplace_back(child, name); },
+                why)) {
             return fail(why);
+        }
+        std::sort(raw.begin(), raw.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        entries.reserve(raw.size());
+        for (auto& [child, name] : raw) {
+            InodeFacts facts;
+            if (!image_.facts(child, facts, why)) {
+                return fail(why);
+            }
+            const bool directory = S_ISDIR(facts.mode);
+            const bool mounted = mounts_here && live_->mounted_on(path_below(relative, name));
+            if (mounted && !directory) {
+                return fail("something is mounted on the file " + path_below(relative, name));
+            }
+            if (mounted && !live_->mount_facts(path_below(relative, name), facts)) {
+                return fail("the mount point " + path_below(relative, name) +
+                            " cannot be examined");
+            }
+            if (!directory && excluded(relative, name)) {
+                continue;
+            }
+            DirEntry& entry = entries.emplace_back();
+            entry.native_name = std::move(name);
+            entry.attr = attribute_of_mode(entry.native_name, facts.mode);
+            entry.size = directory ? 0 : facts.size;
+            entry.mount_point = mounted;
+            entry.disk = facts.disk;
+            entry.mtime = facts.mtime;
+            entry.device = device_;
+            entry.inode = child;
+            entry.links = facts.links;
+            entry.mode = facts.mode;
         }
         // The inode of each entry goes with it through the sort.
         std::vector<DirEntry>& sorted = entries;
