@@ -97,7 +97,7 @@ class CachedBytes {
 
   private:
     static constexpr uint64_t chunk_bytes = 64 << 10;
-    static constexpr size_t chunks_kept = 16; // 1 MiB for each reading thread
+    static constexpr size_t chunks_kept = 8; // 512 KiB for each reading thread
 
     struct Chunk {
         uint64_t index = 0;
@@ -178,7 +178,7 @@ class InodeUnits {
 
   private:
     static constexpr uint64_t unit = 4096;
-    static constexpr size_t slots = 256; // 1 MiB
+    static constexpr size_t slots = 128; // 512 KiB
     ImageBytes& bytes_;
     std::vector<char> units_;
     std::vector<uint64_t> tags_;

@@ -39,7 +39,7 @@ constexpr uint32_t open_to_all = S_IRUSR | S_IXUSR | S_IRGRP | S_IXGRP | S_IROTH
 class TreeReader {
   public:
     TreeReader(Ext4Image& image, const TablesRequest& request, uint64_t device,
-               const LiveTree* live, std::vector<TablesDirectory>& out)
+               const LiveTree* live, std::deque<TablesDirectory>& out)
         : image_(image), request_(request), device_(device), live_(live), out_(out) {}
 
   private:
@@ -452,7 +452,7 @@ class TreeReader {
     const TablesRequest& request_;
     uint64_t device_;
     const LiveTree* live_;
-    std::vector<TablesDirectory>& out_;
+    std::deque<TablesDirectory>& out_;
     std::string reason_;
     std::unordered_set<uint32_t> listed_;
     std::priority_queue<int64_t, std::vector<int64_t>, std::greater<>> largest_;
@@ -463,7 +463,7 @@ class TreeReader {
 } // namespace
 
 bool read_image_tree(Ext4Image& image, const TablesRequest& request, uint64_t device,
-                     const LiveTree* live, std::vector<TablesDirectory>& out, std::string& reason,
+                     const LiveTree* live, std::deque<TablesDirectory>& out, std::string& reason,
                      const std::function<std::unique_ptr<Ext4Image>()>& open_again) {
     out.clear();
     TreeReader main(image, request, device, live, out);
@@ -487,9 +487,9 @@ bool read_image_tree(Ext4Image& image, const TablesRequest& request, uint64_t de
     struct Planned {
         bool pending = false;
         TreeReader::Place place;
-        std::vector<TablesDirectory> read; // a directory read, or the subtree of a pending one
+        std::deque<TablesDirectory> read; // a directory read, or the subtree of a pending one
     };
-    std::vector<Planned> plan(1);
+    std::deque<Planned> plan(1);
     plan[0].pending = true;
     plan[0].place = root;
     main.sift_candidates(false);
@@ -502,7 +502,7 @@ bool read_image_tree(Ext4Image& image, const TablesRequest& request, uint64_t de
         if (pending == 0 || pending >= wanted) {
             break;
         }
-        std::vector<Planned> next;
+        std::deque<Planned> next;
         for (Planned& planned : plan) {
             if (!planned.pending) {
                 next.push_back(std::move(planned));
@@ -578,13 +578,10 @@ bool read_image_tree(Ext4Image& image, const TablesRequest& request, uint64_t de
             }
         }
     }
-    size_t total = 0;
-    for (const Planned& planned : plan) {
-        total += planned.read.size();
-    }
-    out.reserve(total);
+    // Each output goes as soon as it is joined, so that the directories are held about once.
     for (Planned& planned : plan) {
         std::move(planned.read.begin(), planned.read.end(), std::back_inserter(out));
+        std::deque<TablesDirectory>().swap(planned.read);
     }
     return true;
 }

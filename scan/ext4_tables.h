@@ -6,6 +6,7 @@
 #include "scan/tree_walk.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <set>
@@ -70,7 +71,7 @@ class LiveTree {
 /// file system once more, for another thread) and request.threads above 1, subtrees are read on
 /// that many threads; the result is the same.
 bool read_image_tree(Ext4Image& image, const TablesRequest& request, uint64_t device,
-                     const LiveTree* live, std::vector<TablesDirectory>& out, std::string& reason,
+                     const LiveTree* live, std::deque<TablesDirectory>& out, std::string& reason,
                      const std::function<std::unique_ptr<Ext4Image>()>& open_again = nullptr);
 
 /// What read_drive_tables gave.
@@ -78,7 +79,7 @@ struct TablesRead {
     /// Whether the directories come from the tables; when false the scan walks.
     bool used = false;
     /// The directories in the walk's order.
-    std::vector<TablesDirectory> directories;
+    std::deque<TablesDirectory> directories;
     /// When not used: one line that says why ("/srv is not the root of its file system").
     std::string fallback;
 };

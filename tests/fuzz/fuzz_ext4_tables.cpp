@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (auto opened = Ext4Image::open(image_bytes_in_memory(exact, image.size()), reason)) {
         TablesRequest request;
         request.recording = true;
-        std::vector<TablesDirectory> out;
+        std::deque<TablesDirectory> out;
         const bool read = read_image_tree(*opened, request, 1, nullptr, out, reason);
         if (!read && reason.empty()) {
             std::abort(); // a failure always says why
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Read by three threads, subtree by subtree, it is the same (the candidates for the
         // largest files apart, which each subtree sifts by what it read itself).
         request.threads = 3;
-        std::vector<TablesDirectory> parallel;
+        std::deque<TablesDirectory> parallel;
         std::string parallel_reason;
         const bool read_again =
             read_image_tree(*opened, request, 1, nullptr, parallel, parallel_reason, [&] {
