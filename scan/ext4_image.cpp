@@ -54,8 +54,10 @@ class MemoryBytes final : public ImageBytes {
     size_t size_;
 };
 
-// The bytes behind one channel, with a cache of the chunks read last: the inodes of one
-// directory's entries mostly lie in a few inode table blocks, read once for all of them.
+// The bytes behind one channel (what libext2fs reads: the superblock, the group descriptors,
+// directory and extent blocks), with a cache of the 4 KiB read last: the directories of a
+// tree lie anywhere on the device, so that reading more than libext2fs asks for would mostly
+// copy what is never used.
 class CachedBytes {
   public:
     explicit CachedBytes(ImageBytes& bytes) : bytes_(bytes) { chunks_.reserve(chunks_kept); }
@@ -96,8 +98,8 @@ class CachedBytes {
     uint64_t bytes_read() const { return bytes_read_; }
 
   private:
-    static constexpr uint64_t chunk_bytes = 64 << 10;
-    static constexpr size_t chunks_kept = 8; // 512 KiB for each reading thread
+    static constexpr uint64_t chunk_bytes = 4096;
+    static constexpr size_t chunks_kept = 64; // 256 KiB for each reading thread
 
     struct Chunk {
         uint64_t index = 0;
