@@ -85,8 +85,8 @@ int run(const ScanArguments& given) {
     options.exclude = std::move(exclude);
     options.host = given.host.value_or(std::string());
     options.method = given.method == "tables" ? ScanMethod::tables
-                     : given.method == "walk"   ? ScanMethod::walk
-                                                : ScanMethod::automatic;
+                     : given.method == "walk" ? ScanMethod::walk
+                                              : ScanMethod::automatic;
     options.method_fallback = [](const std::string& line) {
         std::cerr << "brimscan scan: the scan walks the directories: " << terminal_safe(line)
                   << '\n';

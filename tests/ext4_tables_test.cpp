@@ -295,7 +295,9 @@ TEST(TablesFallBack, ToTheWalkWithOneLineAndTheReasonRecorded) {
         SCOPED_TRACE(c.root);
         const Scan walk = scan_with(c.root, "walk", tmp, {}, c.as_nobody);
         const Scan tables = scan_with(c.root, "tables", tmp, {}, c.as_nobody);
-        EXPECT_EQ(tables.run.exit_code, 0) << tables.run.err;
+        // The walk's own status: 1 as nobody, who cannot read lost+found.
+        EXPECT_EQ(tables.run.exit_code, walk.run.exit_code) << tables.run.err;
+        EXPECT_EQ(walk.run.exit_code, c.as_nobody ? 1 : 0) << walk.run.err;
         const std::string line = "brimscan scan: the scan walks the directories: " + c.reason;
         EXPECT_EQ(tables.run.err.substr(0, line.size()), line) << tables.run.err;
         // One line more than the walk says, and nothing else.
