@@ -132,9 +132,14 @@ ALTER TABLE scan ADD COLUMN linked_names INTEGER NOT NULL DEFAULT 0;
     R"sql(
 ALTER TABLE scan ADD COLUMN host TEXT NOT NULL DEFAULT '';
 )sql",
+    // 3 -> 4: which scan a watcher keeps up to date in place (1) and which are snapshots of
+    // such a scan (2); 0 for every scan already there.
+    R"sql(
+ALTER TABLE scan ADD COLUMN live INTEGER NOT NULL DEFAULT 0;
+)sql",
 };
 
-static_assert(scan_schema_version == 3, "one migration step per version");
+static_assert(scan_schema_version == 4, "one migration step per version");
 
 // Taken by the program that migrates a server's database, for the length of one step, so that
 // two hosts starting at once do not both make the tables.

@@ -27,7 +27,7 @@ int scans_kept_per_drive();
 
 /// The schema version this program writes and reads (PRAGMA user_version; on a server, the
 /// one row of the table schema_version).
-constexpr int scan_schema_version = 3;
+constexpr int scan_schema_version = 4;
 
 /// The steps from one schema version to the next: step i turns version i into version i + 1.
 /// Each runs in a transaction of its own, which also sets the new version.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <thread>
@@ -410,8 +411,12 @@ std::optional<ScanComparison> compare_scans(ScanDatabase& database, int64_t olde
     return comparison;
 }
 
-std::optional<GrowthRate> growth_rate(const std::vector<ScanSummary>& scans, int64_t free_bytes,
+std::optional<GrowthRate> growth_rate(const std::vector<ScanSummary>& all, int64_t free_bytes,
                                       int64_t now_ns) {
+    // A live scan follows every change: the rate is drawn from the scans that stay as they are.
+    std::vector<ScanSummary> scans;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(scans),
+                 [](const ScanSummary& scan) { return scan.live != ScanLife::live; });
     if (scans.size() < 3) {
         return std::nullopt;
     }

@@ -153,8 +153,9 @@ struct GrowthRate {
     std::optional<int64_t> full_ns;
 };
 
-/// The growth rate from the complete scans of one drive (any order); nothing with fewer than
-/// three scans or when they all ended at the same time. free_bytes < 0: not known.
+/// The growth rate from the complete scans of one drive (any order), its live scan left out
+/// (its time is that of its last change, not of a scan); nothing with fewer than three such
+/// scans or when they all ended at the same time. free_bytes < 0: not known.
 std::optional<GrowthRate> growth_rate(const std::vector<ScanSummary>& scans, int64_t free_bytes,
                                       int64_t now_ns);
 

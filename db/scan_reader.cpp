@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::string_view scan_columns =
     "SELECT id, drive, root, started, finished, options, directories, files, apparent_bytes, "
-    "disk_bytes, complete, host FROM scan ";
+    "disk_bytes, complete, host, live FROM scan ";
 
 ScanSummary summary_of(const sql::Statement& row) {
     ScanSummary scan;
@@ -31,6 +31,7 @@ ScanSummary summary_of(const sql::Statement& row) {
     scan.disk_bytes = row.column_int64(9);
     scan.complete = row.column_int64(10) != 0;
     scan.host = row.column_bytes(11);
+    scan.live = static_cast<ScanLife>(row.column_int64(12));
     return scan;
 }
 

@@ -10,6 +10,18 @@
 #include <string_view>
 #include <vector>
 
+/// What a complete scan is to a watcher of its drive (scan.live).
+enum class ScanLife : int64_t {
+    /// A scan as it was made: by a walk, an update of one subtree or an import.
+    made = 0,
+    /// The drive's live scan: a watcher updates its rows in place as the disk changes, and its
+    /// `finished` is the time of the last change applied.
+    live = 1,
+    /// A snapshot: the live scan as it was when watching started or stopped, or once a day
+    /// while it went on; it never changes again.
+    snapshot = 2,
+};
+
 /// One scan as its row holds it.
 struct ScanSummary {
     int64_t id = 0;
@@ -29,6 +41,7 @@ struct ScanSummary {
     /// The host whose files it describes; empty for a scan recorded before the database kept
     /// hosts (schema version 3), which describes the machine that wrote it, as it was then.
     std::string host;
+    ScanLife live = ScanLife::made;
 };
 
 /// One of the largest files of a scan.

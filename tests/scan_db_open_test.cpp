@@ -162,7 +162,7 @@ TEST(ScanDatabaseSchema, MigratesFromTheSecondVersionGivingOldScansNoHost) {
     std::string error;
     auto database = ScanDatabase::open_for_writing(path, error);
     ASSERT_TRUE(database) << error;
-    EXPECT_EQ(pragma(database->connection(), "user_version"), 3);
+    EXPECT_EQ(pragma(database->connection(), "user_version"), scan_schema_version);
     const std::vector<ScanSummary> scans = complete_scans(*database, 'C', error);
     ASSERT_EQ(scans.size(), 2u) << error;
     for (const ScanSummary& scan : scans) {
@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "not a Brimview scan database (another program's SQLite database)"},
                       Unusable{
                           "newer", newer,
-                          "made by a newer Brimview (schema version 4, this one knows up to 3)"}),
+                          "made by a newer Brimview (schema version 5, this one knows up to 4)"}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(ScanDatabaseFile, ALockHeldByAnotherProgramGivesItsPathAndReason) {

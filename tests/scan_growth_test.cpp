@@ -183,6 +183,17 @@ TEST(GrowthRate, IsTheSlopeOverTheKeptScansWithTheDateTheDriveIsFull) {
     ASSERT_TRUE(rate);
     ASSERT_TRUE(rate->full_ns);
     EXPECT_EQ(*rate->full_ns, 3 * day_ns);
+    // A live scan, updated to the minute, weighs nothing: the snapshots and scans give the rate.
+    ScanSummary live = scan(3, 0, 1'000'000);
+    live.live = ScanLife::live;
+    ScanSummary snapshot = scan(2, 500, 3000);
+    snapshot.live = ScanLife::snapshot;
+    rate = growth_rate({live, snapshot, scan(0, 100, 1000), scan(1, 300, 2000)}, 5000, 10 * day_ns);
+    ASSERT_TRUE(rate);
+    EXPECT_EQ(rate->scans, 3);
+    EXPECT_EQ(rate->until_ns, 2 * day_ns);
+    EXPECT_DOUBLE_EQ(rate->disk_per_day, 1000.0);
+    EXPECT_FALSE(growth_rate({live, scan(0, 0, 1), scan(1, 0, 2)}, 10, 0));
     // Two scans, or three at one time: no rate.
     EXPECT_FALSE(growth_rate({scan(0, 0, 1), scan(1, 0, 2)}, 10, 0));
     EXPECT_FALSE(growth_rate({scan(1, 0, 1), scan(1, 0, 2), scan(1, 0, 3)}, 10, 0));
