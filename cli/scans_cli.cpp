@@ -54,7 +54,14 @@ int run(const ScansArguments& given) {
                       << size_text(scan.disk_bytes, units);
         }
         std::cout << '\t' << terminal_safe(shown_name(scan.root)) << '\t'
-                  << terminal_safe(scan.host) << (live ? "\tlive" : "") << '\n';
+                  << terminal_safe(scan.host);
+        // The live scan changes no more once its watcher is gone: it is the last snapshot.
+        if (live) {
+            std::cout << "\tlive";
+        } else if (scan.live != ScanLife::made) {
+            std::cout << "\tsnapshot";
+        }
+        std::cout << '\n';
         live = false;
     }
     return exit_status::done;
@@ -76,7 +83,9 @@ extern const CliCommand scans_cli{
     "its apparent bytes (the sizes of the files), its bytes on disk, its root and the host\n"
     "it describes (empty for a scan recorded before scans kept their host: this machine as\n"
     "it was then). Only the scans of the drive's root are listed. While \"brimscan watch\"\n"
-    "keeps the drive up to date, the newest line ends with one field more, \"live\". The\n"
+    "keeps the drive up to date, the newest line ends with one field more, \"live\"; a\n"
+    "snapshot of a watched drive (kept as watching started or ended, and once a day) ends\n"
+    "with \"snapshot\". The\n"
     "database is BRIMVIEW_DB, or scans.sqlite in $XDG_DATA_HOME/brimview\n"
     "(~/.local/share/brimview).\n"
     "DRIVE and DIRECTORY are taken as by \"brimscan scan\"; HOST:/PATH (\"web01:/srv\") lists\n"

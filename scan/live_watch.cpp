@@ -2,12 +2,16 @@
 
 #include "db/scan_copy.h"
 #include "db/scan_database.h"
+#include "db/scan_options_text.h"
 #include "db/scan_reader.h"
 #include "platform/brim_dir.h"
 #include "platform/directory_vocabulary.h"
 #include "platform/drive_place.h"
 #include "platform/drives.h"
+#include "scan/drive_scan.h"
+#include "scan/live_update.h"
 #include "scan/subtree_rescan.h"
+#include "treefile/tree_file.h"
 
 #include <algorithm>
 #include <atomic>
@@ -258,6 +262,10 @@ struct LiveWatch::State {
 
     // The applying thread's own.
     std::string database_failure;
+    std::unique_ptr<LiveUpdater> updater;
+    // The tree file is older than the live scan, and when it was last written.
+    bool tree_behind = false;
+    Clock::time_point tree_written = Clock::now();
 
     // ---- shared helpers ----
 
@@ -1073,6 +1081,8 @@ struct LiveWatch::State {
                         break;
                     }
                     if (!pending && stopping && reader_done) {
+                        lock.unlock();
+                        end_watching();
                         return;
                     }
                     if (pending) {
@@ -1083,8 +1093,22 @@ struct LiveWatch::State {
                         }
                         changed_cv.wait_until(lock, due);
                     } else {
+                        if (tree_behind && !stopping &&
+                            Clock::now() >= tree_written + options.tree_every) {
+                            break;
+                        }
                         changed_cv.wait_for(lock, std::chrono::milliseconds(200));
                     }
+                }
+                if (changed.empty() && widen_why.empty() && !overflow_hook) {
+                    // Nothing heard: only the tree file is due.
+                    applying = true;
+                    lock.unlock();
+                    catch_up_tree_file();
+                    lock.lock();
+                    applying = false;
+                    changed_cv.notify_all();
+                    continue;
                 }
                 batch.swap(changed);
                 why.swap(widen_why);
@@ -1106,7 +1130,132 @@ struct LiveWatch::State {
         }
     }
 
+    LiveUpdater& live_updater() {
+        if (!updater) {
+            updater = std::make_unique<LiveUpdater>(letter, root);
+        }
+        return *updater;
+    }
+
+    // The options of the scans and rescans the applier makes.
+    ScanOptions rescan_options() {
+        ScanOptions scan_options = options.scan;
+        scan_options.listener = nullptr;
+        scan_options.database_problem = [this](const std::string& line) {
+            if (database_failure.empty()) {
+                database_failure = line;
+            }
+        };
+        return scan_options;
+    }
+
+    // Writes the tree file again, as a full scan of the disk writes it (the walk records
+    // nothing in the database), and gives the live scan the time after it, so that the views
+    // go on reading the live scan; the tree file's directory, when it lies on the drive, is
+    // listed again for the file's new size.
+    void catch_up_tree_file() {
+        tree_written = Clock::now();
+        if (!tree_behind) {
+            return;
+        }
+        ScanOptions scan_options = rescan_options();
+        scan_options.record_in_database = false;
+        {
+            std::string error;
+            std::unique_ptr<ScanDatabase> database =
+                ScanDatabase::open_for_reading(scan_database_path(), error);
+            std::optional<ScanSummary> live;
+            if (database) {
+                live = newest_complete_scan(*database, letter, error);
+            }
+            if (live && live->root == root) {
+                scan_options.exclude = exclusion_of_options(live->options);
+            }
+        }
+        if (!scan_drive(letter, scan_options)) {
+            return;
+        }
+        tree_behind = false;
+        tree_written = Clock::now();
+        std::string error;
+        if (!live_updater().touch(error)) {
+            fault("the scan database cannot be written: " + error);
+            return;
+        }
+        const std::string tree_dir = tree_dir_below_root(root, native_path(tree_file_path(letter)));
+        if (!tree_dir.empty()) {
+            std::vector<WatchedChange> changes;
+            int64_t apparent = 0;
+            int64_t disk = 0;
+            const std::set<std::string> dir{joined(root, tree_dir)};
+            if (live_updater().apply(dir, changes, apparent, disk, error) ==
+                LiveUpdater::Outcome::failed) {
+                fault("the scan database cannot be written: " + error);
+            }
+        }
+    }
+
+    // Watching ends: the tree file is brought up to date and the live scan kept as a snapshot.
+    void end_watching() {
+        bool faulted = false;
+        {
+            std::lock_guard lock(mutex);
+            faulted = abandon;
+        }
+        if (!faulted) {
+            catch_up_tree_file();
+        }
+        std::string error;
+        if (updater && !updater->keep_snapshot(error) && !faulted) {
+            fault("the scan database cannot be written: " + error);
+        }
+    }
+
+    // A day of watching: the live scan as it is becomes a snapshot, and the next change makes
+    // the live scan anew from it.
+    void keep_daily_snapshot() {
+        if (!updater || updater->live_since_ns() == 0) {
+            return;
+        }
+        const int64_t age = now_ns() - updater->live_since_ns();
+        if (age <
+            std::chrono::duration_cast<std::chrono::nanoseconds>(options.snapshot_every).count()) {
+            return;
+        }
+        std::string error;
+        if (!updater->keep_snapshot(error)) {
+            fault("the scan database cannot be written: " + error);
+        }
+    }
+
     void apply(const std::set<std::string>& batch, const std::string& why) {
+        keep_daily_snapshot();
+        if (why.empty()) {
+            AppliedBatch applied;
+            std::string error;
+            switch (live_updater().apply(batch, applied.directories, applied.apparent, applied.disk,
+                                         error)) {
+            case LiveUpdater::Outcome::applied:
+                applied.scan_id = live_updater().live_scan();
+                applied.in_place = true;
+                tree_behind = true;
+                if (options.on_batch) {
+                    options.on_batch(applied);
+                }
+                return;
+            case LiveUpdater::Outcome::failed:
+                fault("the scan database cannot be written: " + error);
+                return;
+            case LiveUpdater::Outcome::rescan:
+                break;
+            }
+        }
+        rescan(batch, why);
+    }
+
+    // Applies the batch by updates of the outermost subtrees (or of the whole drive), each of
+    // which makes a new scan in the live scan's place.
+    void rescan(const std::set<std::string>& batch, const std::string& why) {
         AppliedBatch applied;
         applied.why = why;
         std::vector<std::string> targets = outermost(batch);
@@ -1120,13 +1269,7 @@ struct LiveWatch::State {
                               " directories of the drive at once";
             }
         }
-        ScanOptions scan_options = options.scan;
-        scan_options.listener = nullptr;
-        scan_options.database_problem = [this](const std::string& line) {
-            if (database_failure.empty()) {
-                database_failure = line;
-            }
-        };
+        const ScanOptions scan_options = rescan_options();
         std::vector<Figures> before;
         Figures root_before;
         {
@@ -1159,6 +1302,14 @@ struct LiveWatch::State {
                 break;
             }
         }
+        std::string adopted;
+        if (!live_updater().adopt_newest(adopted)) {
+            fault("the scan database cannot be written: " + adopted);
+            return;
+        }
+        // A whole scan wrote the tree file of the disk as it is; an update of a subtree wrote
+        // it from a tree file that may have been behind already.
+        tree_behind = !applied.whole_drive && tree_behind;
         NewestScan newest(letter);
         applied.scan_id = newest.id();
         if (applied.whole_drive) {

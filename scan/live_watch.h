@@ -74,8 +74,11 @@ struct WatchedChange {
 struct AppliedBatch {
     /// The directories walked again, outermost ones only, by path.
     std::vector<WatchedChange> directories;
-    /// The drive was scanned whole (an overflowed queue, a change in the root itself).
+    /// The drive was scanned whole (an overflowed queue, a change no narrower update applies).
     bool whole_drive = false;
+    /// The live scan's rows were changed in place; otherwise an update of the subtrees made a
+    /// new scan in its place.
+    bool in_place = false;
     /// Why the batch was wider than the changes heard, or empty: "the event queue overflowed".
     std::string why;
     /// The change of the whole drive, apparent and on disk.
@@ -111,6 +114,11 @@ struct LiveWatchOptions {
     /// How often the directories without a watch are looked at.
     std::chrono::milliseconds slow_round{30000};
     CatchUp catch_up = CatchUp::directory_times;
+    /// While changes keep coming, the tree file is written again from the disk at most this
+    /// often (and when watching ends): the live scan in the database follows every batch.
+    std::chrono::milliseconds tree_every{60000};
+    /// How often the live scan is kept as a snapshot while watching goes on.
+    std::chrono::milliseconds snapshot_every{std::chrono::hours(24)};
     /// Native paths of further files of the watcher's own whose changes are not followed (a
     /// lock file inside the drive).
     std::vector<std::string> own_files;

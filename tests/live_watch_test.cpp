@@ -224,7 +224,8 @@ class Program {
 // bursts, cut short, removed and renamed within and across directories; deep directories made
 // and removed, renamed within and across; a directory's mode taken away and given back; a
 // symbolic link swapped for another and a directory swapped for a link; a directory moved and
-// then changed in a later batch. No change follows a link, and none fails the test: what
+// then changed in a later batch; a file given another name in its own directory, and
+// a file's time set back. No change follows a link, and none fails the test: what
 // cannot be done (a directory that may not be entered) is left undone.
 class RandomChanges {
   public:
@@ -235,7 +236,7 @@ class RandomChanges {
     // place, which only the file's own events tell.
     void round(int changes) {
         for (int i = 0; i < changes; ++i) {
-            change(pick(14));
+            change(pick(16));
             std::this_thread::sleep_for(std::chrono::milliseconds(i % 6 == 5 ? 250 : pick(20)));
         }
         change(13);
@@ -398,6 +399,21 @@ class RandomChanges {
                 }
             }
             break;
+        case 14: // another name for a file in its own directory (a name made elsewhere has
+                 // the whole drive scanned: only that tells where the file counts now)
+            if (!file.empty()) {
+                const std::string parent = fs::path(file).parent_path().string();
+                [[maybe_unused]] const int linked =
+                    link(at(file).c_str(), (at(parent) + "/" + fresh_name("h")).c_str());
+            }
+            break;
+        case 15: { // a file's modification time set back by a week
+            if (!file.empty()) {
+                const timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) - 7 * 86400, 0}};
+                utimensat(AT_FDCWD, at(file).c_str(), times, AT_SYMLINK_NOFOLLOW);
+            }
+            break;
+        }
         case 12: // a directory swapped for a link to another one
             if (deep && dir != other) {
                 const std::string gone = at(dir) + "." + fresh_name("old");
@@ -553,6 +569,9 @@ TEST_P(WatchedDrive, RandomChangesLeaveTheRowsOfAFullScan) {
         EXPECT_EQ(watch.status().state, LiveState::partly_live);
     }
     if (mode != Mode::overflow) {
+        // Most changes are a file's: its directory's row changes in place.
+        EXPECT_GT(std::count_if(seen.begin(), seen.end(), [](const auto& b) { return b.in_place; }),
+                  0);
         // The changes were applied to their subtrees, not by scanning the whole drive.
         for (const AppliedBatch& batch : seen) {
             EXPECT_FALSE(batch.whole_drive)
@@ -606,6 +625,148 @@ TEST(LiveWatch, AFileGrownIsOneBatchOfItsDirectory) {
     EXPECT_EQ(batch.directories[0].apparent, 100'000);
     EXPECT_EQ(batch.apparent, 100'000);
     EXPECT_FALSE(batch.whole_drive);
+}
+
+// The drive's complete scans, newest first.
+std::vector<ScanSummary> kept_scans() {
+    std::string error;
+    auto database = ScanDatabase::open_for_reading(std::getenv("BRIMVIEW_DB"), error);
+    EXPECT_NE(database, nullptr) << error;
+    return database ? complete_scans(*database, 'C', error) : std::vector<ScanSummary>{};
+}
+
+int64_t modified_ns(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? st.st_mtim.tv_sec * 1'000'000'000 + st.st_mtim.tv_nsec
+                                        : -1;
+}
+
+// The changes of files are applied to one live scan in place, which a scan as it was made
+// never is; a change of the directories makes a new scan in the live scan's place; watching
+// that ends leaves a snapshot, and one is kept a day; the tree file is written again while the
+// changes go on, as a full scan writes it, and stays no newer than the live scan.
+TEST(LiveWatch, TheLiveScanChangesInPlaceAndLeavesSnapshots) {
+    ScanDrive drive(geteuid() == 0);
+    make_start_tree(drive);
+    scan_drive('C', test_scan_options());
+    const std::vector<ScanSummary> made = kept_scans();
+    ASSERT_EQ(made.size(), 1u);
+    const Recorded made_rows = newest_scan(std::getenv("BRIMVIEW_DB"));
+    const std::string tree_file = drive.per_user_tree_file();
+    std::mutex batches_mutex;
+    std::vector<AppliedBatch> batches;
+    LiveWatchOptions options;
+    options.force_inotify = true;
+    options.tree_every = 300ms;
+    options.on_batch = [&](const AppliedBatch& batch) {
+        const std::lock_guard lock(batches_mutex);
+        batches.push_back(batch);
+    };
+    const auto last_batch = [&] {
+        const std::lock_guard lock(batches_mutex);
+        return batches.empty() ? AppliedBatch{} : batches.back();
+    };
+    int64_t live_id = 0;
+    std::string tree_while_watched;
+    {
+        LiveWatch watch('C', options);
+        ASSERT_EQ(watch.wait_ready(10s).state, LiveState::live);
+        ASSERT_TRUE(watch.settle(10s));
+        const int64_t tree_before = modified_ns(tree_file);
+        int64_t written_ns = 0;
+        for (const char* file : {"a/b/c/f3", "e/f/g/h/f4", "a/f1"}) {
+            const int fd = open((drive / file).c_str(), O_WRONLY | O_APPEND);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(write(fd, "grown", 5), 5);
+            close(fd);
+            written_ns = modified_ns(drive / file);
+            ASSERT_TRUE(watch.settle(10s));
+            EXPECT_TRUE(last_batch().in_place) << file;
+            const std::vector<ScanSummary> scans = kept_scans();
+            ASSERT_EQ(scans.size(), 2u) << file;
+            EXPECT_EQ(scans[0].live, ScanLife::live);
+            EXPECT_GT(scans[0].id, made[0].id);
+            EXPECT_EQ(live_id == 0 ? scans[0].id : live_id, scans[0].id) << "one live scan";
+            live_id = scans[0].id;
+            EXPECT_EQ(scans[1].id, made[0].id);
+            EXPECT_EQ(scans[1].live, ScanLife::made);
+            EXPECT_EQ(scans[1].apparent_bytes, made[0].apparent_bytes) << "the scan made stays";
+        }
+        EXPECT_EQ(kept_scans()[0].apparent_bytes, made[0].apparent_bytes + 15);
+        EXPECT_EQ(newest_scan(std::getenv("BRIMVIEW_DB")).rows.size(), made_rows.rows.size());
+
+        // Within a few tree intervals the tree file is written again, and the views go on
+        // reading the live scan, which is no older.
+        // (The batch comes a quiet time after the last write, and the tree file after it.)
+        const int64_t changed_ns = std::max(tree_before, written_ns + 100'000'000);
+        for (int i = 0; i < 100 && modified_ns(tree_file) <= changed_ns; ++i) {
+            std::this_thread::sleep_for(50ms);
+        }
+        ASSERT_GT(modified_ns(tree_file), changed_ns);
+        ASSERT_TRUE(watch.settle(10s));
+        EXPECT_GE(kept_scans()[0].finished_ns, modified_ns(tree_file));
+        tree_while_watched = drive.tree_bytes(tree_file);
+
+        // A directory made: an update of its parent's subtree takes the live scan's place.
+        drive.dir("a/made");
+        ASSERT_TRUE(watch.settle(10s));
+        EXPECT_FALSE(last_batch().in_place);
+        const std::vector<ScanSummary> scans = kept_scans();
+        ASSERT_EQ(scans.size(), 2u);
+        EXPECT_GT(scans[0].id, live_id);
+        EXPECT_EQ(scans[0].live, ScanLife::live);
+        EXPECT_EQ(scans[0].directories, made[0].directories + 1);
+        EXPECT_EQ(scans[1].id, made[0].id);
+        live_id = scans[0].id;
+        fs::remove(drive / "a/made");
+        ASSERT_TRUE(watch.settle(10s));
+        live_id = kept_scans()[0].id;
+    }
+    // Watching ended: the live scan is a snapshot, and the tree file is what a full scan writes.
+    std::vector<ScanSummary> scans = kept_scans();
+    ASSERT_EQ(scans.size(), 2u);
+    EXPECT_EQ(scans[0].id, live_id);
+    EXPECT_EQ(scans[0].live, ScanLife::snapshot);
+    const std::string watched = drive.tree_bytes(tree_file);
+    EXPECT_TRUE(watched == tree_while_watched) << "nothing changed since it was written";
+    {
+        // A full scan's tree file, in a cache of its own.
+        TempDir cache;
+        const std::string cache_before =
+            std::getenv("XDG_CACHE_HOME") ? std::getenv("XDG_CACHE_HOME") : "";
+        setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
+        ScanOptions tree_only = test_scan_options();
+        tree_only.record_in_database = false;
+        EXPECT_TRUE(scan_drive('C', tree_only));
+        const std::string full = drive.tree_bytes(drive.per_user_tree_file());
+        cache_before.empty() ? unsetenv("XDG_CACHE_HOME")
+                             : setenv("XDG_CACHE_HOME", cache_before.c_str(), 1);
+        ASSERT_EQ(watched.size(), full.size());
+        for (size_t k = 0; k < full.size() / 157; ++k) {
+            EXPECT_EQ(watched.substr(k * 157, 157), full.substr(k * 157, 157)) << "record " << k;
+        }
+    }
+
+    // Watched again, a snapshot a "day": each day's live scan stays as it was, within the
+    // scans kept.
+    setenv("BRIMVIEW_KEEP_SCANS", "3", 1);
+    options.snapshot_every = 1ms;
+    {
+        LiveWatch watch('C', options);
+        ASSERT_EQ(watch.wait_ready(10s).state, LiveState::live);
+        for (const char* file : {"a/b/c/f3", "i/f5"}) {
+            drive.file(file, 12'345);
+            ASSERT_TRUE(watch.settle(10s));
+            EXPECT_TRUE(last_batch().in_place) << file;
+        }
+    }
+    unsetenv("BRIMVIEW_KEEP_SCANS");
+    scans = kept_scans();
+    ASSERT_EQ(scans.size(), 3u);
+    EXPECT_EQ(scans[0].live, ScanLife::snapshot);
+    EXPECT_EQ(scans[1].live, ScanLife::snapshot);
+    EXPECT_EQ(scans[2].id, live_id) << "the snapshot of the first watching";
+    EXPECT_EQ(scans[1].apparent_bytes + 12'345 - 10'000, scans[0].apparent_bytes);
 }
 
 // brimscan watch and its faults, as a program.
