@@ -369,9 +369,13 @@ LiveUpdater::Outcome LiveUpdater::apply(const std::set<std::string>& changed,
         update.apparent_bytes = root_row.cum_apparent;
         update.disk_bytes = root_row.cum_disk;
         update.finished_ns = now;
+        const auto write_start = std::chrono::steady_clock::now();
         if (!update_live_scan(*database_, update, error)) {
             return Outcome::failed;
         }
+        last_write_ns_ = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             std::chrono::steady_clock::now() - write_start)
+                             .count();
 
         std::set<std::string> paths;
         for (const Work& w : work) {

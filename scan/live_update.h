@@ -52,6 +52,8 @@ class LiveUpdater {
     bool touch(std::string& error);
     /// The live scan's id; 0 before the first change.
     int64_t live_scan() const { return live_; }
+    /// How long the last applied batch's transaction took, nanoseconds.
+    int64_t last_write_ns() const { return last_write_ns_; }
     /// When the live scan was made (nanoseconds since 1970); 0 before the first change.
     int64_t live_since_ns() const { return live_since_ns_; }
 
@@ -63,4 +65,5 @@ class LiveUpdater {
     std::unique_ptr<ScanDatabase> database_;
     int64_t live_ = 0;
     int64_t live_since_ns_ = 0;
+    int64_t last_write_ns_ = 0;
 };

@@ -1238,6 +1238,7 @@ struct LiveWatch::State {
             case LiveUpdater::Outcome::applied:
                 applied.scan_id = live_updater().live_scan();
                 applied.in_place = true;
+                applied.database_ns = live_updater().last_write_ns();
                 tree_behind = true;
                 if (options.on_batch) {
                     options.on_batch(applied);

@@ -11,8 +11,13 @@
 
 /// Keeping a drive's newest scan current while the disk changes, without scanning it again:
 /// the changes the kernel reports are gathered per directory and applied, a batch at a time,
-/// with rescan_subtree (scan/subtree_rescan.h), so that after each batch the tree file and the
-/// newest complete scan are those a full scan of the disk would make.
+/// to the drive's live scan in place (scan/live_update.h, db/live_scan.h), or, where one listing
+/// per directory cannot tell the rows exactly, with rescan_subtree (scan/subtree_rescan.h),
+/// whose new scan takes the live scan's place; so that after each batch the newest complete
+/// scan holds the rows a full scan of the disk would make. The tree file is written again as a
+/// full scan writes it when watching ends and at most every LiveWatchOptions::tree_every while
+/// changes go on. The scan watched stays as it was; the live scan is kept as a snapshot when
+/// watching ends and every LiveWatchOptions::snapshot_every.
 ///
 /// Two ways of hearing the changes:
 /// - fanotify on the drive's whole file system (FAN_MARK_FILESYSTEM, FAN_REPORT_DFID_NAME),
@@ -34,7 +39,7 @@
 /// next batch scans the whole drive; a directory that rescan_subtree refuses (a link took its
 /// place) has its parent walked instead. A removed or moved drive root, an unmounted file system
 /// and a scan database that cannot be written stop the watching (LiveState::not_watched with the
-/// reason): what was applied stays, each batch being a complete scan of its own.
+/// reason): what was applied stays, each batch being whole in the database.
 
 /// How the watcher hears of changes.
 enum class WatchMode { inotify, fanotify };
@@ -70,7 +75,8 @@ struct WatchedChange {
     int64_t disk = 0;
 };
 
-/// A batch of changes as it was applied: after it, the newest complete scan is scan_id.
+/// A batch of changes as it was applied: after it, the newest complete scan (the live scan) is
+/// scan_id.
 struct AppliedBatch {
     /// The directories walked again, outermost ones only, by path.
     std::vector<WatchedChange> directories;
@@ -79,6 +85,8 @@ struct AppliedBatch {
     /// The live scan's rows were changed in place; otherwise an update of the subtrees made a
     /// new scan in its place.
     bool in_place = false;
+    /// In place: how long the batch's one transaction took, nanoseconds (for measurements).
+    int64_t database_ns = 0;
     /// Why the batch was wider than the changes heard, or empty: "the event queue overflowed".
     std::string why;
     /// The change of the whole drive, apparent and on disk.
