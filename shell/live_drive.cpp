@@ -8,16 +8,17 @@
 
 namespace {
 
-// The id of the drive's newest complete scan, 0 when there is none or no database.
-int64_t newest_scan_id(char letter) {
+// The id of the drive's newest complete scan and when it finished (a live scan's last
+// change: its rows change in place); id 0 when there is none or no database.
+std::pair<int64_t, int64_t> newest_scan_id(char letter) {
     std::string error;
     std::unique_ptr<ScanDatabase> database =
         ScanDatabase::open_for_reading(scan_database_path(), error, 200);
     if (!database) {
-        return 0;
+        return {0, 0};
     }
     const std::optional<ScanSummary> scan = newest_complete_scan(*database, letter, error);
-    return scan ? scan->id : 0;
+    return scan ? std::pair{scan->id, scan->finished_ns} : std::pair<int64_t, int64_t>{0, 0};
 }
 
 } // namespace
@@ -73,7 +74,7 @@ void LiveDrive::end_watch() {
     watch_.reset(); // stops it: the tree file is brought up to date
     lock_.reset();
     other_ = 0;
-    other_scan_ = 0;
+    other_scan_ = {0, 0};
     problem_.clear();
 }
 
@@ -89,8 +90,8 @@ void LiveDrive::tick() {
             // changes.
         } else if (!watch_ && problem_.empty()) {
             const std::optional<std::string> root = drive_root(letter_);
-            const int64_t newest = newest_scan_id(letter_);
-            if (root && newest != 0) {
+            const std::pair<int64_t, int64_t> newest = newest_scan_id(letter_);
+            if (root && newest.first != 0) {
                 if (!lock_ || !lock_->held()) {
                     lock_ = std::make_unique<WatchLock>(*root);
                 }
@@ -109,9 +110,10 @@ void LiveDrive::tick() {
                 } else if (!lock_->error().empty()) {
                     problem_ = lock_->error();
                 } else {
-                    // Another process watches: its batches are new complete scans.
+                    // Another process watches: each of its batches changes the newest scan's
+                    // time, or makes a new one.
                     other_ = lock_->holder() > 0 ? lock_->holder() : -1;
-                    if (other_scan_ != 0 && newest != other_scan_) {
+                    if (other_scan_.first != 0 && newest != other_scan_) {
                         drive_changes::tell(letter_);
                     }
                     other_scan_ = newest;

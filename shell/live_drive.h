@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 class LiveWatch;
 class WatchLock;
@@ -66,7 +67,7 @@ class LiveDrive : public QObject {
     std::unique_ptr<LiveWatch> watch_;
     /// Another process watches: its pid, and the newest scan id last seen.
     int other_ = 0;
-    int64_t other_scan_ = 0;
+    std::pair<int64_t, int64_t> other_scan_{0, 0}; // the newest scan's id and time
     /// Why the drive could not be watched (the lock file cannot be used).
     std::string problem_;
     std::string shown_;
