@@ -113,6 +113,12 @@ bool replace_live_scan(ScanDatabase& database, int64_t old_live, int64_t made, s
     try {
         sql::Connection& connection = database.connection();
         sql::Transaction transaction(connection);
+        // Any other live scan of the drive (one a killed watcher left) is the snapshot of its
+        // last state.
+        sql::Statement others(connection,
+                              "UPDATE scan SET live = ?3 WHERE live = ?2 AND id <> ?1 AND id <> ?4 "
+                              "AND drive = (SELECT drive FROM scan WHERE id = ?1)");
+        others.bind(1, made).bind(2, live_value).bind(3, snapshot_value).bind(4, old_live).run();
         sql::Statement adopt(connection,
                              "UPDATE scan SET live = ?2 WHERE id = ?1 AND complete = 1");
         adopt.bind(1, made).bind(2, live_value).run();

@@ -31,8 +31,9 @@ bool keep_live_scan_as_snapshot(ScanDatabase& database, int64_t scan, std::strin
 
 /// A scan made from the live scan (an update of one subtree, a whole scan) takes its place:
 /// made becomes live, and the old live scan, which only the watcher's updates distinguished from
-/// made, is retired (no longer complete; its rows are left for later scans to remove). A
-/// snapshot is never retired here.
+/// made, is retired (no longer complete; its rows are left for later scans to remove). Any
+/// other live scan of the drive (a killed watcher's) becomes a snapshot. A snapshot is never
+/// retired here.
 bool replace_live_scan(ScanDatabase& database, int64_t old_live, int64_t made, std::string& error);
 
 /// The new figures of one directory row of the live scan; its place, parent, depth, name and

@@ -831,6 +831,8 @@ TEST_F(WatchCommand, AWatcherKilledHasTheWholeDriveScannedOnRestart) {
     {
         Program watch({"watch", "--format", "json", "C"}, variables);
         ASSERT_TRUE(watch.wait_for_error("is live", 10s)) << watch.err();
+        drive.file("a/before-the-kill", 100); // applied to a live scan that stays live
+        ASSERT_TRUE(watch.wait_for_output(R"("apparent":100,)", 10s)) << watch.out();
         watch.signal(SIGKILL);
         EXPECT_EQ(watch.wait_exit(), -1);
     }
@@ -843,6 +845,22 @@ TEST_F(WatchCommand, AWatcherKilledHasTheWholeDriveScannedOnRestart) {
     EXPECT_NE(again.out().find(R"("apparent":4096,)"), std::string::npos) << again.out();
     again.signal(SIGTERM);
     EXPECT_EQ(again.wait_exit(), 0) << again.err();
+    // The killed watcher's last state and the second watcher's are snapshots; the scan made
+    // first stays as it was.
+    Program scans({"scans", "C"}, variables);
+    ASSERT_EQ(scans.wait_exit(), 0) << scans.err();
+    const std::string listed = scans.out();
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 3) << listed;
+    size_t snapshots = 0;
+    for (size_t at = listed.find("\tsnapshot\n"); at != std::string::npos;
+         at = listed.find("\tsnapshot\n", at + 1)) {
+        ++snapshots;
+    }
+    EXPECT_EQ(snapshots, 2u) << listed;
+    EXPECT_EQ(listed.find("\tlive"), std::string::npos) << listed;
+    for (const ScanSummary& scan : kept_scans()) {
+        EXPECT_NE(scan.live, ScanLife::live) << "scan " << scan.id << " left live";
+    }
 }
 
 TEST_F(WatchCommand, HumanSizesInTheTextAndQuietLeavesOutTheStateLines) {
