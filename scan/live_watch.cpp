@@ -8,6 +8,7 @@
 #include "platform/directory_vocabulary.h"
 #include "platform/drive_place.h"
 #include "platform/drives.h"
+#include "scan/drive_changes.h"
 #include "scan/drive_scan.h"
 #include "scan/live_update.h"
 #include "scan/subtree_rescan.h"
@@ -1182,6 +1183,9 @@ struct LiveWatch::State {
             fault("the scan database cannot be written: " + error);
             return;
         }
+        // The walk told of the new tree file, and a view that read the drive meanwhile took the
+        // file, newer than the live scan then: it reads the live scan again.
+        drive_changes::tell(letter);
         const std::string tree_dir = tree_dir_below_root(root, native_path(tree_file_path(letter)));
         if (!tree_dir.empty()) {
             std::vector<WatchedChange> changes;
