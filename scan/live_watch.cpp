@@ -1094,8 +1094,13 @@ struct LiveWatch::State {
                         }
                         changed_cv.wait_until(lock, due);
                     } else {
-                        if (tree_behind && !stopping &&
-                            Clock::now() >= tree_written + options.tree_every) {
+                        // The walk that writes the tree file waits for a second without
+                        // changes, so that it holds up no batch of a burst, but never past
+                        // five intervals.
+                        const Clock::time_point now = Clock::now();
+                        if (tree_behind && !stopping && now >= tree_written + options.tree_every &&
+                            (now >= last_event + std::chrono::seconds(1) ||
+                             now >= tree_written + 5 * options.tree_every)) {
                             break;
                         }
                         changed_cv.wait_for(lock, std::chrono::milliseconds(200));

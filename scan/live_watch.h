@@ -123,7 +123,8 @@ struct LiveWatchOptions {
     std::chrono::milliseconds slow_round{30000};
     CatchUp catch_up = CatchUp::directory_times;
     /// While changes keep coming, the tree file is written again from the disk at most this
-    /// often (and when watching ends): the live scan in the database follows every batch.
+    /// often, once a second has passed without a change (or five times this has passed), and
+    /// when watching ends: the live scan in the database follows every batch.
     std::chrono::milliseconds tree_every{60000};
     /// How often the live scan is kept as a snapshot while watching goes on.
     std::chrono::milliseconds snapshot_every{std::chrono::hours(24)};
