@@ -622,6 +622,15 @@ struct LiveWatch::State {
         return path;
     }
 
+    // True when the directory of the handle is known to lie outside the drive's root.
+    bool lies_outside(const file_handle* handle) {
+        if (handle_path(handle)) {
+            return false;
+        }
+        const auto known = handle_paths.find(handle_key(handle));
+        return known != handle_paths.end() && known->second.empty();
+    }
+
     void read_fanotify() {
         alignas(fanotify_event_metadata) char buffer[64 * 1024];
         for (;;) {
@@ -690,8 +699,11 @@ struct LiveWatch::State {
 
     void fanotify_event(uint64_t mask, const file_handle* handle, std::string_view name) {
         const bool on_dir = (mask & FAN_ONDIR) != 0;
-        if (on_dir && (mask & (FAN_MOVED_FROM | FAN_MOVED_TO)) != 0) {
-            handle_paths.clear(); // the paths below the moved directory are others now
+        if (on_dir && (mask & (FAN_MOVED_FROM | FAN_MOVED_TO)) != 0 && !lies_outside(handle)) {
+            // The paths below the moved directory are others now. A move between two
+            // directories outside the drive changes no path of the drive: on a busy file system
+            // those would throw the whole cache away time and again.
+            handle_paths.clear();
         }
         if (name == ".") {
             if ((mask & (FAN_DELETE_SELF | FAN_MOVE_SELF)) != 0) {

@@ -769,6 +769,55 @@ TEST(LiveWatch, TheLiveScanChangesInPlaceAndLeavesSnapshots) {
     EXPECT_EQ(scans[1].apparent_bytes + 12'345 - 10'000, scans[0].apparent_bytes);
 }
 
+// fanotify hears the whole file system: directories outside the drive are known as outside,
+// and a move between two of them changes nothing of the drive; one moved into the drive is
+// followed there, with what was made in it before.
+TEST(LiveWatch, ADirectoryMovedInFromOutsideTheDriveIsFollowed) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "fanotify on a whole file system needs CAP_SYS_ADMIN (run as root)";
+    }
+    ScanDrive drive(false); // the temporary directory's file system, with its outside
+    make_start_tree(drive);
+    TempDir outside;
+    fs::create_directories(outside / "x/y");
+    fs::create_directories(outside / "z");
+    scan_drive('C', test_scan_options());
+    LiveWatch watch('C', LiveWatchOptions{});
+    const LiveStatus ready = watch.wait_ready(10s);
+    if (ready.mode != WatchMode::fanotify) {
+        GTEST_SKIP() << "fanotify cannot mark this file system: " << ready.reason;
+    }
+    ASSERT_TRUE(watch.settle(10s));
+    const auto write_file = [](const std::string& path, size_t size) {
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0) << path;
+        const std::string bytes(size, 'o');
+        ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(size));
+        close(fd);
+    };
+    write_file(outside / "x/y/f1", 100);
+    ASSERT_TRUE(watch.settle(10s));
+    ASSERT_EQ(rename((outside / "x/y").c_str(), (outside / "z/y").c_str()), 0);
+    write_file(outside / "z/y/f2", 200);
+    ASSERT_TRUE(watch.settle(10s));
+    ASSERT_EQ(rename((outside / "z").c_str(), (drive / "a/z").c_str()), 0);
+    ASSERT_TRUE(watch.settle(10s));
+    write_file(drive / "a/z/y/f3", 30'000);
+    ASSERT_TRUE(watch.settle(10s));
+
+    TempDir reference;
+    Program scan({"scan", "C"}, {{"BRIMVIEW_DRIVES", "C=" + drive.root()},
+                                 {"BRIMVIEW_DB", reference / "full.sqlite"},
+                                 {"XDG_CACHE_HOME", reference / "cache"}});
+    ASSERT_EQ(scan.wait_exit(), 0) << scan.err();
+    const Recorded full = newest_scan(reference / "full.sqlite");
+    const Recorded live = newest_scan(std::getenv("BRIMVIEW_DB"));
+    ASSERT_EQ(live.rows.size(), full.rows.size());
+    for (size_t k = 0; k < full.rows.size(); ++k) {
+        EXPECT_EQ(live.rows[k], full.rows[k]) << "row " << k;
+    }
+}
+
 // brimscan watch and its faults, as a program.
 class WatchCommand : public ::testing::Test {
   protected:
