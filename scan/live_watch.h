@@ -167,8 +167,11 @@ class LiveWatch {
     /// applied (and, when the drive is partly live, a slow round begun after the call is over):
     /// true then, false on timeout or when watching stopped. For tests and measurements.
     bool settle(std::chrono::milliseconds timeout);
-    /// Applies what has been heard, stops both threads and waits for them; the state becomes
-    /// not_watched ("watching was ended") unless it already said why. Safe to call twice.
+    /// Applies what has been heard, writes the tree file again when it is behind the live scan
+    /// (a walk of the drive: seconds on a large one), keeps the live scan as a snapshot, stops
+    /// both threads and waits for them; the state becomes not_watched ("watching was ended")
+    /// unless it already said why. After a fault the tree file is left as it was. Safe to call
+    /// twice.
     void stop();
     /// Batches applied so far.
     int64_t batches() const;
