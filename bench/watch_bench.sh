@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Watching a scanned drive (build/bench/watch_bench): the time from the scan's end until every
-# directory is watched and the watches' memory, then the time one file grown three levels down
-# takes to reach the newest scan and the CPU spent on it; with fanotify when run as root, and
-# with inotify. Medians of RUNS runs, on the bench tree of DIRS directories and FILES files.
+# directory is watched and the watches' memory, the first change (which makes the live scan),
+# the time one file grown three levels down takes to reach the newest scan and the CPU spent on
+# it, a file written in each of 1,000 directories of one subtree (and the database's part of
+# it), and 100,000 files made in 10 s under that subtree (how soon the scan is current after,
+# and the watcher's cores meanwhile); with fanotify when run as root, and with inotify. Medians
+# of RUNS runs (at most 2 for the 100,000 files), on the bench tree of DIRS directories and
+# FILES files. fanotify hears the whole file system of the tree: other programs' changes on it
+# cost the watcher CPU too.
 # inotify needs a watch per directory: as root the script raises fs.inotify.max_user_watches to
 # DIRS + 10,000 for the run and puts it back after.
 #
