@@ -7,13 +7,22 @@ namespace {
 constexpr int64_t live_value = static_cast<int64_t>(ScanLife::live);
 constexpr int64_t snapshot_value = static_cast<int64_t>(ScanLife::snapshot);
 
+// On a server a drive's scans are its own host's (ScanDatabase::host_scope): the condition
+// that keeps a query of the drive's scans to them, the host bound as ?index; empty for a file.
+std::string of_host(const std::string& host, int index) {
+    return host.empty() ? std::string() : " AND host = ?" + std::to_string(index);
+}
+
 // Retires the drive's complete scans beyond the newest keep, as finish_scan does.
-void retire_beyond(sql::Connection& connection, char drive, int keep) {
+void retire_beyond(sql::Connection& connection, const std::string& host, char drive, int keep) {
     std::vector<int64_t> ids;
     {
-        sql::Statement scans(
-            connection, "SELECT id FROM scan WHERE drive = ?1 AND complete = 1 ORDER BY id DESC");
+        sql::Statement scans(connection, "SELECT id FROM scan WHERE drive = ?1 AND complete = 1" +
+                                             of_host(host, 2) + " ORDER BY id DESC");
         scans.bind(1, std::string_view(&drive, 1));
+        if (!host.empty()) {
+            scans.bind(2, host);
+        }
         while (scans.step()) {
             ids.push_back(scans.column_int64(0));
         }
@@ -34,13 +43,18 @@ std::optional<int64_t> make_live_scan(ScanDatabase& database, char drive, const 
     error.clear();
     try {
         sql::Connection& connection = database.connection();
+        const std::string& host = database.host_scope();
         sql::Transaction transaction(connection);
         int64_t newest = 0;
         int64_t life = 0;
         {
             sql::Statement query(connection, "SELECT id, root, live FROM scan WHERE drive = ?1 AND "
-                                             "complete = 1 ORDER BY id DESC LIMIT 1");
+                                             "complete = 1" +
+                                                 of_host(host, 2) + " ORDER BY id DESC LIMIT 1");
             query.bind(1, std::string_view(&drive, 1));
+            if (!host.empty()) {
+                query.bind(2, host);
+            }
             if (!query.step() || query.column_bytes(1) != root) {
                 return std::nullopt;
             }
@@ -51,8 +65,12 @@ std::optional<int64_t> make_live_scan(ScanDatabase& database, char drive, const 
             return newest;
         }
         sql::Statement freeze(connection,
-                              "UPDATE scan SET live = ?2 WHERE drive = ?1 AND live = ?3");
+                              "UPDATE scan SET live = ?2 WHERE drive = ?1 AND live = ?3" +
+                                  of_host(host, 4));
         freeze.bind(1, std::string_view(&drive, 1)).bind(2, snapshot_value).bind(3, live_value);
+        if (!host.empty()) {
+            freeze.bind(4, host);
+        }
         freeze.run();
         sql::Statement copy_scan(
             connection,
@@ -84,7 +102,7 @@ std::optional<int64_t> make_live_scan(ScanDatabase& database, char drive, const 
             "mtime) SELECT ?2, dir, name, device, inode, links, apparent, disk, mtime "
             "FROM linked_name WHERE scan = ?1");
         names.bind(1, newest).bind(2, live).run();
-        retire_beyond(connection, drive, keep);
+        retire_beyond(connection, host, drive, keep);
         transaction.commit();
         return live;
     } catch (const sql::Failure& failure) {
@@ -117,7 +135,8 @@ bool replace_live_scan(ScanDatabase& database, int64_t old_live, int64_t made, s
         // last state.
         sql::Statement others(connection,
                               "UPDATE scan SET live = ?3 WHERE live = ?2 AND id <> ?1 AND id <> ?4 "
-                              "AND drive = (SELECT drive FROM scan WHERE id = ?1)");
+                              "AND drive = (SELECT drive FROM scan WHERE id = ?1) AND host = "
+                              "(SELECT host FROM scan WHERE id = ?1)");
         others.bind(1, made).bind(2, live_value).bind(3, snapshot_value).bind(4, old_live).run();
         sql::Statement adopt(connection,
                              "UPDATE scan SET live = ?2 WHERE id = ?1 AND complete = 1");
