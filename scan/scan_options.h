@@ -8,8 +8,9 @@
 #include <vector>
 
 /// The directories that the listing threads of a scan list ahead of its records at most, unless
-/// the caller says otherwise (ScanOptions::walk_ahead).
-constexpr int64_t default_walk_ahead = 48 << 10;
+/// the caller says otherwise (ScanOptions::walk_ahead); their bytes are bounded too (about
+/// 125,000 ordinary directories' entries), which by default is the bound that holds.
+constexpr int64_t default_walk_ahead = 144 << 10;
 
 /// How a scan reads the drive: by the walk of its directories, or from the inode tables and
 /// directory blocks of the ext4 file system whose root it is (scan/ext4_tables.h), which gives

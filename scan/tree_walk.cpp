@@ -273,16 +273,18 @@ class ParallelWalk {
     // caller's `ahead`), or past far_ahead_bytes of them, a worker takes only the work that
     // comes first in the walk's order, and at set_aside_factor times as many, one whose output
     // is not being read sets the rest of its task aside, so that memory stays bounded however
-    // far it could run ahead, and turns to work that is read sooner. Counting entries keeps the
-    // same room for the walk to run ahead whether or not they carry the figures for the
-    // database; the bytes bound what unusual entries hold.
+    // far it could run ahead, and turns to work that is read sooner. The bytes bound what
+    // unusual entries hold (long names, many file candidates), and by default what ordinary
+    // ones hold too.
     //
-    // 24 MiB: the default `ahead` (default_walk_ahead) of ordinary entries weighs about 6 MiB,
-    // or 9 MiB with the database's figures (about 130 and 200 bytes an entry), so that their
-    // number is the bound that counts; this one holds entries with long names or many file
-    // candidates to three times the 8 MiB with which a scan of 1,000,000 directories with the
-    // database peaked at about 100 MB.
-    static constexpr int64_t far_ahead_bytes = int64_t{24} << 20;
+    // 16 MiB: about 125,000 ordinary entries, or 84,000 with the database's figures (about 130
+    // and 200 bytes an entry), under the default `ahead` (default_walk_ahead) of 147,456. The
+    // room to run ahead is what absorbs the stalls of the output being read, listed by one
+    // worker or set aside: on 1,000,000 small directories a third of this room (and 24 MiB)
+    // left the workers idle half the time, the walking thread waiting for the one being read,
+    // and the walk took 1.2 to 1.4 times as long; a scan of 1,000,000 directories peaks at
+    // about 55 MB without the database, 65 to 75 MB with it.
+    static constexpr int64_t far_ahead_bytes = int64_t{16} << 20;
     // Twice as far: room for the workers that keep to the first work to list it without
     // setting it aside, while the memory stays within a small multiple of the bound.
     static constexpr int64_t set_aside_factor = 2;
