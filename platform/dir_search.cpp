@@ -91,34 +91,91 @@ void examined(std::string_view raw, int result, const struct stat& st, int& erro
     take(raw, st);
 }
 
+// Reads the raw entries of an open directory with getdents64 from where its descriptor stands,
+// one name at a time, without "." and "..". One thread at a time reads it.
+class RawEntries {
+  public:
+    explicit RawEntries(int dir_fd) : fd_(dir_fd) {}
+
+    // The next name, ended by a zero byte; nullptr at the end of the listing or once a read
+    // failed (error() then says why).
+    const char* next() {
+        while (true) {
+            if (offset_ == filled_) {
+                if (ended_) {
+                    return nullptr;
+                }
+                const long n = syscall(SYS_getdents64, fd_, buffer_, sizeof buffer_);
+                if (n <= 0) {
+                    error_ = n < 0 ? errno : 0; // a read error ends the listing
+                    ended_ = true;
+                    return nullptr;
+                }
+                filled_ = n;
+                offset_ = 0;
+            }
+            DirentHead head;
+            std::memcpy(&head, buffer_ + offset_, dirent_name_offset);
+            const char* raw = buffer_ + offset_ + dirent_name_offset;
+            offset_ += head.d_reclen;
+            if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0))) {
+                continue;
+            }
+            return raw;
+        }
+    }
+    bool ended() const { return ended_; }
+    int error() const { return error_; }
+
+  private:
+    int fd_;
+    alignas(8) char buffer_[32768];
+    long filled_ = 0;
+    long offset_ = 0;
+    bool ended_ = false;
+    int error_ = 0;
+};
+
 // The names of a wide directory that wait for examination on the splitter's threads.
 class WaitingNames {
   public:
     static constexpr size_t most = 16384; // examined together
     static constexpr size_t per_job = 512;
 
+    bool empty() const { return starts_.empty(); }
     bool full() const { return starts_.size() == most; }
     void add(const char* raw) {
         starts_.push_back(names_.size());
         names_.append(raw, std::strlen(raw) + 1);
     }
-    // Examines the names on the splitter's threads, then hands them to take in their order.
-    void examine(int dir_fd, StatSplitter& splitter, int& error, bool& refused, const auto& take) {
-        const size_t n = starts_.size();
-        if (n == 0) {
-            return;
-        }
-        stats_.resize(n);
-        results_.assign(n, 0);
-        splitter.run((n + per_job - 1) / per_job, [&](size_t job) {
-            for (size_t i = job * per_job; i < std::min(n, (job + 1) * per_job); ++i) {
-                if (fstatat(dir_fd, names_.data() + starts_[i], &stats_[i], AT_SYMLINK_NOFOLLOW) !=
-                    0) {
-                    results_[i] = errno;
-                }
+    // Adds the names that come next in the listing until it is full or the listing ended.
+    void fill(RawEntries& entries) {
+        while (!full()) {
+            const char* raw = entries.next();
+            if (raw == nullptr) {
+                return;
             }
-        });
-        for (size_t i = 0; i < n; ++i) {
+            add(raw);
+        }
+    }
+    // The jobs that examine the names: per_job names each.
+    size_t jobs() const { return (starts_.size() + per_job - 1) / per_job; }
+    void prepare() {
+        stats_.resize(starts_.size());
+        results_.assign(starts_.size(), 0);
+    }
+    // One job of prepare()d names; any thread.
+    void examine_job(int dir_fd, size_t job) {
+        const size_t n = starts_.size();
+        for (size_t i = job * per_job; i < std::min(n, (job + 1) * per_job); ++i) {
+            if (fstatat(dir_fd, names_.data() + starts_[i], &stats_[i], AT_SYMLINK_NOFOLLOW) != 0) {
+                results_[i] = errno;
+            }
+        }
+    }
+    // Hands the examined names to take in their order, and empties the list.
+    void hand_over(int& error, bool& refused, const auto& take) {
+        for (size_t i = 0; i < starts_.size(); ++i) {
             const char* raw = names_.data() + starts_[i];
             examined(std::string_view(raw), results_[i], stats_[i], error, refused, take);
         }
@@ -133,48 +190,56 @@ class WaitingNames {
     std::vector<int> results_;
 };
 
-// Reads the raw entries of an open directory with getdents64 from where its descriptor stands
-// and stats each one, without the extra system calls of a DIR stream; each examined entry goes
-// to take(name, stat), in the order of the raw listing. With a splitter, the entries of a wide
-// directory beyond the first few thousand are examined on its threads.
+// Stats each entry of an open directory from where its descriptor stands; each examined entry
+// goes to take(name, stat), in the order of the raw listing. With a splitter, the entries of a
+// wide directory beyond the first few thousand are examined on its threads, in lists of
+// WaitingNames::most names; while the splitter's threads examine one list, one of them reads
+// the names of the next, so that the listing and the examination overlap.
 template <typename Take>
 void read_entries(int dir_fd, int& error, bool& refused, Take&& take,
                   StatSplitter* splitter = nullptr) {
     constexpr size_t examined_alone = 4096;
-    alignas(8) char buffer[32768];
+    RawEntries entries(dir_fd);
     size_t seen = 0;
-    WaitingNames waiting;
-    while (true) {
-        const long n = syscall(SYS_getdents64, dir_fd, buffer, sizeof buffer);
-        if (n < 0) {
-            error = errno; // a read error ends the listing
+    while (splitter == nullptr || seen < examined_alone) {
+        const char* raw = entries.next();
+        if (raw == nullptr) {
             break;
         }
-        if (n == 0) {
-            break;
-        }
-        for (long offset = 0; offset < n;) {
-            DirentHead head;
-            std::memcpy(&head, buffer + offset, dirent_name_offset);
-            const char* raw = buffer + offset + dirent_name_offset;
-            offset += head.d_reclen;
-            if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0))) {
-                continue;
-            }
-            if (splitter != nullptr && ++seen > examined_alone) {
-                waiting.add(raw);
-                if (waiting.full()) {
-                    waiting.examine(dir_fd, *splitter, error, refused, take);
+        ++seen;
+        struct stat st {};
+        const int result = fstatat(dir_fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0 ? errno : 0;
+        examined(std::string_view(raw), result, st, error, refused, take);
+    }
+    // A failed read is told where it came in the listing: after the entries read before it.
+    bool read_error_told = false;
+    if (splitter != nullptr && !entries.ended()) {
+        WaitingNames lists[2];
+        size_t current = 0;
+        lists[current].fill(entries);
+        while (!lists[current].empty()) {
+            WaitingNames& examining = lists[current];
+            WaitingNames& next = lists[1 - current];
+            examining.prepare();
+            // Job 0 reads the next names, when there are any, as the others examine these.
+            const size_t reading = entries.ended() ? 0 : 1;
+            splitter->run(examining.jobs() + reading, [&](size_t job) {
+                if (job < reading) {
+                    next.fill(entries);
+                } else {
+                    examining.examine_job(dir_fd, job - reading);
                 }
-                continue;
+            });
+            if (reading == 0 && entries.error() != 0) {
+                error = entries.error(); // the read that ended this list failed
+                read_error_told = true;
             }
-            struct stat st {};
-            const int result = fstatat(dir_fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0 ? errno : 0;
-            examined(std::string_view(raw), result, st, error, refused, take);
+            examining.hand_over(error, refused, take);
+            current = 1 - current;
         }
     }
-    if (splitter != nullptr) {
-        waiting.examine(dir_fd, *splitter, error, refused, take);
+    if (!read_error_told && entries.error() != 0) {
+        error = entries.error();
     }
 }
 

@@ -142,8 +142,9 @@ struct SubdirList {
 /// the files. dir_fd must be freshly opened (it is read from where it stands) and
 /// own_device is its device, which tells the mount points. error as for list_directory_fd;
 /// refused is set when the system refused to examine an entry (EACCES, EPERM). With a
-/// splitter, most entries of a wide directory are examined on its threads (files still reach
-/// the taker on the calling thread, in the order of the raw listing). With mounts, a
+/// splitter, most entries of a wide directory are examined on its threads, and its later names
+/// are read there too while the earlier ones are examined (files still reach the taker on the
+/// calling thread, in the order of the raw listing). With mounts, a
 /// subdirectory on which a directory of the same file system is mounted is a mount point too.
 /// With an exclusion, relative_dir is the listed directory's path below the drive's root (empty
 /// for the root): a file it matches never reaches files nor takes part in the DOS names, and a

@@ -128,26 +128,35 @@ TEST(ScanEquivalenceNames, ListingThreadsHeldCloseGiveTheSameBytes) {
     test_scan_options().walk_threads = 0;
 }
 
+// More entries than one thread examines alone, with subdirectories among the files: 9,000
+// are examined in one list on the helpers' threads, 40,000 in three, each list's names read
+// while the one before is examined. Subdirectories of one DOS stem spread over every list
+// take their unique suffixes from the whole listing, in its order.
 TEST(ScanEquivalenceNames, AWideDirectoryGivesTheLiteralBytes) {
-    ScanDrive drive(true);
-    // More entries than one thread examines alone, with subdirectories among the files.
-    for (int i = 0; i < 9000; ++i) {
-        drive.file("WIDE/f" + std::to_string(i), i % 977);
-        if (i % 900 == 0) {
-            drive.dir("WIDE/d" + std::to_string(i));
-            drive.file("WIDE/d" + std::to_string(i) + "/x", i);
+    for (const int width : {9000, 40000}) {
+        ScanDrive drive(true);
+        for (int i = 0; i < width; ++i) {
+            drive.file("WIDE/f" + std::to_string(i), i % 977);
+            if (i % 900 == 0) {
+                drive.dir("WIDE/d" + std::to_string(i));
+                drive.file("WIDE/d" + std::to_string(i) + "/x", i);
+            }
+            if (i % 4000 == 1) {
+                drive.dir("WIDE/subdirectory" + std::to_string(i));
+                drive.file("WIDE/subdirectory" + std::to_string(i) + "/y", i + 1);
+            }
         }
+        reference_scan_drive('C');
+        const std::string literal = drive.tree_bytes();
+        for (int threads : {0, 4, 16}) {
+            test_scan_options().walk_threads = threads;
+            scan_drive('C', test_scan_options());
+            const std::string scanned = drive.tree_bytes();
+            EXPECT_EQ(literal, scanned) << width << " entries, " << threads
+                                        << " threads: " << first_difference(literal, scanned);
+        }
+        test_scan_options().walk_threads = 0;
     }
-    reference_scan_drive('C');
-    const std::string literal = drive.tree_bytes();
-    for (int threads : {0, 16}) {
-        test_scan_options().walk_threads = threads;
-        scan_drive('C', test_scan_options());
-        const std::string scanned = drive.tree_bytes();
-        EXPECT_EQ(literal, scanned)
-            << threads << " threads: " << first_difference(literal, scanned);
-    }
-    test_scan_options().walk_threads = 0;
 }
 
 } // namespace
