@@ -193,7 +193,7 @@ class WaitingNames {
 // Stats each entry of an open directory from where its descriptor stands; each examined entry
 // goes to take(name, stat), in the order of the raw listing. With a splitter, the entries of a
 // wide directory beyond the first few thousand are examined on its threads, in lists of
-// WaitingNames::most names; while the splitter's threads examine one list, one of them reads
+// WaitingNames::most names; while the splitter's threads examine one list, this thread reads
 // the names of the next, so that the listing and the examination overlap.
 template <typename Take>
 void read_entries(int dir_fd, int& error, bool& refused, Take&& take,
@@ -221,16 +221,17 @@ void read_entries(int dir_fd, int& error, bool& refused, Take&& take,
             WaitingNames& examining = lists[current];
             WaitingNames& next = lists[1 - current];
             examining.prepare();
-            // Job 0 reads the next names, when there are any, as the others examine these.
-            const size_t reading = entries.ended() ? 0 : 1;
-            splitter->run(examining.jobs() + reading, [&](size_t job) {
-                if (job < reading) {
-                    next.fill(entries);
-                } else {
-                    examining.examine_job(dir_fd, job - reading);
-                }
-            });
-            if (reading == 0 && entries.error() != 0) {
+            // This thread reads the next names, when there are any, as the others examine
+            // these.
+            const bool reading = !entries.ended();
+            splitter->run_beside(
+                examining.jobs(), [&](size_t job) { examining.examine_job(dir_fd, job); },
+                [&] {
+                    if (reading) {
+                        next.fill(entries);
+                    }
+                });
+            if (!reading && entries.error() != 0) {
                 error = entries.error(); // the read that ended this list failed
                 read_error_told = true;
             }

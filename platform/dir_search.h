@@ -62,6 +62,14 @@ class StatSplitter {
     /// Runs job(0) to job(count − 1), each once, on whatever threads it has, the calling thread
     /// among them, and returns when all have ended.
     virtual void run(size_t count, const std::function<void(size_t job)>& job) = 0;
+    /// The same, with beside() run on the calling thread first while the other threads start
+    /// on the jobs; the calling thread then takes part in the jobs left. Without other threads
+    /// ready at once, beside() and then run().
+    virtual void run_beside(size_t count, const std::function<void(size_t job)>& job,
+                            const std::function<void()>& beside) {
+        beside();
+        run(count, job);
+    }
 };
 
 /// Receives the files of list_subdirectories_fd as they are read.

@@ -116,6 +116,11 @@ class ParallelWalk {
         explicit Helpers(ParallelWalk& walk) : walk_(walk) {}
 
         void run(size_t count, const std::function<void(size_t)>& job) override {
+            run_beside(count, job, [] {});
+        }
+
+        void run_beside(size_t count, const std::function<void(size_t)>& job,
+                        const std::function<void()>& beside) override {
             auto shared = std::make_shared<Job>();
             shared->count = count;
             shared->job = &job;
@@ -126,6 +131,7 @@ class ParallelWalk {
             if (walk_.idle_count_.load(std::memory_order_relaxed) > 0) {
                 walk_.idle_.notify_all();
             }
+            beside();
             (void)take_part(*shared);
             while (shared->done.load() < count) {
                 std::this_thread::yield(); // the last jobs end on other threads
