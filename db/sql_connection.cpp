@@ -101,7 +101,8 @@ void put_big_endian(std::string& out, uint64_t value, int size) {
     }
 }
 
-// Takes a finished command's result: throws with the server's reason unless it succeeded.
+// Takes a finished command's result: throws with the server's reason unless it succeeded. The
+// result is cleared when it failed and is the caller's to clear when it succeeded.
 void check_result(const Connection& connection, PGresult* result) {
     const ExecStatusType status = PQresultStatus(result);
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_COPY_IN) {
@@ -122,6 +123,12 @@ void check_result(const Connection& connection, PGresult* result) {
     }
     PQclear(result);
     connection.fail(reason);
+}
+
+// The same for a command whose result holds nothing the caller reads: cleared either way.
+void check_and_clear(const Connection& connection, PGresult* result) {
+    check_result(connection, result);
+    PQclear(result);
 }
 
 } // namespace
@@ -300,7 +307,7 @@ void Connection::exec(const std::string& sql) {
         if (starts_with_word(sql, "pragma wal_checkpoint")) {
             return; // the server keeps its own log
         }
-        check_result(*this, PQexec(pg_, sql.c_str()));
+        check_and_clear(*this, PQexec(pg_, sql.c_str()));
         return;
     }
     const int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
@@ -363,8 +370,8 @@ Statement::Statement(Connection& connection, std::string_view sql) : connection_
         int count = 0;
         const std::string text = server_sql(sql, count);
         name_ = connection.next_statement_name();
-        check_result(connection, PQprepare(connection.server_handle(), name_.c_str(), text.c_str(),
-                                           0, nullptr));
+        check_and_clear(connection, PQprepare(connection.server_handle(), name_.c_str(),
+                                              text.c_str(), 0, nullptr));
         parameters_.resize(static_cast<size_t>(count));
         return;
     }
@@ -794,9 +801,10 @@ void CopyIn::insert_rows() {
             }
             sql += ")";
         }
-        check_result(connection_, PQexecParams(connection_.server_handle(), sql.c_str(),
-                                               static_cast<int>(values.size()), nullptr,
-                                               values.data(), lengths.data(), formats.data(), 0));
+        check_and_clear(connection_,
+                        PQexecParams(connection_.server_handle(), sql.c_str(),
+                                     static_cast<int>(values.size()), nullptr, values.data(),
+                                     lengths.data(), formats.data(), 0));
     }
 }
 
@@ -816,7 +824,7 @@ void CopyIn::finish() {
     put_big_endian(buffer_, 0xffff, 2); // the trailer: a field count of -1
     PGconn* pg = connection_.server_handle();
     const std::string command = "COPY " + table_ + " (" + columns_ + ") FROM STDIN (FORMAT binary)";
-    check_result(connection_, PQexec(pg, command.c_str()));
+    check_and_clear(connection_, PQexec(pg, command.c_str()));
     constexpr size_t chunk = size_t{1} << 20;
     bool sent = true;
     for (size_t at = 0; at < buffer_.size() && sent; at += chunk) {
