@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -9,10 +10,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <grp.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <random>
+#include <sstream>
 #include <string_view>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -53,6 +59,34 @@ const std::string bin = "/usr/lib/postgresql/15/bin/";
     _exit(127);
 }
 
+// A TCP port of 127.0.0.1 that nothing listens on now (0 when none could be had).
+int free_port() {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return 0;
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    close(fd);
+    return port;
+}
+
+std::string random_password() {
+    std::random_device random;
+    std::string password;
+    for (int i = 0; i < 24; ++i) {
+        password += "0123456789abcdef"[random() % 16];
+    }
+    return password;
+}
+
 } // namespace
 
 bool PgServer::run_as_server(const std::vector<std::string>& argv, std::string* output) const {
@@ -81,7 +115,42 @@ bool PgServer::run_as_server(const std::vector<std::string>& argv, std::string* 
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-PgServer::PgServer() {
+bool PgServer::write_server_file(const std::string& name, const std::string& text) const {
+    const std::string path = dir_->path() + "/data/" + name;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    const bool owned = !user_ || fchown(fd, user_->uid(), user_->gid()) == 0;
+    return close(fd) == 0 && written && owned;
+}
+
+bool PgServer::set_up_network() {
+    // On 127.0.0.1 brim needs its password: any user of the machine may reach that address.
+    if (!write_server_file("pg_hba.conf", "local all all trust\n"
+                                          "host all all 127.0.0.1/32 scram-sha-256\n")) {
+        problem_ = "cannot write pg_hba.conf";
+        return false;
+    }
+    if (network_ == PgNetwork::tls) {
+        // The server's own certificate, signed by itself; the key the server's user's alone,
+        // as the server demands.
+        const std::string data = dir_->path() + "/data/";
+        std::string output;
+        if (!run_as_server({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes",
+                            "-keyout", data + "server.key", "-out", data + "server.crt", "-days",
+                            "2", "-subj", "/CN=127.0.0.1"},
+                           &output) ||
+            chmod((data + "server.key").c_str(), 0600) != 0) {
+            problem_ = "cannot make the server's certificate: " + output;
+            return false;
+        }
+    }
+    return true;
+}
+
+PgServer::PgServer(PgNetwork network) : network_(network) {
     if (geteuid() == 0) {
         user_ = std::make_unique<OtherUser>();
         if (!user_->exists()) {
@@ -94,7 +163,7 @@ PgServer::PgServer() {
         problem_ = "cannot give " + dir_->path() + " to " + user_->name();
         return;
     }
-    // The socket's name holds the port; the server listens on no network address at all.
+    // Without a network address the port only names the socket.
     port_ = 20000 + static_cast<int>(getpid() % 20000);
     std::string output;
     if (!run_as_server({bin + "initdb", "-D", dir_->path() + "/data", "-U", "brim", "-A", "trust",
@@ -103,7 +172,29 @@ PgServer::PgServer() {
         problem_ = "initdb failed: " + output;
         return;
     }
-    start();
+    if (network_ == PgNetwork::none) {
+        start();
+        return;
+    }
+    if (!set_up_network()) {
+        return;
+    }
+    // A port free a moment ago may be taken before the server listens on it: then another.
+    for (int attempt = 0; attempt < 5 && !running(); ++attempt) {
+        port_ = free_port();
+        start();
+    }
+    if (!running()) {
+        return;
+    }
+    problem_.clear();
+    password_ = random_password();
+    int status = 0;
+    output = psql("postgres", "ALTER ROLE brim PASSWORD '" + password_ + "'", &status);
+    if (status != 0) {
+        problem_ = "cannot give brim a password: " + output;
+        stop();
+    }
 }
 
 bool PgServer::start() {
@@ -115,10 +206,20 @@ bool PgServer::start() {
     if (pid_ == 0) {
         const int log = open((dir_->path() + "/data/server.log").c_str(),
                              O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-        exec_child({bin + "postgres", "-D", dir_->path() + "/data", "-k", dir_->path(), "-p",
-                    std::to_string(port_), "-c", "listen_addresses=", "-c", "fsync=off", "-c",
-                    "full_page_writes=off", "-c", "max_connections=60"},
-                   user_ ? user_->uid() : static_cast<uid_t>(-1),
+        std::vector<std::string> argv = {bin + "postgres",    "-D", dir_->path() + "/data", "-k",
+                                         dir_->path(),        "-p", std::to_string(port_),  "-c",
+                                         "fsync=off",         "-c", "full_page_writes=off", "-c",
+                                         "max_connections=60"};
+        if (network_ == PgNetwork::none) {
+            argv.insert(argv.end(), {"-c", "listen_addresses="});
+        } else {
+            argv.insert(argv.end(),
+                        {"-c", "listen_addresses=127.0.0.1", "-c", "log_connections=on"});
+        }
+        if (network_ == PgNetwork::tls) {
+            argv.insert(argv.end(), {"-c", "ssl=on"});
+        }
+        exec_child(argv, user_ ? user_->uid() : static_cast<uid_t>(-1),
                    user_ ? user_->gid() : static_cast<gid_t>(-1), parent, log);
     }
     // Ready once it answers on its socket.
@@ -160,6 +261,18 @@ PgServer::~PgServer() {
 std::string PgServer::address(const std::string& dbname, const std::string& user) const {
     return "host=" + dir_->path() + " port=" + std::to_string(port_) + " user=" + user +
            " dbname=" + dbname;
+}
+
+std::string PgServer::network_address(const std::string& dbname) const {
+    return "host=127.0.0.1 port=" + std::to_string(port_) + " user=brim password=" + password_ +
+           " dbname=" + dbname;
+}
+
+std::string PgServer::log() const {
+    std::ifstream in(dir_->path() + "/data/server.log", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 std::string PgServer::psql(const std::string& dbname, const std::string& sql, int* status,

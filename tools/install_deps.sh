@@ -11,8 +11,9 @@ packages=(
   libsqlite3-dev
   # brimscan's command-line parser (header-only: needed to build, not to run)
   libcli11-dev
-  # a scan database on a PostgreSQL server: libpq, and the server the tests start
-  libpq-dev postgresql
+  # a scan database on a PostgreSQL server: libpq, and the server the tests start (openssl
+  # makes the certificate of the one that offers TLS)
+  libpq-dev postgresql openssl
   # the ext4 tables reader (brimscan scan --method tables); its tests make images with
   # mkfs.ext4 and loop-mount them
   libext2fs-dev e2fsprogs
