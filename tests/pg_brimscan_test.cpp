@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -57,10 +58,10 @@ std::string without_times(const std::string& text) {
     return std::regex_replace(text, time, "TIME");
 }
 
-class OnServer : public ::testing::Test {
+// brimscan's scan database chosen by each test (BRIMVIEW_DB), given back as it was at the end.
+class WithScanDatabase : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(server.running()) << server.problem();
         if (const char* given = std::getenv("BRIMVIEW_DB")) {
             given_db = given;
         }
@@ -74,9 +75,19 @@ class OnServer : public ::testing::Test {
     }
     static void use(const std::string& database) { setenv("BRIMVIEW_DB", database.c_str(), 1); }
 
-    PgServer& server = shared_pg_server();
     TempDir temp;
     std::optional<std::string> given_db;
+};
+
+// On the program's one server, on its socket.
+class OnServer : public WithScanDatabase {
+  protected:
+    void SetUp() override {
+        WithScanDatabase::SetUp();
+        ASSERT_TRUE(server.running()) << server.problem();
+    }
+
+    PgServer& server = shared_pg_server();
 };
 
 // What the commands that read a drive's scans print of a drive scanned twice, a file added
@@ -390,4 +401,75 @@ TEST_F(OnServer, AServerStoppedInTheMiddleOfAScanLeavesThePreviousScanAndTheTree
     EXPECT_TRUE(std::regex_match(scans.out, std::regex("1\t[^\n]+\n"))) << scans.out;
     const ProgramRun files = brimscan({"files", root});
     EXPECT_EQ(files.out.find("later"), std::string::npos) << files.out;
+}
+
+// On a server of the test's own that also listens on 127.0.0.1, where TLS can be used.
+class OverTheNetwork : public WithScanDatabase {};
+
+// The lines of the server's log that say a connection to dbname was let in.
+std::vector<std::string> authorized_connections(const PgServer& server, const std::string& dbname) {
+    std::vector<std::string> lines;
+    std::istringstream log(server.log());
+    for (std::string line; std::getline(log, line);) {
+        if (line.find("connection authorized: user=brim database=" + dbname + " ") !=
+                std::string::npos ||
+            line.ends_with("connection authorized: user=brim database=" + dbname)) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+TEST_F(OverTheNetwork, AServerThatOffersTlsGetsTheScanOverTls) {
+    PgServer server(PgNetwork::tls);
+    ASSERT_TRUE(server.running()) << server.problem();
+    const std::string root = temp / "drive";
+    make_tree(root);
+    const std::string db = dbname_of(server.make_database());
+    use(server.network_address(db));
+    const ProgramRun scan = brimscan({"scan", root});
+    EXPECT_EQ(scan.exit_code, 0) << scan.err;
+    EXPECT_EQ(scan.err, "");
+    const ProgramRun scans = brimscan({"scans", root});
+    EXPECT_EQ(scans.exit_code, 0) << scans.err;
+    EXPECT_TRUE(std::regex_match(scans.out, std::regex("1\t[^\n]+\t5\t3\t75300\t[^\n]*\n")))
+        << scans.out;
+    // Every connection of the scan and of the listing used TLS: the address never asked.
+    const std::vector<std::string> connections = authorized_connections(server, db);
+    EXPECT_GE(connections.size(), 2u) << server.log();
+    for (const std::string& line : connections) {
+        EXPECT_NE(line.find(" SSL enabled (protocol=TLS"), std::string::npos) << line;
+    }
+}
+
+TEST_F(OverTheNetwork, AServerWithoutTlsIsUsedPlainUnlessTheAddressRequiresTls) {
+    PgServer server(PgNetwork::plain);
+    ASSERT_TRUE(server.running()) << server.problem();
+    const std::string root = temp / "drive";
+    make_tree(root);
+    const std::string db = dbname_of(server.make_database());
+    use(server.network_address(db));
+    const ProgramRun plain = brimscan({"scan", root});
+    EXPECT_EQ(plain.exit_code, 0) << plain.err;
+    EXPECT_EQ(plain.err, "");
+    const std::vector<std::string> connections = authorized_connections(server, db);
+    ASSERT_FALSE(connections.empty()) << server.log();
+    EXPECT_EQ(connections.front().find("SSL"), std::string::npos) << connections.front();
+
+    // Asked for TLS, brimscan says why the server will not do, and names it without the
+    // password; the database keeps its one scan.
+    use("postgresql://brim:" + server.password() + "@127.0.0.1:" + std::to_string(server.port()) +
+        "/" + db + "?sslmode=require");
+    const std::string port = std::to_string(server.port());
+    const std::string reason = "127.0.0.1/" + port + "/" + db +
+                               ": connection to server at \"127.0.0.1\", port " + port +
+                               " failed: server does not support SSL, but SSL was required";
+    const ProgramRun refused = brimscan({"scan", root});
+    EXPECT_EQ(refused.exit_code, 0) << refused.err;
+    EXPECT_EQ(refused.err, "brimscan: the scan is not recorded: " + reason + "\n");
+    const ProgramRun scans = brimscan({"scans", root});
+    EXPECT_EQ(scans.exit_code, 5);
+    EXPECT_NE(scans.err.find(reason), std::string::npos) << scans.err;
+    EXPECT_EQ(scans.err.find(server.password()), std::string::npos) << scans.err;
+    EXPECT_EQ(server.psql(db, "SELECT count(*) FROM scan"), "1\n");
 }
