@@ -1,10 +1,11 @@
 // A translation added beside the program changes the program's texts with no change of code:
 // a small German catalogue made with lrelease translates a menu item, a ribbon button's name,
-// a dialog's caption, a view's title, the wait dialog's count and the reason a drive is grey;
-// without it every text is as written.
+// a dialog's caption, a view's title, the wait dialog's count, the reason a drive is grey and
+// the Scan Database dialog's texts; without it every text is as written.
 #include "platform/gui/translated_text.h"
 #include "shell/drive_dialog.h"
 #include "shell/ribbon.h"
+#include "shell/scan_database_dialog.h"
 #include "shell/wait_progress.h"
 #include "shell_fixture.h"
 #include "temp_dir.h"
@@ -13,6 +14,7 @@
 #include <QAccessibleInterface>
 #include <QAction>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTranslator>
@@ -40,6 +42,15 @@ constexpr const char* german_catalogue = R"(<?xml version="1.0" encoding="utf-8"
 </context>
 <context><name>WaitProgress</name>
   <message><source>%1 directories done</source><translation>%1 Verzeichnisse fertig</translation></message>
+</context>
+<context><name>SCANDATABASE</name>
+  <message><source>Scan Database</source><translation>Scan-Datenbank</translation></message>
+  <message><source>&amp;Cancel</source><translation>&amp;Abbrechen</translation></message>
+</context>
+<context><name>ScanDatabaseDialog</name>
+  <message><source>Scans are recorded in and read from this database. Leave it empty for your own file, or give postgresql://HOST/DBNAME to share one with other machines (its password in ~/.pgpass):</source><translation>Die Scans stehen in dieser Datenbank.</translation></message>
+  <message><source>Give the absolute path of a file, or a PostgreSQL address such as postgresql://HOST/DBNAME.</source><translation>Geben Sie einen absoluten Pfad an.</translation></message>
+  <message><source>Scan database</source><translation>Scan-Datenbank</translation></message>
 </context>
 <context><name>DriveDialog</name>
   <message><source>%1 is a scan of another machine</source><translation>%1 ist der Scan eines anderen Rechners</translation></message>
@@ -111,6 +122,35 @@ TEST(ShellTranslation, AnInstalledTranslationChangesTheTexts) {
     EXPECT_EQ(directories_done_text(1), "1 directory done");
     EXPECT_EQ(other_host_reason(OtherHostDrive{"web01", "/srv"}),
               "web01:/srv ist der Scan eines anderen Rechners");
+}
+
+TEST(ShellTranslation, TheScanDatabaseDialogsTextsAreTranslated) {
+    ShellFixture shell;
+    std::string address;
+    {
+        German german;
+        if (!german.made()) {
+            GTEST_SKIP() << "lrelease (Debian's qt6-l10n-tools) is not installed";
+        }
+        ScanDatabaseDialog dialog(shell.frame(), address);
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Scan-Datenbank"));
+        EXPECT_EQ(dialog.item_text(100), "Die Scans stehen in dieser Datenbank.");
+        EXPECT_EQ(dialog.item_text(IDCANCEL), "&Abbrechen");
+        EXPECT_EQ(dialog.item_text(IDOK), "&Ok");
+        EXPECT_EQ(dialog.address_line()->accessibleName(), QStringLiteral("Scan-Datenbank"));
+        EXPECT_EQ(scan_database_refusal("scans.sqlite"), "Geben Sie einen absoluten Pfad an.");
+    }
+    // Without the translation, the English as written.
+    ScanDatabaseDialog dialog(shell.frame(), address);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Scan Database"));
+    EXPECT_EQ(dialog.item_text(100),
+              "Scans are recorded in and read from this database. Leave it empty for your own "
+              "file, or give postgresql://HOST/DBNAME to share one with other machines (its "
+              "password in ~/.pgpass):");
+    EXPECT_EQ(dialog.item_text(IDCANCEL), "&Cancel");
+    EXPECT_EQ(scan_database_refusal("scans.sqlite"),
+              "Give the absolute path of a file, or a PostgreSQL address such as "
+              "postgresql://HOST/DBNAME.");
 }
 
 TEST(ShellTranslation, WithoutATranslationTheBytesStay) {

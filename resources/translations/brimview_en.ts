@@ -876,6 +876,44 @@ on %2</source>
     </message>
 </context>
 <context>
+    <name>SCANDATABASE</name>
+    <message>
+        <source>Scan Database</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Ok</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ScanDatabaseDialog</name>
+    <message>
+        <source>The address holds a password, which the settings would keep in plain text. Leave it out and put it in ~/.pgpass instead.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Give the absolute path of a file, or a PostgreSQL address such as postgresql://HOST/DBNAME.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scans are recorded in and read from this database. Leave it empty for your own file, or give postgresql://HOST/DBNAME to share one with other machines (its password in ~/.pgpass):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scan database</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scan Database</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Selection</name>
     <message>
         <source> bytes</source>
