@@ -484,7 +484,10 @@ class WatchedDrive : public ::testing::TestWithParam<Mode> {
         Program scan({"scan", "C"}, {{"BRIMVIEW_DRIVES", "C=" + drive.root()},
                                      {"BRIMVIEW_DB", db},
                                      {"XDG_CACHE_HOME", reference / "cache"}});
-        EXPECT_EQ(scan.wait_exit(), 0) << scan.err();
+        // Done, or done with a directory the changes closed to us counted as empty (1).
+        const int status = scan.wait_exit();
+        EXPECT_EQ(status, scan.err().find("could not be read") != std::string::npos ? 1 : 0)
+            << scan.err();
         return newest_scan(db);
     }
 

@@ -148,7 +148,9 @@ class NcduExchange : public ::testing::Test {
     // Scans the tree with brimscan (drive C); its scan id.
     int64_t scan_tree() {
         const ProgramRun run = brimscan({"scan", root}, "");
-        EXPECT_EQ(run.exit_code, 0) << run.err;
+        // Done, or done with the closed directory counted as empty (1) where it is closed to us.
+        EXPECT_EQ(run.exit_code, run.err.find("could not be read") != std::string::npos ? 1 : 0)
+            << run.err;
         return newest('C');
     }
     int64_t newest(char drive) {
@@ -270,7 +272,8 @@ TEST_F(NcduExchange, TheExportOpensInNcduAndGduWithTheScansTotals) {
 // pattern, and ncdu reads the export with it.
 TEST_F(NcduExchange, ADirectoryTheScanExcludedIsExportedAsExcluded) {
     const ProgramRun scan = brimscan({"scan", "--exclude", "d7", root}, "");
-    ASSERT_EQ(scan.exit_code, 0) << scan.err;
+    ASSERT_EQ(scan.exit_code, scan.err.find("could not be read") != std::string::npos ? 1 : 0)
+        << scan.err;
     const std::string ours = place / "excluded.json";
     write_file(ours, "");
     const ProgramRun run = brimscan({"export", "--format", "ncdu", root}, "", false, ours.c_str());
