@@ -790,7 +790,11 @@ TEST(LiveWatch, ADirectoryMovedInFromOutsideTheDriveIsFollowed) {
     if (ready.mode != WatchMode::fanotify) {
         GTEST_SKIP() << "fanotify cannot mark this file system: " << ready.reason;
     }
-    ASSERT_TRUE(watch.settle(10s));
+    // The watch hears the whole of the temporary directory's file system, which the machine's
+    // other programs (other tests among them) keep writing: it may take a while to hear through
+    // them. What is tested is that it follows, not how fast.
+    constexpr auto patient = 120s;
+    ASSERT_TRUE(watch.settle(patient));
     const auto write_file = [](const std::string& path, size_t size) {
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ASSERT_GE(fd, 0) << path;
@@ -799,14 +803,14 @@ TEST(LiveWatch, ADirectoryMovedInFromOutsideTheDriveIsFollowed) {
         close(fd);
     };
     write_file(outside / "x/y/f1", 100);
-    ASSERT_TRUE(watch.settle(10s));
+    ASSERT_TRUE(watch.settle(patient));
     ASSERT_EQ(rename((outside / "x/y").c_str(), (outside / "z/y").c_str()), 0);
     write_file(outside / "z/y/f2", 200);
-    ASSERT_TRUE(watch.settle(10s));
+    ASSERT_TRUE(watch.settle(patient));
     ASSERT_EQ(rename((outside / "z").c_str(), (drive / "a/z").c_str()), 0);
-    ASSERT_TRUE(watch.settle(10s));
+    ASSERT_TRUE(watch.settle(patient));
     write_file(drive / "a/z/y/f3", 30'000);
-    ASSERT_TRUE(watch.settle(10s));
+    ASSERT_TRUE(watch.settle(patient));
 
     TempDir reference;
     Program scan({"scan", "C"}, {{"BRIMVIEW_DRIVES", "C=" + drive.root()},
