@@ -43,8 +43,9 @@ class ChildWindow : public QAbstractScrollArea {
     Scroller* scroller() const { return scroller_.get(); }
     /// Deletes the scroller; the window stops scrolling.
     void release_scroller();
-    /// Called by the scroller when its position changed.
-    void scrolled();
+    /// Called by the scroller when its position changed: repaints the client area. A window
+    /// that overrides it calls this one.
+    virtual void scrolled();
 
     /// The client area, from (0, 0), in pixels.
     Rect client_rect() const;
