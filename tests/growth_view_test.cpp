@@ -13,6 +13,8 @@
 #include "views/growth/growth_dialog.h"
 #include "views/growth/growth_window.h"
 
+#include <QAccessible>
+#include <QAccessibleInterface>
 #include <QAction>
 #include <QImage>
 #include <QMenu>
@@ -52,6 +54,36 @@ ColorRef pixel(const QImage& image, int x, int y) {
     return rgb(static_cast<uint8_t>(qRed(p)), static_cast<uint8_t>(qGreen(p)),
                static_cast<uint8_t>(qBlue(p)));
 }
+
+// While it lives, the accessibility events the views send are heard: their kinds, with the
+// names of what they are about.
+class Listening {
+  public:
+    Listening() {
+        heard = &events_;
+        kept_ = AccessibleView::set_event_hook(hear);
+    }
+    ~Listening() {
+        AccessibleView::set_event_hook(kept_);
+        heard = nullptr;
+    }
+    Listening(const Listening&) = delete;
+    Listening& operator=(const Listening&) = delete;
+    long times(QAccessible::Event type, const QString& name) const {
+        return std::count(events_.begin(), events_.end(), std::make_pair(type, name));
+    }
+
+  private:
+    using Events = std::vector<std::pair<QAccessible::Event, QString>>;
+    static inline Events* heard = nullptr;
+    static void hear(QAccessibleEvent* e) {
+        if (heard != nullptr && e->accessibleInterface() != nullptr) {
+            heard->emplace_back(e->type(), e->accessibleInterface()->text(QAccessible::Name));
+        }
+    }
+    Events events_;
+    AccessibleView::EventHook kept_;
+};
 
 class GrowthViewTest : public ::testing::Test {
   protected:
@@ -465,4 +497,72 @@ TEST_F(GrowthViewTest, TheBarsFillATallWindowAndTheirLabelsLieAcrossWhereTheyFit
         EXPECT_GT(ink_in(pitch * i + 24, pitch * (i + 1) - 10, labels, labels + line), 10) << i;
         EXPECT_EQ(ink_in(pitch * i, pitch * (i + 1), labels + line + 1, h), 0) << i;
     }
+}
+
+TEST_F(GrowthViewTest, AScreenReaderHearsTheWholeDriveAndTheBarAtTheLeftEdge) {
+    scan_change_scan();
+    answer_next_modal([](QWidget* modal) { click_dialog_button(modal, 1); });
+    shell.frame()->commands().send_command(1040);
+    settle();
+    auto* window = dynamic_cast<GrowthWindow*>(shell.frame()->active_child());
+    ASSERT_NE(window, nullptr);
+    // Narrow, so that the graph scrolls past its bars.
+    window->resize_client(120, 300);
+    settle();
+    const GrowthGraph& graph = window->graph();
+    const std::string p = drive().path();
+
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(window);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->role(), QAccessible::Chart);
+    EXPECT_EQ(a->text(QAccessible::Name).toStdString(),
+              window->windowTitle().toStdString() + ", " + graph.heading[1] + ", 4 bars");
+    EXPECT_EQ(graph.heading[1].rfind("Whole drive +5,800 bytes, ", 0), 0u) << graph.heading[1];
+    // The item: the selected child, the bar drawn at full height.
+    const auto item = [&]() -> QAccessibleInterface* {
+        for (int i = 0; i < a->childCount(); ++i) {
+            if (QAccessibleInterface* c = a->child(i); c != nullptr && c->state().selected) {
+                return c;
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_NE(item(), nullptr);
+    EXPECT_EQ(item()->role(), QAccessible::ListItem);
+    EXPECT_EQ(item()->text(QAccessible::Name).toStdString(), p) << "the root is named by its path";
+    EXPECT_EQ(item()->text(QAccessible::Description).toStdString(),
+              "Change: +5,800 bytes, Own change: 0 bytes, Path: " + p);
+    const QRect viewport(window->viewport()->mapToGlobal(QPoint(0, 0)), window->viewport()->size());
+    EXPECT_TRUE(viewport.contains(item()->rect()));
+    EXPECT_EQ(item()->rect().width(), 18);
+
+    // Right scrolls 8 pixels at a time; each bar that comes to the left edge is told of once,
+    // as the selection and, the window having the focus, as the focus.
+    window->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window->window()));
+    window->setFocus();
+    ASSERT_TRUE(window->hasFocus());
+    {
+        Listening listening;
+        for (int i = 0; i < 100 && window->leftmost_bar() != 3; ++i) {
+            QTest::keyClick(window, Qt::Key_Right);
+        }
+        ASSERT_EQ(window->leftmost_bar(), 3);
+        for (const char* name : {"docs", "added", "gone"}) {
+            EXPECT_EQ(listening.times(QAccessible::Selection, QString::fromUtf8(name)), 1) << name;
+            EXPECT_EQ(listening.times(QAccessible::Focus, QString::fromUtf8(name)), 1) << name;
+        }
+    }
+    ASSERT_NE(item(), nullptr);
+    EXPECT_EQ(item()->text(QAccessible::Name).toStdString(), "gone");
+    EXPECT_EQ(item()->text(QAccessible::Description).toStdString(),
+              "Change: -200 bytes, Own change: -200 bytes, removed, Path: " + p + "/gone");
+    EXPECT_TRUE(item()->state().focused);
+
+    // Another graph (a rescan, another measure) tells of its bar even where the index stays.
+    Listening listening;
+    GrowthGraph again = graph;
+    again.bars[3].name = "elsewhere";
+    window->show_graph({"Drive C Growth", again});
+    EXPECT_EQ(listening.times(QAccessible::Selection, QStringLiteral("elsewhere")), 1);
 }

@@ -389,6 +389,25 @@ Regen Tree scans the drive and records it.</source>
     </message>
 </context>
 <context>
+    <name>GrowthWindow</name>
+    <message>
+        <source>%1, %2, %3 bars</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 bytes</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change: %1, Own change: %2, Path: %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change: %1, Own change: %2, %3, Path: %4</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>HeadingArea</name>
     <message>
         <source>Directory Size</source>

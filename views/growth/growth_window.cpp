@@ -3,14 +3,18 @@
 #include "platform/cp437.h"
 #include "platform/gui/printer.h"
 #include "platform/gui/scroller.h"
+#include "platform/gui/translated_text.h"
 #include "views/common/shown_size_units.h"
 #include "views/growth/growth_printout.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 
 GrowthWindow::GrowthWindow(MdiFrame* frame, std::string_view cp437_title, Printer* printer,
                            GrowthGraph graph)
-    : MdiChild(frame, cp437_title), printer_(printer), graph_(std::move(graph)) {
+    : MdiChild(frame, cp437_title), AccessibleView(this, QAccessible::Chart, QAccessible::ListItem),
+      printer_(printer), graph_(std::move(graph)) {
     setObjectName(QStringLiteral("BRVGROWTHWIN"));
     set_icon(1108);
     set_scroll_bars(true, true);
@@ -19,6 +23,7 @@ GrowthWindow::GrowthWindow(MdiFrame* frame, std::string_view cp437_title, Printe
     create_scroller(8, 15, 0, 0);
     lay_out(0, 0);
     commands().on_command(view_command::print_request, [this] { print_growth(); });
+    start_accessible();
 }
 
 void GrowthWindow::follow(char drive_letter, Measure measure, Remake remake) {
@@ -47,6 +52,9 @@ void GrowthWindow::show_graph(Titled titled) {
     graph_ = std::move(titled.graph);
     setWindowTitle(QString::fromStdString(utf8_from_cp437(titled.cp437_title)));
     lay_out(client_rect().right, client_rect().bottom);
+    // The same bar may stand for another directory now.
+    told_bar_ = -1;
+    tell_leftmost_bar();
 }
 
 GrowthWindow::~GrowthWindow() {
@@ -109,4 +117,69 @@ void GrowthWindow::print_growth() {
     }
     GrowthPrintout printout("BRIM Growth Print", graph_);
     printer_->print(this, printout);
+}
+
+int64_t GrowthWindow::leftmost_bar() const {
+    const long x_pos = scroller() != nullptr ? scroller()->x_pos() : 0;
+    const int64_t first = int64_t{8} * x_pos / std::max(1, layout_.pitch);
+    return first < static_cast<int64_t>(graph_.bars.size()) ? first : -1;
+}
+
+void GrowthWindow::scrolled() {
+    MdiChild::scrolled();
+    tell_leftmost_bar();
+}
+
+void GrowthWindow::tell_leftmost_bar() {
+    const int64_t bar = leftmost_bar();
+    if (bar != told_bar_) {
+        told_bar_ = bar;
+        tell_accessible_item();
+    }
+}
+
+QString GrowthWindow::accessible_text() const {
+    const std::vector<std::string>& heading = growth_heading(graph_, shown_size_units());
+    // Line 1 is the whole drive's change.
+    const QString whole = heading.size() > 1 ? QString::fromStdString(heading[1]) : QString();
+    return QCoreApplication::translate("GrowthWindow", "%1, %2, %3 bars")
+        .arg(windowTitle(), whole,
+             QString::fromStdString(
+                 size_text(static_cast<int64_t>(graph_.bars.size()), SizeUnits::bytes)));
+}
+
+std::optional<AccessibleItem> GrowthWindow::accessible_item() const {
+    const int64_t i = leftmost_bar();
+    if (i < 0) {
+        return std::nullopt;
+    }
+    const GrowthBar& bar = graph_.bars[static_cast<size_t>(i)];
+    const SizeUnits units = shown_size_units();
+    const auto size = [units](int64_t change) {
+        const QString figure = QString::fromStdString(signed_size_text(change, units));
+        return units == SizeUnits::bytes
+                   ? QCoreApplication::translate("GrowthWindow", "%1 bytes").arg(figure)
+                   : figure;
+    };
+    const QString path = QString::fromStdString(bar.path);
+    const QString figures =
+        bar.kind == GrowthKind::changed
+            ? QCoreApplication::translate("GrowthWindow", "Change: %1, Own change: %2, Path: %3")
+                  .arg(size(bar.change), size(bar.own_change), path)
+            : QCoreApplication::translate("GrowthWindow",
+                                          "Change: %1, Own change: %2, %3, Path: %4")
+                  .arg(size(bar.change), size(bar.own_change),
+                       QString::fromStdString(translated_utf8(
+                           "GrowthGraph", bar.kind == GrowthKind::added ? "new" : "removed")),
+                       path);
+    // The bar's room, up and down from the zero line, where it is on the screen.
+    const long x_pos = scroller() != nullptr ? scroller()->x_pos() : 0;
+    const long y_pos = scroller() != nullptr ? scroller()->y_pos() : 0;
+    const int64_t left = i * layout_.pitch - int64_t{8} * x_pos;
+    const int64_t top =
+        growth_zero_line(graph_, layout_) - layout_.full_height - int64_t{15} * y_pos;
+    const QRect room =
+        QRect(static_cast<int>(left), static_cast<int>(top), 18, 2 * layout_.full_height + 1)
+            .intersected(viewport()->rect());
+    return AccessibleItem{QString::fromStdString(bar.name), figures, room};
 }

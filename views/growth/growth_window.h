@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/scan_growth.h"
+#include "platform/gui/accessible_view.h"
 #include "platform/gui/mdi_child.h"
 #include "views/common/change_follower.h"
 #include "views/common/measured_view.h"
@@ -27,7 +28,12 @@ class Printer;
 /// Given a way to make its graph again (follow()), the window follows its drive: when a change
 /// of the drive is told (a scan, a rescan, a move to the trash; scan/drive_changes.h) it makes
 /// the graph again from the event loop, and show_measure() makes it in another measure.
-class GrowthWindow : public MdiChild, public MeasuredView {
+///
+/// To a screen reader the window is a chart named after its title, the whole drive's change
+/// and the number of directories that changed. The view selects nothing; the bar it singles
+/// out is the one at its left edge, drawn at full height as the scale, so that bar's directory
+/// with its changes is the chart's one item, and scrolling the graph moves it (accessible_view.h).
+class GrowthWindow : public MdiChild, public MeasuredView, public AccessibleView {
   public:
     /// A graph with its title (code page 437).
     struct Titled {
@@ -61,6 +67,13 @@ class GrowthWindow : public MdiChild, public MeasuredView {
     /// Makes the graph again and shows it (nothing without a way to make it).
     void remake();
 
+    /// The bar at the left edge of the client area, the scale's (an index of graph().bars);
+    /// −1 when the graph has no bars there.
+    int64_t leftmost_bar() const;
+    QString accessible_text() const override;
+    std::optional<AccessibleItem> accessible_item() const override;
+    void scrolled() override;
+
   protected:
     void paint(DeviceContext& dc, const Rect& update) override;
     void on_size(int w, int h) override;
@@ -78,5 +91,9 @@ class GrowthWindow : public MdiChild, public MeasuredView {
     int64_t reference_ = 0;
     Measure measure_ = Measure::apparent;
     Remake remake_;
+    /// The leftmost bar a screen reader was last told of.
+    int64_t told_bar_ = -1;
+    /// Tells a screen reader of the leftmost bar when it is another than last told.
+    void tell_leftmost_bar();
     ChangeFollower follower_{[this] { remake(); }};
 };
