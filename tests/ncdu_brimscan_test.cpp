@@ -6,6 +6,7 @@
 #include "db/scan_reader.h"
 #include "db/scan_writer.h"
 #include "other_user.h"
+#include "pg_server.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -172,7 +173,7 @@ class NcduExchange : public ::testing::Test {
     TempDir tree;
     TempDir place;
     const std::string root = tree / "tree";
-    const std::string db_path = place / "scans.sqlite";
+    const std::string db_path = test_scan_database(place);
 };
 
 TEST_F(NcduExchange, NcduAndGduExportsImportToTheScansFigures) {
@@ -198,7 +199,15 @@ TEST_F(NcduExchange, NcduAndGduExportsImportToTheScansFigures) {
     shell("gzip -c " + quoted(gdu_file) + " | " BRIMSCAN_PATH " import --drive E --host web01 -",
           &status);
     ASSERT_EQ(status, 0);
-    const int64_t from_gdu = newest('E');
+    // On a server a drive's scans are this machine's: web01's are found by its name.
+    int64_t from_gdu = newest('E');
+    if (testing_on_server()) {
+        std::string error;
+        const std::vector<ScanSummary> of_web01 =
+            complete_scans_of_host(*database(), "web01", root, error);
+        ASSERT_EQ(of_web01.size(), 1u) << error;
+        from_gdu = of_web01[0].id;
+    }
 
     auto db = database();
     EXPECT_EQ(rows(*db, from_ncdu), rows(*db, scanned));
@@ -288,6 +297,9 @@ TEST_F(NcduExchange, ADirectoryTheScanExcludedIsExportedAsExcluded) {
 }
 
 TEST(NcduUnreadable, AnUnreadableDirectoryImportsAsTheScanHasIt) {
+    if (testing_on_server()) {
+        GTEST_SKIP() << "brimscan runs as another user here, into a database file of its own";
+    }
     if (!have("ncdu")) {
         GTEST_SKIP() << "ncdu is not installed (tools/install_deps.sh installs it)";
     }
@@ -396,7 +408,9 @@ TEST_F(NcduExchange, DamagedExportsTellWhereAndWhyAndRecordNothing) {
         EXPECT_NE(run.err.find("nothing is recorded"), std::string::npos) << run.err;
         EXPECT_EQ(run.out, "");
     }
-    EXPECT_FALSE(std::ifstream(db_path).good()) << "a bad export made the database";
+    if (!testing_on_server()) {
+        EXPECT_FALSE(std::ifstream(db_path).good()) << "a bad export made the database";
+    }
 
     // A name across the reader's 1 MiB buffers reads whole.
     const std::string name(3000, 'n');

@@ -1,5 +1,6 @@
 // brimscan rescan and brimscan files --top, run as a program.
 #include "brimscan_run.h"
+#include "pg_server.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ std::string bytes_of(const std::string& path) {
 class RescanCommand : public ::testing::Test {
   protected:
     void SetUp() override {
-        setenv("BRIMVIEW_DB", (temp / "scans.sqlite").c_str(), 1);
+        setenv("BRIMVIEW_DB", test_scan_database(temp).c_str(), 1);
         sized_file(root + "/src/a.c", 1000);
         sized_file(root + "/src/lib/b.c", 3000);
         sized_file(root + "/src/lib/c.c", 2000);
@@ -54,12 +55,15 @@ TEST_F(RescanCommand, WritesTheTreeFileAFullScanWritesAndANewScan) {
     }
     EXPECT_GE(lines, 2); // the scan before the rescan stays in the history
 
-    // An update describes the host its base scan describes.
-    ASSERT_EQ(brimscan({"scan", "--host", "nas.example", root}).exit_code, 0);
-    ASSERT_EQ(brimscan({"rescan", root, root + "/src"}).exit_code, 0);
-    const std::string listed = brimscan({"scans", root}).out;
-    const std::string newest = listed.substr(0, listed.find('\n') + 1);
-    EXPECT_TRUE(newest.ends_with("\t" + root + "\tnas.example\n")) << listed;
+    // An update describes the host its base scan describes. (On a server a drive's scans are
+    // this machine's alone: another host's scan is never an update's base there.)
+    if (!testing_on_server()) {
+        ASSERT_EQ(brimscan({"scan", "--host", "nas.example", root}).exit_code, 0);
+        ASSERT_EQ(brimscan({"rescan", root, root + "/src"}).exit_code, 0);
+        const std::string listed = brimscan({"scans", root}).out;
+        const std::string newest = listed.substr(0, listed.find('\n') + 1);
+        EXPECT_TRUE(newest.ends_with("\t" + root + "\tnas.example\n")) << listed;
+    }
 
     ASSERT_EQ(brimscan({"scan", root}).exit_code, 0);
     EXPECT_EQ(rescanned, bytes_of(root + "/BRIM/BRV32.TRE"));

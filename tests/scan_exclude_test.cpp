@@ -3,6 +3,7 @@
 // with the excluded contents gone.
 #include "db/scan_options_text.h"
 #include "db/scan_reader.h"
+#include "pg_server.h"
 #include "platform/directory_vocabulary.h"
 #include "platform/path_exclusion.h"
 #include "scan_fixture.h"
@@ -89,7 +90,8 @@ class ExcludingScan : public ::testing::Test {
         if (const char* given = std::getenv("BRIMVIEW_DB")) {
             given_db = given;
         }
-        db_path = drive.root() + ".scans.sqlite";
+        db_path = testing_on_server() ? shared_pg_server().make_database()
+                                      : drive.root() + ".scans.sqlite";
         setenv("BRIMVIEW_DB", db_path.c_str(), 1);
         // node_modules at two depths, one of them below a path too long for a record; object
         // files beside sources; src/tmp, and a tmp that is not below a src.

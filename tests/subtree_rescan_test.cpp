@@ -5,6 +5,7 @@
 
 #include "db/scan_reader.h"
 #include "db/sql_connection.h"
+#include "pg_server.h"
 #include "platform/drives.h"
 #include "scan_fixture.h"
 
@@ -22,6 +23,13 @@
 #include <vector>
 
 namespace {
+
+// The scan database a test's scans record into: a file beside the drive, or a fresh database of
+// the program's server when the tests run on one.
+std::string scan_database_of(const ScanDrive& drive) {
+    return testing_on_server() ? shared_pg_server().make_database()
+                               : drive.root() + ".scans.sqlite";
+}
 
 struct Row {
     int depth;
@@ -50,7 +58,7 @@ class Rescan : public ::testing::TestWithParam<int> {
         if (const char* given = std::getenv("BRIMVIEW_DB")) {
             given_db = given;
         }
-        db_path = drive.root() + ".scans.sqlite";
+        db_path = scan_database_of(drive);
         setenv("BRIMVIEW_DB", db_path.c_str(), 1);
         test_scan_options().walk_threads = GetParam();
     }
@@ -382,7 +390,7 @@ INSTANTIATE_TEST_SUITE_P(WalkThreads, Rescan, ::testing::Values(0, 4));
 
 TEST(RescanRefusal, PathsOffTheDriveStillThereOrThroughALinkChangeNothing) {
     ScanDrive drive;
-    const std::string db = drive.root() + ".scans.sqlite";
+    const std::string db = scan_database_of(drive);
     setenv("BRIMVIEW_DB", db.c_str(), 1);
     drive.file("A/a", 10);
     drive.file("A/S/s", 10);
@@ -437,7 +445,7 @@ TEST(RescanWithoutTreeFile, SaysToScanTheDriveFirstAndMakesNothing) {
 
 TEST(RescanWithAStaleDatabase, LeavesTheDatabaseAsItIsAndSaysWhy) {
     ScanDrive drive;
-    const std::string db = drive.root() + ".scans.sqlite";
+    const std::string db = scan_database_of(drive);
     setenv("BRIMVIEW_DB", db.c_str(), 1);
     drive.file("A/a", 10);
     scan_drive('C', test_scan_options());
@@ -461,8 +469,12 @@ TEST(RescanWithAStaleDatabase, LeavesTheDatabaseAsItIsAndSaysWhy) {
 }
 
 TEST(RescanWithoutDatabase, TheTreeFileIsStillBroughtUpToDateAndTheProblemTold) {
+    if (testing_on_server()) {
+        GTEST_SKIP() << "the database here is a file taken away; a server's own going is "
+                        "tested with brimscan";
+    }
     ScanDrive drive;
-    const std::string db = drive.root() + ".scans.sqlite";
+    const std::string db = scan_database_of(drive);
     setenv("BRIMVIEW_DB", db.c_str(), 1);
     drive.file("A/B/b", 10);
     drive.file("C/c", 10);
@@ -491,7 +503,7 @@ namespace {
 
 TEST(RescanThroughALinkedRoot, TakesTheRootsRealPathToo) {
     ScanDrive drive;
-    const std::string db = drive.root() + ".scans.sqlite";
+    const std::string db = scan_database_of(drive);
     setenv("BRIMVIEW_DB", db.c_str(), 1);
     const std::string linked_root = drive.root() + ".link";
     std::filesystem::create_directory_symlink(drive.root(), linked_root);
