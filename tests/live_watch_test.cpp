@@ -7,6 +7,7 @@
 #include "db/scan_copy.h"
 #include "db/scan_reader.h"
 #include "db/scan_writer.h"
+#include "pg_server.h"
 #include "scan_fixture.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,24 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
+
+// When the tests run on a server, BRIMVIEW_DB names a fresh database of it while this lives;
+// made before the drive, whose own scan database then stays unused.
+class ServerScanDatabase {
+  public:
+    ServerScanDatabase() {
+        if (testing_on_server()) {
+            setenv("BRIMVIEW_DB", shared_pg_server().make_database().c_str(), 1);
+        }
+    }
+    ~ServerScanDatabase() {
+        if (testing_on_server()) {
+            unsetenv("BRIMVIEW_DB");
+        }
+    }
+    ServerScanDatabase(const ServerScanDatabase&) = delete;
+    ServerScanDatabase& operator=(const ServerScanDatabase&) = delete;
+};
 
 // One directory row with its path below the root, every column but the scan's own.
 struct Row {
@@ -506,6 +525,7 @@ class WatchedDrive : public ::testing::TestWithParam<Mode> {
         EXPECT_EQ(live.files, full.files) << when;
     }
 
+    ServerScanDatabase server_database;
     ScanDrive drive;
     TempDir reference;
     int full_scans = 0;
@@ -649,6 +669,7 @@ int64_t modified_ns(const std::string& path) {
 // that ends leaves a snapshot, and one is kept a day; the tree file is written again while the
 // changes go on, as a full scan writes it, and stays no newer than the live scan.
 TEST(LiveWatch, TheLiveScanChangesInPlaceAndLeavesSnapshots) {
+    const ServerScanDatabase server_database;
     ScanDrive drive(geteuid() == 0);
     make_start_tree(drive);
     scan_drive('C', test_scan_options());
