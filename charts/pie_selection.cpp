@@ -1,6 +1,8 @@
 #include "charts/pie_selection.h"
 
 #include "charts/name_cut.h"
+#include "platform/core_text.h"
+#include "platform/cp437.h"
 #include "platform/saturating_sum.h"
 
 #include <algorithm>
@@ -75,7 +77,10 @@ PieSelection select_slices(const SizeTable& sorted, int64_t total,
         used = static_cast<int>(count);
     } else {
         Slot& other = slot[n_slots - 1];
-        other.fixed_name = "ALL OTHER (" + std::to_string(count - 15) + ")";
+        const std::string other_name =
+            filled_in(core_text("PieSelection", "ALL OTHER (%1)"), {std::to_string(count - 15)});
+        other.fixed_name =
+            naming.encoding == NameEncoding::cp437 ? cp437_from_utf8(other_name) : other_name;
         used = n_slots;
         for (int64_t k = 1; k <= count; ++k) {
             const SizeEntry& e = sorted[static_cast<size_t>(k - 1)];

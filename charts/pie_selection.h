@@ -51,11 +51,11 @@ double slice_percentage(int64_t size, int64_t total, int64_t count);
 /// within 0 to 100 and the shares of the table add up to 100. The gathering slot's bytes are
 /// held at INT64_MAX too. Up to 16 directories fill one slot each;
 /// beyond that slots 1 to 15 hold the largest and slot 16, named
-/// "ALL OTHER (" count - 15 ")", gathers the rest. A further directory that ties
-/// with the smallest kept slot takes that slot (the lowest-numbered one holding
-/// the smallest share) and the displaced share moves to slot 16.
-/// `name_of(record)` gives the display name of a record; it is called only for
-/// the directories that end up in a slot, once each; its names are in naming's encoding.
+/// "ALL OTHER (" count - 15 ")" (through core_text), gathers the rest. A further directory that
+/// ties with the smallest kept slot takes that slot (the lowest-numbered one holding the smallest
+/// share) and the displaced share moves to slot 16. `name_of(record)` gives the display name of a
+/// record; it is called only for the directories that end up in a slot, once each; its names are in
+/// naming's encoding.
 PieSelection select_slices(const SizeTable& sorted, int64_t total,
                            const std::function<std::string(int32_t record)>& name_of,
                            PieNaming naming = {});

@@ -27,7 +27,8 @@ using SizeTable = std::vector<SizeEntry>;
 constexpr int64_t chart_record_limit = 16'777'216;
 
 /// The number of records a chart of a file of `count` records reads: `count` up to the limit.
-/// Beyond it the user is told, in a message box, how many of the directories the chart shows.
+/// Beyond it the user is told, in a message box, how many of the directories the chart shows
+/// (its text through core_text).
 int64_t chart_record_count(int64_t count);
 
 /// Sorts entries first..last (both included) of `table` into descending order

@@ -1,6 +1,7 @@
 #include "platform/drives.h"
 
 #include "platform/brim_dir.h"
+#include "platform/core_text.h"
 #include "platform/cp437.h"
 #include "platform/dir_search.h"
 #include "platform/io_codes.h"
@@ -211,8 +212,8 @@ std::optional<char> map_other_host_drive(const OtherHostDrive& drive, std::strin
             return letter;
         }
     }
-    error =
-        "no drive letter is free for " + other_host_drive_name(drive) + ": C to Z are all in use";
+    error = filled_in(core_text("Drives", "no drive letter is free for %1: C to Z are all in use"),
+                      {other_host_drive_name(drive)});
     return std::nullopt;
 }
 
@@ -230,15 +231,19 @@ std::optional<char> map_directory_as_drive(const std::string& path, std::string&
     error.clear();
     char* resolved = path.empty() ? nullptr : realpath(path.c_str(), nullptr);
     if (resolved == nullptr) {
-        error = (path.empty() ? std::string("(no path)") : path) +
-                " cannot be opened: " + std::strerror(path.empty() ? ENOENT : errno);
+        const char* reason = std::strerror(path.empty() ? ENOENT : errno);
+        error = filled_in(core_text("Drives", "%1 cannot be opened: %2"),
+                          {path.empty() ? core_text("Drives", "(no path)") : path, reason});
         return std::nullopt;
     }
     const std::string root = trim_root(resolved);
     std::free(resolved);
     struct stat st {};
     if (stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        error = path + " is not a directory: only a directory can be charted as a drive";
+        error = filled_in(
+            core_text("Drives",
+                      "%1 is not a directory: only a directory can be charted as a drive"),
+            {path});
         return std::nullopt;
     }
     DriveMap map = drive_map();
@@ -256,7 +261,8 @@ std::optional<char> map_directory_as_drive(const std::string& path, std::string&
             return letter;
         }
     }
-    error = "no drive letter is free for " + path + ": C to Z are all in use";
+    error = filled_in(core_text("Drives", "no drive letter is free for %1: C to Z are all in use"),
+                      {path});
     return std::nullopt;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/run_time.h"
 
+#include "platform/core_text.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
@@ -54,10 +56,10 @@ void set_run_time_error_box(std::function<void(const std::string& text)> box) {
 
 void run_time_error(int code) {
     cause = errno; // before the report's own writes can change it
-    const std::string text = "Runtime error " + std::to_string(code);
-    std::cerr << text << std::endl;
+    const std::string number = std::to_string(code);
+    std::cerr << "Runtime error " << number << std::endl;
     if (error_box()) {
-        error_box()(text);
+        error_box()(filled_in(core_text("RunTime", "Runtime error %1"), {number}));
     }
     end_program(code);
 }

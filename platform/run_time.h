@@ -4,8 +4,9 @@
 #include <string>
 
 /// The run time's error report for a failed tree file operation: a message box
-/// "Runtime error N" (through the installed handler; the GUI installs one), the same line on
-/// standard error, and the end of the program with exit code N.
+/// "Runtime error N" (through the installed handler; the GUI installs one; in UTF-8, translated
+/// by core_text), the same line in English on standard error, and the end of the program with
+/// exit code N.
 [[noreturn]] void run_time_error(int code);
 
 /// Installs the message box that shows the report's text; an empty function shows none.

@@ -5,6 +5,7 @@
 #include "db/scan_options_text.h"
 #include "db/scan_reader.h"
 #include "platform/brim_dir.h"
+#include "platform/core_text.h"
 #include "platform/directory_vocabulary.h"
 #include "platform/drive_place.h"
 #include "platform/drives.h"
@@ -500,7 +501,8 @@ struct LiveWatch::State {
     bool set_up_inotify(ScanRows& rows, int64_t count, int64_t scan_started_ns) {
         notify_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (notify_fd < 0) {
-            fault(std::string("inotify cannot be used: ") + std::strerror(errno));
+            const char* reason = std::strerror(errno);
+            fault(filled_in(core_text("LiveWatch", "inotify cannot be used: %1"), {reason}));
             return false;
         }
         nodes.reserve(static_cast<size_t>(count));
@@ -533,11 +535,13 @@ struct LiveWatch::State {
                 return true;
             });
         if (!read) {
-            fault("the scan database cannot be read: " + copier.error());
+            fault(filled_in(core_text("LiveWatch", "the scan database cannot be read: %1"),
+                            {copier.error()}));
             return false;
         }
         if (nodes.empty() || nodes[0].wd < 0) {
-            fault("the drive's root " + root + " cannot be watched");
+            fault(
+                filled_in(core_text("LiveWatch", "the drive's root %1 cannot be watched"), {root}));
             return false;
         }
         return true;
@@ -649,7 +653,7 @@ struct LiveWatch::State {
                     break;
                 }
                 if (event.vers != FANOTIFY_METADATA_VERSION) {
-                    fault("fanotify speaks another version");
+                    fault(core_text("LiveWatch", "fanotify speaks another version"));
                     return;
                 }
                 const size_t next = at + event.event_len;
@@ -708,8 +712,10 @@ struct LiveWatch::State {
         if (name == ".") {
             if ((mask & (FAN_DELETE_SELF | FAN_MOVE_SELF)) != 0) {
                 if (handle_key(handle) == root_handle) {
-                    fault("the drive's root " + root + " was " +
-                          ((mask & FAN_DELETE_SELF) != 0 ? "removed" : "moved"));
+                    fault(filled_in((mask & FAN_DELETE_SELF) != 0
+                                        ? core_text("LiveWatch", "the drive's root %1 was removed")
+                                        : core_text("LiveWatch", "the drive's root %1 was moved"),
+                                    {root}));
                 }
                 return;
             }
@@ -760,7 +766,9 @@ struct LiveWatch::State {
         }
         Node& n = nodes[static_cast<size_t>(node)];
         if ((event.mask & IN_UNMOUNT) != 0) {
-            fault("the file system of the drive's root " + root + " was unmounted");
+            fault(filled_in(
+                core_text("LiveWatch", "the file system of the drive's root %1 was unmounted"),
+                {root}));
             return;
         }
         if ((event.mask & IN_IGNORED) != 0) {
@@ -770,7 +778,7 @@ struct LiveWatch::State {
                 n.wd = -1;
             }
             if (node == 0) {
-                fault("the drive's root " + root + " was removed");
+                fault(filled_in(core_text("LiveWatch", "the drive's root %1 was removed"), {root}));
                 return;
             }
             if (n.removed) {
@@ -797,8 +805,10 @@ struct LiveWatch::State {
             return;
         }
         if (node == 0 && (event.mask & (IN_DELETE_SELF | IN_MOVE_SELF)) != 0) {
-            fault("the drive's root " + root + " was " +
-                  ((event.mask & IN_DELETE_SELF) != 0 ? "removed" : "moved"));
+            fault(filled_in((event.mask & IN_DELETE_SELF) != 0
+                                ? core_text("LiveWatch", "the drive's root %1 was removed")
+                                : core_text("LiveWatch", "the drive's root %1 was moved"),
+                            {root}));
             return;
         }
         if ((event.mask & IN_MOVE_SELF) != 0) {
@@ -918,7 +928,9 @@ struct LiveWatch::State {
     bool root_still_there() {
         struct stat st {};
         if (stat(root.c_str(), &st) != 0 || st.st_dev != root_device || st.st_ino != root_inode) {
-            fault("the drive's root " + root + " was removed, moved or unmounted");
+            fault(filled_in(
+                core_text("LiveWatch", "the drive's root %1 was removed, moved or unmounted"),
+                {root}));
             return false;
         }
         return true;
@@ -928,7 +940,8 @@ struct LiveWatch::State {
         const std::optional<std::string> drive_root_path = drive_root(letter);
         root = drive_root_path.value_or("");
         if (root.empty()) {
-            fault(std::string("drive ") + letter + ": is not mapped");
+            fault(filled_in(core_text("LiveWatch", "drive %1: is not mapped"),
+                            {std::string(1, letter)}));
             return;
         }
         char real[PATH_MAX];
@@ -936,7 +949,9 @@ struct LiveWatch::State {
         root_fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         struct stat root_st {};
         if (root_fd < 0 || fstat(root_fd, &root_st) != 0) {
-            fault("the drive's root " + root + " cannot be opened: " + std::strerror(errno));
+            const char* reason = std::strerror(errno);
+            fault(filled_in(core_text("LiveWatch", "the drive's root %1 cannot be opened: %2"),
+                            {root, reason}));
             return;
         }
         root_device = root_st.st_dev;
@@ -955,8 +970,13 @@ struct LiveWatch::State {
             scan = newest_complete_scan(*database, letter, error);
         }
         if (!scan || scan->root != root) {
-            fault("no complete scan of " + root + " to follow" +
-                  (error.empty() ? std::string() : " (" + error + ")") + "; scan it first");
+            fault(error.empty()
+                      ? filled_in(core_text("LiveWatch", "no complete scan of %1 to follow; scan "
+                                                         "it first"),
+                                  {root})
+                      : filled_in(core_text("LiveWatch", "no complete scan of %1 to follow (%2); "
+                                                         "scan it first"),
+                                  {root, error}));
             return;
         }
         // A tree file written after the scan (a scan without the database) holds a newer walk
@@ -966,8 +986,11 @@ struct LiveWatch::State {
         if (stat(tree_file.c_str(), &tree_st) == 0 &&
             static_cast<int64_t>(tree_st.st_mtim.tv_sec) * 1'000'000'000 + tree_st.st_mtim.tv_nsec >
                 scan->finished_ns) {
-            fault("the tree file " + tree_file + " is newer than the newest scan of " + root +
-                  " (a scan without the database); scan the drive again to watch it");
+            fault(filled_in(core_text("LiveWatch",
+                                      "the tree file %1 is newer than the newest scan of %2 (a "
+                                      "scan without the database); scan the drive again to "
+                                      "watch it"),
+                            {tree_file, root}));
             return;
         }
         round_since_ns = scan->started_ns - clock_margin_ns;
@@ -980,7 +1003,8 @@ struct LiveWatch::State {
             const int64_t count = rows.count();
             if (count <= 0 || !set_up_inotify(rows, count, scan->started_ns)) {
                 if (count <= 0) {
-                    fault("the scan database cannot be read: " + rows.error());
+                    fault(filled_in(core_text("LiveWatch", "the scan database cannot be read: %1"),
+                                    {rows.error()}));
                 }
                 return;
             }
@@ -1013,7 +1037,8 @@ struct LiveWatch::State {
             }
             const int ready = poll(fds, 2, timeout_ms);
             if (ready < 0 && errno != EINTR) {
-                fault(std::string("watching failed: ") + std::strerror(errno));
+                const char* reason = std::strerror(errno);
+                fault(filled_in(core_text("LiveWatch", "watching failed: %1"), {reason}));
                 break;
             }
             uint64_t drain = 0;
@@ -1197,7 +1222,8 @@ struct LiveWatch::State {
         tree_written = Clock::now();
         std::string error;
         if (!live_updater().touch(error)) {
-            fault("the scan database cannot be written: " + error);
+            fault(filled_in(core_text("LiveWatch", "the scan database cannot be written: %1"),
+                            {error}));
             return;
         }
         // The walk told of the new tree file, and a view that read the drive meanwhile took the
@@ -1211,7 +1237,8 @@ struct LiveWatch::State {
             const std::set<std::string> dir{joined(root, tree_dir)};
             if (live_updater().apply(dir, changes, apparent, disk, error) ==
                 LiveUpdater::Outcome::failed) {
-                fault("the scan database cannot be written: " + error);
+                fault(filled_in(core_text("LiveWatch", "the scan database cannot be written: %1"),
+                                {error}));
             }
         }
     }
@@ -1228,7 +1255,8 @@ struct LiveWatch::State {
         }
         std::string error;
         if (updater && !updater->keep_snapshot(error) && !faulted) {
-            fault("the scan database cannot be written: " + error);
+            fault(filled_in(core_text("LiveWatch", "the scan database cannot be written: %1"),
+                            {error}));
         }
     }
 
@@ -1245,7 +1273,8 @@ struct LiveWatch::State {
         }
         std::string error;
         if (!updater->keep_snapshot(error)) {
-            fault("the scan database cannot be written: " + error);
+            fault(filled_in(core_text("LiveWatch", "the scan database cannot be written: %1"),
+                            {error}));
         }
     }
 
@@ -1266,7 +1295,8 @@ struct LiveWatch::State {
                 }
                 return;
             case LiveUpdater::Outcome::failed:
-                fault("the scan database cannot be written: " + error);
+                fault(filled_in(core_text("LiveWatch", "the scan database cannot be written: %1"),
+                                {error}));
                 return;
             case LiveUpdater::Outcome::rescan:
                 break;
@@ -1440,7 +1470,7 @@ void LiveWatch::stop() {
     std::lock_guard lock(s.mutex);
     if (s.status.state != LiveState::not_watched) {
         s.status.state = LiveState::not_watched;
-        s.status.reason = "watching was ended";
+        s.status.reason = core_text("LiveWatch", "watching was ended");
     }
 }
 
@@ -1510,8 +1540,9 @@ void write_text(int fd, const std::string& text) {
 WatchLock::WatchLock(const std::string& root) {
     const std::string dir = lock_dir();
     if (dir.empty() || !make_private_dir(dir)) {
-        error_ = "no directory for the watcher's lock (" +
-                 (dir.empty() ? std::string("XDG_RUNTIME_DIR and HOME are unset") : dir) + ")";
+        error_ = filled_in(
+            core_text("LiveWatch", "no directory for the watcher's lock (%1)"),
+            {dir.empty() ? core_text("LiveWatch", "XDG_RUNTIME_DIR and HOME are unset") : dir});
         return;
     }
     path_ = dir + "/watch-" + escaped_root_name(root) + ".lock";

@@ -3,6 +3,7 @@
 #include "db/scan_database.h"
 #include "db/scan_reader.h"
 #include "platform/drives.h"
+#include "platform/gui/translated_text.h"
 #include "scan/drive_changes.h"
 #include "scan/live_watch.h"
 
@@ -136,11 +137,13 @@ std::string LiveDrive::status_text() const {
     }
     const std::string drive(1, letter_);
     if (!problem_.empty()) {
-        return drive + " not watched: " + problem_;
+        return filled_in(translated_utf8("LiveDrive", "%1 not watched: %2"), {drive, problem_});
     }
     if (other_ != 0) {
-        return other_ > 0 ? drive + " watched by process " + std::to_string(other_)
-                          : drive + " watched by another process";
+        return other_ > 0 ? filled_in(translated_utf8("LiveDrive", "%1 watched by process %2"),
+                                      {drive, std::to_string(other_)})
+                          : filled_in(translated_utf8("LiveDrive", "%1 watched by another process"),
+                                      {drive});
     }
     if (!watch_) {
         return {};
@@ -148,14 +151,18 @@ std::string LiveDrive::status_text() const {
     const LiveStatus status = watch_->status();
     switch (status.state) {
     case LiveState::starting:
-        return drive + " starting to watch";
+        return filled_in(translated_utf8("LiveDrive", "%1 starting to watch"), {drive});
     case LiveState::live:
-        return drive + " live";
+        return filled_in(translated_utf8("LiveDrive", "%1 live"), {drive});
     case LiveState::partly_live:
-        return drive + " partly live (" + std::to_string(status.unwatched) +
-               (status.unwatched == 1 ? " directory" : " directories") + " unwatched)";
+        return filled_in(
+            status.unwatched == 1
+                ? translated_utf8("LiveDrive", "%1 partly live (%2 directory unwatched)")
+                : translated_utf8("LiveDrive", "%1 partly live (%2 directories unwatched)"),
+            {drive, std::to_string(status.unwatched)});
     case LiveState::not_watched:
-        return drive + " not watched: " + status.reason;
+        return filled_in(translated_utf8("LiveDrive", "%1 not watched: %2"),
+                         {drive, status.reason});
     }
     return {};
 }

@@ -50,6 +50,7 @@ class LiveDrive : public QObject {
     /// What the frame's title says of the drive after its name: "C live", "C partly live (12
     /// directories unwatched)", "C watched by process 4242", "C not watched: the reason";
     /// empty while off, for no drive, for a drive without a complete scan yet, and while paused.
+    /// In UTF-8, as the installed translation gives it.
     std::string status_text() const;
 
   private:

@@ -1,7 +1,10 @@
 // A translation added beside the program changes the program's texts with no change of code:
 // a small German catalogue made with lrelease translates a menu item, a ribbon button's name,
-// a dialog's caption, a view's title, the wait dialog's count, the reason a drive is grey and
-// the Scan Database dialog's texts; without it every text is as written.
+// a dialog's caption, a view's title, the wait dialog's count, the reason a drive is grey, the
+// Scan Database dialog's texts, the live status in the frame's title and the texts of the parts
+// shared with brimscan (the pie's gathering slot, why a directory cannot be a drive); without
+// it every text is as written.
+#include "platform/drives.h"
 #include "platform/gui/translated_text.h"
 #include "shell/drive_dialog.h"
 #include "shell/ribbon.h"
@@ -9,20 +12,24 @@
 #include "shell/wait_progress.h"
 #include "shell_fixture.h"
 #include "temp_dir.h"
+#include "views/pie/pie_window.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QAction>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QTranslator>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace {
@@ -51,6 +58,15 @@ constexpr const char* german_catalogue = R"(<?xml version="1.0" encoding="utf-8"
   <message><source>Scans are recorded in and read from this database. Leave it empty for your own file, or give postgresql://HOST/DBNAME to share one with other machines (its password in ~/.pgpass):</source><translation>Die Scans stehen in dieser Datenbank.</translation></message>
   <message><source>Give the absolute path of a file, or a PostgreSQL address such as postgresql://HOST/DBNAME.</source><translation>Geben Sie einen absoluten Pfad an.</translation></message>
   <message><source>Scan database</source><translation>Scan-Datenbank</translation></message>
+</context>
+<context><name>LiveDrive</name>
+  <message><source>%1 live</source><translation>%1 wird verfolgt</translation></message>
+</context>
+<context><name>PieSelection</name>
+  <message><source>ALL OTHER (%1)</source><translation>ALLE ANDEREN (%1)</translation></message>
+</context>
+<context><name>Drives</name>
+  <message><source>%1 is not a directory: only a directory can be charted as a drive</source><translation>%1 ist kein Verzeichnis</translation></message>
 </context>
 <context><name>DriveDialog</name>
   <message><source>%1 is a scan of another machine</source><translation>%1 ist der Scan eines anderen Rechners</translation></message>
@@ -151,6 +167,58 @@ TEST(ShellTranslation, TheScanDatabaseDialogsTextsAreTranslated) {
     EXPECT_EQ(scan_database_refusal("scans.sqlite"),
               "Give the absolute path of a file, or a PostgreSQL address such as "
               "postgresql://HOST/DBNAME.");
+}
+
+TEST(ShellTranslation, TheLiveStatusAndTheSharedPartsTextsAreTranslated) {
+    TempDir drive;
+    for (int i = 0; i < 20; ++i) {
+        drive.make_file("D" + std::to_string(i) + "/f", static_cast<size_t>(100 + i));
+    }
+    drive.make_file("plain", 1);
+    ShellFixture shell({{'C', drive.path()}}, ShellFixture::TreeFiles::as_settings_hold);
+    const auto other_row = [](const PieWindow* pie) {
+        for (const std::string& name : pie->rows().names) {
+            if (name.starts_with("ALL")) {
+                return name;
+            }
+        }
+        return std::string();
+    };
+    std::string error;
+    {
+        German german;
+        if (!german.made()) {
+            GTEST_SKIP() << "lrelease (Debian's qt6-l10n-tools) is not installed";
+        }
+        OpenView view(shell.frame(), 1024);
+        auto* pie = dynamic_cast<PieWindow*>(view.window());
+        ASSERT_NE(pie, nullptr);
+        // The root and its 20 directories: 15 slots and the six others.
+        EXPECT_EQ(other_row(pie), "ALLE ANDEREN (6)");
+
+        QAction* live = shell.menu_item("&Options", "Li&ve Updates");
+        ASSERT_NE(live, nullptr);
+        live->trigger();
+        const QString wanted = QStringLiteral("Brimview - C wird verfolgt");
+        QElapsedTimer timer;
+        timer.start();
+        while (shell.frame()->windowTitle() != wanted && timer.elapsed() < 10000) {
+            QTest::qWait(20);
+        }
+        EXPECT_EQ(shell.frame()->windowTitle(), wanted);
+        live->trigger();
+
+        EXPECT_FALSE(map_directory_as_drive(drive.path() + "/plain", error));
+        EXPECT_EQ(error, drive.path() + "/plain ist kein Verzeichnis");
+    }
+    // Without the translation, as brimscan says them.
+    OpenView view(shell.frame(), 1024);
+    auto* pie = dynamic_cast<PieWindow*>(view.window());
+    ASSERT_NE(pie, nullptr);
+    EXPECT_EQ(other_row(pie), "ALL OTHER (6)");
+    EXPECT_FALSE(map_directory_as_drive(drive.path() + "/plain", error));
+    EXPECT_EQ(error, drive.path() +
+                         "/plain is not a directory: only a directory can be charted as a drive");
 }
 
 TEST(ShellTranslation, WithoutATranslationTheBytesStay) {

@@ -1,5 +1,6 @@
 #include "platform/gui/application.h"
 
+#include "platform/cp437.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/mdi_frame.h"
 #include "platform/gui/message_box.h"
@@ -138,6 +139,10 @@ void pump_gui_messages() {
 }
 
 void install_platform_hooks() {
+    // The shared parts' texts (the pie's ALL OTHER, the record limit, a drive that cannot be
+    // charted) come from the same catalogue as the GUI's own.
+    set_core_text_translation(
+        [](const char* context, const char* text) { return translated_utf8(context, text); });
     set_message_pump([] { pump_gui_messages(); });
     set_message_box([](std::string_view text, std::string_view caption) {
         // Off the GUI thread no window is made: the message goes to standard error, as
@@ -155,7 +160,8 @@ void install_platform_hooks() {
             std::fprintf(stderr, "Error: %s\n", text.c_str());
             return;
         }
-        message_box(nullptr, text, translated_cp437("Application", "Error"), MB_OK | MB_ICONSTOP);
+        message_box(nullptr, cp437_from_utf8(text), translated_cp437("Application", "Error"),
+                    MB_OK | MB_ICONSTOP);
     });
     set_text_output_sink(&text_output_window());
 }

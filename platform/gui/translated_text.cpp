@@ -7,8 +7,6 @@
 #include <QStringList>
 #include <QTranslator>
 
-#include <vector>
-
 QString translated_text(const char* context, std::string_view cp437_text) {
     const std::string source = utf8_from_cp437(cp437_text);
     return QCoreApplication::translate(context, source.c_str());
@@ -25,22 +23,6 @@ std::string translated_cp437(const char* context, std::string_view cp437_text) {
 
 std::string translated_utf8(const char* context, const char* utf8_text) {
     return QCoreApplication::translate(context, utf8_text).toStdString();
-}
-
-std::string filled_in(std::string_view text, std::initializer_list<std::string_view> arguments) {
-    const std::vector<std::string_view> args(arguments);
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9' &&
-            static_cast<size_t>(text[i + 1] - '1') < args.size()) {
-            out += args[static_cast<size_t>(text[i + 1] - '1')];
-            ++i;
-            continue;
-        }
-        out += text[i];
-    }
-    return out;
 }
 
 bool install_translation(const QString& name) {

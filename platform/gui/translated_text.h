@@ -1,8 +1,9 @@
 #pragma once
 
+#include "platform/core_text.h" // filled_in
+
 #include <QString>
 
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -30,7 +31,3 @@ bool install_translation(const QString& name);
 /// The translation of a UTF-8 text in the context, in UTF-8; the text as given when nothing
 /// translates it.
 std::string translated_utf8(const char* context, const char* utf8_text);
-
-/// The text with %1 to %9 replaced by the arguments, in one pass (an argument's own "%2" stays
-/// as it is; a "%n" without an argument too): filled_in(translated_utf8(...), {path}).
-std::string filled_in(std::string_view text, std::initializer_list<std::string_view> arguments);

@@ -76,6 +76,17 @@
     </message>
 </context>
 <context>
+    <name>ChartRecordLimit</name>
+    <message>
+        <source>This tree file holds %1 directories; the chart shows the first %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>INFO</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>DataArea</name>
     <message>
         <source>%1: %2, %3 directories</source>
@@ -90,6 +101,25 @@
     </message>
     <message>
         <source>%1: it cannot be scanned here</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>Drives</name>
+    <message>
+        <source>no drive letter is free for %1: C to Z are all in use</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 cannot be opened: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>(no path)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is not a directory: only a directory can be charted as a drive</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -438,6 +468,112 @@ Regen Tree scans the drive and records it.</source>
     </message>
 </context>
 <context>
+    <name>LiveDrive</name>
+    <message>
+        <source>%1 not watched: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 watched by process %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 watched by another process</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 starting to watch</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 live</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 partly live (%2 directory unwatched)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 partly live (%2 directories unwatched)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>LiveWatch</name>
+    <message>
+        <source>inotify cannot be used: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the scan database cannot be read: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the drive&apos;s root %1 cannot be watched</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>fanotify speaks another version</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the drive&apos;s root %1 was removed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the drive&apos;s root %1 was moved</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the file system of the drive&apos;s root %1 was unmounted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the drive&apos;s root %1 was removed, moved or unmounted</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>drive %1: is not mapped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the drive&apos;s root %1 cannot be opened: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no complete scan of %1 to follow; scan it first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no complete scan of %1 to follow (%2); scan it first</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the tree file %1 is newer than the newest scan of %2 (a scan without the database); scan the drive again to watch it</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>watching failed: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the scan database cannot be written: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>watching was ended</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no directory for the watcher&apos;s lock (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>XDG_RUNTIME_DIR and HOME are unset</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>MainFrame</name>
     <message>
         <source>Open Directory</source>
@@ -742,6 +878,13 @@ It holds %2 in %3 files.</source>
     </message>
 </context>
 <context>
+    <name>PieSelection</name>
+    <message>
+        <source>ALL OTHER (%1)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>PieWindow</name>
     <message>
         <source>%1 is not in the drive&apos;s listing any more; the chart shows the whole drive.</source>
@@ -891,6 +1034,13 @@ on %2</source>
     </message>
     <message>
         <source>%1: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>RunTime</name>
+    <message>
+        <source>Runtime error %1</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
