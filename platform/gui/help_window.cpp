@@ -78,8 +78,9 @@ void HelpWindow::show_index(QWidget* owner) {
             escaped << d.toHtmlEscaped();
         const QString places = escaped.join(QStringLiteral("<br>"));
         help_browser->setHtml(
-            QStringLiteral("<h2>Help is not available</h2><p>The help file <b>%1</b> was not "
-                           "found. It was looked for in:</p><p>%2</p>")
+            QCoreApplication::translate("HelpWindow",
+                                        "<h2>Help is not available</h2><p>The help file <b>%1</b> "
+                                        "was not found. It was looked for in:</p><p>%2</p>")
                 .arg(QString::fromLatin1(help_name), places));
     } else {
         shown = path;

@@ -46,6 +46,10 @@
 <context>
     <name>BarDrawing</name>
     <message>
+        <source>ROOT</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Scale %1</source>
         <translation type="unfinished"></translation>
     </message>
@@ -72,6 +76,22 @@
     </message>
     <message>
         <source>%1 since %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>new</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>removed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the scans cannot be compared</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the older scan cannot be read</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -464,6 +484,10 @@ Regen Tree scans the drive and records it.</source>
     <name>HelpWindow</name>
     <message>
         <source>Brimview Help</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;h2&gt;Help is not available&lt;/h2&gt;&lt;p&gt;The help file &lt;b&gt;%1&lt;/b&gt; was not found. It was looked for in:&lt;/p&gt;&lt;p&gt;%2&lt;/p&gt;</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -895,6 +919,10 @@ It holds %2 in %3 files.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>%1 in %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>%1, %2 slices</source>
         <translation type="unfinished"></translation>
     </message>
@@ -942,6 +970,10 @@ on %2</source>
 <context>
     <name>Printout</name>
     <message>
+        <source>BRIM Bar Print</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Brimview for Windows</source>
         <translation type="unfinished"></translation>
     </message>
@@ -950,7 +982,27 @@ on %2</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
+        <source>BRIM Gauge Print</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>BRIM Growth Print</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>BRIM Print</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>BRIM Pie Print</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
         <source>Brimview for Windows - sizes on disk</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>BRIM Space Map Print</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -44,14 +44,14 @@ std::string bar_label(const std::string& path) {
     }
     first += 3;
     if (first >= path.size()) {
-        return "ROOT";
+        return translated_cp437("BarDrawing", "ROOT");
     }
     return cut_name(std::string_view(path).substr(first), bar_label_capacity, NameEncoding::cp437);
 }
 
 std::string bar_label_utf8(int64_t k, const std::string& chart_name) {
     if (k == 0) {
-        return "ROOT";
+        return translated_utf8("BarDrawing", "ROOT");
     }
     return cut_name(visible_text(chart_name), bar_label_capacity, NameEncoding::utf8);
 }

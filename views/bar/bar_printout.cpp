@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <string>
 
-BarPrintout::BarPrintout(BarWindow& window) : Printout("BRIM Bar Print"), window_(window) {}
+BarPrintout::BarPrintout(BarWindow& window)
+    : Printout(translated_cp437("Printout", "BRIM Bar Print")), window_(window) {}
 
 void BarPrintout::set_print_params(DeviceContext* printer_dc, Size size) {
     Printout::set_print_params(printer_dc, size);

@@ -5,6 +5,7 @@
 #include "platform/gui/application.h"
 #include "platform/gui/printer.h"
 #include "platform/gui/scroller.h"
+#include "platform/gui/translated_text.h"
 #include "views/common/shown_size_units.h"
 #include "views/gauge/gauge_drawing.h"
 #include "views/gauge/gauge_printout.h"
@@ -75,6 +76,6 @@ void GaugeWindow::paint(DeviceContext& dc, const Rect& update) {
 void GaugeWindow::print_gauges() {
     if (!printer_)
         return;
-    GaugePrintout printout("BRIM Gauge Print", gauge_table());
+    GaugePrintout printout(translated_cp437("Printout", "BRIM Gauge Print"), gauge_table());
     printer_->print(this, printout);
 }

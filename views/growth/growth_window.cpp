@@ -115,7 +115,7 @@ void GrowthWindow::print_growth() {
     if (printer_ == nullptr) {
         return;
     }
-    GrowthPrintout printout("BRIM Growth Print", graph_);
+    GrowthPrintout printout(translated_cp437("Printout", "BRIM Growth Print"), graph_);
     printer_->print(this, printout);
 }
 

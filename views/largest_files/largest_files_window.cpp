@@ -4,6 +4,7 @@
 #include "platform/cp437.h"
 #include "platform/drives.h"
 #include "platform/gui/printer.h"
+#include "platform/gui/translated_text.h"
 #include "views/common/find_bar.h"
 #include "views/common/view_title.h"
 #include "views/largest_files/files_area.h"
@@ -97,6 +98,6 @@ void LargestFilesWindow::print() {
     if (printer_ == nullptr) {
         return;
     }
-    FilesPrintout printout("BRIM Print", area_->table());
+    FilesPrintout printout(translated_cp437("Printout", "BRIM Print"), area_->table());
     printer_->print(this, printout);
 }

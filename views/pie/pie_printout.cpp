@@ -3,7 +3,8 @@
 #include "platform/gui/translated_text.h"
 #include "views/pie/pie_window.h"
 
-PiePrintout::PiePrintout(PieWindow& window) : Printout("BRIM Pie Print"), window_(window) {}
+PiePrintout::PiePrintout(PieWindow& window)
+    : Printout(translated_cp437("Printout", "BRIM Pie Print")), window_(window) {}
 
 void PiePrintout::set_print_params(DeviceContext* device, Size size) {
     Printout::set_print_params(device, size);

@@ -122,7 +122,8 @@ void PieWindow::load(const ScanOptions& scan_options) {
     }
     QString title = base_title_;
     if (top_ > 0) {
-        title += QStringLiteral(" in ") + QString::fromStdString(top_name);
+        title = QCoreApplication::translate("PieWindow", "%1 in %2")
+                    .arg(title, QString::fromStdString(top_name));
     }
     title += QString::fromUtf8(shown_measure_suffix(measure_, source.has_disk_usage()));
     setWindowTitle(QString::fromStdString(view_title(title.toStdString(), source)));

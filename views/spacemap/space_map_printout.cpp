@@ -7,7 +7,7 @@
 #include <vector>
 
 SpaceMapPrintout::SpaceMapPrintout(SpaceMapWindow& window)
-    : Printout("BRIM Space Map Print"), window_(window) {}
+    : Printout(translated_cp437("Printout", "BRIM Space Map Print")), window_(window) {}
 
 void SpaceMapPrintout::set_print_params(DeviceContext* device, Size size) {
     Printout::set_print_params(device, size);

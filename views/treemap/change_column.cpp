@@ -25,11 +25,12 @@ std::string change_caption_since(int64_t older_finished_ns) {
 
 std::string change_text(const RowChange& change, SizeUnits units) {
     std::string text = change.bytes != 0 ? signed_size_text(change.bytes, units) : std::string();
-    const char* mark = change.kind == RowChange::Kind::added     ? "new"
-                       : change.kind == RowChange::Kind::removed ? "removed"
-                                                                 : nullptr;
-    if (mark != nullptr) {
-        text += (text.empty() ? "" : " ") + std::string(mark);
+    const std::string mark =
+        change.kind == RowChange::Kind::added     ? translated_cp437("ChangeColumn", "new")
+        : change.kind == RowChange::Kind::removed ? translated_cp437("ChangeColumn", "removed")
+                                                  : std::string();
+    if (!mark.empty()) {
+        text += (text.empty() ? "" : " ") + mark;
     }
     return text;
 }
@@ -278,7 +279,9 @@ ChangeColumn::ChangeColumn(std::string database_path, int64_t older, int64_t new
                     found.older_finished_ns = comparison->older().finished_ns;
                 }
             }
-            found.error = error.empty() ? "the scans cannot be compared" : error;
+            found.error = error.empty()
+                              ? translated_utf8("ChangeColumn", "the scans cannot be compared")
+                              : error;
             return found;
         },
         [this, on_ready = std::move(on_ready)](Comparison found) {
@@ -304,7 +307,8 @@ void ChangeColumn::take_result(Comparison found) {
     std::string problem;
     older_directories_ = open_recorded_scan(path_, older_, Measure::apparent, problem);
     if (!older_directories_) {
-        error_ = problem.empty() ? "the older scan cannot be read" : problem;
+        error_ = problem.empty() ? translated_utf8("ChangeColumn", "the older scan cannot be read")
+                                 : problem;
         return;
     }
     rows_ = std::move(found.rows);

@@ -177,6 +177,6 @@ void TreeMapWindow::print() {
     if (printer_ == nullptr) {
         return;
     }
-    TreePrintout printout("BRIM Print", *data_);
+    TreePrintout printout(translated_cp437("Printout", "BRIM Print"), *data_);
     printer_->print(this, printout);
 }
