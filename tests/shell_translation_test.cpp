@@ -2,8 +2,10 @@
 // a small German catalogue made with lrelease translates a menu item, a ribbon button's name,
 // a dialog's caption, a view's title, the wait dialog's count, the reason a drive is grey, the
 // Scan Database dialog's texts, the live status in the frame's title and the texts of the parts
-// shared with brimscan (the pie's gathering slot, why a directory cannot be a drive); without
-// it every text is as written.
+// shared with brimscan (the pie's gathering slot, why a directory cannot be a drive) and a print
+// job's name; without it every text is as written.
+#include "gui_test_support.h"
+#include "pdf_reading.h"
 #include "platform/drives.h"
 #include "platform/gui/translated_text.h"
 #include "shell/drive_dialog.h"
@@ -64,6 +66,9 @@ constexpr const char* german_catalogue = R"(<?xml version="1.0" encoding="utf-8"
 </context>
 <context><name>PieSelection</name>
   <message><source>ALL OTHER (%1)</source><translation>ALLE ANDEREN (%1)</translation></message>
+</context>
+<context><name>Printout</name>
+  <message><source>BRIM Pie Print</source><translation>BRIM Tortendruck</translation></message>
 </context>
 <context><name>Drives</name>
   <message><source>%1 is not a directory: only a directory can be charted as a drive</source><translation>%1 ist kein Verzeichnis</translation></message>
@@ -195,6 +200,14 @@ TEST(ShellTranslation, TheLiveStatusAndTheSharedPartsTextsAreTranslated) {
         ASSERT_NE(pie, nullptr);
         // The root and its 20 directories: 15 slots and the six others.
         EXPECT_EQ(other_row(pie), "ALLE ANDEREN (6)");
+        // The print job, and with it the PDF document, is named in the translation too.
+        TempDir out;
+        const std::string pdf = out / "pie.pdf";
+        setenv("BRIMVIEW_PRINT_TO", pdf.c_str(), 1);
+        QTest::mouseClick(shell.frame()->ribbon()->print_button(), Qt::LeftButton);
+        settle();
+        unsetenv("BRIMVIEW_PRINT_TO");
+        EXPECT_NE(pdf_info(pdf).find("BRIM Tortendruck"), std::string::npos) << pdf_info(pdf);
 
         QAction* live = shell.menu_item("&Options", "Li&ve Updates");
         ASSERT_NE(live, nullptr);
