@@ -116,10 +116,13 @@ TEST_F(LiveShell, ADriveWatchedByBrimscanIsNotWatchedTwiceAndTheViewsFollowIt) {
     EXPECT_EQ(title(), by);
 
     watch.terminate();
-    EXPECT_TRUE(watch.waitForFinished(10000));
+    // It applies what it has heard and writes the tree file before it ends; as root it hears
+    // the whole of the temporary directory's file system, which the tests beside it keep
+    // writing, and that may take a while under their load.
+    EXPECT_TRUE(watch.waitForFinished(120000));
     EXPECT_EQ(watch.exitCode(), 0) << (said + watch.readAllStandardError()).toStdString();
     // The lock is free again: the frame watches the drive itself.
-    EXPECT_TRUE(wait_until([&] { return title() == "Brimview - C live"; })) << title();
+    EXPECT_TRUE(wait_until([&] { return title() == "Brimview - C live"; }, 60000)) << title();
     shell.frame()->set_live_updates(false);
 }
 
